@@ -1,0 +1,17 @@
+# zorvik_add_test(<name> SOURCES <files...> LIBS <libs...> [WIDGETS])
+# One GoogleTest program per class or concern. WIDGETS tests get a QApplication on
+# Qt's offscreen platform (testsupport's main); the others a QCoreApplication.
+function(zorvik_add_test name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PRIVATE zorvik_testmain_widgets)
+  else()
+    target_link_libraries(${name} PRIVATE zorvik_testmain_core)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testsupport/lsan.supp;ASAN_OPTIONS=detect_stack_use_after_return=1"
+    TIMEOUT 300)
+endfunction()

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <dirent.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// Matches a file name against a FindFirstFile-style mask: '*' any run, '?' one
+// character, ASCII case ignored. "*.*" and "*" match every name.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// One directory entry, as the enumeration reports it.
+struct TSearchRec {
+    std::string Name;               // the name on disk, in CP1252
+    std::filesystem::path HostPath; // full host path of the entry
+    bool Directory = false;         // a real directory (never a link to one)
+    bool ReadOnly = false;          // none of the user, group and other write bits
+    bool Hidden = false;            // name begins with '.', as Wine maps it
+    bool Link = false;              // a symbolic link; reported as a file, never descended into
+    bool NameExact = true;          // false when the disk name has characters CP1252 lacks
+};
+
+// Enumerates one directory with a mask, in the file system's order, without "." and "..".
+// Symbolic links are reported as files with Link set (whatever they point to), so a walk
+// built on this never follows a link out of its tree and never loops.
+// The directory handle is closed by the destructor on every path.
+class TDirEnumeration final {
+public:
+    TDirEnumeration() = default; // names nothing: IsOpen() is false
+    explicit TDirEnumeration(const std::filesystem::path& hostDir, std::string mask = "*.*");
+    ~TDirEnumeration();
+    TDirEnumeration(TDirEnumeration&& other) noexcept;
+    TDirEnumeration& operator=(TDirEnumeration&& other) noexcept;
+    TDirEnumeration(const TDirEnumeration&) = delete;
+    TDirEnumeration& operator=(const TDirEnumeration&) = delete;
+
+    // False when the directory does not exist or cannot be listed.
+    bool IsOpen() const { return dir_ != nullptr; }
+
+    // The next entry that matches the mask; false at the end.
+    bool Next(TSearchRec& rec);
+
+private:
+    DIR* dir_ = nullptr;
+    std::filesystem::path hostDir_;
+    std::string mask_;
+    bool matchAll_ = true;
+};
+
+} // namespace Platform

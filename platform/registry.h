@@ -1,0 +1,68 @@
+#pragma once
+
+// Access to the current user's registry branch, kept by Wine in <prefix>/user.reg.
+// Each use reads the file; a value deletion writes it back atomically. Nothing is cached
+// between uses.
+
+#include "wineprefix.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+// Reading a value that is not text, and the like: the caller handles it.
+class ERegistryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Why the last OpenKey / OpenKeyReadOnly failed.
+enum class TRegistryFailure {
+    None,
+    NoHive,       // user.reg missing
+    Unreadable,   // user.reg cannot be read
+    Unparseable,  // not a Wine registry file
+    NoKey,        // the key does not exist
+    HostRunning,  // a wineserver runs for the prefix: Wine would overwrite any change
+};
+
+// A registry accessor rooted at HKEY_CURRENT_USER, with at most one key open at a time.
+// The destructor closes the key. Key paths are below the branch ("Software\a\b"), names
+// CP1252 and compared ignoring case.
+class TRegistry final {
+public:
+    explicit TRegistry(TWinePrefix prefix);
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    // Opens a key for reading; false when it does not exist. Never creates anything.
+    bool OpenKeyReadOnly(std::string_view key);
+    // Opens a key for changing; false when it does not exist or while a wineserver runs
+    // for the prefix. Never creates anything.
+    bool OpenKey(std::string_view key);
+    void CloseKey();
+
+    TRegistryFailure LastFailure() const;
+
+    // On the open key (no key open: false / nothing / ERegistryError).
+    bool ValueExists(std::string_view name) const;
+    // REG_SZ and REG_EXPAND_SZ (unexpanded), up to the first NUL; no data reads as "".
+    // Any other type raises ERegistryError.
+    std::string ReadString(std::string_view name) const;
+    // Value names in the file's order; appended to names.
+    void GetValueNames(std::vector<std::string>& names) const;
+    // Deletes the value when it exists, rewriting only its lines. Needs OpenKey.
+    // Raises EFileError when the hive cannot be written.
+    void DeleteValue(std::string_view name);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+};
+
+} // namespace Platform

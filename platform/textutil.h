@@ -1,0 +1,46 @@
+#pragma once
+
+// Text helpers for the program's strings: std::string of Windows-1252 bytes.
+// File names on disk and Qt texts are UTF-8/UTF-16; conversion happens here, at the boundary.
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// The Unicode code point of a CP1252 byte. The five bytes CP1252 leaves undefined
+// (0x81 0x8D 0x8F 0x90 0x9D) map to the C1 controls of the same value, as Windows does,
+// so every byte round-trips.
+char32_t Cp1252ToUnicode(unsigned char byte);
+
+// The CP1252 byte of a code point, or nothing when CP1252 has no such character.
+std::optional<unsigned char> UnicodeToCp1252(char32_t codePoint);
+
+// The byte that stands in for a character CP1252 lacks (Windows' default character).
+inline constexpr char kReplacementChar = '?';
+
+std::string Cp1252ToUtf8(std::string_view text);
+
+// Decodes UTF-8. A character CP1252 lacks, and every byte of an invalid UTF-8 sequence,
+// becomes kReplacementChar; *lossless (when given) tells whether that happened.
+std::string Utf8ToCp1252(std::string_view utf8, bool* lossless = nullptr);
+
+QString ToQString(std::string_view cp1252);
+std::string FromQString(const QString& text, bool* lossless = nullptr);
+
+// "A".."Z" to "a".."z"; every other byte, umlauts included, stays.
+std::string LowerAscii(std::string_view text);
+char LowerAscii(char c);
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
+// Removes leading and trailing bytes with codes up to 32.
+std::string_view TrimView(std::string_view text);
+std::string Trim(std::string_view text);
+
+bool StartsWith(std::string_view text, std::string_view prefix);
+bool Contains(std::string_view text, std::string_view part);
+
+} // namespace Platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace Platform {
+
+// The Wine prefix that holds the planner's registry and drives.
+class TWinePrefix final {
+public:
+    explicit TWinePrefix(std::filesystem::path root);
+
+    // $WINEPREFIX, or ~/.wine when it is unset or empty (Wine's own rule).
+    static TWinePrefix FromEnvironment();
+
+    const std::filesystem::path& Root() const { return root_; }
+
+    // The current user's registry branch: <prefix>/user.reg.
+    std::filesystem::path UserHive() const { return root_ / "user.reg"; }
+
+    // Maps an absolute Windows path ("C:\a\b", CP1252) through <prefix>/dosdevices/<drive>:.
+    // Each component that does not exist as written is looked up ignoring ASCII case;
+    // components that exist in no case stay as written. A trailing backslash is allowed.
+    // Relative, empty, UNC and drive-less paths name nothing: the result is empty, so
+    // nothing ever resolves against the current directory. "." and ".." components also
+    // name nothing, so a path can never climb out of the drive it names.
+    std::optional<std::filesystem::path> ToHostPath(std::string_view windowsPath) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+// Looks up one component below a host directory: the exact name when it exists,
+// otherwise the first entry whose name equals it ignoring ASCII case; empty when none.
+std::optional<std::filesystem::path> ResolveComponentIgnoringCase(const std::filesystem::path& dir,
+                                                                   const std::string& utf8Name);
+
+} // namespace Platform
