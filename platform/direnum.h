@@ -17,7 +17,8 @@ struct TSearchRec {
     std::string Name;               // the name on disk, in CP1252
     std::filesystem::path HostPath; // full host path of the entry
     bool Directory = false;         // a real directory (never a link to one)
-    bool ReadOnly = false;          // none of the user, group and other write bits
+    bool ReadOnly = false;          // none of the user, group and other write bits (only
+                                    // filled when the enumeration reads attributes)
     bool Hidden = false;            // name begins with '.', as Wine maps it
     bool Link = false;              // a symbolic link; reported as a file, never descended into
     bool NameExact = true;          // false when the disk name has characters CP1252 lacks
@@ -30,7 +31,10 @@ struct TSearchRec {
 class TDirEnumeration final {
 public:
     TDirEnumeration() = default; // names nothing: IsOpen() is false
-    explicit TDirEnumeration(const std::filesystem::path& hostDir, std::string mask = "*.*");
+    // readAttributes false spares one stat per entry for walks that need only names and
+    // kinds (ReadOnly then stays false).
+    explicit TDirEnumeration(const std::filesystem::path& hostDir, std::string mask = "*.*",
+                             bool readAttributes = true);
     ~TDirEnumeration();
     TDirEnumeration(TDirEnumeration&& other) noexcept;
     TDirEnumeration& operator=(TDirEnumeration&& other) noexcept;
@@ -48,6 +52,7 @@ private:
     std::filesystem::path hostDir_;
     std::string mask_;
     bool matchAll_ = true;
+    bool readAttributes_ = true;
 };
 
 } // namespace Platform

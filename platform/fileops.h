@@ -29,7 +29,7 @@ std::string ReadFileBytes(const std::filesystem::path& file, std::string_view di
 // Replaces a file atomically: a temporary file in the same folder, written, flushed,
 // given the old file's permissions and renamed over it. A link is followed, so the file it
 // points to is replaced and the link stays. On any failure the old file stays whole and
-// EFileError is raised. writeHook, for tests, may fail the write after a number of bytes.
+// EFileError is raised.
 void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes,
                      std::string_view displayName = {});
 

@@ -1,0 +1,125 @@
+#include "direnum.h"
+
+#include "textutil.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+// Iterative wildcard match with one backtrack point: linear in practice, no recursion.
+bool MatchFrom(std::string_view name, std::string_view mask)
+{
+    std::size_t n = 0, m = 0;
+    std::size_t starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
+            ++n, ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+bool MatchesEverything(std::string_view mask)
+{
+    return mask == "*" || mask == "*.*";
+}
+
+} // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask)
+{
+    if (MatchesEverything(mask))
+        return true;
+    return MatchFrom(name, mask);
+}
+
+TDirEnumeration::TDirEnumeration(const std::filesystem::path& hostDir, std::string mask, bool readAttributes)
+    : dir_(opendir(hostDir.c_str()))
+    , hostDir_(hostDir)
+    , mask_(std::move(mask))
+    , matchAll_(MatchesEverything(mask_))
+    , readAttributes_(readAttributes)
+{
+}
+
+TDirEnumeration::~TDirEnumeration()
+{
+    if (dir_)
+        closedir(dir_);
+}
+
+TDirEnumeration::TDirEnumeration(TDirEnumeration&& other) noexcept
+    : dir_(std::exchange(other.dir_, nullptr))
+    , hostDir_(std::move(other.hostDir_))
+    , mask_(std::move(other.mask_))
+    , matchAll_(other.matchAll_)
+    , readAttributes_(other.readAttributes_)
+{
+}
+
+TDirEnumeration& TDirEnumeration::operator=(TDirEnumeration&& other) noexcept
+{
+    if (this != &other) {
+        if (dir_)
+            closedir(dir_);
+        dir_ = std::exchange(other.dir_, nullptr);
+        hostDir_ = std::move(other.hostDir_);
+        mask_ = std::move(other.mask_);
+        matchAll_ = other.matchAll_;
+        readAttributes_ = other.readAttributes_;
+    }
+    return *this;
+}
+
+bool TDirEnumeration::Next(TSearchRec& rec)
+{
+    if (!dir_)
+        return false;
+    while (const dirent* entry = readdir(dir_)) {
+        const char* diskName = entry->d_name;
+        if (std::strcmp(diskName, ".") == 0 || std::strcmp(diskName, "..") == 0)
+            continue;
+        bool exact = true;
+        std::string name = Utf8ToCp1252(diskName, &exact);
+        if (!matchAll_ && !MatchesMask(name, mask_))
+            continue;
+
+        rec.Name = std::move(name);
+        rec.NameExact = exact;
+        rec.HostPath = hostDir_ / diskName;
+        rec.Hidden = diskName[0] == '.';
+        rec.ReadOnly = false;
+
+        unsigned char type = entry->d_type;
+        mode_t mode = 0;
+        if (type == DT_UNKNOWN || readAttributes_) {
+            struct stat st {};
+            if (lstat(rec.HostPath.c_str(), &st) == 0) {
+                mode = st.st_mode;
+                type = S_ISDIR(mode) ? DT_DIR : S_ISLNK(mode) ? DT_LNK : DT_REG;
+                rec.ReadOnly = (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+            }
+        }
+        rec.Link = type == DT_LNK;
+        rec.Directory = type == DT_DIR;
+        return true;
+    }
+    return false;
+}
+
+} // namespace Platform

@@ -1,0 +1,112 @@
+#include "wineprefix.h"
+
+#include "textutil.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool Exists(const std::filesystem::path& p)
+{
+    struct stat st {};
+    return lstat(p.c_str(), &st) == 0;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+
+} // namespace
+
+TWinePrefix::TWinePrefix(std::filesystem::path root)
+    : root_(std::move(root))
+{
+}
+
+TWinePrefix TWinePrefix::FromEnvironment()
+{
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+        return TWinePrefix(prefix);
+    const char* home = std::getenv("HOME");
+    std::string homeDir = home && *home ? home : "";
+    if (homeDir.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+            homeDir = pw->pw_dir;
+    }
+    return TWinePrefix(std::filesystem::path(homeDir) / ".wine");
+}
+
+std::optional<std::filesystem::path> ResolveComponentIgnoringCase(const std::filesystem::path& dir,
+                                                                   const std::string& utf8Name)
+{
+    if (Exists(dir / utf8Name))
+        return dir / utf8Name;
+    std::unique_ptr<DIR, DirCloser> handle(opendir(dir.c_str()));
+    if (!handle)
+        return std::nullopt;
+    while (const dirent* entry = readdir(handle.get())) {
+        if (EqualsIgnoreAsciiCase(entry->d_name, utf8Name))
+            return dir / entry->d_name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> TWinePrefix::ToHostPath(std::string_view windowsPath) const
+{
+    if (windowsPath.size() < 2 || windowsPath[1] != ':')
+        return std::nullopt;
+    const char drive = LowerAscii(windowsPath[0]);
+    if (drive < 'a' || drive > 'z')
+        return std::nullopt;
+    // "C:name" is relative to the drive's current directory: it names nothing here.
+    if (windowsPath.size() > 2 && !IsSeparator(windowsPath[2]))
+        return std::nullopt;
+
+    std::filesystem::path host = root_ / "dosdevices" / std::string { drive, ':' };
+    if (!Exists(host))
+        return std::nullopt;
+
+    std::size_t pos = 2;
+    bool resolving = true; // once a component is missing, the rest cannot exist either
+    while (pos < windowsPath.size()) {
+        while (pos < windowsPath.size() && IsSeparator(windowsPath[pos]))
+            ++pos;
+        std::size_t end = pos;
+        while (end < windowsPath.size() && !IsSeparator(windowsPath[end]))
+            ++end;
+        if (end == pos)
+            break;
+        const std::string_view component = windowsPath.substr(pos, end - pos);
+        if (component == "." || component == "..")
+            return std::nullopt;
+        const std::string utf8 = Cp1252ToUtf8(component);
+        if (resolving) {
+            if (auto found = ResolveComponentIgnoringCase(host, utf8)) {
+                host = std::move(*found);
+            } else {
+                host /= utf8;
+                resolving = false;
+            }
+        } else {
+            host /= utf8;
+        }
+        pos = end;
+    }
+    return host;
+}
+
+} // namespace Platform
