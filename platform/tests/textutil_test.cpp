@@ -1,0 +1,61 @@
+#include "textutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace Platform;
+
+TEST(Cp1252, EveryByteRoundTripsThroughUtf8AndQString)
+{
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        bool lossless = false;
+        EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(byte), &lossless), byte) << "byte " << b;
+        EXPECT_TRUE(lossless) << "byte " << b;
+        EXPECT_EQ(FromQString(ToQString(byte)), byte) << "byte " << b;
+    }
+}
+
+TEST(Cp1252, HighBytesMapToTheirWindowsCharacters)
+{
+    EXPECT_EQ(Cp1252ToUtf8("\x80\xc4\xdf\x9f"), "\u20ac\u00c4\u00df\u0178");
+    EXPECT_EQ(ToQString("\xd6l"), QString::fromUtf8("\u00d6l"));
+}
+
+TEST(Cp1252, CharactersItLacksBecomeAQuestionMark)
+{
+    struct Case {
+        const char* utf8;
+        const char* cp1252;
+    };
+    const Case cases[] = {
+        { "\u03a9mega", "?mega" },          // Greek capital omega
+        { "a\U0001F600b", "a?b" },           // outside the BMP
+        { "x\xff\xfe", "x??" },              // invalid UTF-8 bytes, one mark each
+        { "\xc3", "?" },                     // truncated sequence
+        { "\xed\xa0\x80", "???" },           // encoded surrogate is invalid
+    };
+    for (const auto& c : cases) {
+        bool lossless = true;
+        EXPECT_EQ(Utf8ToCp1252(c.utf8, &lossless), c.cp1252) << c.utf8;
+        EXPECT_FALSE(lossless) << c.utf8;
+    }
+    bool lossless = true;
+    EXPECT_EQ(FromQString(QString::fromUtf8("\u4e2d"), &lossless), "?");
+    EXPECT_FALSE(lossless);
+}
+
+TEST(TextHelpers, LowerCasingTouchesOnlyAsciiLetters)
+{
+    EXPECT_EQ(LowerAscii("ABC xyz \xc4\xd6\xdc @[`{"), "abc xyz \xc4\xd6\xdc @[`{");
+    EXPECT_TRUE(EqualsIgnoreAsciiCase("Holz.JPG", "holz.jpg"));
+    EXPECT_FALSE(EqualsIgnoreAsciiCase("\xc4ste", "\xe4ste"));
+    EXPECT_FALSE(EqualsIgnoreAsciiCase("abc", "abcd"));
+}
+
+TEST(TextHelpers, TrimRemovesCodesUpToBlank)
+{
+    EXPECT_EQ(Trim(" \t\r\n\x01 a b \x1f\x20"), "a b");
+    EXPECT_EQ(Trim("\xa0x\xa0"), "\xa0x\xa0"); // a no-break space is not a control code
+    EXPECT_EQ(Trim("   "), "");
+    EXPECT_EQ(Trim(""), "");
+}
