@@ -1,0 +1,57 @@
+#pragma once
+
+// The program's two-language text tables (German at index 0, English at index 1), as
+// CP1252 bytes, and the interface language chosen once at start-up.
+
+#include <cstdint>
+#include <string>
+
+namespace Texts {
+
+struct TTextTable {
+    const char* Text[2];
+};
+
+extern const TTextTable TxtYes;
+extern const TTextTable TxtNo;
+extern const TTextTable TxtAskDeleteFurniture;
+extern const TTextTable TxtAskDeleteGadget;
+extern const TTextTable TxtFurnitureTab;
+extern const TTextTable TxtGadgetTab;
+extern const TTextTable TxtDeleteFurniture;
+extern const TTextTable TxtDeleteGadget;
+extern const TTextTable TxtClose;
+extern const TTextTable TxtStatus;
+extern const TTextTable TxtNoInstallation;
+extern const TTextTable TxtSearchingScripts;
+extern const TTextTable TxtDeletingScript;
+extern const TTextTable TxtDeletingTextures;
+extern const TTextTable TxtDeletingPreview;
+extern const TTextTable TxtDeletingSurface;
+extern const TTextTable TxtDeletingRegistry;
+extern const TTextTable TxtFurnitureNotDeleted;
+extern const TTextTable TxtGadgetNotDeleted;
+extern const TTextTable TxtError;
+extern const TTextTable TxtDone;
+// Shown instead of starting a deletion while the planner's wineserver holds the registry.
+extern const TTextTable TxtHostRunning;
+
+// Fixed texts, the same in both languages.
+inline constexpr const char* kProgramName = "Zorvik";
+inline constexpr const char* kWindowCaption = "Zorvik V1.00 Beta 1";
+
+// 0 while the interface language is German, 1 while it is English. German until
+// SetInterfaceLanguage is called.
+int LangIndex();
+
+// German when the language id's low 8 bits are 7 (1031, 2055, 3079, 4103, 5127 ...),
+// English otherwise.
+void SetInterfaceLanguage(std::uint16_t languageId);
+
+// The table's entry at the current language index, read when the text is shown.
+inline std::string Txt(const TTextTable& table)
+{
+    return table.Text[LangIndex()];
+}
+
+} // namespace Texts
