@@ -1,0 +1,146 @@
+#include "dialoglayout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace DialogLayout {
+
+namespace {
+
+constexpr int kDesignedPixelsPerInch = 96;
+constexpr int kPointsPerInch = 72;
+
+// a * b / c rounded half away from zero.
+int MulDiv(int a, int b, int c)
+{
+    const long long product = static_cast<long long>(a) * b;
+    const long long magnitude = (std::llabs(product) * 2 + std::llabs(c)) / (2 * std::llabs(static_cast<long long>(c)));
+    return static_cast<int>(((product < 0) != (c < 0)) ? -magnitude : magnitude);
+}
+
+TextLine FinishLine(std::string buffer, bool boldPrefix)
+{
+    TextLine line;
+    if (boldPrefix && buffer.starts_with("<b>")) {
+        buffer.erase(0, 3);
+        line.Bold = true;
+    }
+    line.Caption = std::move(buffer);
+    return line;
+}
+
+} // namespace
+
+int CountLines(std::string_view text)
+{
+    const auto separators = std::count(text.begin(), text.end(), '|');
+    return static_cast<int>(std::min<long long>(1 + separators, kMaxLines));
+}
+
+std::vector<TextLine> SplitLines(std::string_view text, bool boldPrefix)
+{
+    std::vector<TextLine> lines;
+    std::string buffer;
+    for (const char c : text) {
+        if (c != '|') {
+            buffer.push_back(c);
+            continue;
+        }
+        if (buffer.empty())
+            buffer = " ";
+        lines.push_back(FinishLine(std::move(buffer), boldPrefix));
+        buffer.clear();
+        if (static_cast<int>(lines.size()) >= kMaxLines)
+            return lines;
+    }
+    lines.push_back(FinishLine(std::move(buffer), boldPrefix));
+    return lines;
+}
+
+int HalfRoundedToEven(int value)
+{
+    // Floor division, so a negative odd value also lands between two integers.
+    const int floorHalf = (value >= 0) ? value / 2 : -((-value + 1) / 2);
+    const bool isHalf = (value - 2 * floorHalf) != 0;
+    if (!isHalf)
+        return floorHalf;
+    return (floorHalf % 2 == 0) ? floorHalf : floorHalf + 1;
+}
+
+int ButtonCount(uint8_t buttons)
+{
+    return ((buttons & kJa) ? 1 : 0) + ((buttons & kNein) ? 1 : 0) + ((buttons & kAbbruch) ? 1 : 0);
+}
+
+int ClientWidth(int widestLine, int rowWidth)
+{
+    return std::max(widestLine, rowWidth) + kWidthExtra;
+}
+
+std::optional<ButtonLefts> PlaceButtons(
+    int clientWidth, uint8_t buttons, int jaWidth, int neinWidth, int abbruchWidth)
+{
+    (void)abbruchWidth; // the row is measured with "Nein"; "Abbruch" is placed by its left edge only
+    const int count = ButtonCount(buttons);
+    const int buttonWidth = neinWidth;
+    ButtonLefts lefts;
+    switch (count) {
+    case 1: {
+        const int left = HalfTruncated(clientWidth - buttonWidth);
+        lefts = { left, left, left };
+        break;
+    }
+    case 2: {
+        const int row = RowWidth(2, buttonWidth);
+        const int x = HalfTruncated(clientWidth - row);
+        const int x2 = x + row - buttonWidth;
+        if (buttons & kJa)
+            lefts = { x, x2, x2 };
+        else
+            lefts = { x, x, x2 }; // "Ja" is hidden; it keeps the left of "Nein"
+        break;
+    }
+    case 3: {
+        lefts.Nein = HalfRoundedToEven(clientWidth - buttonWidth);
+        lefts.Ja = lefts.Nein - kButtonGap - jaWidth;
+        lefts.Abbruch = lefts.Nein + kButtonGap + neinWidth;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    return lefts;
+}
+
+QPoint PlaceOverOwner(const QRect& owner, QSize dialog, const QRect& screen)
+{
+    int left = owner.left() + HalfRoundedToEven(owner.width() - dialog.width());
+    int top = owner.top() + HalfRoundedToEven(owner.height() - dialog.height());
+    if (left < screen.left())
+        left = screen.left();
+    if (top < screen.top())
+        top = screen.top();
+    if (left + dialog.width() > screen.left() + screen.width())
+        left = screen.left() + screen.width() - dialog.width();
+    if (top + dialog.height() > screen.top() + screen.height())
+        top = screen.top() + screen.height() - dialog.height();
+    return { left, top };
+}
+
+QPoint CentreOnScreen(QSize dialog, const QRect& screen)
+{
+    return { screen.left() + HalfTruncated(screen.width() - dialog.width()),
+        screen.top() + HalfTruncated(screen.height() - dialog.height()) };
+}
+
+int PointsToPixels(int points)
+{
+    return MulDiv(points, kDesignedPixelsPerInch, kPointsPerInch);
+}
+
+int PixelsToPoints(int pixels)
+{
+    return MulDiv(pixels, kPointsPerInch, kDesignedPixelsPerInch);
+}
+
+} // namespace DialogLayout

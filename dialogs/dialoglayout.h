@@ -1,0 +1,92 @@
+#pragma once
+
+// The layout rules the question and the message dialog share: how a text becomes lines,
+// how wide the client area and the button row are, where the buttons and the window go.
+// Pure arithmetic, so it is tested without a window.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace DialogLayout {
+
+inline constexpr int kMaxLines = 10;
+inline constexpr int kTextLeft = 80;
+inline constexpr int kPictureLeft = 16;
+// Client width = widest line + this: the text starts at 80 and keeps 32 pixels to the right.
+inline constexpr int kWidthExtra = 112;
+inline constexpr int kButtonGap = 23;
+inline constexpr int kButtonTopExtra = 40;
+inline constexpr int kHeightExtraWithCheckbox = 60;
+inline constexpr int kHeightExtraWithoutCheckbox = 40;
+inline constexpr int kCheckboxFromBottom = 26;
+
+// Button bits of the question dialog.
+inline constexpr uint8_t kJa = 1;
+inline constexpr uint8_t kNein = 2;
+inline constexpr uint8_t kAbbruch = 4;
+
+struct TextLine {
+    std::string Caption;
+    bool Bold = false;
+
+    bool operator==(const TextLine&) const = default;
+};
+
+// 1 + the number of "|" in text, at most kMaxLines.
+int CountLines(std::string_view text);
+
+// Splits text at "|" into at most kMaxLines lines (CountLines of them); everything after the
+// tenth "|" is dropped. An empty line before a "|" becomes one blank, an empty last line stays
+// empty. With boldPrefix, a line beginning with exactly "<b>" loses it and is bold.
+std::vector<TextLine> SplitLines(std::string_view text, bool boldPrefix);
+
+// value / 2 rounded to the nearest integer, halves going to the even neighbour.
+int HalfRoundedToEven(int value);
+
+// value / 2 truncated towards zero.
+inline int HalfTruncated(int value) { return value / 2; }
+
+int ButtonCount(uint8_t buttons);
+
+// Width of a row of count buttons of buttonWidth with kButtonGap between them.
+inline int RowWidth(int count, int buttonWidth) { return count * buttonWidth + (count - 1) * kButtonGap; }
+
+// Client width for the widest text line and a button row: kWidthExtra more than the wider one.
+int ClientWidth(int widestLine, int rowWidth);
+
+struct ButtonLefts {
+    int Ja = 0;
+    int Nein = 0;
+    int Abbruch = 0;
+
+    bool operator==(const ButtonLefts&) const = default;
+};
+
+// Left edges of the question dialog's buttons in a client area clientWidth wide; nothing when
+// no button is shown. The row is measured with the width of "Nein", as all three are equal.
+std::optional<ButtonLefts> PlaceButtons(
+    int clientWidth, uint8_t buttons, int jaWidth, int neinWidth, int abbruchWidth);
+
+// Left edge of the message dialog's single button.
+inline int PlaceSingleButton(int clientWidth, int buttonWidth) { return HalfRoundedToEven(clientWidth - buttonWidth); }
+
+// Outer position of a window of outer size dialog centred over owner (outer rectangle),
+// then pushed back onto screen: left and top first, then right and bottom, so a window
+// larger than the screen ends with its far edge at the screen's edge.
+QPoint PlaceOverOwner(const QRect& owner, QSize dialog, const QRect& screen);
+
+// Outer position of a window of outer size dialog centred on screen (truncating halves).
+QPoint CentreOnScreen(QSize dialog, const QRect& screen);
+
+// Font sizes convert at the designed 96 pixels per inch, rounding as Windows' MulDiv does.
+int PointsToPixels(int points);
+int PixelsToPoints(int pixels);
+
+} // namespace DialogLayout
