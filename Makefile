@@ -4,7 +4,7 @@ DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps test demo bench fuzz format clean
+.PHONY: all deps test release demo bench fuzz format clean
 
 all: test
 
