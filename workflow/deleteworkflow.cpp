@@ -1,0 +1,125 @@
+#include "deleteworkflow.h"
+
+#include "assetdeletion.h"
+#include "registry.h"
+#include "scriptscan.h"
+
+#include <string>
+#include <vector>
+
+namespace Workflow {
+
+namespace {
+
+// The busy state of one run and the four name lists it owns. The destructor leaves the
+// busy state in the designed order on every way out, a raised failure included.
+class TBusyRun final {
+public:
+    explicit TBusyRun(IDeleteWindow& window) : window_(window)
+    {
+        window_.ShowStatusPanel();
+        try {
+            window_.BeginBusy();
+        } catch (...) {
+            window_.HideStatusPanel();
+            throw;
+        }
+    }
+    ~TBusyRun()
+    {
+        SurfaceList.clear();
+        JpegList.clear();
+        BmpList.clear();
+        PreviewList.clear();
+        window_.EndBusy();
+        window_.HideStatusPanel();
+    }
+    TBusyRun(const TBusyRun&) = delete;
+    TBusyRun& operator=(const TBusyRun&) = delete;
+
+    std::vector<std::string> SurfaceList;
+    std::vector<std::string> JpegList;
+    std::vector<std::string> BmpList;
+    std::vector<std::string> PreviewList;
+
+private:
+    IDeleteWindow& window_;
+};
+
+std::vector<std::string> WithSuffix(const std::vector<std::string>& names, std::string_view suffix)
+{
+    std::vector<std::string> result;
+    result.reserve(names.size());
+    for (const auto& name : names)
+        result.push_back(name + std::string(suffix));
+    return result;
+}
+
+} // namespace
+
+TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
+                                 const TDeleteRequest& request, const TDeleteTexts& texts,
+                                 const std::function<bool()>& plannerRunning)
+{
+    // Copies: the reload below releases the item the request was taken from.
+    const std::string blockName = request.BlockName;
+    const std::string valueName = request.ValueName;
+    const std::string agencyDir = request.AgencyDir;
+    const std::string importDir = request.ImportDir;
+
+    // Asked before the question so that the user is not asked in vain.
+    const bool running = plannerRunning ? plannerRunning() : Platform::WineServerRunning(fileSystem.Prefix());
+    if (running) {
+        window.ShowMessage(texts.PlannerRunning);
+        return TDeleteOutcome::PlannerRunning;
+    }
+
+    if (window.AskQuestion(texts.Question) != 0)
+        return TDeleteOutcome::Declined;
+
+    TBusyRun run(window);
+
+    window.ShowStatus(texts.SearchingScripts);
+    const int scanResult = Removal::ScanScripts(fileSystem, importDir, blockName, run.SurfaceList, run.JpegList,
+                                                run.BmpList, run.PreviewList, [&window] { window.ProcessMessages(); });
+    window.ShowStatus(texts.DeletingScript);
+
+    if (scanResult == Removal::kScriptNotDeleted) {
+        window.ShowMessage(texts.NotDeleted);
+        window.ShowStatus(texts.Error);
+        return TDeleteOutcome::ScriptNotDeleted;
+    }
+
+    const std::string jpgDir = agencyDir + "JPG\\";
+    const std::string bmpDir = agencyDir + "BMP\\";
+    if (!run.JpegList.empty()) {
+        window.ShowStatus(texts.DeletingTextures);
+        Removal::DeleteFilesInTree(fileSystem, jpgDir, run.JpegList);
+    }
+    if (!run.BmpList.empty()) {
+        window.ShowStatus(texts.DeletingTextures);
+        Removal::DeleteFilesInTree(fileSystem, bmpDir, run.BmpList);
+    }
+    if (!run.PreviewList.empty()) {
+        window.ShowStatus(texts.DeletingPreview);
+        Removal::DeleteFilesInTree(fileSystem, jpgDir, WithSuffix(run.PreviewList, ".jpg"));
+        Removal::DeleteFilesInTree(fileSystem, bmpDir, WithSuffix(run.PreviewList, ".bmp"));
+    }
+    if (!run.SurfaceList.empty()) {
+        window.ShowStatus(texts.DeletingSurface);
+        for (const auto& name : run.SurfaceList)
+            Removal::DeleteSurfaceFile(fileSystem, agencyDir, name);
+    }
+
+    window.ShowStatus(texts.DeletingRegistry);
+    if (request.Kind == TItemKind::Furniture)
+        Removal::DeleteFurnitureEntry(fileSystem.Prefix(), valueName);
+    else
+        Removal::DeleteGadgetEntry(fileSystem.Prefix(), valueName);
+
+    window.ReloadList();
+    window.ShowStatus(texts.Done);
+    return TDeleteOutcome::Deleted;
+}
+
+} // namespace Workflow

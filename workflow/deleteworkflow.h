@@ -1,0 +1,59 @@
+#pragma once
+
+// The steps of the delete buttons' handlers: confirmation, busy state, script scan,
+// deletion of the unused assets and of the registry entry, list reload.
+
+#include "ideletewindow.h"
+
+#include "fileops.h"
+
+#include <functional>
+#include <string>
+
+namespace Workflow {
+
+enum class TItemKind { Furniture, Gadget };
+
+// Copies of what the run works on, taken from the selected item and the main window at
+// the moment of the click: the reload releases the item objects.
+struct TDeleteRequest {
+    TItemKind Kind = TItemKind::Furniture;
+    std::string BlockName;
+    std::string ValueName;
+    std::string AgencyDir; // ends with a backslash
+    std::string ImportDir; // ends with a backslash
+};
+
+// The texts the run shows, in the interface language, taken from the text tables by the
+// caller: the kind's question and failure message, and the status texts.
+struct TDeleteTexts {
+    std::string Question;         // TxtAskDeleteFurniture / TxtAskDeleteGadget
+    std::string NotDeleted;       // TxtFurnitureNotDeleted / TxtGadgetNotDeleted
+    std::string PlannerRunning;   // shown instead of the question while the planner runs
+    std::string SearchingScripts; // TxtSearchingScripts
+    std::string DeletingScript;   // TxtDeletingScript
+    std::string DeletingTextures; // TxtDeletingTextures
+    std::string DeletingPreview;  // TxtDeletingPreview
+    std::string DeletingSurface;  // TxtDeletingSurface
+    std::string DeletingRegistry; // TxtDeletingRegistry
+    std::string Done;             // TxtDone
+    std::string Error;            // TxtError
+};
+
+enum class TDeleteOutcome {
+    PlannerRunning,   // the planner runs for the prefix: message shown, nothing changed
+    Declined,         // the question was not answered with the first button
+    ScriptNotDeleted, // a script file could not be deleted: message and "Fehler" shown
+    Deleted,          // the run went through to the reload and "OK"
+};
+
+// Runs one deletion. While a wineserver runs for the prefix (plannerRunning, when given,
+// stands in for Platform::WineServerRunning) the planner would overwrite our registry
+// change and may hold the script files open, so the run stops with a message before the
+// question. A failure the platform raises (a script file that cannot be read or written)
+// passes on to the caller after the busy state has been undone.
+TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
+                                 const TDeleteRequest& request, const TDeleteTexts& texts,
+                                 const std::function<bool()>& plannerRunning = {});
+
+} // namespace Workflow
