@@ -1,0 +1,224 @@
+#include "jpegdecoder.h"
+
+#include "ejpegerror.h"
+
+#include <QtEndian>
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace Components::JpegDecoder {
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return. It jumps back
+// to the setjmp in Guarded; the frames in between are libjpeg's and small lambdas that
+// hold nothing with a destructor, so the jump skips no cleanup. Throwing through
+// libjpeg's C frames instead would not be safe.
+struct TErrorManager {
+    jpeg_error_mgr Pub;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+extern "C" void ErrorExit(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->Message);
+    std::longjmp(err->Jump, 1);
+}
+
+// Warnings are not printed. Premature end of data is one for libjpeg (it pads the picture
+// with grey), but a truncated file is a broken picture here.
+extern "C" void EmitMessage(j_common_ptr cinfo, int msgLevel)
+{
+    if (msgLevel < 0) {
+        cinfo->err->num_warnings++;
+        if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+            ErrorExit(cinfo);
+    }
+}
+
+// Owns one decompressor; destroyed on every path, whatever state libjpeg is in.
+class TDecompressor final {
+public:
+    explicit TDecompressor(const QByteArray& data) : data_(data)
+    {
+        cinfo_.err = jpeg_std_error(&err_.Pub);
+        err_.Pub.error_exit = ErrorExit;
+        err_.Pub.emit_message = EmitMessage;
+        err_.Message[0] = '\0';
+        // Only creation here: a constructor that throws later would skip the destructor.
+        Run([this] {
+            jpeg_create_decompress(&cinfo_);
+            created_ = true;
+        });
+    }
+    ~TDecompressor()
+    {
+        if (created_)
+            jpeg_destroy_decompress(&cinfo_);
+    }
+    TDecompressor(const TDecompressor&) = delete;
+    TDecompressor& operator=(const TDecompressor&) = delete;
+
+    jpeg_decompress_struct& Info() { return cinfo_; }
+
+    // Inside Run only.
+    void UseSource()
+    {
+        jpeg_mem_src(&cinfo_, reinterpret_cast<const unsigned char*>(data_.constData()),
+                     static_cast<unsigned long>(data_.size()));
+    }
+
+    // Runs libjpeg calls; a libjpeg error becomes EJPEGError once back in C++ frames.
+    template <class F> void Run(F&& calls)
+    {
+        if (!Guarded(calls))
+            throw EJPEGError(std::string("JPEG error: ") + err_.Message);
+    }
+
+private:
+    template <class F> bool Guarded(F& calls)
+    {
+        if (setjmp(err_.Jump) != 0)
+            return false;
+        calls();
+        return true;
+    }
+
+    QByteArray data_; // libjpeg reads from it; kept alive and unchanged here
+    jpeg_decompress_struct cinfo_{};
+    TErrorManager err_{};
+    bool created_ = false;
+};
+
+void ApplyOptions(jpeg_decompress_struct& cinfo, const TDecodeOptions& options)
+{
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = options.ScaleDenominator;
+    cinfo.dct_method = options.Fast ? JDCT_IFAST : JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = options.Fast ? FALSE : TRUE;
+    if (options.Quantize) {
+        cinfo.out_color_space = options.Grayscale ? JCS_GRAYSCALE : JCS_RGB;
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = 256;
+    } else if (options.Grayscale) {
+        cinfo.out_color_space = JCS_GRAYSCALE;
+    } else {
+        // Written straight into QImage::Format_RGB32 (0xffRRGGBB words).
+        cinfo.out_color_space =
+            QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    }
+    cinfo.buffered_image = options.Buffered && jpeg_has_multiple_scans(&cinfo) ? TRUE : FALSE;
+    if (cinfo.buffered_image && options.Quantize) {
+        cinfo.enable_1pass_quant = TRUE;
+        cinfo.enable_2pass_quant = TRUE;
+    }
+}
+
+QImage::Format OutputFormat(const TDecodeOptions& options)
+{
+    if (options.Quantize)
+        return QImage::Format_Indexed8;
+    return options.Grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+}
+
+void ReadRows(TDecompressor& dec, QImage& image)
+{
+    // bits() once per pass: it detaches the image if a partial copy was handed out.
+    unsigned char* base = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    jpeg_decompress_struct& cinfo = dec.Info();
+    dec.Run([&] {
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW rows[8];
+            JDIMENSION count = 0;
+            while (count < 8 && cinfo.output_scanline + count < cinfo.output_height) {
+                rows[count] = base + (cinfo.output_scanline + count) * stride;
+                ++count;
+            }
+            jpeg_read_scanlines(&cinfo, rows, count);
+        }
+    });
+}
+
+void TakePalette(jpeg_decompress_struct& cinfo, QImage& image)
+{
+    if (!cinfo.quantize_colors || cinfo.colormap == nullptr)
+        return;
+    QList<QRgb> table;
+    table.reserve(cinfo.actual_number_of_colors);
+    for (int i = 0; i < cinfo.actual_number_of_colors; ++i) {
+        if (cinfo.out_color_components == 1) {
+            const int g = cinfo.colormap[0][i];
+            table.append(qRgb(g, g, g));
+        } else {
+            table.append(qRgb(cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i]));
+        }
+    }
+    image.setColorTable(table);
+}
+
+} // namespace
+
+THeader ReadHeader(const QByteArray& data, const TDecodeOptions& options)
+{
+    TDecompressor dec(data);
+    jpeg_decompress_struct& cinfo = dec.Info();
+    THeader header;
+    dec.Run([&] {
+        dec.UseSource();
+        jpeg_read_header(&cinfo, TRUE);
+        ApplyOptions(cinfo, options);
+        jpeg_calc_output_dimensions(&cinfo);
+    });
+    header.Width = static_cast<int>(cinfo.image_width);
+    header.Height = static_cast<int>(cinfo.image_height);
+    header.OutputWidth = static_cast<int>(cinfo.output_width);
+    header.OutputHeight = static_cast<int>(cinfo.output_height);
+    header.Progressive = jpeg_has_multiple_scans(&cinfo);
+    return header;
+}
+
+QImage Decode(const QByteArray& data, const TDecodeOptions& options,
+              const std::function<void(const QImage&)>& onPass)
+{
+    TDecompressor dec(data);
+    jpeg_decompress_struct& cinfo = dec.Info();
+    dec.Run([&] {
+        dec.UseSource();
+        jpeg_read_header(&cinfo, TRUE);
+        ApplyOptions(cinfo, options);
+        jpeg_start_decompress(&cinfo);
+    });
+    QImage image(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                 OutputFormat(options));
+    if (image.isNull())
+        throw EJPEGError("JPEG error: picture too large");
+    if (!cinfo.buffered_image) {
+        ReadRows(dec, image);
+        TakePalette(cinfo, image);
+        dec.Run([&] { jpeg_finish_decompress(&cinfo); });
+        return image;
+    }
+    // Each output pass shows every scan that has arrived; the last one all of them.
+    image.fill(0);
+    bool done = false;
+    while (!done) {
+        dec.Run([&] { jpeg_start_output(&cinfo, cinfo.input_scan_number); });
+        ReadRows(dec, image);
+        dec.Run([&] { jpeg_finish_output(&cinfo); });
+        TakePalette(cinfo, image);
+        done = jpeg_input_complete(&cinfo);
+        if (onPass)
+            onPass(image);
+    }
+    dec.Run([&] { jpeg_finish_decompress(&cinfo); });
+    return image;
+}
+
+} // namespace Components::JpegDecoder
