@@ -1,0 +1,29 @@
+#pragma once
+
+// Sample pictures: a solid colour with a pattern, so that every item's preview can be told
+// apart on screen and by its pixels.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace SampleHost {
+
+struct TColour {
+    std::uint8_t Red = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Blue = 0;
+};
+
+// The pattern is a diagonal band of the inverse colour over the solid colour; the middle of
+// the top left quarter always shows the solid colour.
+// Encodes the picture as a baseline JPEG with libjpeg. Raises std::runtime_error on failure.
+std::string EncodeJpeg(int width, int height, TColour colour, int quality = 90);
+
+// The same picture as a 24-bit BMP (through QImage). Raises std::runtime_error on failure.
+std::string EncodeBmp(int width, int height, TColour colour);
+
+// A distinct, saturated colour for the n-th item.
+TColour ItemColour(int index);
+
+} // namespace SampleHost
