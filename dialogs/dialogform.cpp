@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QScreen>
+#include <QWindow>
 
 namespace DialogForm {
 
@@ -112,10 +113,11 @@ int FontPointSize(const QWidget& dialog)
 
 void PlaceWindow(QDialog& dialog, const QWidget* owner)
 {
-    // The frame is known once the window has been shown; before that (and on frameless
-    // platforms) outer and client sizes are the same.
-    const QSize frameExtra = dialog.frameGeometry().size() - dialog.geometry().size();
-    const QSize outer = dialog.size() + frameExtra;
+    // The arithmetic is on outer sizes. The platform window knows its frame margins once it
+    // exists, which may be before the first showing; until then they count as none.
+    dialog.winId();
+    const QMargins frame = dialog.windowHandle() ? dialog.windowHandle()->frameMargins() : QMargins();
+    const QSize outer = dialog.size().grownBy(frame);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect();
     const QPoint position = owner ? DialogLayout::PlaceOverOwner(owner->window()->frameGeometry(), outer, screenRect)
