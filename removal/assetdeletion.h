@@ -1,0 +1,37 @@
+#pragma once
+
+// Deleting an item's pictures and surface files. Failures of single
+// files are passed over: each operation either deletes or leaves things as they are.
+
+#include "fileops.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace Removal {
+
+// Results of DeleteSurfaceFile.
+inline constexpr int kSurfaceDeleted = 0;
+inline constexpr int kSurfaceNotDeleted = 1;
+inline constexpr int kNoSurfaceFile = 2;
+
+// Deletes every file called fileName (ASCII case ignored, whole name) in dir (a Windows
+// path) and in its subdirectories whose names have no full stop. Only entry names are
+// compared, so nothing outside the tree is reached; links are never followed.
+void DeleteFileInTree(const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view fileName);
+
+// Deletes exactly what DeleteFileInTree once per name would, in one walk of the tree.
+void DeleteFilesInTree(const Platform::TFileSystem& fileSystem, std::string_view dir,
+                       const std::vector<std::string>& names);
+
+// The walk behind both, on a host folder, with the names already lower-cased.
+void DeleteFilesInHostTree(const std::filesystem::path& hostDir, const std::unordered_set<std::string>& lowerNames);
+
+// Deletes agencyDir + "Srf\" + name. A name that is a path (with "\", "/", ":" or "..")
+// names no surface file.
+int DeleteSurfaceFile(const Platform::TFileSystem& fileSystem, std::string_view agencyDir, std::string_view name);
+
+} // namespace Removal

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Removal {
+
+// Names and header of a script block are cut to this many bytes when stored.
+inline constexpr std::size_t kMaxNameLength = 50;
+
+// One function block of a script file, as ParseBlock reads it. The name lists have no
+// fixed capacity: a block keeps every name it references, in the order found, so that
+// every name it uses can protect its file.
+struct TScriptBlock {
+    std::string HeaderName;                // with its "furn" or "serv" prefix
+    std::vector<std::string> SurfaceNames; // each with ".srf"
+    std::vector<std::string> BmpNames;     // each with ".bmp"
+    std::vector<std::string> JpegNames;    // each containing ".jpg"
+    std::int32_t FirstLine = 0;            // index of the header line
+    std::int32_t EndLine = 0;              // first line after the end marker
+
+    std::int32_t SurfaceCount() const { return static_cast<std::int32_t>(SurfaceNames.size()); }
+    std::int32_t BmpCount() const { return static_cast<std::int32_t>(BmpNames.size()); }
+    std::int32_t JpegCount() const { return static_cast<std::int32_t>(JpegNames.size()); }
+};
+
+} // namespace Removal

@@ -1,0 +1,232 @@
+#include "scriptparser.h"
+
+#include "textutil.h"
+
+#include <cstring>
+
+namespace Removal {
+
+namespace {
+
+constexpr std::string_view kFurnTexMarker = "__furntex(\"";
+constexpr std::string_view kRoomAddTexMatMarker = "roomaddtexmat(\"";
+constexpr std::string_view kTextureSeparator = "\"),\"";
+constexpr std::string_view kSurfaceSeparator = "\",";
+constexpr std::string_view kEndMarker = "furnend()";
+
+// First occurrence of a needle at or after a position that only ever grows. The answer
+// stays right until the position passes it, so a scan that asks again and again reads
+// the text once instead of once per question.
+class TForwardFind final {
+public:
+    TForwardFind(std::string_view text, std::string_view needle)
+        : text_(text)
+        , needle_(needle)
+    {
+    }
+
+    std::size_t From(std::size_t pos)
+    {
+        if (!known_ || (at_ != std::string_view::npos && at_ < pos)) {
+            at_ = text_.find(needle_, pos);
+            known_ = true;
+        }
+        return at_;
+    }
+
+private:
+    std::string_view text_;
+    std::string_view needle_;
+    std::size_t at_ = std::string_view::npos;
+    bool known_ = false;
+};
+
+// The completion comes before the cut, so a long name loses its completion.
+std::string CompleteAndCut(std::string_view name, bool complete, std::string_view completion)
+{
+    std::string stored(name.substr(0, kMaxNameLength));
+    if (complete && stored.size() < kMaxNameLength)
+        stored.append(completion.substr(0, kMaxNameLength - stored.size()));
+    return stored;
+}
+
+void ExtractWithMarker(std::string_view body, std::string_view marker, TScriptBlock& block)
+{
+    TForwardFind markers(body, marker);
+    TForwardFind textureSeparators(body, kTextureSeparator);
+    TForwardFind surfaceSeparators(body, kSurfaceSeparator);
+    TForwardFind surfaceExtensions(body, ".srf");
+
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t found = markers.From(pos);
+        if (found == std::string_view::npos)
+            return;
+        pos = found + marker.size();
+        const std::size_t textureEnd = textureSeparators.From(pos);
+        // The rest only shrinks, so no later marker can find a separator either.
+        if (textureEnd == std::string_view::npos)
+            return;
+        const std::string_view texture = body.substr(pos, textureEnd - pos);
+        pos = textureEnd + kTextureSeparator.size();
+        if (!texture.empty()) {
+            if (Platform::Contains(texture, ".jpg"))
+                block.JpegNames.push_back(CompleteAndCut(texture, false, {}));
+            else
+                block.BmpNames.push_back(CompleteAndCut(texture, !Platform::Contains(texture, ".bmp"), ".bmp"));
+        }
+        const std::size_t surfaceEnd = surfaceSeparators.From(pos);
+        if (surfaceEnd == std::string_view::npos || surfaceEnd == pos)
+            continue;
+        // The surface name reaches from pos to its separator; the rest stays at pos.
+        const std::string_view surface = body.substr(pos, surfaceEnd - pos);
+        const std::size_t extension = surfaceExtensions.From(pos);
+        const bool hasExtension = extension != std::string_view::npos && extension + 4 <= surfaceEnd;
+        block.SurfaceNames.push_back(CompleteAndCut(surface, !hasExtension, ".srf"));
+    }
+}
+
+bool StartsWithLower(std::string_view text, std::string_view lowerPrefix)
+{
+    if (text.size() < lowerPrefix.size())
+        return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i)
+        if (Platform::LowerAscii(text[i]) != lowerPrefix[i])
+            return false;
+    return true;
+}
+
+std::string ReplaceInOnePass(std::string_view search, std::string_view replacement, std::string_view source)
+{
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = source.find(search); at != std::string_view::npos; at = source.find(search, from)) {
+        out.append(source.substr(from, at - from));
+        out.append(replacement);
+        from = at + search.size();
+    }
+    out.append(source.substr(from));
+    return out;
+}
+
+} // namespace
+
+std::string ReplaceAll(std::string_view search, std::string_view replacement, std::string_view source)
+{
+    if (search.empty() || source.find(search) == std::string_view::npos)
+        return std::string(source);
+    if (Platform::Contains(replacement, search))
+        return ReplaceInOnePass(search, replacement, source);
+
+    // The current text is out + pending (read from its back) + the unread source. out never
+    // holds an occurrence, so the first occurrence of the current text is the first one
+    // that ends while bytes are moved into out: exactly the one a search from the start
+    // would find. Its replacement is read again next, as a fresh search would read it.
+    // Between replacements whole stretches of the source are moved at once: once the last
+    // m - 1 bytes of out came straight from the source, an occurrence can only start there
+    // or later, so a plain search of the source from that point finds it.
+    const std::size_t m = search.size();
+    const char last = search.back();
+    std::string out;
+    out.reserve(source.size());
+    std::string pending;
+    std::size_t next = 0;
+    std::size_t fromSource = 0; // trailing bytes of out copied unchanged from source[.., next)
+    for (;;) {
+        if (pending.empty() && fromSource + 1 >= m) {
+            const std::size_t at = source.find(search, next - (m - 1));
+            if (at == std::string_view::npos) {
+                out.append(source.substr(next));
+                break;
+            }
+            out.append(source.substr(next, at + m - next));
+            out.resize(out.size() - m);
+            next = at + m;
+            fromSource = 0;
+            pending.append(replacement.rbegin(), replacement.rend());
+            continue;
+        }
+        char c;
+        if (!pending.empty()) {
+            c = pending.back();
+            pending.pop_back();
+            fromSource = 0;
+        } else if (next < source.size()) {
+            c = source[next++];
+            ++fromSource;
+        } else {
+            break;
+        }
+        out.push_back(c);
+        if (c == last && out.size() >= m && std::memcmp(out.data() + out.size() - m, search.data(), m) == 0) {
+            out.resize(out.size() - m);
+            fromSource = 0;
+            pending.append(replacement.rbegin(), replacement.rend());
+        }
+    }
+    return out;
+}
+
+std::string NormaliseLine(std::string_view line)
+{
+    const std::string_view trimmed = Platform::TrimView(line);
+    std::string out;
+    out.reserve(trimmed.size());
+    for (const char c : trimmed)
+        if (c != ' ')
+            out.push_back(Platform::LowerAscii(c));
+    return out;
+}
+
+bool IsBlockHeader(std::string_view line)
+{
+    const std::string_view trimmed = Platform::TrimView(line);
+    if (!StartsWithLower(trimmed, "function "))
+        return false;
+    const std::string_view rest = Platform::TrimView(trimmed.substr(9));
+    return StartsWithLower(rest, "furn") || StartsWithLower(rest, "serv");
+}
+
+std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t headerIndex, TScriptBlock& block)
+{
+    const auto count = static_cast<std::int32_t>(lines.size());
+    if (headerIndex < 0 || headerIndex >= count)
+        return headerIndex < 0 ? 0 : count;
+
+    // A line without "function" has no name; the caller only passes headers, which have it.
+    const std::string header = Platform::LowerAscii(Platform::TrimView(lines[headerIndex]));
+    const std::size_t function = header.find("function");
+    block.HeaderName.clear();
+    if (function != std::string::npos) {
+        const std::string afterFunction = ReplaceAll(" ", "", std::string_view(header).substr(function + 8));
+        const std::size_t paren = afterFunction.find('(');
+        if (paren != std::string::npos)
+            block.HeaderName = std::string(Platform::TrimView(std::string_view(afterFunction).substr(0, paren)).substr(0, kMaxNameLength));
+    }
+
+    std::string body;
+    std::int32_t current = headerIndex + 1;
+    while (current < count) {
+        std::string line = NormaliseLine(lines[current]);
+        if (Platform::StartsWith(line, kEndMarker)) {
+            ExtractAssetRefs(body, block);
+            return current + 1;
+        }
+        if (!line.empty() && line.back() != ';')
+            line.push_back(';');
+        body += line;
+        ++current;
+    }
+    return current;
+}
+
+void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block)
+{
+    block.SurfaceNames.clear();
+    block.BmpNames.clear();
+    block.JpegNames.clear();
+    ExtractWithMarker(bodyText, kFurnTexMarker, block);
+    ExtractWithMarker(bodyText, kRoomAddTexMatMarker, block);
+}
+
+} // namespace Removal

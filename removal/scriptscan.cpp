@@ -1,0 +1,211 @@
+#include "scriptscan.h"
+
+#include "scriptparser.h"
+
+#include "textutil.h"
+
+#include <algorithm>
+#include <system_error>
+#include <unordered_set>
+
+namespace Removal {
+
+namespace {
+
+std::string PreviewBaseName(const TScriptBlock& block)
+{
+    return "__fdlg_" + (block.HeaderName.size() > 4 ? block.HeaderName.substr(4) : std::string());
+}
+
+void Append(std::vector<std::string>& list, const std::vector<std::string>& names)
+{
+    list.insert(list.end(), names.begin(), names.end());
+}
+
+void AddNames(const TScriptBlock& block, std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
+              std::vector<std::string>& bmpList, std::vector<std::string>& previewList)
+{
+    Append(surfaceList, block.SurfaceNames);
+    Append(jpegList, block.JpegNames);
+    Append(bmpList, block.BmpNames);
+    previewList.push_back(PreviewBaseName(block));
+}
+
+// The header test of the scan for one key, on a lower-cased line: "function", the key at
+// its first occurrence, then "(" (blanks and TABs allowed between).
+bool IsHeaderFor(std::string_view lowerLine, std::string_view key)
+{
+    const std::size_t at = lowerLine.find(key);
+    if (at == std::string_view::npos)
+        return false;
+    if (Platform::TrimView(lowerLine.substr(0, at)) != "function")
+        return false;
+    const std::string_view after = Platform::TrimView(lowerLine.substr(at + key.size()));
+    return !after.empty() && after.front() == '(';
+}
+
+// A link to a directory counts as a directory, as the planner's system reports it.
+bool IsDirectoryEntry(const Platform::TSearchRec& rec)
+{
+    if (rec.Directory)
+        return true;
+    std::error_code ec;
+    return rec.Link && std::filesystem::is_directory(rec.HostPath, ec);
+}
+
+} // namespace
+
+std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines)
+{
+    std::vector<TScriptBlock> blocks;
+    const auto count = static_cast<std::int32_t>(lines.size());
+    std::int32_t current = 0;
+    while (current < count - 1) {
+        std::string& line = lines[current];
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        if (!IsBlockHeader(line)) {
+            ++current;
+            continue;
+        }
+        TScriptBlock& block = blocks.emplace_back();
+        block.FirstLine = current;
+        block.EndLine = ParseBlock(lines, current, block);
+        current = block.EndLine;
+    }
+    return blocks;
+}
+
+std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_view blockName)
+{
+    const std::string lowerName = Platform::LowerAscii(blockName);
+    const std::string furnKey = "furn" + lowerName;
+    const std::string servKey = "serv" + lowerName;
+    std::string lower;
+    const auto count = static_cast<std::int32_t>(lines.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string& line = lines[i];
+        lower.resize(line.size());
+        std::transform(line.begin(), line.end(), lower.begin(), [](char c) { return Platform::LowerAscii(c); });
+        if (IsHeaderFor(lower, furnKey) || IsHeaderFor(lower, servKey))
+            return i;
+    }
+    return -1;
+}
+
+void RemoveBlock(std::string_view blockName, std::vector<std::string>& lines, std::vector<std::string>& surfaceList,
+                 std::vector<std::string>& jpegList, std::vector<std::string>& bmpList,
+                 std::vector<std::string>& previewList, bool& deleteScriptFile, bool& linesChanged,
+                 std::int32_t headerIndex, TRemainingNames* remaining)
+{
+    linesChanged = false;
+    deleteScriptFile = false;
+    previewList.clear();
+
+    const std::vector<TScriptBlock> blocks = CollectBlocks(lines);
+    if (blocks.empty())
+        return;
+
+    if (blocks.size() == 1) {
+        // The one block is the item's only when it is the header the scan matched; a header
+        // the collection did not see (last line, inside an unterminated body, no blank after
+        // "function") leaves another item's block as the only one.
+        const TScriptBlock& only = blocks.front();
+        if (only.FirstLine == headerIndex) {
+            deleteScriptFile = true;
+            AddNames(only, surfaceList, jpegList, bmpList, previewList);
+        } else if (remaining) {
+            remaining->Add(only);
+        }
+        return;
+    }
+
+    const std::string lowerName = Platform::LowerAscii(blockName);
+    const std::string furnKey = "furn" + lowerName;
+    const std::string servKey = "serv" + lowerName;
+    std::vector<const TScriptBlock*> matching;
+    TRemainingNames others;
+    for (const TScriptBlock& block : blocks) {
+        if (block.HeaderName == furnKey || block.HeaderName == servKey) {
+            AddNames(block, surfaceList, jpegList, bmpList, previewList);
+            matching.push_back(&block);
+        } else {
+            others.Add(block);
+            if (remaining)
+                remaining->Add(block);
+        }
+    }
+    // From the last to the first, so each removal leaves the recorded lines of the
+    // earlier blocks where they were.
+    for (auto it = matching.rbegin(); it != matching.rend(); ++it) {
+        const TScriptBlock& block = **it;
+        if (static_cast<std::int32_t>(lines.size()) > block.FirstLine)
+            lines.erase(lines.begin() + block.FirstLine,
+                        lines.begin() + std::min<std::int32_t>(block.EndLine, static_cast<std::int32_t>(lines.size())));
+        linesChanged = true;
+    }
+    others.RemoveUsed(surfaceList, jpegList, bmpList);
+}
+
+bool StripScript(const std::filesystem::path& scriptFile, std::string_view scriptPath, std::string_view blockName,
+                 std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
+                 std::vector<std::string>& bmpList, std::vector<std::string>& previewList,
+                 bool& deleteScriptFile, TRemainingNames* remaining)
+{
+    deleteScriptFile = false;
+    std::vector<std::string> lines = Platform::LoadLinesFromHost(scriptFile, scriptPath);
+    const std::int32_t header = FindItemHeader(lines, blockName);
+    if (header < 0) {
+        if (remaining)
+            for (const TScriptBlock& block : CollectBlocks(lines))
+                remaining->Add(block);
+        return false;
+    }
+    bool linesChanged = false;
+    RemoveBlock(blockName, lines, surfaceList, jpegList, bmpList, previewList, deleteScriptFile, linesChanged,
+                header, remaining);
+    if (linesChanged)
+        Platform::SaveLinesToHost(scriptFile, lines, scriptPath);
+    return true;
+}
+
+int ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir, std::string_view blockName,
+                std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
+                std::vector<std::string>& bmpList, std::vector<std::string>& previewList,
+                const std::function<void()>& processMessages)
+{
+    surfaceList.clear();
+    jpegList.clear();
+    bmpList.clear();
+
+    Platform::TDirEnumeration scripts = fileSystem.Enumerate(importDir, "*.uni");
+    TRemainingNames remaining;
+    bool anyDeleted = false;
+    bool anyFailed = false;
+    bool first = true;
+    Platform::TSearchRec rec;
+    while (scripts.Next(rec)) {
+        const bool isFirst = std::exchange(first, false);
+        if (IsDirectoryEntry(rec))
+            continue;
+        if (Platform::Contains(rec.Name, "{")) {
+            const std::string scriptPath = std::string(importDir) + rec.Name;
+            bool deleteScriptFile = false;
+            if (StripScript(rec.HostPath, scriptPath, blockName, surfaceList, jpegList, bmpList, previewList,
+                            deleteScriptFile, &remaining)
+                && deleteScriptFile) {
+                if (Platform::HostDeleteFile(rec.HostPath))
+                    anyDeleted = true;
+                else
+                    anyFailed = true;
+            }
+        }
+        if (!isFirst && processMessages)
+            processMessages();
+    }
+    remaining.RemoveUsed(surfaceList, jpegList, bmpList);
+    if (anyFailed)
+        return kScriptNotDeleted;
+    return anyDeleted ? kScriptDeleted : kNoScriptDeleted;
+}
+
+} // namespace Removal
