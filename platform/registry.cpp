@@ -1,0 +1,303 @@
+#include "registry.h"
+
+#include "fileerror.h"
+#include "fileops.h"
+#include "hiveparser.h"
+#include "textutil.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+// Owns a file descriptor for the span of one operation.
+class TDescriptor final {
+public:
+    explicit TDescriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~TDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool PathExists(const std::filesystem::path& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// A live server keeps "socket" in its folder and holds a write lock on byte 0 of "lock".
+// F_GETLK only reports locks of other processes, which the server always is.
+bool ServerFolderLive(const std::filesystem::path& dir)
+{
+    struct stat st {};
+    if (::lstat((dir / "socket").c_str(), &st) != 0)
+        return false;
+    TDescriptor lock(::open((dir / "lock").c_str(), O_RDONLY | O_CLOEXEC));
+    if (lock.Get() < 0)
+        return false;
+    struct flock query {};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    query.l_start = 0;
+    query.l_len = 1;
+    return ::fcntl(lock.Get(), F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
+}
+
+// The folder name Debian's Wine keeps in <prefix>/wineserver; only a plain name counts,
+// so the file can never point the check somewhere else.
+std::optional<std::string> DebianServerFolderName(const TWinePrefix& prefix)
+{
+    const auto file = prefix.Root() / "wineserver";
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 4096)
+        return std::nullopt;
+    std::string name;
+    try {
+        name = Trim(ReadFileBytes(file));
+    } catch (const EFileError&) {
+        return std::nullopt;
+    }
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return std::nullopt;
+    return name;
+}
+
+// The hive is written in place when it has several hard links, so every name keeps
+// showing the same file (as Wine does); otherwise it is replaced atomically.
+void WriteHive(const std::filesystem::path& hive, std::string_view bytes)
+{
+    const std::string shown = hive.string();
+    struct stat st {};
+    if (::stat(hive.c_str(), &st) != 0 || st.st_nlink <= 1) {
+        AtomicWriteFile(hive, bytes, shown);
+        return;
+    }
+    TDescriptor fd(::open(hive.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        throw EFileError(shown, std::strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EFileError(shown, std::strerror(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.Get()) != 0)
+        throw EFileError(shown, std::strerror(errno));
+    if (!fd.Close())
+        throw EFileError(shown, std::strerror(errno));
+}
+
+struct TMatch {
+    int Index = -1;
+    bool Ambiguous = false;
+};
+
+// The exact name first; otherwise a name that only reads as the one asked for because
+// CP1252 lacks some of its characters, when no other value reads the same.
+TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
+{
+    const std::u16string wanted = Hive::FromCp1252(name);
+    if (const int exact = values.Find(wanted); exact >= 0)
+        return { exact, false };
+    const std::u16string folded = Hive::FoldCase(wanted);
+    TMatch match;
+    const auto& all = values.Values();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        bool lossless = true;
+        const std::string shown = Hive::ToCp1252(all[i].Name, &lossless);
+        if (lossless || Hive::FoldCase(Hive::FromCp1252(shown)) != folded)
+            continue;
+        if (match.Index >= 0)
+            match.Ambiguous = true;
+        else
+            match.Index = static_cast<int>(i);
+    }
+    return match;
+}
+
+} // namespace
+
+bool WineServerRunning(const TWinePrefix& prefix, const std::filesystem::path& tmpRoot)
+{
+    struct stat st {};
+    if (::stat(prefix.Root().c_str(), &st) != 0)
+        return false;
+    char folder[64];
+    std::snprintf(folder, sizeof folder, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    if (ServerFolderLive(tmpRoot / (".wine-" + std::to_string(::getuid())) / folder))
+        return true;
+    const auto debianName = DebianServerFolderName(prefix);
+    return debianName && ServerFolderLive(tmpRoot / *debianName / folder);
+}
+
+struct TRegistry::TImpl {
+    TImpl(TWinePrefix prefix, std::filesystem::path serverTmpRoot)
+        : Prefix(std::move(prefix))
+        , ServerTmpRoot(std::move(serverTmpRoot))
+    {
+    }
+
+    TWinePrefix Prefix;
+    std::filesystem::path ServerTmpRoot;
+    bool Open = false;
+    bool Writable = false;
+    std::u16string KeyPath;
+    Hive::TKeyValues Values;
+    TRegistryFailure Failure = TRegistryFailure::None;
+
+    bool OpenKey(std::string_view key, bool writable)
+    {
+        Close();
+        Failure = TRegistryFailure::None;
+        if (writable && WineServerRunning(Prefix, ServerTmpRoot)) {
+            Failure = TRegistryFailure::HostRunning;
+            return false;
+        }
+        const auto hive = Prefix.UserHive();
+        if (!PathExists(hive)) {
+            Failure = TRegistryFailure::NoHive;
+            return false;
+        }
+        std::string bytes;
+        try {
+            bytes = ReadFileBytes(hive);
+        } catch (const EFileError&) {
+            Failure = TRegistryFailure::Unreadable;
+            return false;
+        }
+        const std::u16string path = Hive::FromCp1252(key);
+        switch (Hive::FindKey(bytes, path, Values)) {
+        case Hive::TKeyLookup::Unparseable:
+            Failure = TRegistryFailure::Unparseable;
+            return false;
+        case Hive::TKeyLookup::NoKey:
+            Failure = TRegistryFailure::NoKey;
+            return false;
+        case Hive::TKeyLookup::Found:
+            break;
+        }
+        Open = true;
+        Writable = writable;
+        KeyPath = path;
+        return true;
+    }
+
+    void Close()
+    {
+        Open = false;
+        Writable = false;
+        KeyPath.clear();
+        Values.Clear();
+    }
+};
+
+TRegistry::TRegistry(TWinePrefix prefix, std::filesystem::path serverTmpRoot)
+    : impl_(std::make_unique<TImpl>(std::move(prefix), std::move(serverTmpRoot)))
+{
+}
+
+TRegistry::~TRegistry() = default;
+
+bool TRegistry::OpenKeyReadOnly(std::string_view key)
+{
+    return impl_->OpenKey(key, false);
+}
+
+bool TRegistry::OpenKey(std::string_view key)
+{
+    return impl_->OpenKey(key, true);
+}
+
+void TRegistry::CloseKey()
+{
+    impl_->Close();
+}
+
+TRegistryFailure TRegistry::LastFailure() const
+{
+    return impl_->Failure;
+}
+
+bool TRegistry::ValueExists(std::string_view name) const
+{
+    return impl_->Open && FindValue(impl_->Values, name).Index >= 0;
+}
+
+std::string TRegistry::ReadString(std::string_view name) const
+{
+    if (!impl_->Open)
+        throw ERegistryError("No registry key is open to read \"" + std::string(name) + "\"");
+    const TMatch match = FindValue(impl_->Values, name);
+    if (match.Index < 0)
+        return {};
+    const Hive::TValue& value = impl_->Values.Values()[static_cast<std::size_t>(match.Index)];
+    if (value.Type != Hive::kRegSz && value.Type != Hive::kRegExpandSz)
+        throw ERegistryError("Invalid data type for \"" + std::string(name) + "\"");
+    return Hive::ToCp1252(Hive::StringData(value.Data));
+}
+
+void TRegistry::GetValueNames(std::vector<std::string>& names) const
+{
+    if (!impl_->Open)
+        return;
+    for (const auto& value : impl_->Values.Values())
+        names.push_back(Hive::ToCp1252(value.Name));
+}
+
+bool TRegistry::DeleteValue(std::string_view name)
+{
+    TImpl& impl = *impl_;
+    if (!impl.Open || !impl.Writable)
+        return false;
+    if (WineServerRunning(impl.Prefix, impl.ServerTmpRoot)) {
+        impl.Failure = TRegistryFailure::HostRunning;
+        return false;
+    }
+    const auto hive = impl.Prefix.UserHive();
+    if (!PathExists(hive))
+        return false;
+    // The file as it is now, not as it was at opening: another program may have saved it.
+    const std::string bytes = ReadFileBytes(hive, hive.string());
+    Hive::TKeyValues current;
+    if (Hive::FindKey(bytes, impl.KeyPath, current) != Hive::TKeyLookup::Found)
+        return false;
+    impl.Values = std::move(current);
+    const TMatch match = FindValue(impl.Values, name);
+    if (match.Index < 0 || match.Ambiguous)
+        return false;
+    const auto index = static_cast<std::size_t>(match.Index);
+    WriteHive(hive, Hive::WithoutRanges(bytes, impl.Values.Values()[index].Lines));
+    impl.Values.Erase(index);
+    return true;
+}
+
+} // namespace Platform

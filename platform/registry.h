@@ -6,6 +6,7 @@
 
 #include "wineprefix.h"
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,12 +31,26 @@ enum class TRegistryFailure {
     HostRunning,  // a wineserver runs for the prefix: Wine would overwrite any change
 };
 
+// Where wineserver keeps its per-prefix folders.
+inline constexpr const char* kServerTmpRoot = "/tmp";
+
+// Whether a wineserver runs for the prefix: its folder server-<dev>-<inode> (below
+// <tmpRoot>/.wine-<uid>/, or below <tmpRoot>/<name>/ with <name> read from the file
+// <prefix>/wineserver) holds "socket" and a "lock" file that another process has locked.
+// While one runs, Wine holds the hive in memory and overwrites the file later.
+bool WineServerRunning(const TWinePrefix& prefix, const std::filesystem::path& tmpRoot = kServerTmpRoot);
+
 // A registry accessor rooted at HKEY_CURRENT_USER, with at most one key open at a time.
 // The destructor closes the key. Key paths are below the branch ("Software\a\b"), names
-// CP1252 and compared ignoring case.
+// CP1252 and compared ignoring case as Wine compares them (Unicode, unit by unit).
+//
+// A name that Wine holds with characters CP1252 lacks reads with '?' in their place. Such
+// a name is found again by what it reads as, unless another value of the key reads the
+// same: then it can be tested and read, but DeleteValue leaves both alone rather than
+// guess.
 class TRegistry final {
 public:
-    explicit TRegistry(TWinePrefix prefix);
+    explicit TRegistry(TWinePrefix prefix, std::filesystem::path serverTmpRoot = kServerTmpRoot);
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
@@ -56,9 +71,11 @@ public:
     std::string ReadString(std::string_view name) const;
     // Value names in the file's order; appended to names.
     void GetValueNames(std::vector<std::string>& names) const;
-    // Deletes the value when it exists, rewriting only its lines. Needs OpenKey.
-    // Raises EFileError when the hive cannot be written.
-    void DeleteValue(std::string_view name);
+    // Deletes the value when it exists, rewriting only its lines; true when it was removed.
+    // Needs OpenKey. Re-reads the hive first and writes nothing when the hive cannot be
+    // parsed, the key or value is gone, the name is ambiguous or a wineserver runs.
+    // Raises EFileError when the hive cannot be read or written.
+    bool DeleteValue(std::string_view name);
 
 private:
     struct TImpl;

@@ -1,0 +1,607 @@
+#include "hiveparser.h"
+
+#include "textutil.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace Platform::Hive {
+
+namespace {
+
+// One physical line: content is [Begin, ContentEnd), End is past the '\n'.
+struct TLine {
+    std::size_t Begin = 0;
+    std::size_t ContentEnd = 0;
+    std::size_t End = 0;
+};
+
+// Wine reads lines with fgets and strips the '\n' and one '\r' before it.
+TLine LineAt(std::string_view file, std::size_t begin)
+{
+    TLine line { begin, file.size(), file.size() };
+    const void* nl = std::memchr(file.data() + begin, '\n', file.size() - begin);
+    if (nl) {
+        line.ContentEnd = static_cast<std::size_t>(static_cast<const char*>(nl) - file.data());
+        line.End = line.ContentEnd + 1;
+        if (line.ContentEnd > begin && file[line.ContentEnd - 1] == '\r')
+            --line.ContentEnd;
+    }
+    return line;
+}
+
+// Begin of the line that ends at end (just past its '\n', or the file's end).
+std::size_t LineStartBefore(std::string_view file, std::size_t end)
+{
+    std::size_t k = end;
+    if (k > 0 && file[k - 1] == '\n')
+        --k;
+    const void* nl = k > 0 ? ::memrchr(file.data(), '\n', k) : nullptr;
+    return nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - file.data()) + 1 : 0;
+}
+
+std::string_view Content(std::string_view file, const TLine& line)
+{
+    return file.substr(line.Begin, line.ContentEnd - line.Begin);
+}
+
+// Characters past the end read as NUL, so the parsing below reads like Wine's C code.
+unsigned char At(std::string_view s, std::size_t i)
+{
+    return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+}
+
+bool IsSpace(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsXDigit(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+unsigned HexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+std::size_t SkipSpaces(std::string_view s, std::size_t i)
+{
+    while (IsSpace(At(s, i)))
+        ++i;
+    return i;
+}
+
+// strtoul(s + i, &end, 16) as the C library does it, saturating at ULONG_MAX.
+unsigned long StrToUlHex(std::string_view s, std::size_t i, std::size_t& end)
+{
+    const std::size_t start = i;
+    i = SkipSpaces(s, i);
+    bool negative = false;
+    if (At(s, i) == '+' || At(s, i) == '-') {
+        negative = At(s, i) == '-';
+        ++i;
+    }
+    if (At(s, i) == '0' && (At(s, i + 1) == 'x' || At(s, i + 1) == 'X') && IsXDigit(At(s, i + 2)))
+        i += 2;
+    if (!IsXDigit(At(s, i))) {
+        end = start;
+        return 0;
+    }
+    unsigned long value = 0;
+    bool overflow = false;
+    while (IsXDigit(At(s, i))) {
+        if (value > (ULONG_MAX >> 4))
+            overflow = true;
+        value = (value << 4) | HexValue(At(s, i));
+        ++i;
+    }
+    end = i;
+    if (overflow)
+        return ULONG_MAX;
+    return negative ? 0UL - value : value;
+}
+
+void AppendUtf16Le(std::string& out, std::u16string_view text)
+{
+    for (const char16_t unit : text) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+}
+
+char16_t FoldUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return (unit >= 'A' && unit <= 'Z') ? static_cast<char16_t>(unit + 32) : unit;
+    return static_cast<char16_t>(QChar::toLower(static_cast<char32_t>(unit)));
+}
+
+// A key path in comparable form: case folded, runs of '\' as one, no trailing '\'.
+// Wine refuses a path that starts with '\'.
+std::optional<std::u16string> CanonicalPath(std::u16string_view path)
+{
+    if (!path.empty() && path.front() == u'\\')
+        return std::nullopt;
+    std::u16string out;
+    out.reserve(path.size());
+    for (const char16_t unit : path) {
+        if (unit == u'\\' && (out.empty() || out.back() == u'\\'))
+            continue;
+        out += FoldUnit(unit);
+    }
+    while (!out.empty() && out.back() == u'\\')
+        out.pop_back();
+    return out;
+}
+
+enum class TPathMatch { None, Exact, Parent };
+
+TPathMatch MatchPath(const std::u16string& header, const std::u16string& target)
+{
+    if (target.empty())
+        return header.empty() ? TPathMatch::Exact : TPathMatch::Parent;
+    if (header.size() < target.size() || header.compare(0, target.size(), target) != 0)
+        return TPathMatch::None;
+    if (header.size() == target.size())
+        return TPathMatch::Exact;
+    return header[target.size()] == u'\\' ? TPathMatch::Parent : TPathMatch::None;
+}
+
+struct TParsedValue {
+    std::optional<TValue> Value; // nothing when Wine rejects the value's name
+    std::size_t End = 0;         // past the last line the value took
+};
+
+struct TDataType {
+    std::uint32_t Type = kRegNone;
+    std::uint32_t ParseAs = kRegNone;
+    std::size_t Length = 0; // 0: no known type
+};
+
+TDataType DataTypeAt(std::string_view s, std::size_t i)
+{
+    struct TTag {
+        std::string_view Text;
+        std::uint32_t Type;
+        std::uint32_t ParseAs;
+    };
+    static constexpr TTag kTags[] = {
+        { "\"", kRegSz, kRegSz },
+        { "str:\"", kRegSz, kRegSz },
+        { "str(2):\"", kRegExpandSz, kRegSz },
+        { "str(7):\"", kRegMultiSz, kRegSz },
+        { "hex:", kRegBinary, kRegBinary },
+        { "dword:", kRegDword, kRegDword },
+    };
+    const std::string_view rest = s.substr(std::min(i, s.size()));
+    for (const auto& tag : kTags) {
+        if (rest.starts_with(tag.Text))
+            return { tag.Type, tag.ParseAs, tag.Text.size() };
+    }
+    if (rest.starts_with("hex(")) {
+        std::size_t end = 0;
+        const unsigned long type = StrToUlHex(rest, 4, end);
+        if (rest.substr(end).starts_with("):"))
+            return { static_cast<std::uint32_t>(type), kRegBinary, end + 2 };
+    }
+    return {};
+}
+
+// Parses the value whose line is `line`, its name starting at file[nameAt] ('"' or '@'),
+// consuming the continuation lines of a hex list as Wine does, malformed ones included.
+TParsedValue ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt)
+{
+    const std::string_view s = Content(file, line);
+    std::size_t p = nameAt - line.Begin;
+    TValue value;
+    if (At(s, p) == '@') {
+        ++p;
+    } else {
+        const auto after = DecodeString(s, p + 1, '"', value.Name);
+        if (!after)
+            return { std::nullopt, line.End };
+        p = *after;
+    }
+    p = SkipSpaces(s, p);
+    if (At(s, p) != '=')
+        return { std::nullopt, line.End };
+    p = SkipSpaces(s, p + 1);
+
+    TLine last = line;
+    const auto fail = [&] {
+        value.Type = kRegNone;
+        value.Data.clear();
+        value.Lines = { { line.Begin, last.End } };
+        return TParsedValue { std::move(value), last.End };
+    };
+
+    const TDataType type = DataTypeAt(s, p);
+    if (type.Length == 0)
+        return fail();
+    p += type.Length;
+    value.Type = type.Type;
+
+    if (type.ParseAs == kRegSz) {
+        std::u16string text;
+        if (!DecodeString(s, p, '"', text))
+            return fail();
+        AppendUtf16Le(value.Data, text);
+        value.Data.append(2, '\0');
+    } else if (type.ParseAs == kRegDword) {
+        std::size_t end = 0;
+        const auto dword = static_cast<std::uint32_t>(StrToUlHex(s, p, end));
+        for (int shift = 0; shift < 32; shift += 8)
+            value.Data += static_cast<char>((dword >> shift) & 0xFF);
+    } else {
+        std::string_view buf = s;
+        for (;;) {
+            while (IsXDigit(At(buf, p))) {
+                std::size_t end = 0;
+                const unsigned long byte = StrToUlHex(buf, p, end);
+                if (end == p || byte > 0xFF)
+                    return fail();
+                value.Data += static_cast<char>(byte);
+                p = SkipSpaces(buf, end);
+                if (At(buf, p) == ',')
+                    ++p;
+                p = SkipSpaces(buf, p);
+            }
+            p = SkipSpaces(buf, p);
+            if (!At(buf, p))
+                break;
+            if (At(buf, p) != '\\')
+                return fail();
+            // Whatever follows the backslash, the next line is taken as the list's
+            // continuation, even when it looks like a value or a section.
+            if (last.End >= file.size())
+                return fail();
+            last = LineAt(file, last.End);
+            buf = Content(file, last);
+            p = SkipSpaces(buf, 0);
+        }
+    }
+    value.Lines = { { line.Begin, last.End } };
+    return { std::move(value), last.End };
+}
+
+struct TSectionEnd {
+    std::size_t End = 0;           // begin of the next section line, or the file's end
+    std::size_t LastLineBegin = 0; // begin of the section's last physical line
+};
+
+// Decodes one section's values, from the line after its header to the next '[' line.
+TSectionEnd ParseSection(std::string_view file, const TLine& header, TKeyValues& values)
+{
+    TSectionEnd result { header.End, header.Begin };
+    std::size_t pos = header.End;
+    while (pos < file.size()) {
+        const TLine line = LineAt(file, pos);
+        const std::size_t i = line.Begin + SkipSpaces(Content(file, line), 0);
+        const unsigned char c = i < line.ContentEnd ? static_cast<unsigned char>(file[i]) : 0;
+        if (c == '[')
+            break;
+        if (c == '"' || c == '@') {
+            auto parsed = ParseValueAt(file, line, i);
+            if (parsed.Value)
+                values.Merge(std::move(*parsed.Value));
+            result.LastLineBegin = parsed.End > line.End ? LineStartBefore(file, parsed.End) : line.Begin;
+            pos = parsed.End;
+        } else {
+            result.LastLineBegin = line.Begin;
+            pos = line.End;
+        }
+    }
+    result.End = pos;
+    return result;
+}
+
+
+// Whether the line after this one could be the continuation of a hex list: only a value
+// line or a continuation line can go on, and only through a backslash.
+bool MayContinueNext(std::string_view file, const TLine& line)
+{
+    const std::string_view s = Content(file, line);
+    if (s.find('\\') == std::string_view::npos)
+        return false;
+    const unsigned char c = At(s, SkipSpaces(s, 0));
+    return c == '"' || c == '@' || c == '\\' || IsXDigit(c);
+}
+
+// Whether the '[' line at lineBegin opens a section, or is swallowed by a hex list
+// before it. Walks back to a line that surely ends any list, then reads forward exactly.
+bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t dataBegin, bool inKey)
+{
+    std::size_t start = lineBegin;
+    while (start > dataBegin) {
+        const std::size_t prevBegin = LineStartBefore(file, start);
+        if (!MayContinueNext(file, LineAt(file, prevBegin)))
+            break;
+        start = prevBegin;
+    }
+    std::u16string path;
+    std::size_t pos = start;
+    while (pos < lineBegin) {
+        const TLine line = LineAt(file, pos);
+        const std::string_view s = Content(file, line);
+        const std::size_t off = SkipSpaces(s, 0);
+        const unsigned char c = At(s, off);
+        if ((c == '"' || c == '@') && inKey) {
+            pos = ParseValueAt(file, line, line.Begin + off).End;
+            continue;
+        }
+        if (c == '[')
+            inKey = DecodeString(s, off + 1, ']', path) && CanonicalPath(path);
+        pos = line.End;
+    }
+    return pos == lineBegin;
+}
+
+} // namespace
+
+int TKeyValues::Find(std::u16string_view name) const
+{
+    const auto it = byFoldedName_.find(FoldCase(name));
+    return it == byFoldedName_.end() ? -1 : static_cast<int>(it->second);
+}
+
+void TKeyValues::Merge(TValue value)
+{
+    auto [it, inserted] = byFoldedName_.try_emplace(FoldCase(value.Name), values_.size());
+    if (inserted) {
+        values_.push_back(std::move(value));
+        return;
+    }
+    TValue& existing = values_[it->second];
+    existing.Type = value.Type;
+    existing.Data = std::move(value.Data);
+    existing.Lines.insert(existing.Lines.end(), value.Lines.begin(), value.Lines.end());
+}
+
+void TKeyValues::Erase(std::size_t index)
+{
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(index));
+    byFoldedName_.clear();
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        byFoldedName_.emplace(FoldCase(values_[i].Name), i);
+}
+
+void TKeyValues::Clear()
+{
+    values_.clear();
+    byFoldedName_.clear();
+}
+
+TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValues& values)
+{
+    values.Clear();
+    // wineserver reads lines as C strings: a NUL byte would make it see other lines than
+    // we do, and a file we might misread must never be rewritten.
+    if (file.empty() || std::memchr(file.data(), '\0', file.size()))
+        return TKeyLookup::Unparseable;
+    const TLine first = LineAt(file, 0);
+    if (Content(file, first) != kHeaderLine)
+        return TKeyLookup::Unparseable;
+    const auto target = CanonicalPath(keyPath);
+
+    bool found = false;
+    bool inKey = false;
+    std::string_view arch;
+    std::u16string path;
+    std::size_t pos = first.End;
+    while (pos < file.size()) {
+        const TLine line = LineAt(file, pos);
+        const std::string_view s = Content(file, line);
+        const std::size_t off = SkipSpaces(s, 0);
+        const unsigned char c = At(s, off);
+        if (c == '[') {
+            const bool inKeyBefore = inKey;
+            const auto canonical = DecodeString(s, off + 1, ']', path) ? CanonicalPath(path) : std::nullopt;
+            inKey = canonical.has_value();
+            const TPathMatch match = canonical && target ? MatchPath(*canonical, *target) : TPathMatch::None;
+            if (match != TPathMatch::None && IsRealSectionLine(file, line.Begin, first.End, inKeyBefore)) {
+                found = true;
+                if (match == TPathMatch::Exact) {
+                    pos = ParseSection(file, line, values).End;
+                    continue;
+                }
+            }
+        } else if (c == '#' && !inKey && s.substr(off).starts_with("#arch=")) {
+            // Wine stops loading a branch at an unknown architecture and never saves it.
+            const std::string_view value = s.substr(off + 6);
+            if ((value != "win32" && value != "win64") || (!arch.empty() && value != arch))
+                return TKeyLookup::Unparseable;
+            arch = value;
+        }
+        pos = line.End;
+    }
+    if (!found)
+        values.Clear();
+    return found ? TKeyLookup::Found : TKeyLookup::NoKey;
+}
+
+std::optional<std::size_t> DecodeString(std::string_view text, std::size_t pos, char endChar,
+                                        std::u16string& out)
+{
+    static constexpr unsigned char kUtf8Length[64] = {
+        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, // C0..DF
+        2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, // E0..EF
+        3, 3, 3, 3, 3, 3, 3, 3, // F0..F7
+        0, 0, 0, 0, 0, 0, 0, 0, // F8..FF: never valid
+    };
+    static constexpr unsigned char kUtf8Mask[4] = { 0x7F, 0x1F, 0x0F, 0x07 };
+    static constexpr char32_t kUtf8MinValue[4] = { 0, 0x80, 0x800, 0x10000 };
+
+    out.clear();
+    const auto end = static_cast<unsigned char>(endChar);
+    std::size_t p = pos;
+    while (At(text, p) && At(text, p) != end) {
+        if (At(text, p) == '\\') {
+            ++p;
+            const unsigned char e = At(text, p);
+            if (!e)
+                break;
+            char16_t control = 0;
+            switch (e) {
+            case 'a': control = u'\a'; break;
+            case 'b': control = u'\b'; break;
+            case 'e': control = 0x1B; break;
+            case 'f': control = u'\f'; break;
+            case 'n': control = u'\n'; break;
+            case 'r': control = u'\r'; break;
+            case 't': control = u'\t'; break;
+            case 'v': control = u'\v'; break;
+            default: break;
+            }
+            if (control) {
+                out += control;
+                ++p;
+                continue;
+            }
+            if (e == 'x') {
+                ++p;
+                if (!IsXDigit(At(text, p))) {
+                    out += u'x';
+                    continue;
+                }
+                unsigned unit = 0;
+                for (int digits = 0; digits < 4 && IsXDigit(At(text, p)); ++digits, ++p)
+                    unit = unit * 16 + HexValue(At(text, p));
+                out += static_cast<char16_t>(unit);
+                continue;
+            }
+            if (e >= '0' && e <= '7') {
+                unsigned unit = 0;
+                for (int digits = 0; digits < 3 && At(text, p) >= '0' && At(text, p) <= '7'; ++digits, ++p)
+                    unit = unit * 8 + (At(text, p) - '0');
+                out += static_cast<char16_t>(unit);
+                continue;
+            }
+            // Any other escaped character stands for itself.
+        }
+        const unsigned char ch = At(text, p++);
+        if (ch < 0x80) {
+            out += static_cast<char16_t>(ch);
+            continue;
+        }
+        if (ch < 0xC0)
+            continue; // a stray continuation byte is dropped, as Wine does
+        const unsigned length = kUtf8Length[ch - 0xC0];
+        if (length == 0)
+            continue;
+        char32_t cp = ch & kUtf8Mask[length];
+        bool valid = true;
+        for (unsigned k = 0; k < length; ++k) {
+            const unsigned char next = At(text, p) ^ 0x80;
+            if (next >= 0x40) {
+                valid = false;
+                break;
+            }
+            cp = (cp << 6) | next;
+            ++p;
+        }
+        if (!valid || cp < kUtf8MinValue[length] || cp > 0x10FFFF)
+            continue;
+        if (cp <= 0xFFFF) {
+            out += static_cast<char16_t>(cp);
+        } else {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 | (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
+        }
+    }
+    if (!At(text, p))
+        return std::nullopt;
+    return p + 1;
+}
+
+std::u16string FoldCase(std::u16string_view name)
+{
+    std::u16string folded(name.size(), u'\0');
+    std::transform(name.begin(), name.end(), folded.begin(), FoldUnit);
+    return folded;
+}
+
+bool NamesEqual(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldUnit(a[i]) != FoldUnit(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string ToCp1252(std::u16string_view text, bool* lossless)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool exact = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        const auto byte = (cp >= 0xD800 && cp <= 0xDFFF) ? std::nullopt : UnicodeToCp1252(cp);
+        if (byte) {
+            out += static_cast<char>(*byte);
+        } else {
+            out += kReplacementChar;
+            exact = false;
+        }
+    }
+    if (lossless)
+        *lossless = exact;
+    return out;
+}
+
+std::u16string FromCp1252(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char c : text)
+        out += static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::u16string StringData(std::string_view data)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(data[i])
+                                                | (static_cast<unsigned char>(data[i + 1]) << 8));
+        if (unit == 0)
+            break;
+        text += unit;
+    }
+    return text;
+}
+
+std::string WithoutRanges(std::string_view file, std::vector<TByteRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end(),
+              [](const TByteRange& a, const TByteRange& b) { return a.Begin < b.Begin; });
+    std::string out;
+    out.reserve(file.size());
+    std::size_t pos = 0;
+    for (const auto& range : ranges) {
+        if (range.Begin > pos)
+            out.append(file.substr(pos, range.Begin - pos));
+        pos = std::max(pos, range.End);
+    }
+    if (pos < file.size())
+        out.append(file.substr(pos));
+    return out;
+}
+
+} // namespace Platform::Hive

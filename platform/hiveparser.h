@@ -1,0 +1,92 @@
+#pragma once
+
+// Reading Wine's registry hive text ("WINE REGISTRY Version 2") the way wineserver reads
+// it, for one key at a time. Only the sections of the key asked for are decoded; the rest
+// of the file is skimmed for section header lines, so a lookup in a large hive costs
+// little more than reading it once.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform::Hive {
+
+inline constexpr std::string_view kHeaderLine = "WINE REGISTRY Version 2";
+
+inline constexpr std::uint32_t kRegNone = 0;
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+inline constexpr std::uint32_t kRegMultiSz = 7;
+
+// Bytes [Begin, End) of the file; for a line, End is just past its '\n' (or the file's end).
+struct TByteRange {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+};
+
+struct TValue {
+    std::u16string Name; // empty for the default value "@"
+    std::uint32_t Type = kRegNone;
+    // As the registry holds it: strings are UTF-16LE including Wine's terminating NUL.
+    // A value line Wine cannot parse leaves a REG_NONE value without data, as Wine does.
+    std::string Data;
+    // Every line of the file that belongs to this value, continuation lines included. A
+    // value that occurs more than once (duplicated sections) has the lines of each.
+    std::vector<TByteRange> Lines;
+};
+
+// The values of one key, in the file's order; a name that occurs twice is one value whose
+// data is the last occurrence's, as when Wine loads the file.
+class TKeyValues final {
+public:
+    const std::vector<TValue>& Values() const { return values_; }
+    // The value whose name equals name ignoring case, or -1.
+    int Find(std::u16string_view name) const;
+    void Merge(TValue value);
+    void Erase(std::size_t index);
+    void Clear();
+
+private:
+    std::vector<TValue> values_;
+    std::unordered_map<std::u16string, std::size_t> byFoldedName_;
+};
+
+enum class TKeyLookup {
+    Found,
+    NoKey,
+    Unparseable, // not a hive Wine would load (and so one we must never write)
+};
+
+// Looks the key up (path below the branch, components separated by '\'); when found, its
+// values are in values. A key that only has subkeys exists without a section of its own.
+TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValues& values);
+
+// Decodes a quoted run as Wine does, from text[pos] up to the first unescaped endChar:
+// escapes \a \b \e \f \n \r \t \v, \x with 1 to 4 hex digits, octal \0..\7 with up to 3
+// digits, any other \c as c; raw UTF-8 is decoded and invalid UTF-8 bytes are dropped.
+// Returns the offset just past endChar, or nothing when endChar is missing.
+std::optional<std::size_t> DecodeString(std::string_view text, std::size_t pos, char endChar,
+                                        std::u16string& out);
+
+// Wine's name comparison: UTF-16 unit by unit, ignoring case.
+std::u16string FoldCase(std::u16string_view name);
+bool NamesEqual(std::u16string_view a, std::u16string_view b);
+
+// UTF-16 to CP1252: a character CP1252 lacks (and a lone surrogate) becomes '?';
+// *lossless tells whether that happened.
+std::string ToCp1252(std::u16string_view text, bool* lossless = nullptr);
+std::u16string FromCp1252(std::string_view text);
+
+// A string value's text: its UTF-16LE data up to the first NUL.
+std::u16string StringData(std::string_view data);
+
+// The file with the given ranges cut out (ranges may come in any order, not overlapping).
+std::string WithoutRanges(std::string_view file, std::vector<TByteRange> ranges);
+
+} // namespace Platform::Hive

@@ -1,0 +1,429 @@
+#include "registry.h"
+
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Platform;
+using TestSupport::ReadAll;
+using TestSupport::TTempDir;
+
+namespace {
+
+// DESIGN.md's sample of a hive as Wine 8 writes it, plus a duplicated section.
+const std::string kWine8Hive = R"(WINE REGISTRY Version 2
+;; All keys relative to REGISTRY\\User\\S-1-5-21-0-0-0-1000
+
+#arch=win64
+
+[Software\\vinta\\Plansmith\\1.0\\Directories] 1797901470
+#time=1dd91b06639fb98
+"Agency"="C:\\Programme\\Plansmith\\Agency"
+"ImportUNI"=str(2):"%USERPROFILE%\\Import"
+"PathName"="C:\\Programme\\Plansmith"
+
+[Software\\vinta\\Plansmith\\1.0\\FurnitureK2] 1797901486
+#time=1dd91b06f952564
+@="Default"
+"Exp"=str(2):""
+"Sessel01:2"="Sessel \"Bequem\" \xc4 \xf6 \xdf \x20ac"
+"tab"="a\tb"
+"Zahl"=dword:0000002a
+"\x00c4bc"="\x00c4a \x00d6f \x00dc1 x"
+
+[Software\\vinta\\Plansmith\\1.0\\GadgetsK2] 1797901471
+"Bin"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\
+  18,19,1a,1b,1c,1d,1e,1f,20
+"Multi"=str(7):"a\0b\0"
+"Vase"=""
+"Nul"="vor\0nach"
+
+[Software\\vinta\\Plansmith\\1.0\\GadgetsK2] 1797901472
+"Broken"=hex:01,zz
+"Later"="spaeter"
+)";
+
+constexpr const char* kFurniture = "Software\\vinta\\Plansmith\\1.0\\FurnitureK2";
+constexpr const char* kGadgets = "Software\\vinta\\Plansmith\\1.0\\GadgetsK2";
+
+std::string Without(std::string text, std::string_view part)
+{
+    const auto at = text.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    if (at != std::string::npos)
+        text.erase(at, part.size());
+    return text;
+}
+
+std::size_t EntryCount(const std::filesystem::path& dir)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
+        ++count;
+    return count;
+}
+
+// A prefix folder with user.reg, and a /tmp stand-in for the server check.
+struct TPrefix {
+    TTempDir Temp;
+    std::filesystem::path Root = Temp.Path() / "prefix";
+    std::filesystem::path TmpRoot = Temp.Path() / "tmp";
+
+    explicit TPrefix(std::string_view hive)
+    {
+        std::filesystem::create_directories(Root);
+        std::filesystem::create_directories(TmpRoot);
+        Temp.Write("prefix/user.reg", hive);
+    }
+    TWinePrefix Prefix() const { return TWinePrefix(Root); }
+    std::filesystem::path Hive() const { return Root / "user.reg"; }
+    TRegistry Registry() const { return TRegistry(Prefix(), TmpRoot); }
+};
+
+} // namespace
+
+TEST(Registry, ReadsEveryTextValueOfAWine8Hive)
+{
+    TPrefix host(kWine8Hive);
+    TRegistry registry(host.Prefix(), host.TmpRoot);
+    ASSERT_TRUE(registry.OpenKeyReadOnly("software\\VINTA\\plansmith\\1.0\\furniturek2"));
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "", "Default" },
+        { "EXP", "" },
+        { "sessel01:2", "Sessel \"Bequem\" \xc4 \xf6 \xdf \x80" },
+        { "tab", "a\tb" },
+        { "\xe4" "BC", "\xc4" "a \xd6" "f \xdc" "1 x" }, // CP1252 names, compared ignoring case
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(registry.ValueExists(c.name)) << c.name;
+        EXPECT_EQ(registry.ReadString(c.name), c.text) << c.name;
+    }
+    EXPECT_FALSE(registry.ValueExists("Sessel01"));
+    EXPECT_THROW(registry.ReadString("Zahl"), ERegistryError);
+
+    std::vector<std::string> names { "kept" };
+    registry.GetValueNames(names);
+    EXPECT_EQ(names, (std::vector<std::string> { "kept", "", "Exp", "Sessel01:2", "tab", "Zahl", "\xc4" "bc" }));
+
+    ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets)); // reopening closes the other key
+    EXPECT_EQ(registry.ReadString("Vase"), "");
+    EXPECT_EQ(registry.ReadString("Nul"), "vor");
+    EXPECT_EQ(registry.ReadString("Later"), "spaeter"); // from the second section of the key
+    for (const auto* notText : { "Bin", "Multi", "Broken" }) {
+        EXPECT_TRUE(registry.ValueExists(notText)) << notText;
+        EXPECT_THROW(registry.ReadString(notText), ERegistryError) << notText;
+    }
+    registry.CloseKey();
+    EXPECT_FALSE(registry.ValueExists("Vase"));
+    EXPECT_THROW(registry.ReadString("Vase"), ERegistryError);
+}
+
+TEST(Registry, EachOpenReadsTheFileAgain)
+{
+    TPrefix host(kWine8Hive);
+    TRegistry registry(host.Prefix(), host.TmpRoot);
+    ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
+    EXPECT_FALSE(registry.ValueExists("Neu"));
+    host.Temp.Write("prefix/user.reg", kWine8Hive + "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\GadgetsK2]\n\"Neu\"=\"n\"\n");
+    EXPECT_FALSE(registry.ValueExists("Neu"));
+    ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
+    EXPECT_EQ(registry.ReadString("Neu"), "n");
+}
+
+TEST(Registry, OpeningFailsWithoutCreatingAnything)
+{
+    {
+        TTempDir empty;
+        TRegistry registry(TWinePrefix(empty.Path()), empty.Path());
+        EXPECT_FALSE(registry.OpenKey(kGadgets));
+        EXPECT_EQ(registry.LastFailure(), TRegistryFailure::NoHive);
+        EXPECT_FALSE(registry.DeleteValue("Vase"));
+        EXPECT_EQ(EntryCount(empty.Path()), 0u);
+    }
+    struct Case {
+        std::string hive;
+        std::string key;
+        TRegistryFailure failure;
+    };
+    const Case cases[] = {
+        { kWine8Hive, "Software\\vinta\\Plansmith\\1.0\\Missing", TRegistryFailure::NoKey },
+        { kWine8Hive, "Software\\vinta\\Plansmith\\1.0\\GadgetsK", TRegistryFailure::NoKey },
+        { "WINE REGISTRY Version 1\n" + kWine8Hive.substr(kWine8Hive.find('\n') + 1), kGadgets,
+          TRegistryFailure::Unparseable },
+        { "", kGadgets, TRegistryFailure::Unparseable },
+    };
+    for (const auto& c : cases) {
+        TPrefix host(c.hive);
+        TRegistry registry = host.Registry();
+        EXPECT_FALSE(registry.OpenKey(c.key)) << c.key;
+        EXPECT_EQ(registry.LastFailure(), c.failure) << c.key;
+        EXPECT_FALSE(registry.OpenKeyReadOnly(c.key)) << c.key;
+        EXPECT_FALSE(registry.DeleteValue("Vase"));
+        EXPECT_EQ(ReadAll(host.Hive()), c.hive);
+        EXPECT_EQ(EntryCount(host.Root), 1u);
+    }
+    TPrefix host(kWine8Hive);
+    TRegistry registry = host.Registry();
+    ASSERT_TRUE(registry.OpenKey("Software\\vinta")); // a parent without a section of its own
+    EXPECT_EQ(registry.LastFailure(), TRegistryFailure::None);
+}
+
+TEST(Registry, DeleteChangesOnlyThatValuesLines)
+{
+    struct Case {
+        const char* key;
+        std::string name;
+        std::string lines; // what must go, and nothing else
+    };
+    const Case cases[] = {
+        { kGadgets, "VASE", "\"Vase\"=\"\"\n" },
+        { kGadgets, "Bin",
+          "\"Bin\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\\\n"
+          "  18,19,1a,1b,1c,1d,1e,1f,20\n" },
+        { kGadgets, "Broken", "\"Broken\"=hex:01,zz\n" },
+        { kFurniture, "", "@=\"Default\"\n" },
+        { kFurniture, "\xc4" "BC", "\"\\x00c4bc\"=\"\\x00c4a \\x00d6f \\x00dc1 x\"\n" },
+        { kFurniture, "Sessel01:2", "\"Sessel01:2\"=\"Sessel \\\"Bequem\\\" \\xc4 \\xf6 \\xdf \\x20ac\"\n" },
+    };
+    for (const auto& c : cases) {
+        TPrefix host(kWine8Hive);
+        chmod(host.Hive().c_str(), 0640);
+        {
+            TRegistry registry = host.Registry();
+            ASSERT_TRUE(registry.OpenKey(c.key));
+            ASSERT_TRUE(registry.ValueExists(c.name));
+            EXPECT_TRUE(registry.DeleteValue(c.name)) << c.name;
+            EXPECT_FALSE(registry.ValueExists(c.name));
+            EXPECT_FALSE(registry.DeleteValue(c.name));
+        }
+        EXPECT_EQ(ReadAll(host.Hive()), Without(kWine8Hive, c.lines)) << c.name;
+        struct stat st {};
+        ASSERT_EQ(stat(host.Hive().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(EntryCount(host.Root), 1u) << "no temporary file left";
+    }
+}
+
+TEST(Registry, DeleteOfADuplicatedValueRemovesEveryOccurrence)
+{
+    const std::string hive = "WINE REGISTRY Version 2\n\n[K] 1\n\"a\"=\"1\"\n\"b\"=\"x\"\n\n[k] 2\n\"A\"=\"2\"\n";
+    TPrefix host(hive);
+    TRegistry registry = host.Registry();
+    ASSERT_TRUE(registry.OpenKey("K"));
+    EXPECT_EQ(registry.ReadString("a"), "2"); // the last occurrence wins, as in Wine
+    EXPECT_TRUE(registry.DeleteValue("a"));
+    EXPECT_EQ(ReadAll(host.Hive()), "WINE REGISTRY Version 2\n\n[K] 1\n\"b\"=\"x\"\n\n[k] 2\n");
+}
+
+TEST(Registry, NamesOutsideCp1252ReadWithQuestionMarksAndAreDeletedExactly)
+{
+    const std::string hive = "WINE REGISTRY Version 2\n"
+                             "[K]\n"
+                             "\"a\\x4e00\"=\"\\x4e00 eins\"\n"
+                             "\"b\\x4e00\"=\"1\"\n"
+                             "\"b\\x4e01\"=\"2\"\n"
+                             "\"c?\"=\"literal\"\n"
+                             "\"c\\x4e00\"=\"lossy\"\n"
+                             "\"d\xe4\xb8\x80\"=\"raw utf-8\"\n";
+    TPrefix host(hive);
+    TRegistry registry = host.Registry();
+    ASSERT_TRUE(registry.OpenKey("K"));
+    std::vector<std::string> names;
+    registry.GetValueNames(names);
+    EXPECT_EQ(names, (std::vector<std::string> { "a?", "b?", "b?", "c?", "c?", "d?" }));
+    EXPECT_EQ(registry.ReadString("A?"), "? eins");
+    EXPECT_EQ(registry.ReadString("c?"), "literal"); // the exact name comes first
+
+    // Two names read as "b?": deleting would be a guess, so both stay.
+    EXPECT_TRUE(registry.ValueExists("b?"));
+    EXPECT_FALSE(registry.DeleteValue("b?"));
+    EXPECT_EQ(ReadAll(host.Hive()), hive);
+
+    std::string expected = Without(hive, "\"a\\x4e00\"=\"\\x4e00 eins\"\n");
+    EXPECT_TRUE(registry.DeleteValue("a?"));
+    EXPECT_EQ(ReadAll(host.Hive()), expected);
+    expected = Without(expected, "\"c?\"=\"literal\"\n");
+    EXPECT_TRUE(registry.DeleteValue("c?"));
+    EXPECT_EQ(ReadAll(host.Hive()), expected);
+    EXPECT_EQ(registry.ReadString("c?"), "lossy"); // now the only one that reads so
+    expected = Without(expected, "\"d\xe4\xb8\x80\"=\"raw utf-8\"\n");
+    EXPECT_TRUE(registry.DeleteValue("d?"));
+    EXPECT_EQ(ReadAll(host.Hive()), expected);
+}
+
+TEST(Registry, DeleteRereadsTheHiveAndNeverWritesOneItCannotParse)
+{
+    TPrefix host(kWine8Hive);
+    TRegistry registry = host.Registry();
+    ASSERT_TRUE(registry.OpenKey(kGadgets));
+    const std::string broken = "WINE REGISTRY Version 3\n" + kWine8Hive.substr(kWine8Hive.find('\n') + 1);
+    host.Temp.Write("prefix/user.reg", broken);
+    EXPECT_FALSE(registry.DeleteValue("Vase"));
+    EXPECT_EQ(ReadAll(host.Hive()), broken);
+
+    // Saved meanwhile by someone else: the delete works on what is there now.
+    const std::string changed = kWine8Hive + "\n[Other]\n\"x\"=\"y\"\n";
+    host.Temp.Write("prefix/user.reg", changed);
+    EXPECT_TRUE(registry.DeleteValue("Vase"));
+    EXPECT_EQ(ReadAll(host.Hive()), Without(changed, "\"Vase\"=\"\"\n"));
+
+    TRegistry reader = host.Registry();
+    ASSERT_TRUE(reader.OpenKeyReadOnly(kGadgets));
+    EXPECT_FALSE(reader.DeleteValue("Later")); // not opened for changing
+    EXPECT_EQ(ReadAll(host.Hive()), Without(changed, "\"Vase\"=\"\"\n"));
+}
+
+TEST(Registry, DeleteFollowsASymlinkAndWritesAHardLinkedHiveInPlace)
+{
+    const std::string expected = Without(kWine8Hive, "\"Vase\"=\"\"\n");
+    {
+        TPrefix host("");
+        const auto real = host.Temp.Write("elsewhere/user.reg", kWine8Hive);
+        std::filesystem::remove(host.Hive());
+        std::filesystem::create_symlink(real, host.Hive());
+        TRegistry registry = host.Registry();
+        ASSERT_TRUE(registry.OpenKey(kGadgets));
+        EXPECT_TRUE(registry.DeleteValue("Vase"));
+        EXPECT_TRUE(std::filesystem::is_symlink(host.Hive()));
+        EXPECT_EQ(ReadAll(real), expected);
+    }
+    {
+        TPrefix host(kWine8Hive);
+        const auto other = host.Temp.Path() / "backup.reg";
+        std::filesystem::create_hard_link(host.Hive(), other);
+        struct stat before {};
+        ASSERT_EQ(stat(host.Hive().c_str(), &before), 0);
+        TRegistry registry = host.Registry();
+        ASSERT_TRUE(registry.OpenKey(kGadgets));
+        EXPECT_TRUE(registry.DeleteValue("Vase"));
+        struct stat after {};
+        ASSERT_EQ(stat(host.Hive().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(ReadAll(other), expected);
+    }
+}
+
+namespace {
+
+// A stand-in wineserver: a child process that holds the write lock on the lock file.
+class TLockHolder final {
+public:
+    explicit TLockHolder(const std::filesystem::path& lockFile)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char ok = (fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0) ? '1' : '0';
+            if (write(ready[1], &ok, 1) != 1)
+                _exit(1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char ok = '0';
+        if (pid_ > 0 && read(ready[0], &ok, 1) == 1)
+            locked_ = ok == '1';
+        close(ready[0]);
+    }
+    ~TLockHolder() { Release(); }
+    TLockHolder(const TLockHolder&) = delete;
+    TLockHolder& operator=(const TLockHolder&) = delete;
+
+    bool Locked() const { return locked_; }
+    void Release()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+std::string ServerFolderName(const std::filesystem::path& prefix)
+{
+    struct stat st {};
+    EXPECT_EQ(stat(prefix.c_str(), &st), 0);
+    char name[64];
+    std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    return name;
+}
+
+} // namespace
+
+TEST(Registry, ARunningWineServerBlocksChangesButNotReading)
+{
+    struct Case {
+        const char* form;
+        std::string debianName; // empty: upstream's .wine-<uid>
+    };
+    const Case cases[] = { { "upstream", "" }, { "debian", "wine-8.0-deb" } };
+    for (const auto& c : cases) {
+        TPrefix host(kWine8Hive);
+        const std::string parent = c.debianName.empty() ? ".wine-" + std::to_string(getuid()) : c.debianName;
+        if (!c.debianName.empty())
+            host.Temp.Write("prefix/wineserver", c.debianName + "\n");
+        const auto server = host.TmpRoot / parent / ServerFolderName(host.Root);
+        std::filesystem::create_directories(server);
+        host.Temp.Write(server / "lock", "");
+        EXPECT_FALSE(WineServerRunning(host.Prefix(), host.TmpRoot)) << c.form << ": no socket, no lock";
+
+        host.Temp.Write(server / "socket", "");
+        EXPECT_FALSE(WineServerRunning(host.Prefix(), host.TmpRoot)) << c.form << ": lock not held";
+
+        TLockHolder holder(server / "lock");
+        ASSERT_TRUE(holder.Locked());
+        EXPECT_TRUE(WineServerRunning(host.Prefix(), host.TmpRoot)) << c.form;
+        TRegistry registry = host.Registry();
+        EXPECT_FALSE(registry.OpenKey(kGadgets)) << c.form;
+        EXPECT_EQ(registry.LastFailure(), TRegistryFailure::HostRunning);
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
+        EXPECT_EQ(registry.ReadString("Later"), "spaeter");
+
+        holder.Release();
+        EXPECT_FALSE(WineServerRunning(host.Prefix(), host.TmpRoot)) << c.form << ": server ended";
+        ASSERT_TRUE(registry.OpenKey(kGadgets));
+
+        // A server that starts between opening and deleting still stops the write.
+        TLockHolder late(server / "lock");
+        ASSERT_TRUE(late.Locked());
+        EXPECT_FALSE(registry.DeleteValue("Vase"));
+        EXPECT_EQ(ReadAll(host.Hive()), kWine8Hive);
+    }
+}
+
+TEST(Registry, ServerFolderNameFromThePrefixMustBeAPlainName)
+{
+    TPrefix host(kWine8Hive);
+    host.Temp.Write("prefix/wineserver", "../escape\n");
+    const auto server = host.TmpRoot / ".." / "escape" / ServerFolderName(host.Root);
+    std::filesystem::create_directories(server);
+    host.Temp.Write(server / "socket", "");
+    TLockHolder holder(server / "lock");
+    ASSERT_TRUE(holder.Locked());
+    EXPECT_FALSE(WineServerRunning(host.Prefix(), host.TmpRoot));
+}
