@@ -36,9 +36,10 @@ void DrawBubble(QPainter& painter)
     QPainterPath bubble;
     bubble.addEllipse(QRectF(4, 3, 40, 34));
     QPolygonF tail;
-    tail << QPointF(12, 30) << QPointF(8, 45) << QPointF(22, 35);
-    bubble.addPolygon(tail);
-    bubble = bubble.simplified();
+    tail << QPointF(12, 30) << QPointF(8, 45) << QPointF(22, 35) << QPointF(12, 30);
+    QPainterPath tailPath;
+    tailPath.addPolygon(tail);
+    bubble = bubble.united(tailPath); // one outline round body and tail
     painter.setPen(QPen(kBubbleOutline, 1));
     painter.setBrush(kBubbleBlue);
     painter.drawPath(bubble);
