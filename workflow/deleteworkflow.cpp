@@ -1,6 +1,7 @@
 #include "deleteworkflow.h"
 
 #include "assetdeletion.h"
+#include "entrydeletion.h"
 #include "registry.h"
 #include "scriptscan.h"
 

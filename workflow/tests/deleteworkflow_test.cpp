@@ -1,0 +1,256 @@
+#include "deleteworkflow.h"
+
+#include "itemlist.h"
+#include "prefixfixture.h"
+
+#include "fileerror.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Workflow;
+using CatalogueTest::TPrefixFixture;
+
+namespace {
+
+const std::string kSearching = "Suche Uni-Datei ...";
+const std::string kDeletingScript = "L\xf6sche Uni-Datei ...";
+const std::string kTextures = "L\xf6sche Texturen ...";
+const std::string kPreview = "L\xf6sche Vorschaubild ...";
+const std::string kSurface = "L\xf6sche Surface-Datei ...";
+const std::string kRegistry = "L\xf6sche Registrierungsdaten ...";
+
+TDeleteTexts GermanTexts()
+{
+    TDeleteTexts texts;
+    texts.Question = "Wollen Sie dieses M\xf6" "bel wirklich l\xf6schen?";
+    texts.NotDeleted = "Das M\xf6" "bel konnte nicht gel\xf6scht werden.";
+    texts.PlannerRunning = "Plansmith l\xe4uft.";
+    texts.SearchingScripts = kSearching;
+    texts.DeletingScript = kDeletingScript;
+    texts.DeletingTextures = kTextures;
+    texts.DeletingPreview = kPreview;
+    texts.DeletingSurface = kSurface;
+    texts.DeletingRegistry = kRegistry;
+    texts.Done = "OK";
+    texts.Error = "Fehler";
+    return texts;
+}
+
+// Records every call as one line of a log; answers the question as told.
+class TFakeWindow final : public IDeleteWindow {
+public:
+    TFakeWindow(const Platform::TWinePrefix& prefix, TItemKind kind) : prefix_(prefix), kind_(kind) {}
+
+    std::uint8_t Answer = 0;
+    std::string ThrowOnStatus; // ShowStatus of this text raises
+    std::vector<std::string> Log;
+
+    std::uint8_t AskQuestion(const std::string& text) override
+    {
+        Log.push_back("ask:" + text);
+        return Answer;
+    }
+    void ShowMessage(const std::string& text) override { Log.push_back("message:" + text); }
+    void ShowStatusPanel() override { Log.push_back("panel"); }
+    void HideStatusPanel() override { Log.push_back("hide"); }
+    void ShowStatus(const std::string& text) override
+    {
+        Log.push_back("status:" + text);
+        if (text == ThrowOnStatus)
+            throw std::runtime_error("raised");
+    }
+    void BeginBusy() override { Log.push_back("busy"); }
+    void EndBusy() override { Log.push_back("endbusy"); }
+    void ProcessMessages() override {}
+    int ReloadList() override
+    {
+        const auto locale = Catalogue::CollationLocale(0);
+        const auto items = kind_ == TItemKind::Furniture ? Catalogue::LoadFurnitureItems(prefix_, locale)
+                                                         : Catalogue::LoadGadgetItems(prefix_, locale);
+        Log.push_back("reload:" + std::to_string(items.size()));
+        return static_cast<int>(items.size());
+    }
+
+private:
+    Platform::TWinePrefix prefix_;
+    TItemKind kind_;
+};
+
+std::vector<std::string> StartOfRun(const TDeleteTexts& texts)
+{
+    return {"ask:" + texts.Question, "panel", "busy", "status:" + kSearching};
+}
+
+// An installation with two furniture items and one gadget. Sessel01's block is alone in
+// its script file and names a JPEG texture, a BMP texture and two surfaces; Tisch is in
+// no script file.
+class DeleteWorkflowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture_.WriteHive(std::string(CatalogueTest::kFurnitureSection) +
+                           "\"Sessel01:2\"=\"Sessel\"\n\"Tisch\"=\"Tisch\"\n\n" +
+                           std::string(CatalogueTest::kGadgetsSection) + "\"Tisch\"=\"Tischlampe\"\n");
+        script_ = fixture_.Write("Import/Sessel{1}.uni", "function furnSessel01(a)\r\n"
+                                                          "  __furntex(\"holz.jpg\"),\"eiche\",1);\r\n"
+                                                          "  __furntex(\"stoff\"),\"samt\",0);\r\n"
+                                                          "furnend()\r\n");
+        for (const char* file : {"Agency/JPG/Holz/holz.jpg", "Agency/BMP/stoff.bmp", "Agency/JPG/__fdlg_sessel01.jpg",
+                                 "Agency/BMP/Alt/__fdlg_sessel01.bmp", "Agency/Srf/eiche.srf", "Agency/Srf/samt.srf",
+                                 "Agency/JPG/__fdlg_tisch.jpg"})
+            fixture_.Write(file);
+    }
+
+    TDeleteRequest Request(TItemKind kind, std::string valueName) const
+    {
+        TDeleteRequest request;
+        request.Kind = kind;
+        request.BlockName = Catalogue::BlockNameOf(valueName);
+        request.ValueName = std::move(valueName);
+        request.AgencyDir = "C:\\Agency\\";
+        request.ImportDir = "C:\\Import\\";
+        return request;
+    }
+
+    bool Exists(std::string_view relative) const { return std::filesystem::exists(fixture_.Host(relative)); }
+
+    TPrefixFixture fixture_;
+    std::filesystem::path script_;
+    TDeleteTexts texts_ = GermanTexts();
+};
+
+TEST_F(DeleteWorkflowTest, DeletesTheBlocksAssetsAndEntryWithEveryStatusText)
+{
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
+              TDeleteOutcome::Deleted);
+
+    auto expected = StartOfRun(texts_);
+    for (const std::string& text : {kDeletingScript, kTextures, kTextures, kPreview, kSurface, kRegistry})
+        expected.push_back("status:" + text);
+    for (const char* line : {"reload:1", "status:OK", "endbusy", "hide"})
+        expected.push_back(line);
+    EXPECT_EQ(window.Log, expected);
+
+    EXPECT_FALSE(std::filesystem::exists(script_));
+    for (const char* file : {"Agency/JPG/Holz/holz.jpg", "Agency/BMP/stoff.bmp", "Agency/JPG/__fdlg_sessel01.jpg",
+                             "Agency/BMP/Alt/__fdlg_sessel01.bmp", "Agency/Srf/eiche.srf", "Agency/Srf/samt.srf"})
+        EXPECT_FALSE(Exists(file)) << file;
+    EXPECT_TRUE(Exists("Agency/JPG/__fdlg_tisch.jpg"));
+    EXPECT_EQ(fixture_.Hive().find("Sessel01"), std::string::npos);
+}
+
+struct TNoBlockCase {
+    const char* Name;
+    TItemKind Kind;
+    const char* RemainingCaption; // the same value name in the other key stays
+    int Remaining;
+};
+
+class NoBlockTest : public DeleteWorkflowTest, public ::testing::WithParamInterface<TNoBlockCase> {};
+
+TEST_P(NoBlockTest, ShowsFourTextsAndDeletesOnlyTheKindsEntry)
+{
+    TFakeWindow window(fixture_.Prefix(), GetParam().Kind);
+    EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(GetParam().Kind, "Tisch"), texts_),
+              TDeleteOutcome::Deleted);
+
+    auto expected = StartOfRun(texts_);
+    for (const std::string& line : {"status:" + kDeletingScript, "status:" + kRegistry,
+                                    "reload:" + std::to_string(GetParam().Remaining), std::string("status:OK"),
+                                    std::string("endbusy"), std::string("hide")})
+        expected.push_back(line);
+    EXPECT_EQ(window.Log, expected);
+    EXPECT_NE(fixture_.Hive().find(GetParam().RemainingCaption), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(script_));
+    EXPECT_TRUE(Exists("Agency/JPG/__fdlg_tisch.jpg")); // no script named it
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NoBlockTest,
+                         ::testing::Values(TNoBlockCase{"Furniture", TItemKind::Furniture, "Tischlampe", 1},
+                                           TNoBlockCase{"Gadget", TItemKind::Gadget, "\"Tisch\"=\"Tisch\"", 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DeleteWorkflowTest, ScriptThatCannotBeDeletedStopsBeforeAnyOtherDeletion)
+{
+    ::chmod(script_.c_str(), S_IRUSR | S_IRGRP | S_IROTH); // read-only: the deletion fails
+    const std::string hiveBefore = fixture_.Hive();
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
+              TDeleteOutcome::ScriptNotDeleted);
+
+    auto expected = StartOfRun(texts_);
+    for (const std::string& line : {"status:" + kDeletingScript, "message:" + texts_.NotDeleted,
+                                    std::string("status:Fehler"), std::string("endbusy"), std::string("hide")})
+        expected.push_back(line);
+    EXPECT_EQ(window.Log, expected);
+    EXPECT_TRUE(std::filesystem::exists(script_));
+    for (const char* file : {"Agency/JPG/Holz/holz.jpg", "Agency/BMP/stoff.bmp", "Agency/JPG/__fdlg_sessel01.jpg",
+                             "Agency/Srf/eiche.srf"})
+        EXPECT_TRUE(Exists(file)) << file;
+    EXPECT_EQ(fixture_.Hive(), hiveBefore);
+}
+
+TEST_F(DeleteWorkflowTest, RaisedFailureLeavesTheBusyStateAndPassesOn)
+{
+    {
+        // A step of the window raising in the middle of the deletions.
+        TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+        window.ThrowOnStatus = kPreview;
+        EXPECT_THROW(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"),
+                                       texts_),
+                     std::runtime_error);
+        ASSERT_GE(window.Log.size(), 2u);
+        EXPECT_EQ(window.Log[window.Log.size() - 2], "endbusy");
+        EXPECT_EQ(window.Log.back(), "hide");
+        EXPECT_TRUE(Exists("Agency/JPG/__fdlg_sessel01.jpg"));
+        EXPECT_NE(fixture_.Hive().find("Sessel01"), std::string::npos);
+    }
+    {
+        // A script file that cannot be read: the platform's failure reaches the caller.
+        std::filesystem::create_symlink(fixture_.Host("Import/gone"), fixture_.Host("Import/Broken{2}.uni"));
+        TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+        EXPECT_THROW(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Tisch"), texts_),
+                     Platform::EFileError);
+        const std::vector<std::string> expected{"ask:" + texts_.Question, "panel", "busy", "status:" + kSearching,
+                                                "endbusy", "hide"};
+        EXPECT_EQ(window.Log, expected);
+        EXPECT_NE(fixture_.Hive().find("\"Tisch\"=\"Tisch\""), std::string::npos);
+    }
+}
+
+TEST_F(DeleteWorkflowTest, AnswersOtherThanYesChangeNothing)
+{
+    const std::string hiveBefore = fixture_.Hive();
+    for (std::uint8_t answer : {1, 2}) {
+        TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+        window.Answer = answer;
+        EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
+                  TDeleteOutcome::Declined);
+        EXPECT_EQ(window.Log, std::vector<std::string>{"ask:" + texts_.Question});
+    }
+    EXPECT_TRUE(std::filesystem::exists(script_));
+    EXPECT_TRUE(Exists("Agency/JPG/Holz/holz.jpg"));
+    EXPECT_EQ(fixture_.Hive(), hiveBefore);
+}
+
+TEST_F(DeleteWorkflowTest, RunningPlannerIsReportedBeforeTheQuestion)
+{
+    const std::string hiveBefore = fixture_.Hive();
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_,
+                                [] { return true; }),
+              TDeleteOutcome::PlannerRunning);
+    EXPECT_EQ(window.Log, std::vector<std::string>{"message:" + texts_.PlannerRunning});
+    EXPECT_TRUE(std::filesystem::exists(script_));
+    EXPECT_EQ(fixture_.Hive(), hiveBefore);
+}
+
+} // namespace
