@@ -209,6 +209,7 @@ void TFramedImage::PaintSurround()
         return;
     {
         QPainter painter(&layer_);
+        painter.setFont(font());
         PaintSurroundOn(painter);
     }
     ShowLayer(false);
@@ -234,6 +235,8 @@ void TFramedImage::Paint()
     if (TGraphic* graphic = picture_->Graphic(); graphic != nullptr && picture_->Width() > 0)
         image = graphic->Image();
     QPainter painter(&layer_);
+    // The canvas's font is the widget's own (which follows the parent's).
+    painter.setFont(font());
     PaintOn(painter, image);
 }
 
