@@ -3,6 +3,9 @@
 #include "picturewriter.h"
 #include "samplehost.h"
 
+#include <registry.h>
+#include <wineprefix.h>
+
 #include <tempdir.h>
 #include <textutil.h>
 
@@ -356,6 +359,48 @@ TEST(SampleHostVariantsTest, RefusesAFolderThatIsNotEmpty)
     TestSupport::TTempDir temp;
     temp.Write("prefix/something", "x");
     EXPECT_THROW(WriteSampleHost(temp.Path() / "prefix"), std::runtime_error);
+}
+
+} // namespace
+
+namespace {
+
+// The program's own readers see the sample as the description says.
+TEST(SampleHostThroughPlatformTest, RegistryAndDrivePathsReadTheSample)
+{
+    TestSupport::TTempDir temp;
+    const TSampleHost host = WriteSampleHost(temp.Path() / "prefix");
+    const Platform::TWinePrefix prefix(host.Root);
+
+    Platform::TRegistry registry(prefix);
+    ASSERT_TRUE(registry.OpenKeyReadOnly(kDirectoriesKey));
+    EXPECT_EQ(registry.ReadString("PathName"), host.PathNameValue);
+    EXPECT_EQ(registry.ReadString("ImportUNI"), host.ImportValue);
+    EXPECT_EQ(registry.ReadString("Agency"), host.AgencyValue);
+    registry.CloseKey();
+
+    const auto import = prefix.ToHostPath(host.ImportValue);
+    const auto agency = prefix.ToHostPath(host.AgencyValue);
+    ASSERT_TRUE(import && agency);
+    EXPECT_TRUE(fs::equivalent(*import, host.ImportDir));
+    EXPECT_TRUE(fs::equivalent(*agency, host.AgencyDir));
+
+    for (const auto& [kind, key] : { std::pair { TItemKind::Furniture, kFurnitureKey }, std::pair { TItemKind::Gadget, kGadgetKey } }) {
+        ASSERT_TRUE(registry.OpenKeyReadOnly(key));
+        std::vector<std::string> names;
+        registry.GetValueNames(names);
+        std::size_t items = 0;
+        for (const TSampleItem& item : host.Items) {
+            if (item.Kind != kind)
+                continue;
+            ++items;
+            EXPECT_NE(std::find(names.begin(), names.end(), item.ValueName), names.end()) << item.ValueName;
+            EXPECT_EQ(registry.ReadString(item.ValueName), item.DisplayText);
+        }
+        // The furniture key also holds the number value the lists skip.
+        EXPECT_EQ(names.size(), items + (kind == TItemKind::Furniture ? 1 : 0));
+        registry.CloseKey();
+    }
 }
 
 } // namespace
