@@ -1,27 +1,25 @@
-#include "hostdirectories.h"
-#include "registry.h"
-#include "textutil.h"
+#include "appwindows.h"
+#include "guardedcall.h"
+#include "screenshotmode.h"
+#include "tmainform.h"
+#include "wineprefix.h"
+
+#include <QApplication>
 
 #include <cstdio>
+#include <exception>
 
-// Until the main window is wired, report what the planner's registry says.
-int main()
+int main(int argc, char** argv)
 {
-    const auto prefix = Platform::TWinePrefix::FromEnvironment();
-    const auto dirs = Platform::ReadDirectories(prefix);
-    if (dirs.NoInstallation) {
-        std::printf("No installation found in %s\n", prefix.Root().c_str());
-        return 0;
+    QApplication app(argc, argv);
+    try {
+        TApplicationWindows windows(Platform::TWinePrefix::FromEnvironment());
+        Guarded::Run(MainForm, [] { MainForm->StartUp(); });
+        MainForm->show();
+        Screenshot::ArmFromEnvironment(*MainForm);
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zorvik: %s\n", error.what());
+        return 1;
     }
-    std::printf("Agency: %s\nImport: %s\n", Platform::Cp1252ToUtf8(dirs.AgencyDir).c_str(),
-                Platform::Cp1252ToUtf8(dirs.ImportDir).c_str());
-    for (const char* key : { Platform::kFurnitureKey, Platform::kGadgetsKey }) {
-        Platform::TRegistry registry(prefix);
-        if (!registry.OpenKeyReadOnly(key))
-            continue;
-        std::vector<std::string> names;
-        registry.GetValueNames(names);
-        std::printf("%s: %zu entries\n", key, names.size());
-    }
-    return 0;
 }

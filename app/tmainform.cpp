@@ -1,0 +1,484 @@
+#include "tmainform.h"
+
+#include "appwindows.h"
+#include "deleteworkflow.h"
+#include "guardedcall.h"
+#include "hostdirectories.h"
+#include "itemlist.h"
+#include "langprobe.h"
+#include "previewlookup.h"
+#include "texts.h"
+#include "textutil.h"
+#include "tickcounter.h"
+#include "twindowdisabler.h"
+
+#include "tframedimage.h"
+#include "tfragefenster.h"
+#include "tmeldungsfenster.h"
+#include "tpicture.h"
+#include "twinxp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+constexpr int kClientWidth = 492;
+constexpr int kClientHeight = 433;
+constexpr std::uint32_t kStatusHoldMs = 500;
+
+// The designed captions, kept until ApplyLanguage replaces them (CP1252).
+constexpr const char* kDesignedCaption = "Ostrel-M\xf6" "bel-Uninstaller";
+constexpr const char* kDesignedMoebelSheet = "M\xf6" "bel";
+constexpr const char* kDesignedGadgetSheet = "Gegenst\xe4nde";
+constexpr const char* kDesignedDelete = "L\xf6schen";
+constexpr const char* kDesignedClose = "Schlie\xdf" "en";
+constexpr const char* kDesignedStatus = "Status";
+
+QString Q(const std::string& cp1252)
+{
+    return Platform::ToQString(cp1252);
+}
+
+QString Q(const char* cp1252)
+{
+    return Platform::ToQString(cp1252);
+}
+
+QFrame* NewPanel(QWidget* parent, const char* name, const QRect& place)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setGeometry(place);
+    return panel;
+}
+
+QComboBox* NewCombo(QWidget* parent, const char* name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(false);
+    combo->setGeometry(24, 28, 249, 23);
+    return combo;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QRect& place, const char* caption)
+{
+    auto* button = new QPushButton(Q(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+Components::TFramedImage* NewView(QWidget* parent, const char* name)
+{
+    auto* view = new Components::TFramedImage(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setGeometry(24, 71, 220, 220);
+    return view;
+}
+
+// Adding lines neither redraws the combo box nor raises its change signals, and both are
+// back on every way out.
+class TBulkUpdate final {
+public:
+    explicit TBulkUpdate(QComboBox& combo)
+        : combo_(combo)
+        , wasBlocked_(combo.blockSignals(true))
+    {
+        combo_.setUpdatesEnabled(false);
+    }
+    ~TBulkUpdate()
+    {
+        combo_.setUpdatesEnabled(true);
+        combo_.blockSignals(wasBlocked_);
+    }
+    TBulkUpdate(const TBulkUpdate&) = delete;
+    TBulkUpdate& operator=(const TBulkUpdate&) = delete;
+
+private:
+    QComboBox& combo_;
+    bool wasBlocked_;
+};
+
+} // namespace
+
+TMainForm::TMainForm(Platform::TWinePrefix prefix, QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , prefix_(prefix)
+    , fileSystem_(std::move(prefix))
+{
+    CreateControls();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateControls()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(Q(kDesignedCaption));
+    QFont designedFont(QStringLiteral("Arial"));
+    designedFont.setPixelSize(12);
+    setFont(designedFont);
+    setFixedSize(kClientWidth, kClientHeight);
+    move(257, 170);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(584, 0, 49, 41);
+    Image1->hide();
+    image1Picture_ = new Components::TPicture(Image1);
+    image1Picture_->setObjectName(QStringLiteral("Picture"));
+
+    Panel1 = NewPanel(this, "Panel1", QRect(0, 0, kClientWidth, 24));
+    Panel2 = NewPanel(this, "Panel2", QRect(0, 24, kClientWidth, 371));
+
+    PageControl1 = new QTabWidget(Panel2);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(16, 16, 460, 339);
+    MoebelSheet = new QWidget;
+    MoebelSheet->setObjectName(QStringLiteral("MoebelSheet"));
+    GadgetSheet = new QWidget;
+    GadgetSheet->setObjectName(QStringLiteral("GadgetSheet"));
+    PageControl1->addTab(MoebelSheet, Q(kDesignedMoebelSheet));
+    PageControl1->addTab(GadgetSheet, Q(kDesignedGadgetSheet));
+    PageControl1->setCurrentIndex(0);
+
+    FurnCombo = NewCombo(MoebelSheet, "FurnCombo");
+    DelMoebelKnopf = NewButton(MoebelSheet, "DelMoebelKnopf", QRect(288, 26, 145, 25), kDesignedDelete);
+    GadgetCombo = NewCombo(GadgetSheet, "GadgetCombo");
+    DelGadgetKnopf = NewButton(GadgetSheet, "DelGadgetKnopf", QRect(288, 26, 145, 25), kDesignedDelete);
+    MoebelImage = NewView(MoebelSheet, "MoebelImage");
+    GadgetImage = NewView(GadgetSheet, "GadgetImage");
+
+    StatusPanel = new QFrame(this);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    StatusPanel->setLineWidth(1);
+    StatusPanel->setAutoFillBackground(true);
+    StatusPanel->setGeometry(312, 248, 257, 97);
+    StatusLabel = new QLabel(Q(kDesignedStatus), StatusPanel);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setWordWrap(false);
+    StatusLabel->setGeometry(24, 50, 210, 15);
+    Label1 = new QLabel(Q(kDesignedStatus), StatusPanel);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont boldFont = designedFont;
+    boldFont.setBold(true);
+    Label1->setFont(boldFont);
+    Label1->move(24, 24);
+    Label1->adjustSize();
+
+    Panel3 = NewPanel(this, "Panel3", QRect(0, kClientHeight - 38, kClientWidth, 38));
+    OKKnopf = NewButton(Panel3, "OKKnopf", QRect(344, 1, 131, 25), kDesignedClose);
+
+    WinXP1 = new Components::TWinXP(this);
+    WinXP1->setObjectName(QStringLiteral("WinXP1"));
+
+    // The status panel lies above the tab control when shown.
+    StatusPanel->raise();
+    setTabOrder(PageControl1, FurnCombo);
+    setTabOrder(FurnCombo, DelMoebelKnopf);
+    setTabOrder(DelMoebelKnopf, GadgetCombo);
+    setTabOrder(GadgetCombo, DelGadgetKnopf);
+    setTabOrder(DelGadgetKnopf, OKKnopf);
+
+    // activated is the user's choice only: selecting a line by program raises nothing.
+    connect(FurnCombo, &QComboBox::activated, this, [this] { Guarded::Run(this, [this] { FurnComboChange(); }); });
+    connect(GadgetCombo, &QComboBox::activated, this,
+            [this] { Guarded::Run(this, [this] { GadgetComboChange(); }); });
+    connect(DelMoebelKnopf, &QPushButton::clicked, this,
+            [this] { Guarded::Run(this, [this] { DelMoebelKnopfClick(); }); });
+    connect(DelGadgetKnopf, &QPushButton::clicked, this,
+            [this] { Guarded::Run(this, [this] { DelGadgetKnopfClick(); }); });
+    connect(OKKnopf, &QPushButton::clicked, this, [this] { OKKnopfClick(); });
+}
+
+void TMainForm::FormCreate()
+{
+    AgencyDir.clear();
+    ImportDir.clear();
+    HideStatusPanel();
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        Guarded::Run(this, [this] { FormActivate(); });
+    if (event->type() == QEvent::Show && !isActiveWindow()) {
+        // Without a window manager nobody activates a new window; ask for it once the
+        // window is mapped, so that activation runs there too.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !isActiveWindow())
+                activateWindow();
+        });
+    }
+    return handled;
+}
+
+void TMainForm::FormActivate()
+{
+    QCoreApplication::processEvents();
+    // Closing the message re-activates this window: the message is given once.
+    if (!NoInstallation || noInstallationReported_)
+        return;
+    noInstallationReported_ = true;
+    if (Meldungsfenster)
+        Meldungsfenster->Execute(Texts::kProgramName, Texts::Txt(Texts::TxtNoInstallation), 1, this, nullptr, false);
+    QCoreApplication::quit();
+}
+
+void TMainForm::StartUp()
+{
+    ReadDirectories();
+    Texts::SetInterfaceLanguage(Platform::GetUILanguage(Platform::TLocaleLanguageSource()));
+    if (NoInstallation)
+        return;
+    FurnitureCount = LoadFurnitureList();
+    GadgetCount = LoadGadgetList();
+    if (Fragefenster)
+        Fragefenster->SetFontPointSize(9);
+    if (Meldungsfenster)
+        Meldungsfenster->SetFontPointSize(9);
+    ApplyLanguage();
+}
+
+void TMainForm::ReadDirectories()
+{
+    const Platform::THostDirectories directories = Platform::ReadDirectories(prefix_);
+    AgencyDir = directories.AgencyDir;
+    ImportDir = directories.ImportDir;
+    NoInstallation = directories.NoInstallation;
+}
+
+void TMainForm::ApplyLanguage()
+{
+    using Texts::Txt;
+    PageControl1->setTabText(PageControl1->indexOf(MoebelSheet), Q(Txt(Texts::TxtFurnitureTab)));
+    PageControl1->setTabText(PageControl1->indexOf(GadgetSheet), Q(Txt(Texts::TxtGadgetTab)));
+    DelMoebelKnopf->setText(Q(Txt(Texts::TxtDeleteFurniture)));
+    DelGadgetKnopf->setText(Q(Txt(Texts::TxtDeleteGadget)));
+    StatusLabel->clear();
+    OKKnopf->setText(Q(Txt(Texts::TxtClose)));
+    Label1->setText(Q(Txt(Texts::TxtStatus)));
+    Label1->adjustSize();
+    setWindowTitle(Q(Texts::kWindowCaption));
+}
+
+void TMainForm::ShowStatusPanel()
+{
+    // The outer size against the client-relative place is the design: the panel sits a
+    // few pixels right of and below the middle.
+    const QRect outer = frameGeometry();
+    StatusPanel->move((outer.width() - StatusPanel->width()) / 2, (outer.height() - StatusPanel->height()) / 2);
+    StatusPanel->raise();
+    StatusPanel->show();
+}
+
+void TMainForm::HideStatusPanel()
+{
+    StatusPanel->hide();
+}
+
+void TMainForm::ShowStatus(const std::string& text)
+{
+    const std::uint32_t start = Platform::GetTickCount();
+    StatusLabel->setText(Q(text));
+    // The loop sleeps until an event or the timer arrives; the ticks decide, so a timer
+    // that fires early only means another round. The unsigned difference stays right
+    // across a wrap of the counter, and no round waits longer than what is left.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    for (;;) {
+        const std::uint32_t elapsed = Platform::TicksBetween(start, Platform::GetTickCount());
+        if (elapsed >= kStatusHoldMs)
+            break;
+        const auto remaining = static_cast<int>(kStatusHoldMs - elapsed);
+        timer.start(remaining);
+        // Once the application is quitting, event loops return at once: wait plainly.
+        if (loop.exec() != 0)
+            QThread::msleep(static_cast<unsigned long>(remaining));
+    }
+}
+
+Catalogue::TMoebelItem* TMainForm::ItemAt(const QComboBox& combo, int index)
+{
+    if (index < 0 || index >= combo.count())
+        return nullptr;
+    return reinterpret_cast<Catalogue::TMoebelItem*>(combo.itemData(index).value<quintptr>());
+}
+
+std::int32_t TMainForm::LoadFurnitureList()
+{
+    return LoadList(*FurnCombo, furnitureItems_, *MoebelImage, true);
+}
+
+std::int32_t TMainForm::LoadGadgetList()
+{
+    return LoadList(*GadgetCombo, gadgetItems_, *GadgetImage, false);
+}
+
+std::int32_t TMainForm::LoadList(QComboBox& combo, Catalogue::TItemList& items, Components::TFramedImage& view,
+                                 bool furniture)
+{
+    {
+        TBulkUpdate bulk(combo);
+        combo.clear();
+        items.clear();
+        const QLocale collation = Catalogue::CollationLocale(Texts::LangIndex());
+        items = furniture ? Catalogue::LoadFurnitureItems(prefix_, collation)
+                          : Catalogue::LoadGadgetItems(prefix_, collation);
+        // The catalogue gives the sorted order; QComboBox keeps lines as added.
+        for (const auto& item : items)
+            combo.addItem(Q(item->DisplayText), QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
+    }
+    if (combo.count() > 0) {
+        combo.setCurrentIndex(0);
+        if (furniture)
+            FurnComboChange();
+        else
+            GadgetComboChange();
+    } else {
+        // An emptied list must not go on showing the preview of an item that is gone.
+        view.Picture().Assign(*image1Picture_);
+        view.Invalidate();
+    }
+    return combo.count();
+}
+
+void TMainForm::FurnComboChange()
+{
+    ShowPreview(*FurnCombo, *MoebelImage, true);
+}
+
+void TMainForm::GadgetComboChange()
+{
+    ShowPreview(*GadgetCombo, *GadgetImage, false);
+}
+
+void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bool servRule)
+{
+    TWindowDisabler disabled(*this);
+    Catalogue::TMoebelItem* item = ItemAt(combo, combo.currentIndex());
+    if (!item)
+        return;
+    const std::string& previewFile = Catalogue::LookupPreview(fileSystem_, AgencyDir, *item, servRule);
+    bool loaded = false;
+    if (!previewFile.empty()) {
+        if (const auto hostPath = fileSystem_.ToHostPath(previewFile)) {
+            try {
+                view.Picture().LoadFromFile(*hostPath);
+                loaded = true;
+            } catch (const std::exception&) {
+                // A damaged or vanished picture shows as an empty view.
+            }
+        }
+    }
+    if (!loaded)
+        view.Picture().Assign(*image1Picture_);
+    view.Invalidate();
+}
+
+void TMainForm::DelMoebelKnopfClick()
+{
+    DeleteSelected(true);
+}
+
+void TMainForm::DelGadgetKnopfClick()
+{
+    DeleteSelected(false);
+}
+
+void TMainForm::DeleteSelected(bool furniture)
+{
+    using Texts::Txt;
+    QComboBox& combo = furniture ? *FurnCombo : *GadgetCombo;
+    const Catalogue::TMoebelItem* item = ItemAt(combo, combo.currentIndex());
+    if (!item)
+        return;
+    Workflow::TDeleteRequest request;
+    request.Kind = furniture ? Workflow::TItemKind::Furniture : Workflow::TItemKind::Gadget;
+    request.BlockName = item->BlockName;
+    request.ValueName = item->ValueName;
+    request.AgencyDir = AgencyDir;
+    request.ImportDir = ImportDir;
+
+    Workflow::TDeleteTexts texts;
+    texts.Question = Txt(furniture ? Texts::TxtAskDeleteFurniture : Texts::TxtAskDeleteGadget);
+    texts.NotDeleted = Txt(furniture ? Texts::TxtFurnitureNotDeleted : Texts::TxtGadgetNotDeleted);
+    texts.PlannerRunning = Txt(Texts::TxtHostRunning);
+    texts.SearchingScripts = Txt(Texts::TxtSearchingScripts);
+    texts.DeletingScript = Txt(Texts::TxtDeletingScript);
+    texts.DeletingTextures = Txt(Texts::TxtDeletingTextures);
+    texts.DeletingPreview = Txt(Texts::TxtDeletingPreview);
+    texts.DeletingSurface = Txt(Texts::TxtDeletingSurface);
+    texts.DeletingRegistry = Txt(Texts::TxtDeletingRegistry);
+    texts.Done = Txt(Texts::TxtDone);
+    texts.Error = Txt(Texts::TxtError);
+
+    deletingFurniture_ = furniture;
+    Workflow::RunDeleteWorkflow(*this, fileSystem_, request, texts);
+}
+
+std::uint8_t TMainForm::AskQuestion(const std::string& text)
+{
+    if (!Fragefenster)
+        return 2;
+    const std::vector<std::string> buttonTexts { Texts::Txt(Texts::TxtYes), Texts::Txt(Texts::TxtNo) };
+    return Fragefenster->Execute(Texts::kProgramName, text, 2, this, 1, 3, &buttonTexts, false);
+}
+
+void TMainForm::ShowMessage(const std::string& text)
+{
+    if (Meldungsfenster)
+        Meldungsfenster->Execute(Texts::kProgramName, text, 1, this, nullptr, false);
+}
+
+void TMainForm::BeginBusy()
+{
+    // The override cursor is a stack: restoring it brings back whatever was in force.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    busyDisabler_.emplace(*this);
+}
+
+void TMainForm::EndBusy()
+{
+    busyDisabler_.reset();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TMainForm::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+int TMainForm::ReloadList()
+{
+    if (deletingFurniture_)
+        return FurnitureCount = LoadFurnitureList();
+    return GadgetCount = LoadGadgetList();
+}
+
+void TMainForm::OKKnopfClick()
+{
+    close();
+}

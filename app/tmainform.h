@@ -1,0 +1,127 @@
+#pragma once
+
+#include "fileops.h"
+#include "ideletewindow.h"
+#include "twindowdisabler.h"
+#include "wineprefix.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace Catalogue {
+class TMoebelItem;
+using TItemList = std::vector<std::unique_ptr<TMoebelItem>>;
+} // namespace Catalogue
+namespace Components {
+class TFramedImage;
+class TPicture;
+class TWinXP;
+} // namespace Components
+
+// The program's main window: two tabs with the installed furniture and gadgets, each with
+// its list, delete button and preview view, a close button and the status panel that the
+// delete workflow shows its progress in.
+class TMainForm final : public QWidget, public Workflow::IDeleteWindow {
+    Q_OBJECT
+
+public:
+    // The planner's registry and drives are looked for in prefix.
+    explicit TMainForm(Platform::TWinePrefix prefix, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Called once by the program entry after all three windows exist, before the window
+    // is first shown.
+    void StartUp();
+    void ReadDirectories();
+
+    void ApplyLanguage();
+    // Centres the panel by the window's outer size (frame included) against its own.
+    void ShowStatusPanel() override;
+    void HideStatusPanel() override;
+    // Shows text in the status panel and returns after at least 500 ms, handling the
+    // window messages that arrive meanwhile.
+    void ShowStatus(const std::string& text) override;
+
+    // Each returns the number of lines its combo box holds afterwards.
+    std::int32_t LoadFurnitureList();
+    std::int32_t LoadGadgetList();
+
+    void FurnComboChange();
+    void GadgetComboChange();
+    void DelMoebelKnopfClick();
+    void DelGadgetKnopfClick();
+    void OKKnopfClick();
+
+    // The item attached to a line of either list, or nullptr.
+    static Catalogue::TMoebelItem* ItemAt(const QComboBox& combo, int index);
+
+    const Platform::TWinePrefix& Prefix() const { return prefix_; }
+    const Platform::TFileSystem& FileSystem() const { return fileSystem_; }
+
+    std::string AgencyDir;
+    std::string ImportDir;
+    bool NoInstallation = true;
+    std::int32_t FurnitureCount = 0;
+    std::int32_t GadgetCount = 0;
+
+    // The delete workflow's side of the window.
+    std::uint8_t AskQuestion(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    void ProcessMessages() override;
+    int ReloadList() override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void CreateControls();
+    void FormCreate();
+    void FormActivate();
+    std::int32_t LoadList(QComboBox& combo, Catalogue::TItemList& items, Components::TFramedImage& view,
+                          bool furniture);
+    void ShowPreview(QComboBox& combo, Components::TFramedImage& view, bool servRule);
+    void DeleteSelected(bool furniture);
+
+    Platform::TWinePrefix prefix_;
+    Platform::TFileSystem fileSystem_;
+    // The items attached to the lines; the window owns them and releases them at each load.
+    Catalogue::TItemList furnitureItems_;
+    Catalogue::TItemList gadgetItems_;
+    bool noInstallationReported_ = false;
+    // The list the running deletion reloads, and its busy state.
+    bool deletingFurniture_ = true;
+    std::optional<TWindowDisabler> busyDisabler_;
+
+    QLabel* Image1 = nullptr;
+    Components::TPicture* image1Picture_ = nullptr; // Image1's picture: always empty
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* MoebelSheet = nullptr;
+    QWidget* GadgetSheet = nullptr;
+    QComboBox* FurnCombo = nullptr;
+    QPushButton* DelMoebelKnopf = nullptr;
+    QComboBox* GadgetCombo = nullptr;
+    QPushButton* DelGadgetKnopf = nullptr;
+    Components::TFramedImage* MoebelImage = nullptr;
+    Components::TFramedImage* GadgetImage = nullptr;
+    QFrame* StatusPanel = nullptr;
+    QLabel* StatusLabel = nullptr;
+    QLabel* Label1 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QPushButton* OKKnopf = nullptr;
+    Components::TWinXP* WinXP1 = nullptr;
+};

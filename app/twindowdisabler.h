@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// Disables a window for a scope and enables it again on every way out. Qt, unlike the
+// design's window library, drops the focus of a disabled control, so the control that had
+// the focus gets it back.
+class TWindowDisabler final {
+public:
+    explicit TWindowDisabler(QWidget& window);
+    ~TWindowDisabler();
+    TWindowDisabler(const TWindowDisabler&) = delete;
+    TWindowDisabler& operator=(const TWindowDisabler&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
