@@ -210,6 +210,12 @@ void TFragefenster::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // A focused button has taken Enter already. Anything else reaching the dialog would make
+    // QDialog press the auto-default button that last had the focus; no button is the default.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -161,6 +161,25 @@ INSTANTIATE_TEST_SUITE_P(Keys, TFragefensterAnswerTest,
         AnswerCase { "CloseBoxCancels", {}, 2 }),
     [](const auto& info) { return info.param.name; });
 
+// Regression: QDialog remembers the first auto-default button that had the focus as its
+// default and pressed it on Enter from the check box; Enter presses only a focused button.
+TEST_F(TFragefensterTest, EnterOnTheCheckboxPressesNoButton)
+{
+    WhenShown(dialog, [&](QDialog& d) {
+        PressKey(d, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), Child<QCheckBox>(d, "NichtNochMalCB"));
+        PressKey(d, Qt::Key_Return);
+        PressKey(d, Qt::Key_Enter);
+        EXPECT_TRUE(d.isVisible());
+        PressKey(d, Qt::Key_Space); // ticks the box, closes nothing
+        EXPECT_TRUE(Child<QCheckBox>(d, "NichtNochMalCB")->isChecked());
+        EXPECT_TRUE(d.isVisible());
+        PressKey(d, Qt::Key_Tab);
+        PressKey(d, Qt::Key_Return); // "Abbruch" now has the focus
+    });
+    EXPECT_EQ(dialog.Execute("Q", "Frage", 2, nullptr, 1, kJa | kNein | kAbbruch, nullptr, true), 2);
+}
+
 TEST_F(TFragefensterTest, ButtonClicksGiveTheirCodes)
 {
     for (const auto& [name, expected] : { std::pair { "JaKnopf", 0 }, { "NeinKnopf", 1 }, { "AbbruchKnopf", 2 } }) {
