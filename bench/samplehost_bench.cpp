@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 fs::path FreshFolder()
 {
     static int counter = 0;
-    return fs::temp_directory_path() / ("zorvik-bench-samplehost-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    return fs::temp_directory_path()
+        / ("zorvik-bench-samplehost-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
 }
 
 void BM_WriteDemoHost(benchmark::State& state)
@@ -45,8 +46,8 @@ void BM_WriteScaledHost(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["files"] = static_cast<double>(files);
-    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files) * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["files/s"] = benchmark::Counter(
+        static_cast<double>(files) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WriteScaledHost)
     ->Args({ 500, 100, 10'000, 100 })

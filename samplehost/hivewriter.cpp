@@ -9,54 +9,54 @@ namespace SampleHost {
 
 namespace {
 
-    constexpr std::uint64_t kTicksPerSecond = 10'000'000;
-    constexpr std::uint64_t kSeconds1601To1970 = 11'644'473'600;
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+constexpr std::uint64_t kSeconds1601To1970 = 11'644'473'600;
 
-    char16_t UpperUnit(char16_t c)
-    {
-        if (c >= u'a' && c <= u'z')
-            return static_cast<char16_t>(c - 0x20);
-        if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-            return static_cast<char16_t>(c - 0x20);
-        if (c == 0xFF)
-            return 0x178;
-        if (c == 0x161 || c == 0x153 || c == 0x17E)
-            return static_cast<char16_t>(c - 1);
-        return c;
-    }
+char16_t UpperUnit(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return static_cast<char16_t>(c - 0x20);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return static_cast<char16_t>(c - 0x20);
+    if (c == 0xFF)
+        return 0x178;
+    if (c == 0x161 || c == 0x153 || c == 0x17E)
+        return static_cast<char16_t>(c - 1);
+    return c;
+}
 
-    bool IsAsciiHexDigit(char16_t c)
-    {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    }
+bool IsAsciiHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 
-    std::u16string UpperName(std::u16string_view name)
-    {
-        std::u16string upper(name);
-        for (char16_t& c : upper)
-            c = UpperUnit(c);
-        return upper;
-    }
+std::u16string UpperName(std::u16string_view name)
+{
+    std::u16string upper(name);
+    for (char16_t& c : upper)
+        c = UpperUnit(c);
+    return upper;
+}
 
-    std::vector<std::u16string> SplitPath(std::string_view keyPath)
-    {
-        std::vector<std::u16string> parts;
-        std::size_t start = 0;
-        while (start <= keyPath.size()) {
-            const std::size_t end = std::min(keyPath.find('\\', start), keyPath.size());
-            if (end > start)
-                parts.push_back(Cp1252ToUtf16(keyPath.substr(start, end - start)));
-            start = end + 1;
-        }
-        return parts;
+std::vector<std::u16string> SplitPath(std::string_view keyPath)
+{
+    std::vector<std::u16string> parts;
+    std::size_t start = 0;
+    while (start <= keyPath.size()) {
+        const std::size_t end = std::min(keyPath.find('\\', start), keyPath.size());
+        if (end > start)
+            parts.push_back(Cp1252ToUtf16(keyPath.substr(start, end - start)));
+        start = end + 1;
     }
+    return parts;
+}
 
-    void AppendFormat(std::string& out, const char* format, unsigned value)
-    {
-        char buffer[32];
-        const int n = std::snprintf(buffer, sizeof buffer, format, value);
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
+void AppendFormat(std::string& out, const char* format, unsigned value)
+{
+    char buffer[32];
+    const int n = std::snprintf(buffer, sizeof buffer, format, value);
+    out.append(buffer, static_cast<std::size_t>(n));
+}
 
 } // namespace
 
@@ -148,8 +148,8 @@ THiveWriter::TValue& THiveWriter::Value(std::string_view keyPath, std::string_vi
     return key.Values[it->second];
 }
 
-void THiveWriter::SetString(std::string_view keyPath, std::string_view name, std::string_view value,
-                            std::uint32_t type)
+void THiveWriter::SetString(
+    std::string_view keyPath, std::string_view name, std::string_view value, std::uint32_t type)
 {
     TValue& v = Value(keyPath, name);
     v.Type = type;
@@ -163,11 +163,11 @@ void THiveWriter::SetDword(std::string_view keyPath, std::string_view name, std:
     v.Type = RegDword;
     v.Text.clear();
     v.Data = { static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-               static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24) };
+        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24) };
 }
 
-void THiveWriter::SetBinary(std::string_view keyPath, std::string_view name, const std::vector<std::uint8_t>& data,
-                            std::uint32_t type)
+void THiveWriter::SetBinary(std::string_view keyPath, std::string_view name,
+    const std::vector<std::uint8_t>& data, std::uint32_t type)
 {
     TValue& v = Value(keyPath, name);
     v.Type = type;
@@ -232,8 +232,8 @@ void THiveWriter::SaveKey(const TKey& key, const std::u16string& path, std::stri
     if (&key != &root_ && (!key.Values.empty() || key.Subkeys.empty())) {
         out += "\n[" + EscapeWineString(path, '[', ']') + "] ";
         AppendFormat(out, "%u\n", key.Seconds);
-        const std::uint64_t ticks = (key.Seconds + kSeconds1601To1970) * kTicksPerSecond
-            + (key.Seconds % 9'999'999);
+        const std::uint64_t ticks
+            = (key.Seconds + kSeconds1601To1970) * kTicksPerSecond + (key.Seconds % 9'999'999);
         out += "#time=";
         AppendFormat(out, "%x", static_cast<unsigned>(ticks >> 32));
         AppendFormat(out, "%08x\n", static_cast<unsigned>(ticks));
@@ -242,7 +242,7 @@ void THiveWriter::SaveKey(const TKey& key, const std::u16string& path, std::stri
         for (const TValue& v : key.Values)
             values.push_back(&v);
         std::stable_sort(values.begin(), values.end(),
-                         [](const TValue* a, const TValue* b) { return WineNameLess(a->Name, b->Name); });
+            [](const TValue* a, const TValue* b) { return WineNameLess(a->Name, b->Name); });
         for (const TValue* v : values)
             SaveValue(*v, out);
     }
@@ -251,7 +251,7 @@ void THiveWriter::SaveKey(const TKey& key, const std::u16string& path, std::stri
     for (const TKey& k : key.Subkeys)
         subkeys.push_back(&k);
     std::stable_sort(subkeys.begin(), subkeys.end(),
-                     [](const TKey* a, const TKey* b) { return WineNameLess(a->Name, b->Name); });
+        [](const TKey* a, const TKey* b) { return WineNameLess(a->Name, b->Name); });
     for (const TKey* k : subkeys) {
         // The path is escaped as one string: its separators are written as "\\".
         const std::u16string childPath = path.empty() ? k->Name : path + u'\\' + k->Name;
@@ -262,8 +262,8 @@ void THiveWriter::SaveKey(const TKey& key, const std::u16string& path, std::stri
 std::string THiveWriter::Text() const
 {
     std::string out = "WINE REGISTRY Version 2\n";
-    out += ";; All keys relative to " + EscapeWineString(u"REGISTRY\\User\\" + Cp1252ToUtf16(userSid_), '[', ']')
-        + "\n";
+    out += ";; All keys relative to "
+        + EscapeWineString(u"REGISTRY\\User\\" + Cp1252ToUtf16(userSid_), '[', ']') + "\n";
     out += "\n#arch=win64\n";
     SaveKey(root_, std::u16string(), out);
     return out;

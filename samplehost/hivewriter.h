@@ -43,11 +43,11 @@ public:
     // is added twice (in any letter case) is one key. Adding a value adds its key.
     void AddKey(std::string_view keyPath);
     // An empty name is the key's default value (written "@=").
-    void SetString(std::string_view keyPath, std::string_view name, std::string_view value,
-                   std::uint32_t type = RegSz);
+    void SetString(
+        std::string_view keyPath, std::string_view name, std::string_view value, std::uint32_t type = RegSz);
     void SetDword(std::string_view keyPath, std::string_view name, std::uint32_t value);
     void SetBinary(std::string_view keyPath, std::string_view name, const std::vector<std::uint8_t>& data,
-                   std::uint32_t type = RegBinary);
+        std::uint32_t type = RegBinary);
 
     // The whole file.
     std::string Text() const;
@@ -56,8 +56,8 @@ private:
     struct TValue {
         std::u16string Name;
         std::uint32_t Type = RegSz;
-        std::u16string Text;              // string types, without the terminating NUL
-        std::vector<std::uint8_t> Data;   // other types
+        std::u16string Text; // string types, without the terminating NUL
+        std::vector<std::uint8_t> Data; // other types
     };
     struct TKey {
         std::u16string Name;

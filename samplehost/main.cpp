@@ -13,8 +13,9 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: zorvik-samplehost <folder> [--scale N M F D] [--no-installation]\n"
-                         "  N furniture entries, M gadgets, F files in D folders below the Agency directory\n");
+    std::fprintf(stderr,
+        "usage: zorvik-samplehost <folder> [--scale N M F D] [--no-installation]\n"
+        "  N furniture entries, M gadgets, F files in D folders below the Agency directory\n");
     return 2;
 }
 
@@ -40,7 +41,8 @@ int main(int argc, char** argv)
             options.WithInstallation = false;
         } else if (arg == "--scale") {
             if (i + 4 >= argc || !ParseCount(argv[i + 1], options.ScaleFurniture)
-                || !ParseCount(argv[i + 2], options.ScaleGadgets) || !ParseCount(argv[i + 3], options.ScaleFiles)
+                || !ParseCount(argv[i + 2], options.ScaleGadgets)
+                || !ParseCount(argv[i + 3], options.ScaleFiles)
                 || !ParseCount(argv[i + 4], options.ScaleFolders))
                 return Usage();
             i += 4;

@@ -16,80 +16,80 @@ namespace SampleHost {
 
 namespace {
 
-    bool InBand(int x, int y, int width, int height)
+bool InBand(int x, int y, int width, int height)
+{
+    // A band along the diagonal from top right to bottom left, a sixth of the width wide.
+    const int along = x * height + y * width;
+    const int centre = width * height;
+    return std::abs(along - centre) < (width * height) / 6;
+}
+
+std::vector<std::uint8_t> Pixels(int width, int height, TColour colour)
+{
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    std::size_t i = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool band = InBand(x, y, width, height);
+            rgb[i++] = band ? 255 - colour.Red : colour.Red;
+            rgb[i++] = band ? 255 - colour.Green : colour.Green;
+            rgb[i++] = band ? 255 - colour.Blue : colour.Blue;
+        }
+    }
+    return rgb;
+}
+
+// libjpeg reports fatal errors through error_exit, which must not return: we throw
+// instead of the default exit().
+[[noreturn]] void ThrowOnJpegError(j_common_ptr info)
+{
+    char message[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, message);
+    throw std::runtime_error(std::string("JPEG encoding failed: ") + message);
+}
+
+// Owns the compressor and the memory buffer that jpeg_mem_dest allocates.
+class TJpegCompressor final {
+public:
+    TJpegCompressor()
     {
-        // A band along the diagonal from top right to bottom left, a sixth of the width wide.
-        const int along = x * height + y * width;
-        const int centre = width * height;
-        return std::abs(along - centre) < (width * height) / 6;
+        info_.err = jpeg_std_error(&errors_);
+        errors_.error_exit = ThrowOnJpegError;
+        jpeg_create_compress(&info_);
+    }
+    ~TJpegCompressor()
+    {
+        jpeg_destroy_compress(&info_);
+        std::free(buffer_);
+    }
+    TJpegCompressor(const TJpegCompressor&) = delete;
+    TJpegCompressor& operator=(const TJpegCompressor&) = delete;
+
+    std::string Encode(const std::vector<std::uint8_t>& rgb, int width, int height, int quality)
+    {
+        jpeg_mem_dest(&info_, &buffer_, &size_);
+        info_.image_width = static_cast<JDIMENSION>(width);
+        info_.image_height = static_cast<JDIMENSION>(height);
+        info_.input_components = 3;
+        info_.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&info_);
+        jpeg_set_quality(&info_, quality, TRUE);
+        jpeg_start_compress(&info_, TRUE);
+        const std::size_t stride = static_cast<std::size_t>(width) * 3;
+        while (info_.next_scanline < info_.image_height) {
+            JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + info_.next_scanline * stride);
+            jpeg_write_scanlines(&info_, &row, 1);
+        }
+        jpeg_finish_compress(&info_);
+        return std::string(reinterpret_cast<const char*>(buffer_), size_);
     }
 
-    std::vector<std::uint8_t> Pixels(int width, int height, TColour colour)
-    {
-        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-        std::size_t i = 0;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const bool band = InBand(x, y, width, height);
-                rgb[i++] = band ? 255 - colour.Red : colour.Red;
-                rgb[i++] = band ? 255 - colour.Green : colour.Green;
-                rgb[i++] = band ? 255 - colour.Blue : colour.Blue;
-            }
-        }
-        return rgb;
-    }
-
-    // libjpeg reports fatal errors through error_exit, which must not return: we throw
-    // instead of the default exit().
-    [[noreturn]] void ThrowOnJpegError(j_common_ptr info)
-    {
-        char message[JMSG_LENGTH_MAX];
-        (*info->err->format_message)(info, message);
-        throw std::runtime_error(std::string("JPEG encoding failed: ") + message);
-    }
-
-    // Owns the compressor and the memory buffer that jpeg_mem_dest allocates.
-    class TJpegCompressor final {
-    public:
-        TJpegCompressor()
-        {
-            info_.err = jpeg_std_error(&errors_);
-            errors_.error_exit = ThrowOnJpegError;
-            jpeg_create_compress(&info_);
-        }
-        ~TJpegCompressor()
-        {
-            jpeg_destroy_compress(&info_);
-            std::free(buffer_);
-        }
-        TJpegCompressor(const TJpegCompressor&) = delete;
-        TJpegCompressor& operator=(const TJpegCompressor&) = delete;
-
-        std::string Encode(const std::vector<std::uint8_t>& rgb, int width, int height, int quality)
-        {
-            jpeg_mem_dest(&info_, &buffer_, &size_);
-            info_.image_width = static_cast<JDIMENSION>(width);
-            info_.image_height = static_cast<JDIMENSION>(height);
-            info_.input_components = 3;
-            info_.in_color_space = JCS_RGB;
-            jpeg_set_defaults(&info_);
-            jpeg_set_quality(&info_, quality, TRUE);
-            jpeg_start_compress(&info_, TRUE);
-            const std::size_t stride = static_cast<std::size_t>(width) * 3;
-            while (info_.next_scanline < info_.image_height) {
-                JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + info_.next_scanline * stride);
-                jpeg_write_scanlines(&info_, &row, 1);
-            }
-            jpeg_finish_compress(&info_);
-            return std::string(reinterpret_cast<const char*>(buffer_), size_);
-        }
-
-    private:
-        jpeg_compress_struct info_ {};
-        jpeg_error_mgr errors_ {};
-        unsigned char* buffer_ = nullptr;
-        unsigned long size_ = 0;
-    };
+private:
+    jpeg_compress_struct info_ {};
+    jpeg_error_mgr errors_ {};
+    unsigned char* buffer_ = nullptr;
+    unsigned long size_ = 0;
+};
 
 } // namespace
 
@@ -122,12 +122,18 @@ TColour ItemColour(int index)
     const auto up = static_cast<std::uint8_t>(40 + 200 * f);
     const auto down = static_cast<std::uint8_t>(240 - 200 * f);
     switch (sector % 6) {
-    case 0: return { 240, up, 40 };
-    case 1: return { down, 240, 40 };
-    case 2: return { 40, 240, up };
-    case 3: return { 40, down, 240 };
-    case 4: return { up, 40, 240 };
-    default: return { 240, 40, down };
+    case 0:
+        return { 240, up, 40 };
+    case 1:
+        return { down, 240, 40 };
+    case 2:
+        return { 40, 240, up };
+    case 3:
+        return { 40, down, 240 };
+    case 4:
+        return { up, 40, 240 };
+    default:
+        return { 240, 40, down };
     }
 }
 

@@ -12,14 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    struct TFileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
+struct TFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
-    [[noreturn]] void Fail(const std::string& what, const fs::path& path)
-    {
-        throw std::runtime_error(what + ": " + path.string());
-    }
+[[noreturn]] void Fail(const std::string& what, const fs::path& path)
+{
+    throw std::runtime_error(what + ": " + path.string());
+}
 
 } // namespace
 

@@ -21,8 +21,8 @@ public:
     std::filesystem::path HostPathOf(std::string_view windowsPath) const;
 
     // Writes bytes to base/relative, creating the parent folders; returns the full path.
-    std::filesystem::path Write(const std::filesystem::path& base, std::string_view relative,
-                                std::string_view bytes);
+    std::filesystem::path Write(
+        const std::filesystem::path& base, std::string_view relative, std::string_view bytes);
     void WriteAt(const std::filesystem::path& file, std::string_view bytes);
     std::filesystem::path MakeDirectory(const std::filesystem::path& base, std::string_view relative);
 

@@ -21,9 +21,9 @@ inline constexpr std::string_view kGadgetKey = "Software\\vinta\\Plansmith\\1.0\
 
 // What was written, so that tests can say exactly what a deletion must remove and keep.
 struct TSampleHost {
-    std::filesystem::path Root;      // the prefix (WINEPREFIX)
-    std::filesystem::path UserHive;  // Root/user.reg
-    std::filesystem::path DriveC;    // Root/drive_c
+    std::filesystem::path Root; // the prefix (WINEPREFIX)
+    std::filesystem::path UserHive; // Root/user.reg
+    std::filesystem::path DriveC; // Root/drive_c
     // The registered directories as Windows paths (CP1252) and where they lie on disk.
     std::string PathNameValue;
     std::string ImportValue;

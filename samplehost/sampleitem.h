@@ -15,9 +15,9 @@ enum class TItemKind { Furniture, Gadget };
 struct TSampleItem {
     TItemKind Kind = TItemKind::Furniture;
     std::string ValueName;
-    std::string BlockName;   // ValueName up to its first ":"
+    std::string BlockName; // ValueName up to its first ":"
     std::string DisplayText;
-    std::string HeaderName;  // as collected from the script: lower case, "furn"/"serv" prefix
+    std::string HeaderName; // as collected from the script: lower case, "furn"/"serv" prefix
     std::filesystem::path ScriptFile;
     // The item's block is its script file's only block: deleting the item deletes the file.
     bool SoleBlock = false;

@@ -17,7 +17,10 @@ struct TSampleOptions {
     // Blocks per script file in the scaled data.
     int ScaleBlocksPerScript = 20;
 
-    bool Scaled() const { return ScaleFurniture > 0 || ScaleGadgets > 0 || ScaleFiles > 0 || ScaleFolders > 0; }
+    bool Scaled() const
+    {
+        return ScaleFurniture > 0 || ScaleGadgets > 0 || ScaleFiles > 0 || ScaleFolders > 0;
+    }
 };
 
 } // namespace SampleHost

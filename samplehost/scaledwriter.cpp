@@ -15,39 +15,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    std::string Numbered(const char* format, int n)
+std::string Numbered(const char* format, int n)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, n);
+    return buffer;
+}
+
+// The Agency folders of one picture tree: the tree itself when no folders are asked
+// for, otherwise count folders two levels down (<tree>/g00/d0000).
+class TFolderRing final {
+public:
+    TFolderRing(const std::string& tree, int count, int firstIndex)
     {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, format, n);
-        return buffer;
-    }
-
-    // The Agency folders of one picture tree: the tree itself when no folders are asked
-    // for, otherwise count folders two levels down (<tree>/g00/d0000).
-    class TFolderRing final {
-    public:
-        TFolderRing(const std::string& tree, int count, int firstIndex)
-        {
-            if (count <= 0) {
-                folders_.push_back(tree + "/");
-                return;
-            }
-            for (int i = 0; i < count; ++i) {
-                const int n = firstIndex + i;
-                folders_.push_back(tree + Numbered("/g%02d", n / 100) + Numbered("/d%04d/", n));
-            }
+        if (count <= 0) {
+            folders_.push_back(tree + "/");
+            return;
         }
-        const std::string& Next() { return folders_[next_++ % folders_.size()]; }
-        const std::vector<std::string>& All() const { return folders_; }
+        for (int i = 0; i < count; ++i) {
+            const int n = firstIndex + i;
+            folders_.push_back(tree + Numbered("/g%02d", n / 100) + Numbered("/d%04d/", n));
+        }
+    }
+    const std::string& Next() { return folders_[next_++ % folders_.size()]; }
+    const std::vector<std::string>& All() const { return folders_; }
 
-    private:
-        std::vector<std::string> folders_;
-        std::size_t next_ = 0;
-    };
+private:
+    std::vector<std::string> folders_;
+    std::size_t next_ = 0;
+};
 
 } // namespace
 
-void WriteScaledItems(TPrefixBuilder& builder, THiveWriter& hive, TSampleHost& host, const TSampleOptions& options)
+void WriteScaledItems(
+    TPrefixBuilder& builder, THiveWriter& hive, TSampleHost& host, const TSampleOptions& options)
 {
     const int furniture = std::max(0, options.ScaleFurniture);
     const int gadgets = std::max(0, options.ScaleGadgets);
@@ -89,8 +90,8 @@ void WriteScaledItems(TPrefixBuilder& builder, THiveWriter& hive, TSampleHost& h
             item.Kind = isFurniture ? TItemKind::Furniture : TItemKind::Gadget;
             item.BlockName = isFurniture ? Numbered("Item%05d", n) : Numbered("Deko%05d", n - furniture);
             item.ValueName = item.BlockName;
-            item.DisplayText = Platform::Utf8ToCp1252(isFurniture ? Numbered("Möbel %05d", n)
-                                                                  : Numbered("Gegenstand %05d", n - furniture));
+            item.DisplayText = Platform::Utf8ToCp1252(
+                isFurniture ? Numbered("Möbel %05d", n) : Numbered("Gegenstand %05d", n - furniture));
             item.HeaderName = "furn" + Platform::LowerAscii(item.BlockName);
             item.ScriptFile = scriptPath;
             item.SoleBlock = !shared;

@@ -10,6 +10,7 @@ namespace SampleHost {
 // script files (options.ScaleBlocksPerScript blocks each) and an Agency tree of at least
 // options.ScaleFiles files in options.ScaleFolders folders. Pictures are copies of one
 // small JPEG and one small BMP, so that large trees are written quickly.
-void WriteScaledItems(TPrefixBuilder& builder, THiveWriter& hive, TSampleHost& host, const TSampleOptions& options);
+void WriteScaledItems(
+    TPrefixBuilder& builder, THiveWriter& hive, TSampleHost& host, const TSampleOptions& options);
 
 } // namespace SampleHost

@@ -40,14 +40,30 @@ inline std::u16string UnescapeWine(std::string_view text, std::size_t& pos, char
             throw std::runtime_error("dangling backslash");
         c = text[pos++];
         switch (c) {
-        case 'a': out += u'\a'; break;
-        case 'b': out += u'\b'; break;
-        case 't': out += u'\t'; break;
-        case 'n': out += u'\n'; break;
-        case 'v': out += u'\v'; break;
-        case 'f': out += u'\f'; break;
-        case 'r': out += u'\r'; break;
-        case 'e': out += u'\x1b'; break;
+        case 'a':
+            out += u'\a';
+            break;
+        case 'b':
+            out += u'\b';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 'v':
+            out += u'\v';
+            break;
+        case 'f':
+            out += u'\f';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case 'e':
+            out += u'\x1b';
+            break;
         case 'x': {
             unsigned value = 0;
             int digits = 0;
@@ -65,7 +81,8 @@ inline std::u16string UnescapeWine(std::string_view text, std::size_t& pos, char
         default:
             if (c >= '0' && c <= '7') {
                 unsigned value = static_cast<unsigned>(c - '0');
-                for (int digits = 1; digits < 3 && pos < text.size() && text[pos] >= '0' && text[pos] <= '7'; ++digits)
+                for (int digits = 1; digits < 3 && pos < text.size() && text[pos] >= '0' && text[pos] <= '7';
+                     ++digits)
                     value = value * 8 + static_cast<unsigned>(text[pos++] - '0');
                 out += static_cast<char16_t>(value);
             } else {

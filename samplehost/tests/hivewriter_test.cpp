@@ -23,8 +23,7 @@ TEST_P(EscapeWineStringTest, WritesWhatWineWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EscapeWineStringTest,
-    testing::Values(
-        TEscapeCase { "Plain", u"Tisch", "Tisch" },
+    testing::Values(TEscapeCase { "Plain", u"Tisch", "Tisch" },
         TEscapeCase { "BackslashAndQuote", u"C:\\a \"b\"", "C:\\\\a \\\"b\\\"" },
         TEscapeCase { "UmlautBeforeBlank", u"\u00c4 x", "\\xc4 x" },
         TEscapeCase { "UmlautAtEnd", u"St\u00fc", "St\\xfc" },
@@ -64,14 +63,20 @@ TEST(THiveWriterTest, WritesWinesLayout)
     hive.SetString(furniture, "", "Default");
     hive.SetDword(furniture, "Zahl", 42);
     hive.SetString(furniture, "Exp", "", THiveWriter::RegExpandSz);
-    hive.SetString(furniture, "\xc4" "bc", "\xc4" "a \xd6" "f \xdc" "1 x");
+    hive.SetString(furniture,
+        "\xc4"
+        "bc",
+        "\xc4"
+        "a \xd6"
+        "f \xdc"
+        "1 x");
     std::vector<std::uint8_t> bytes;
     for (int i = 1; i <= 32; ++i)
         bytes.push_back(static_cast<std::uint8_t>(i));
     hive.SetBinary("Software\\vinta\\Plansmith\\1.0\\GadgetsK2", "Bin", bytes);
     hive.SetBinary("Software\\vinta\\Plansmith\\1.0\\GadgetsK2", "Multi", { 'a', 0, 0, 0 }, 8);
     hive.SetString("Software\\vinta\\Plansmith\\1.0\\GadgetsK2", "Multi", std::string("a\0b\0", 4),
-                   THiveWriter::RegMultiSz);
+        THiveWriter::RegMultiSz);
     // A second spelling of a key is the same key.
     hive.SetString("SOFTWARE\\VINTA\\plansmith\\1.0\\gadgetsk2", "Vase", "");
 

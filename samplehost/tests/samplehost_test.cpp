@@ -29,7 +29,9 @@ struct TDecoded {
     std::vector<std::uint8_t> Rgb;
     TColour At(int x, int y) const
     {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) * 3;
+        const std::size_t i
+            = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x))
+            * 3;
         return { Rgb[i], Rgb[i + 1], Rgb[i + 2] };
     }
 };
@@ -51,14 +53,17 @@ TDecoded DecodeJpeg(const std::string& bytes)
         jpeg_decompress_struct* Info;
         ~TGuard() { jpeg_destroy_decompress(Info); }
     } guard { &info };
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+        static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     TDecoded decoded { static_cast<int>(info.output_width), static_cast<int>(info.output_height), {} };
-    decoded.Rgb.resize(static_cast<std::size_t>(decoded.Width) * static_cast<std::size_t>(decoded.Height) * 3);
+    decoded.Rgb.resize(
+        static_cast<std::size_t>(decoded.Width) * static_cast<std::size_t>(decoded.Height) * 3);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = decoded.Rgb.data() + static_cast<std::size_t>(info.output_scanline) * static_cast<std::size_t>(decoded.Width) * 3;
+        JSAMPROW row = decoded.Rgb.data()
+            + static_cast<std::size_t>(info.output_scanline) * static_cast<std::size_t>(decoded.Width) * 3;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -74,7 +79,8 @@ bool Near(TColour a, TColour b, int tolerance = 12)
 bool EndsWithIgnoringCase(const std::string& text, std::string_view suffix)
 {
     return text.size() >= suffix.size()
-        && Platform::EqualsIgnoreAsciiCase(std::string_view(text).substr(text.size() - suffix.size()), suffix);
+        && Platform::EqualsIgnoreAsciiCase(
+            std::string_view(text).substr(text.size() - suffix.size()), suffix);
 }
 
 class SampleHostTest : public testing::Test {
@@ -128,7 +134,8 @@ TEST_F(SampleHostTest, HiveHoldsDirectoriesAndEveryItemAsWineReadsThem)
     EXPECT_EQ(directories->Values[1].Text, Cp1252ToUtf16(host.ImportValue));
     EXPECT_EQ(directories->Values[2].Name, u"PathName");
 
-    for (const auto& [kind, path] : { std::pair { TItemKind::Furniture, kFurnitureKey }, std::pair { TItemKind::Gadget, kGadgetKey } }) {
+    for (const auto& [kind, path] :
+        { std::pair { TItemKind::Furniture, kFurnitureKey }, std::pair { TItemKind::Gadget, kGadgetKey } }) {
         const auto* key = Key(keys, path);
         ASSERT_NE(key, nullptr) << path;
         std::size_t texts = 0;
@@ -137,7 +144,7 @@ TEST_F(SampleHostTest, HiveHoldsDirectoriesAndEveryItemAsWineReadsThem)
                 continue;
             ++texts;
             const auto found = std::find_if(key->Values.begin(), key->Values.end(),
-                                            [&](const auto& v) { return v.Name == Cp1252ToUtf16(item.ValueName); });
+                [&](const auto& v) { return v.Name == Cp1252ToUtf16(item.ValueName); });
             ASSERT_NE(found, key->Values.end()) << item.ValueName;
             EXPECT_EQ(found->Type, "sz");
             EXPECT_EQ(found->Text, Cp1252ToUtf16(item.DisplayText)) << item.ValueName;
@@ -159,7 +166,8 @@ TEST_F(SampleHostTest, HiveHoldsDirectoriesAndEveryItemAsWineReadsThem)
 TEST_F(SampleHostTest, ItemsCoverTheCasesTheRemovalMustHandle)
 {
     std::size_t furniture = 0, gadgets = 0;
-    bool colonName = false, servBlock = false, servHeader = false, sole = false, mixed = false, umlaut = false;
+    bool colonName = false, servBlock = false, servHeader = false, sole = false, mixed = false,
+         umlaut = false;
     for (const TSampleItem& item : host.Items) {
         (item.Kind == TItemKind::Furniture ? furniture : gadgets)++;
         EXPECT_EQ(item.BlockName, item.ValueName.substr(0, item.ValueName.find(':')));
@@ -168,7 +176,8 @@ TEST_F(SampleHostTest, ItemsCoverTheCasesTheRemovalMustHandle)
         servBlock |= item.Kind == TItemKind::Furniture && item.BlockName.starts_with("serv");
         servHeader |= item.HeaderName.starts_with("serv");
         sole |= item.SoleBlock;
-        const bool someShared = std::any_of(item.Assets.begin(), item.Assets.end(), [](auto& a) { return a.Shared; });
+        const bool someShared
+            = std::any_of(item.Assets.begin(), item.Assets.end(), [](auto& a) { return a.Shared; });
         const bool someOwnTexture = std::any_of(item.Assets.begin(), item.Assets.end(), [](auto& a) {
             return !a.Shared && (a.Kind == TAssetKind::JpegTexture || a.Kind == TAssetKind::BmpTexture);
         });
@@ -206,7 +215,8 @@ TEST_F(SampleHostTest, EveryDescribedFileExistsWhereItSays)
                 EXPECT_TRUE(Platform::EqualsIgnoreAsciiCase(file, asset.Name)) << file;
                 break;
             case TAssetKind::Preview:
-                EXPECT_TRUE(Platform::EqualsIgnoreAsciiCase(file, asset.Name + (tree == "JPG" ? ".jpg" : ".bmp")))
+                EXPECT_TRUE(
+                    Platform::EqualsIgnoreAsciiCase(file, asset.Name + (tree == "JPG" ? ".jpg" : ".bmp")))
                     << file;
                 break;
             }
@@ -228,7 +238,8 @@ TEST_F(SampleHostTest, RemovedAndKeptFilesSplitTheSharedScript)
     const std::vector<fs::path> removed = FilesRemovedWith(tisch);
     const std::vector<fs::path> kept = FilesKeptWith(tisch);
     auto has = [](const std::vector<fs::path>& files, std::string_view tail) {
-        return std::any_of(files.begin(), files.end(), [&](const fs::path& f) { return f.string().ends_with(tail); });
+        return std::any_of(
+            files.begin(), files.end(), [&](const fs::path& f) { return f.string().ends_with(tail); });
     };
     EXPECT_TRUE(has(removed, "JPG/Holz/tischplatte.jpg"));
     EXPECT_TRUE(has(removed, "JPG/Reserve/TISCHPLATTE.jpg"));
@@ -290,13 +301,13 @@ TEST_F(SampleHostTest, PreviewsDecodeInDistinctColours)
             EXPECT_FALSE(Near(colour, decoded.At(100, 75))) << "the pattern is missing in " << name;
         } else {
             ASSERT_TRUE(EndsWithIgnoringCase(name, ".bmp"));
-            const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
-                                                  static_cast<int>(bytes.size()), "BMP");
+            const QImage image = QImage::fromData(
+                reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP");
             ASSERT_FALSE(image.isNull()) << name;
             ASSERT_EQ(image.size(), QSize(200, 150));
             const QRgb pixel = image.pixel(50, 37);
             colour = { static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
-                       static_cast<std::uint8_t>(qBlue(pixel)) };
+                static_cast<std::uint8_t>(qBlue(pixel)) };
         }
         for (const TColour& other : colours)
             EXPECT_FALSE(Near(colour, other, 20)) << name;
@@ -328,7 +339,9 @@ TEST(SampleHostVariantsTest, ScaledHostHasTheAskedSizes)
     options.ScaleFolders = 9;
     const TSampleHost host = WriteSampleHost(temp.Path() / "prefix", options);
     ASSERT_EQ(host.Items.size(), 57u);
-    EXPECT_EQ(std::count_if(host.Items.begin(), host.Items.end(), [](auto& i) { return i.Kind == TItemKind::Gadget; }), 12);
+    EXPECT_EQ(std::count_if(
+                  host.Items.begin(), host.Items.end(), [](auto& i) { return i.Kind == TItemKind::Gadget; }),
+        12);
 
     std::size_t agencyFiles = 0;
     std::set<fs::path> folders;
@@ -385,7 +398,8 @@ TEST(SampleHostThroughPlatformTest, RegistryAndDrivePathsReadTheSample)
     EXPECT_TRUE(fs::equivalent(*import, host.ImportDir));
     EXPECT_TRUE(fs::equivalent(*agency, host.AgencyDir));
 
-    for (const auto& [kind, key] : { std::pair { TItemKind::Furniture, kFurnitureKey }, std::pair { TItemKind::Gadget, kGadgetKey } }) {
+    for (const auto& [kind, key] :
+        { std::pair { TItemKind::Furniture, kFurnitureKey }, std::pair { TItemKind::Gadget, kGadgetKey } }) {
         ASSERT_TRUE(registry.OpenKeyReadOnly(key));
         std::vector<std::string> names;
         registry.GetValueNames(names);
