@@ -51,9 +51,11 @@ std::unique_ptr<TBenchDir> MakeHive(int count)
 {
     auto dir = std::make_unique<TBenchDir>();
     std::mt19937 random(4711);
-    const char* words[] = {"Tisch", "\\x00c4rmel", "anrichte", "Bett", "\\x00d6lkanne", "Sessel", "stuhl", "Regal"};
+    const char* words[]
+        = { "Tisch", "\\x00c4rmel", "anrichte", "Bett", "\\x00d6lkanne", "Sessel", "stuhl", "Regal" };
     std::ofstream hive(dir->Path() / "user.reg", std::ios::binary);
-    hive << "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n"
+    hive << "WINE REGISTRY Version 2\n;; All keys relative to "
+            "REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n"
          << "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2] 1797901486\n";
     for (int i = 0; i < count; ++i) {
         hive << "\"Item" << i << ":1\"=\"" << words[random() % 8] << ' ' << random() % 100000 << "\"\n";
@@ -108,7 +110,7 @@ void BM_FindPreviewFileMiss(benchmark::State& state)
     options.ScaleFiles = 100000;
     options.ScaleFolders = 400;
     const auto host = SampleHost::WriteSampleHost(dir.Path() / "prefix", options);
-    const Platform::TFileSystem fileSystem{Platform::TWinePrefix(host.Root)};
+    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(host.Root) };
     const std::string jpgDir = host.AgencyValue + "\\JPG\\";
     const std::string bmpDir = host.AgencyValue + "\\BMP\\";
     for (auto _ : state) {

@@ -31,9 +31,9 @@ void SortItems(TItemList& items, const QLocale& locale)
         keys.push_back(collator.sortKey(Platform::ToQString(item->DisplayText)));
 
     std::vector<std::size_t> order(items.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::iota(order.begin(), order.end(), std::size_t { 0 });
     std::stable_sort(order.begin(), order.end(),
-                     [&keys](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+        [&keys](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
 
     TItemList sorted;
     sorted.reserve(items.size());

@@ -13,13 +13,14 @@ bool HasPictureExtension(std::string_view fileName)
     if (dot == std::string_view::npos)
         return false;
     const std::string_view extension = fileName.substr(dot);
-    return Platform::EqualsIgnoreAsciiCase(extension, ".jpg") || Platform::EqualsIgnoreAsciiCase(extension, ".bmp");
+    return Platform::EqualsIgnoreAsciiCase(extension, ".jpg")
+        || Platform::EqualsIgnoreAsciiCase(extension, ".bmp");
 }
 
 // windowsDir is the Windows path of hostDir, ending with a backslash; it grows as the
 // walk descends, so the result needs no second mapping.
 bool SearchTree(const std::filesystem::path& hostDir, std::string& windowsDir, std::string_view prefix,
-                std::string& result)
+    std::string& result)
 {
     Platform::TDirEnumeration enumeration(hostDir, "*.*", false);
     if (!enumeration.IsOpen())
@@ -63,8 +64,8 @@ bool MatchesPreviewName(std::string_view fileName, std::string_view prefix)
     return HasPictureExtension(fileName);
 }
 
-std::string FindPreviewFileInHostTree(const std::filesystem::path& hostDir, std::string_view windowsDir,
-                                      std::string_view prefix)
+std::string FindPreviewFileInHostTree(
+    const std::filesystem::path& hostDir, std::string_view windowsDir, std::string_view prefix)
 {
     std::string dir(windowsDir);
     std::string result;
@@ -72,7 +73,8 @@ std::string FindPreviewFileInHostTree(const std::filesystem::path& hostDir, std:
     return result;
 }
 
-std::string FindPreviewFile(const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view prefix)
+std::string FindPreviewFile(
+    const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view prefix)
 {
     const auto hostDir = fileSystem.ToHostPath(dir);
     if (!hostDir)
@@ -80,8 +82,8 @@ std::string FindPreviewFile(const Platform::TFileSystem& fileSystem, std::string
     return FindPreviewFileInHostTree(*hostDir, dir, prefix);
 }
 
-const std::string& LookupPreview(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
-                                 TMoebelItem& item, bool servRule)
+const std::string& LookupPreview(
+    const Platform::TFileSystem& fileSystem, std::string_view agencyDir, TMoebelItem& item, bool servRule)
 {
     const std::string jpgDir = std::string(agencyDir) + "JPG\\";
     const std::string bmpDir = std::string(agencyDir) + "BMP\\";

@@ -23,19 +23,20 @@ bool MatchesPreviewName(std::string_view fileName, std::string_view prefix);
 // its subdirectories whose names contain no full stop, depth first in the file system's
 // order: dir + the relative path with the names as enumerated, or "" when there is none
 // or dir names nothing. Links are never descended into.
-std::string FindPreviewFile(const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view prefix);
+std::string FindPreviewFile(
+    const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view prefix);
 
 // The same walk on a host folder; windowsDir is the Windows path that names it (ending
 // with a backslash), from which the result is built.
-std::string FindPreviewFileInHostTree(const std::filesystem::path& hostDir, std::string_view windowsDir,
-                                      std::string_view prefix);
+std::string FindPreviewFileInHostTree(
+    const std::filesystem::path& hostDir, std::string_view windowsDir, std::string_view prefix);
 
 // The change handler's search for the selected item: with servRule (furniture) a block
 // name beginning with "serv" is first searched without those four letters, at every call;
 // then, while nothing is known, the block name itself, each time under agencyDir + "JPG\"
 // and then agencyDir + "BMP\". The result is cached in item.PreviewFile, so a found path
 // is not searched again; a failed search is. Returns item.PreviewFile.
-const std::string& LookupPreview(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
-                                 TMoebelItem& item, bool servRule);
+const std::string& LookupPreview(
+    const Platform::TFileSystem& fileSystem, std::string_view agencyDir, TMoebelItem& item, bool servRule);
 
 } // namespace Catalogue

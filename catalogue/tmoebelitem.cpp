@@ -10,7 +10,9 @@ std::string BlockNameOf(std::string_view valueName)
 }
 
 TMoebelItem::TMoebelItem(std::string valueName, std::string displayText)
-    : ValueName(std::move(valueName)), DisplayText(std::move(displayText)), BlockName(BlockNameOf(ValueName))
+    : ValueName(std::move(valueName))
+    , DisplayText(std::move(displayText))
+    , BlockName(BlockNameOf(ValueName))
 {
 }
 

@@ -14,9 +14,9 @@ class TMoebelItem final {
 public:
     TMoebelItem(std::string valueName, std::string displayText);
 
-    std::string ValueName;   // the registry value's name, as listed; the deletion uses it
+    std::string ValueName; // the registry value's name, as listed; the deletion uses it
     std::string DisplayText; // the value's text: the line's caption
-    std::string BlockName;   // names the script block and the preview picture
+    std::string BlockName; // names the script block and the preview picture
     std::string PreviewFile; // Windows path of the preview once found; empty until then
 };
 

@@ -16,7 +16,8 @@ namespace {
 // busy state in the designed order on every way out, a raised failure included.
 class TBusyRun final {
 public:
-    explicit TBusyRun(IDeleteWindow& window) : window_(window)
+    explicit TBusyRun(IDeleteWindow& window)
+        : window_(window)
     {
         window_.ShowStatusPanel();
         try {
@@ -59,8 +60,7 @@ std::vector<std::string> WithSuffix(const std::vector<std::string>& names, std::
 } // namespace
 
 TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
-                                 const TDeleteRequest& request, const TDeleteTexts& texts,
-                                 const std::function<bool()>& plannerRunning)
+    const TDeleteRequest& request, const TDeleteTexts& texts, const std::function<bool()>& plannerRunning)
 {
     // Copies: the reload below releases the item the request was taken from.
     const std::string blockName = request.BlockName;
@@ -81,8 +81,8 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     TBusyRun run(window);
 
     window.ShowStatus(texts.SearchingScripts);
-    const int scanResult = Removal::ScanScripts(fileSystem, importDir, blockName, run.SurfaceList, run.JpegList,
-                                                run.BmpList, run.PreviewList, [&window] { window.ProcessMessages(); });
+    const int scanResult = Removal::ScanScripts(fileSystem, importDir, blockName, run.SurfaceList,
+        run.JpegList, run.BmpList, run.PreviewList, [&window] { window.ProcessMessages(); });
     window.ShowStatus(texts.DeletingScript);
 
     if (scanResult == Removal::kScriptNotDeleted) {

@@ -27,24 +27,24 @@ struct TDeleteRequest {
 // The texts the run shows, in the interface language, taken from the text tables by the
 // caller: the kind's question and failure message, and the status texts.
 struct TDeleteTexts {
-    std::string Question;         // TxtAskDeleteFurniture / TxtAskDeleteGadget
-    std::string NotDeleted;       // TxtFurnitureNotDeleted / TxtGadgetNotDeleted
-    std::string PlannerRunning;   // shown instead of the question while the planner runs
+    std::string Question; // TxtAskDeleteFurniture / TxtAskDeleteGadget
+    std::string NotDeleted; // TxtFurnitureNotDeleted / TxtGadgetNotDeleted
+    std::string PlannerRunning; // shown instead of the question while the planner runs
     std::string SearchingScripts; // TxtSearchingScripts
-    std::string DeletingScript;   // TxtDeletingScript
+    std::string DeletingScript; // TxtDeletingScript
     std::string DeletingTextures; // TxtDeletingTextures
-    std::string DeletingPreview;  // TxtDeletingPreview
-    std::string DeletingSurface;  // TxtDeletingSurface
+    std::string DeletingPreview; // TxtDeletingPreview
+    std::string DeletingSurface; // TxtDeletingSurface
     std::string DeletingRegistry; // TxtDeletingRegistry
-    std::string Done;             // TxtDone
-    std::string Error;            // TxtError
+    std::string Done; // TxtDone
+    std::string Error; // TxtError
 };
 
 enum class TDeleteOutcome {
-    PlannerRunning,   // the planner runs for the prefix: message shown, nothing changed
-    Declined,         // the question was not answered with the first button
+    PlannerRunning, // the planner runs for the prefix: message shown, nothing changed
+    Declined, // the question was not answered with the first button
     ScriptNotDeleted, // a script file could not be deleted: message and "Fehler" shown
-    Deleted,          // the run went through to the reload and "OK"
+    Deleted, // the run went through to the reload and "OK"
 };
 
 // Runs one deletion. While a wineserver runs for the prefix (plannerRunning, when given,
@@ -53,7 +53,7 @@ enum class TDeleteOutcome {
 // question. A failure the platform raises (a script file that cannot be read or written)
 // passes on to the caller after the busy state has been undone.
 TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
-                                 const TDeleteRequest& request, const TDeleteTexts& texts,
-                                 const std::function<bool()>& plannerRunning = {});
+    const TDeleteRequest& request, const TDeleteTexts& texts,
+    const std::function<bool()>& plannerRunning = {});
 
 } // namespace Workflow

@@ -7,9 +7,9 @@
 #include <vector>
 
 using namespace Catalogue;
-using CatalogueTest::TPrefixFixture;
 using CatalogueTest::kFurnitureSection;
 using CatalogueTest::kGadgetsSection;
+using CatalogueTest::TPrefixFixture;
 
 namespace {
 
@@ -18,7 +18,7 @@ struct TBlockNameCase {
     const char* BlockName;
 };
 
-class BlockNameTest : public ::testing::TestWithParam<TBlockNameCase> {};
+class BlockNameTest : public ::testing::TestWithParam<TBlockNameCase> { };
 
 TEST_P(BlockNameTest, IsTheValueNameUpToItsFirstColon)
 {
@@ -30,9 +30,8 @@ TEST_P(BlockNameTest, IsTheValueNameUpToItsFirstColon)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, BlockNameTest,
-                         ::testing::Values(TBlockNameCase{"Sessel01", "Sessel01"}, TBlockNameCase{"Sessel01:2", "Sessel01"},
-                                           TBlockNameCase{"a:b:c", "a"}, TBlockNameCase{":Sessel", ""},
-                                           TBlockNameCase{"", ""}));
+    ::testing::Values(TBlockNameCase { "Sessel01", "Sessel01" }, TBlockNameCase { "Sessel01:2", "Sessel01" },
+        TBlockNameCase { "a:b:c", "a" }, TBlockNameCase { ":Sessel", "" }, TBlockNameCase { "", "" }));
 
 std::vector<std::string> Captions(const TItemList& items)
 {
@@ -53,20 +52,22 @@ std::vector<std::string> ValueNames(const TItemList& items)
 TEST(LoadItemList, OrdersCaptionsAlphabeticallyIgnoringCase)
 {
     TPrefixFixture fixture;
-    fixture.WriteHive(std::string(kFurnitureSection) + "\"a\"=\"Tisch\"\n\"b\"=\"anrichte\"\n\"c\"=\"Bett\"\n");
+    fixture.WriteHive(
+        std::string(kFurnitureSection) + "\"a\"=\"Tisch\"\n\"b\"=\"anrichte\"\n\"c\"=\"Bett\"\n");
     const auto items = LoadFurnitureItems(fixture.Prefix(), CollationLocale(0));
-    EXPECT_EQ(Captions(items), (std::vector<std::string>{"anrichte", "Bett", "Tisch"}));
-    EXPECT_EQ(ValueNames(items), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(Captions(items), (std::vector<std::string> { "anrichte", "Bett", "Tisch" }));
+    EXPECT_EQ(ValueNames(items), (std::vector<std::string> { "b", "c", "a" }));
 }
 
 TEST(LoadItemList, PutsUmlautsBesideTheirBaseLettersInBothLanguages)
 {
     TPrefixFixture fixture;
     // Byte order would put every umlaut after "Z".
-    fixture.WriteHive(std::string(kGadgetsSection) +
-                      "\"1\"=\"Zebra\"\n\"2\"=\"\\x00d6lkanne\"\n\"3\"=\"\\x00e4rmel\"\n\"4\"=\"Bank\"\n\"5\"=\"Apfel\"\n"
-                      "\"6\"=\"Ofen\"\n\"7\"=\"Pult\"\n");
-    const std::vector<std::string> expected{"Apfel", "\xe4rmel", "Bank", "Ofen", "\xd6lkanne", "Pult", "Zebra"};
+    fixture.WriteHive(std::string(kGadgetsSection)
+        + "\"1\"=\"Zebra\"\n\"2\"=\"\\x00d6lkanne\"\n\"3\"=\"\\x00e4rmel\"\n\"4\"=\"Bank\"\n\"5\"=\"Apfel\"\n"
+          "\"6\"=\"Ofen\"\n\"7\"=\"Pult\"\n");
+    const std::vector<std::string> expected { "Apfel", "\xe4rmel", "Bank", "Ofen", "\xd6lkanne", "Pult",
+        "Zebra" };
     EXPECT_EQ(Captions(LoadGadgetItems(fixture.Prefix(), CollationLocale(0))), expected);
     EXPECT_EQ(Captions(LoadGadgetItems(fixture.Prefix(), CollationLocale(1))), expected);
 }
@@ -74,20 +75,20 @@ TEST(LoadItemList, PutsUmlautsBesideTheirBaseLettersInBothLanguages)
 TEST(LoadItemList, KeepsEqualCaptionsInRegistryOrder)
 {
     TPrefixFixture fixture;
-    fixture.WriteHive(std::string(kFurnitureSection) +
-                      "\"x1\"=\"bett\"\n\"x2\"=\"Tisch\"\n\"x3\"=\"Bett\"\n\"x4\"=\"BETT\"\n\"x5\"=\"Bett\"\n");
+    fixture.WriteHive(std::string(kFurnitureSection)
+        + "\"x1\"=\"bett\"\n\"x2\"=\"Tisch\"\n\"x3\"=\"Bett\"\n\"x4\"=\"BETT\"\n\"x5\"=\"Bett\"\n");
     const auto items = LoadFurnitureItems(fixture.Prefix(), CollationLocale(0));
-    EXPECT_EQ(ValueNames(items), (std::vector<std::string>{"x1", "x3", "x4", "x5", "x2"}));
+    EXPECT_EQ(ValueNames(items), (std::vector<std::string> { "x1", "x3", "x4", "x5", "x2" }));
 }
 
 TEST(LoadItemList, SkipsValuesThatAreNotTextAndListsTheDefaultValue)
 {
     TPrefixFixture fixture;
-    fixture.WriteHive(std::string(kFurnitureSection) +
-                      "@=\"Vorgabe\"\n\"Exp\"=str(2):\"Erweitert\"\n\"Zahl\"=dword:0000002a\n"
-                      "\"Bin\"=hex:01,02\n\"Sessel01:2\"=\"Sessel\"\n");
+    fixture.WriteHive(std::string(kFurnitureSection)
+        + "@=\"Vorgabe\"\n\"Exp\"=str(2):\"Erweitert\"\n\"Zahl\"=dword:0000002a\n"
+          "\"Bin\"=hex:01,02\n\"Sessel01:2\"=\"Sessel\"\n");
     const auto items = LoadFurnitureItems(fixture.Prefix(), CollationLocale(0));
-    ASSERT_EQ(Captions(items), (std::vector<std::string>{"Erweitert", "Sessel", "Vorgabe"}));
+    ASSERT_EQ(Captions(items), (std::vector<std::string> { "Erweitert", "Sessel", "Vorgabe" }));
     EXPECT_EQ(items[1]->BlockName, "Sessel01");
     EXPECT_EQ(items[2]->ValueName, "");
     EXPECT_EQ(items[2]->BlockName, "");

@@ -16,7 +16,9 @@ namespace CatalogueTest {
 
 class TPrefixFixture final {
 public:
-    TPrefixFixture() : prefix_(temp_.Path()), fileSystem_(prefix_)
+    TPrefixFixture()
+        : prefix_(temp_.Path())
+        , fileSystem_(prefix_)
     {
         std::filesystem::create_directories(temp_.Path() / "drive_c");
         std::filesystem::create_directories(temp_.Path() / "dosdevices");
@@ -28,7 +30,10 @@ public:
     const std::filesystem::path& Root() const { return temp_.Path(); }
 
     // Host path of a path below C:\, written with forward slashes (UTF-8).
-    std::filesystem::path Host(std::string_view relative) const { return temp_.Path() / "drive_c" / relative; }
+    std::filesystem::path Host(std::string_view relative) const
+    {
+        return temp_.Path() / "drive_c" / relative;
+    }
 
     std::filesystem::path Write(std::string_view relative, std::string_view bytes = "x") const
     {
@@ -40,8 +45,9 @@ public:
     // sections: "[Software\\\\vinta\\\\...] 0" lines and value lines, as in a hive file.
     void WriteHive(std::string_view sections) const
     {
-        std::string text = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
-                           "#arch=win64\n\n";
+        std::string text
+            = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
+              "#arch=win64\n\n";
         text += sections;
         temp_.Write("user.reg", text);
     }
@@ -55,7 +61,9 @@ private:
 };
 
 // Section headers of the planner's item keys, as Wine writes them.
-inline constexpr std::string_view kFurnitureSection = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2] 1797901486\n";
-inline constexpr std::string_view kGadgetsSection = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\GadgetsK2] 1797901471\n";
+inline constexpr std::string_view kFurnitureSection
+    = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2] 1797901486\n";
+inline constexpr std::string_view kGadgetsSection
+    = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\GadgetsK2] 1797901471\n";
 
 } // namespace CatalogueTest

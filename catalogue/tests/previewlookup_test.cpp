@@ -1,5 +1,5 @@
-#include "previewlookup.h"
 #include "prefixfixture.h"
+#include "previewlookup.h"
 
 #include "textutil.h"
 
@@ -23,21 +23,20 @@ struct TNameCase {
     bool Matches;
 };
 
-class PreviewNameTest : public ::testing::TestWithParam<TNameCase> {};
+class PreviewNameTest : public ::testing::TestWithParam<TNameCase> { };
 
 TEST_P(PreviewNameTest, PrefixFullStopAndPictureExtension)
 {
     EXPECT_EQ(MatchesPreviewName(GetParam().FileName, kSessel), GetParam().Matches) << GetParam().FileName;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessel, PreviewNameTest,
-    ::testing::Values(TNameCase{"__fdlg_sessel.jpg", true}, TNameCase{"__FDLG_Sessel.JPG", true},
-                      TNameCase{"__fdlg_sessel.BMP", true}, TNameCase{"__fdlg_sessel.alt.bmp", true},
-                      TNameCase{"__fdlg_sessel.", false}, TNameCase{"__fdlg_sessel2.jpg", false},
-                      TNameCase{"__fdlg_sessel.png", false}, TNameCase{"__fdlg_sessel.jpeg", false},
-                      TNameCase{"x__fdlg_sessel.jpg", false}, TNameCase{"__fdlg_sessel", false},
-                      TNameCase{"__fdlg_sessel.jpg.txt", false}, TNameCase{"__fdlg_sesse.jpg", false}));
+INSTANTIATE_TEST_SUITE_P(Sessel, PreviewNameTest,
+    ::testing::Values(TNameCase { "__fdlg_sessel.jpg", true }, TNameCase { "__FDLG_Sessel.JPG", true },
+        TNameCase { "__fdlg_sessel.BMP", true }, TNameCase { "__fdlg_sessel.alt.bmp", true },
+        TNameCase { "__fdlg_sessel.", false }, TNameCase { "__fdlg_sessel2.jpg", false },
+        TNameCase { "__fdlg_sessel.png", false }, TNameCase { "__fdlg_sessel.jpeg", false },
+        TNameCase { "x__fdlg_sessel.jpg", false }, TNameCase { "__fdlg_sessel", false },
+        TNameCase { "__fdlg_sessel.jpg.txt", false }, TNameCase { "__fdlg_sesse.jpg", false }));
 
 TEST(PreviewPrefix, LowerCasesAsciiOnly)
 {
@@ -88,7 +87,7 @@ TEST(FindPreviewFile, SkipsDirectoriesWithAFullStopAndKeepsTheNamesCase)
     fixture.Write("Agency/JPG/Holz/__FDlg_Sessel.Jpg");
     // The directory is given in another case: the result is built on it as given.
     EXPECT_EQ(FindPreviewFile(fixture.FileSystem(), "c:\\agency\\jpg\\", kSessel),
-              "c:\\agency\\jpg\\Holz\\__FDlg_Sessel.Jpg");
+        "c:\\agency\\jpg\\Holz\\__FDlg_Sessel.Jpg");
 }
 
 TEST(FindPreviewFile, FindsABmpInTheJpgTree)
@@ -105,7 +104,8 @@ TEST(FindPreviewFile, FoldsOnlyAsciiLetters)
     const std::string prefix = PreviewPrefix("ST\xdcHLE");
     EXPECT_EQ(FindPreviewFile(fixture.FileSystem(), kJpgDir, prefix), "");
     fixture.Write("Agency/JPG/__fdlg_st\u00dchle.jpg");
-    EXPECT_EQ(FindPreviewFile(fixture.FileSystem(), kJpgDir, prefix), "C:\\Agency\\JPG\\__fdlg_st\xdchle.jpg");
+    EXPECT_EQ(
+        FindPreviewFile(fixture.FileSystem(), kJpgDir, prefix), "C:\\Agency\\JPG\\__fdlg_st\xdchle.jpg");
 }
 
 TEST(FindPreviewFile, NeverFollowsLinks)
@@ -131,10 +131,10 @@ struct TServCase {
     const char* Name;
     bool Furniture;
     std::vector<const char*> Files; // below C:\Agency
-    const char* Expected;           // below C:\Agency
+    const char* Expected; // below C:\Agency
 };
 
-class ServOrderTest : public ::testing::TestWithParam<TServCase> {};
+class ServOrderTest : public ::testing::TestWithParam<TServCase> { };
 
 TEST_P(ServOrderTest, SearchesTheServRestFirstForFurnitureOnly)
 {
@@ -144,24 +144,24 @@ TEST_P(ServOrderTest, SearchesTheServRestFirstForFurnitureOnly)
     for (const char* file : GetParam().Files)
         fixture.Write(std::string("Agency/") + file);
     TMoebelItem item("servTisch:1", "Tisch");
-    const std::string expected = *GetParam().Expected ? std::string("C:\\Agency\\") + GetParam().Expected : "";
+    const std::string expected
+        = *GetParam().Expected ? std::string("C:\\Agency\\") + GetParam().Expected : "";
     EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, GetParam().Furniture), expected);
     EXPECT_EQ(item.PreviewFile, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Order, ServOrderTest,
-    ::testing::Values(
-        TServCase{"RestJpgFirst", true,
-                  {"JPG/__fdlg_tisch.jpg", "BMP/__fdlg_tisch.bmp", "JPG/__fdlg_servtisch.jpg"}, "JPG\\__fdlg_tisch.jpg"},
-        TServCase{"RestBmpBeforeBlockName", true, {"BMP/__fdlg_tisch.bmp", "JPG/__fdlg_servtisch.jpg"},
-                  "BMP\\__fdlg_tisch.bmp"},
-        TServCase{"BlockNameJpg", true, {"JPG/__fdlg_servtisch.jpg", "BMP/__fdlg_servtisch.bmp"},
-                  "JPG\\__fdlg_servtisch.jpg"},
-        TServCase{"BlockNameBmp", true, {"BMP/__fdlg_servtisch.bmp"}, "BMP\\__fdlg_servtisch.bmp"},
-        TServCase{"GadgetHasNoServRule", false, {"JPG/__fdlg_tisch.jpg", "BMP/__fdlg_servtisch.bmp"},
-                  "BMP\\__fdlg_servtisch.bmp"},
-        TServCase{"Nothing", true, {"JPG/__fdlg_tisch2.jpg"}, ""}),
+INSTANTIATE_TEST_SUITE_P(Order, ServOrderTest,
+    ::testing::Values(TServCase { "RestJpgFirst", true,
+                          { "JPG/__fdlg_tisch.jpg", "BMP/__fdlg_tisch.bmp", "JPG/__fdlg_servtisch.jpg" },
+                          "JPG\\__fdlg_tisch.jpg" },
+        TServCase { "RestBmpBeforeBlockName", true, { "BMP/__fdlg_tisch.bmp", "JPG/__fdlg_servtisch.jpg" },
+            "BMP\\__fdlg_tisch.bmp" },
+        TServCase { "BlockNameJpg", true, { "JPG/__fdlg_servtisch.jpg", "BMP/__fdlg_servtisch.bmp" },
+            "JPG\\__fdlg_servtisch.jpg" },
+        TServCase { "BlockNameBmp", true, { "BMP/__fdlg_servtisch.bmp" }, "BMP\\__fdlg_servtisch.bmp" },
+        TServCase { "GadgetHasNoServRule", false, { "JPG/__fdlg_tisch.jpg", "BMP/__fdlg_servtisch.bmp" },
+            "BMP\\__fdlg_servtisch.bmp" },
+        TServCase { "Nothing", true, { "JPG/__fdlg_tisch2.jpg" }, "" }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LookupPreview, ReusesAFoundPathAndRepeatsAFailedSearch)
@@ -171,12 +171,14 @@ TEST(LookupPreview, ReusesAFoundPathAndRepeatsAFailedSearch)
     EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, true), "");
 
     const auto file = fixture.Write("Agency/BMP/__fdlg_sessel01.bmp");
-    EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, true), "C:\\Agency\\BMP\\__fdlg_sessel01.bmp");
+    EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, true),
+        "C:\\Agency\\BMP\\__fdlg_sessel01.bmp");
 
     // Found once, never searched again: a better match or a removed file changes nothing.
     fixture.Write("Agency/JPG/__fdlg_sessel01.jpg");
     std::filesystem::remove(file);
-    EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, true), "C:\\Agency\\BMP\\__fdlg_sessel01.bmp");
+    EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, true),
+        "C:\\Agency\\BMP\\__fdlg_sessel01.bmp");
 }
 
 TEST(LookupPreview, SearchesServItemsAtEveryCall)
@@ -184,14 +186,17 @@ TEST(LookupPreview, SearchesServItemsAtEveryCall)
     TPrefixFixture fixture;
     fixture.Write("Agency/JPG/__fdlg_servtisch.jpg");
     TMoebelItem item("servTisch", "Tisch");
-    EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, true), "C:\\Agency\\JPG\\__fdlg_servtisch.jpg");
+    EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, true),
+        "C:\\Agency\\JPG\\__fdlg_servtisch.jpg");
     fixture.Write("Agency/BMP/__fdlg_tisch.bmp");
-    EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, true), "C:\\Agency\\BMP\\__fdlg_tisch.bmp");
+    EXPECT_EQ(
+        LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, true), "C:\\Agency\\BMP\\__fdlg_tisch.bmp");
 
     // As a gadget the cached path stays.
     TMoebelItem gadget("servTisch", "Tisch");
     gadget.PreviewFile = "C:\\Agency\\JPG\\__fdlg_servtisch.jpg";
-    EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", gadget, false), "C:\\Agency\\JPG\\__fdlg_servtisch.jpg");
+    EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", gadget, false),
+        "C:\\Agency\\JPG\\__fdlg_servtisch.jpg");
 }
 
 } // namespace

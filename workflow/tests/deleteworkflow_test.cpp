@@ -29,8 +29,10 @@ const std::string kRegistry = "L\xf6sche Registrierungsdaten ...";
 TDeleteTexts GermanTexts()
 {
     TDeleteTexts texts;
-    texts.Question = "Wollen Sie dieses M\xf6" "bel wirklich l\xf6schen?";
-    texts.NotDeleted = "Das M\xf6" "bel konnte nicht gel\xf6scht werden.";
+    texts.Question = "Wollen Sie dieses M\xf6"
+                     "bel wirklich l\xf6schen?";
+    texts.NotDeleted = "Das M\xf6"
+                       "bel konnte nicht gel\xf6scht werden.";
     texts.PlannerRunning = "Plansmith l\xe4uft.";
     texts.SearchingScripts = kSearching;
     texts.DeletingScript = kDeletingScript;
@@ -46,7 +48,11 @@ TDeleteTexts GermanTexts()
 // Records every call as one line of a log; answers the question as told.
 class TFakeWindow final : public IDeleteWindow {
 public:
-    TFakeWindow(const Platform::TWinePrefix& prefix, TItemKind kind) : prefix_(prefix), kind_(kind) {}
+    TFakeWindow(const Platform::TWinePrefix& prefix, TItemKind kind)
+        : prefix_(prefix)
+        , kind_(kind)
+    {
+    }
 
     std::uint8_t Answer = 0;
     std::string ThrowOnStatus; // ShowStatus of this text raises
@@ -68,7 +74,7 @@ public:
     }
     void BeginBusy() override { Log.push_back("busy"); }
     void EndBusy() override { Log.push_back("endbusy"); }
-    void ProcessMessages() override {}
+    void ProcessMessages() override { }
     int ReloadList() override
     {
         const auto locale = Catalogue::CollationLocale(0);
@@ -85,7 +91,7 @@ private:
 
 std::vector<std::string> StartOfRun(const TDeleteTexts& texts)
 {
-    return {"ask:" + texts.Question, "panel", "busy", "status:" + kSearching};
+    return { "ask:" + texts.Question, "panel", "busy", "status:" + kSearching };
 }
 
 // An installation with two furniture items and one gadget. Sessel01's block is alone in
@@ -95,16 +101,17 @@ class DeleteWorkflowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fixture_.WriteHive(std::string(CatalogueTest::kFurnitureSection) +
-                           "\"Sessel01:2\"=\"Sessel\"\n\"Tisch\"=\"Tisch\"\n\n" +
-                           std::string(CatalogueTest::kGadgetsSection) + "\"Tisch\"=\"Tischlampe\"\n");
-        script_ = fixture_.Write("Import/Sessel{1}.uni", "function furnSessel01(a)\r\n"
-                                                          "  __furntex(\"holz.jpg\"),\"eiche\",1);\r\n"
-                                                          "  __furntex(\"stoff\"),\"samt\",0);\r\n"
-                                                          "furnend()\r\n");
-        for (const char* file : {"Agency/JPG/Holz/holz.jpg", "Agency/BMP/stoff.bmp", "Agency/JPG/__fdlg_sessel01.jpg",
-                                 "Agency/BMP/Alt/__fdlg_sessel01.bmp", "Agency/Srf/eiche.srf", "Agency/Srf/samt.srf",
-                                 "Agency/JPG/__fdlg_tisch.jpg"})
+        fixture_.WriteHive(std::string(CatalogueTest::kFurnitureSection)
+            + "\"Sessel01:2\"=\"Sessel\"\n\"Tisch\"=\"Tisch\"\n\n"
+            + std::string(CatalogueTest::kGadgetsSection) + "\"Tisch\"=\"Tischlampe\"\n");
+        script_ = fixture_.Write("Import/Sessel{1}.uni",
+            "function furnSessel01(a)\r\n"
+            "  __furntex(\"holz.jpg\"),\"eiche\",1);\r\n"
+            "  __furntex(\"stoff\"),\"samt\",0);\r\n"
+            "furnend()\r\n");
+        for (const char* file : { "Agency/JPG/Holz/holz.jpg", "Agency/BMP/stoff.bmp",
+                 "Agency/JPG/__fdlg_sessel01.jpg", "Agency/BMP/Alt/__fdlg_sessel01.bmp",
+                 "Agency/Srf/eiche.srf", "Agency/Srf/samt.srf", "Agency/JPG/__fdlg_tisch.jpg" })
             fixture_.Write(file);
     }
 
@@ -129,19 +136,21 @@ protected:
 TEST_F(DeleteWorkflowTest, DeletesTheBlocksAssetsAndEntryWithEveryStatusText)
 {
     TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
-    EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
-              TDeleteOutcome::Deleted);
+    EXPECT_EQ(
+        RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
+        TDeleteOutcome::Deleted);
 
     auto expected = StartOfRun(texts_);
-    for (const std::string& text : {kDeletingScript, kTextures, kTextures, kPreview, kSurface, kRegistry})
+    for (const std::string& text : { kDeletingScript, kTextures, kTextures, kPreview, kSurface, kRegistry })
         expected.push_back("status:" + text);
-    for (const char* line : {"reload:1", "status:OK", "endbusy", "hide"})
+    for (const char* line : { "reload:1", "status:OK", "endbusy", "hide" })
         expected.push_back(line);
     EXPECT_EQ(window.Log, expected);
 
     EXPECT_FALSE(std::filesystem::exists(script_));
-    for (const char* file : {"Agency/JPG/Holz/holz.jpg", "Agency/BMP/stoff.bmp", "Agency/JPG/__fdlg_sessel01.jpg",
-                             "Agency/BMP/Alt/__fdlg_sessel01.bmp", "Agency/Srf/eiche.srf", "Agency/Srf/samt.srf"})
+    for (const char* file :
+        { "Agency/JPG/Holz/holz.jpg", "Agency/BMP/stoff.bmp", "Agency/JPG/__fdlg_sessel01.jpg",
+            "Agency/BMP/Alt/__fdlg_sessel01.bmp", "Agency/Srf/eiche.srf", "Agency/Srf/samt.srf" })
         EXPECT_FALSE(Exists(file)) << file;
     EXPECT_TRUE(Exists("Agency/JPG/__fdlg_tisch.jpg"));
     EXPECT_EQ(fixture_.Hive().find("Sessel01"), std::string::npos);
@@ -154,18 +163,18 @@ struct TNoBlockCase {
     int Remaining;
 };
 
-class NoBlockTest : public DeleteWorkflowTest, public ::testing::WithParamInterface<TNoBlockCase> {};
+class NoBlockTest : public DeleteWorkflowTest, public ::testing::WithParamInterface<TNoBlockCase> { };
 
 TEST_P(NoBlockTest, ShowsFourTextsAndDeletesOnlyTheKindsEntry)
 {
     TFakeWindow window(fixture_.Prefix(), GetParam().Kind);
     EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(GetParam().Kind, "Tisch"), texts_),
-              TDeleteOutcome::Deleted);
+        TDeleteOutcome::Deleted);
 
     auto expected = StartOfRun(texts_);
-    for (const std::string& line : {"status:" + kDeletingScript, "status:" + kRegistry,
-                                    "reload:" + std::to_string(GetParam().Remaining), std::string("status:OK"),
-                                    std::string("endbusy"), std::string("hide")})
+    for (const std::string& line : { "status:" + kDeletingScript, "status:" + kRegistry,
+             "reload:" + std::to_string(GetParam().Remaining), std::string("status:OK"),
+             std::string("endbusy"), std::string("hide") })
         expected.push_back(line);
     EXPECT_EQ(window.Log, expected);
     EXPECT_NE(fixture_.Hive().find(GetParam().RemainingCaption), std::string::npos);
@@ -174,26 +183,27 @@ TEST_P(NoBlockTest, ShowsFourTextsAndDeletesOnlyTheKindsEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NoBlockTest,
-                         ::testing::Values(TNoBlockCase{"Furniture", TItemKind::Furniture, "Tischlampe", 1},
-                                           TNoBlockCase{"Gadget", TItemKind::Gadget, "\"Tisch\"=\"Tisch\"", 0}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Values(TNoBlockCase { "Furniture", TItemKind::Furniture, "Tischlampe", 1 },
+        TNoBlockCase { "Gadget", TItemKind::Gadget, "\"Tisch\"=\"Tisch\"", 0 }),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DeleteWorkflowTest, ScriptThatCannotBeDeletedStopsBeforeAnyOtherDeletion)
 {
     ::chmod(script_.c_str(), S_IRUSR | S_IRGRP | S_IROTH); // read-only: the deletion fails
     const std::string hiveBefore = fixture_.Hive();
     TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
-    EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
-              TDeleteOutcome::ScriptNotDeleted);
+    EXPECT_EQ(
+        RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
+        TDeleteOutcome::ScriptNotDeleted);
 
     auto expected = StartOfRun(texts_);
-    for (const std::string& line : {"status:" + kDeletingScript, "message:" + texts_.NotDeleted,
-                                    std::string("status:Fehler"), std::string("endbusy"), std::string("hide")})
+    for (const std::string& line : { "status:" + kDeletingScript, "message:" + texts_.NotDeleted,
+             std::string("status:Fehler"), std::string("endbusy"), std::string("hide") })
         expected.push_back(line);
     EXPECT_EQ(window.Log, expected);
     EXPECT_TRUE(std::filesystem::exists(script_));
-    for (const char* file : {"Agency/JPG/Holz/holz.jpg", "Agency/BMP/stoff.bmp", "Agency/JPG/__fdlg_sessel01.jpg",
-                             "Agency/Srf/eiche.srf"})
+    for (const char* file : { "Agency/JPG/Holz/holz.jpg", "Agency/BMP/stoff.bmp",
+             "Agency/JPG/__fdlg_sessel01.jpg", "Agency/Srf/eiche.srf" })
         EXPECT_TRUE(Exists(file)) << file;
     EXPECT_EQ(fixture_.Hive(), hiveBefore);
 }
@@ -204,9 +214,9 @@ TEST_F(DeleteWorkflowTest, RaisedFailureLeavesTheBusyStateAndPassesOn)
         // A step of the window raising in the middle of the deletions.
         TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
         window.ThrowOnStatus = kPreview;
-        EXPECT_THROW(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"),
-                                       texts_),
-                     std::runtime_error);
+        EXPECT_THROW(RunDeleteWorkflow(
+                         window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
+            std::runtime_error);
         ASSERT_GE(window.Log.size(), 2u);
         EXPECT_EQ(window.Log[window.Log.size() - 2], "endbusy");
         EXPECT_EQ(window.Log.back(), "hide");
@@ -217,10 +227,11 @@ TEST_F(DeleteWorkflowTest, RaisedFailureLeavesTheBusyStateAndPassesOn)
         // A script file that cannot be read: the platform's failure reaches the caller.
         std::filesystem::create_symlink(fixture_.Host("Import/gone"), fixture_.Host("Import/Broken{2}.uni"));
         TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
-        EXPECT_THROW(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Tisch"), texts_),
-                     Platform::EFileError);
-        const std::vector<std::string> expected{"ask:" + texts_.Question, "panel", "busy", "status:" + kSearching,
-                                                "endbusy", "hide"};
+        EXPECT_THROW(
+            RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Tisch"), texts_),
+            Platform::EFileError);
+        const std::vector<std::string> expected { "ask:" + texts_.Question, "panel", "busy",
+            "status:" + kSearching, "endbusy", "hide" };
         EXPECT_EQ(window.Log, expected);
         EXPECT_NE(fixture_.Hive().find("\"Tisch\"=\"Tisch\""), std::string::npos);
     }
@@ -229,12 +240,13 @@ TEST_F(DeleteWorkflowTest, RaisedFailureLeavesTheBusyStateAndPassesOn)
 TEST_F(DeleteWorkflowTest, AnswersOtherThanYesChangeNothing)
 {
     const std::string hiveBefore = fixture_.Hive();
-    for (std::uint8_t answer : {1, 2}) {
+    for (std::uint8_t answer : { 1, 2 }) {
         TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
         window.Answer = answer;
-        EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
-                  TDeleteOutcome::Declined);
-        EXPECT_EQ(window.Log, std::vector<std::string>{"ask:" + texts_.Question});
+        EXPECT_EQ(RunDeleteWorkflow(
+                      window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
+            TDeleteOutcome::Declined);
+        EXPECT_EQ(window.Log, std::vector<std::string> { "ask:" + texts_.Question });
     }
     EXPECT_TRUE(std::filesystem::exists(script_));
     EXPECT_TRUE(Exists("Agency/JPG/Holz/holz.jpg"));
@@ -245,10 +257,10 @@ TEST_F(DeleteWorkflowTest, RunningPlannerIsReportedBeforeTheQuestion)
 {
     const std::string hiveBefore = fixture_.Hive();
     TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
-    EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_,
-                                [] { return true; }),
-              TDeleteOutcome::PlannerRunning);
-    EXPECT_EQ(window.Log, std::vector<std::string>{"message:" + texts_.PlannerRunning});
+    EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"),
+                  texts_, [] { return true; }),
+        TDeleteOutcome::PlannerRunning);
+    EXPECT_EQ(window.Log, std::vector<std::string> { "message:" + texts_.PlannerRunning });
     EXPECT_TRUE(std::filesystem::exists(script_));
     EXPECT_EQ(fixture_.Hive(), hiveBefore);
 }
