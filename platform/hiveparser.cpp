@@ -125,14 +125,118 @@ char16_t FoldUnit(char16_t unit)
     return static_cast<char16_t>(QChar::toLower(static_cast<char32_t>(unit)));
 }
 
+// Decodes one character of a quoted run at text[p] (Wine's parse_strW, one step): puts
+// 0 to 2 UTF-16 units into units and advances p. -1 for a '\' that ends the text.
+int DecodeUnit(std::string_view text, std::size_t& p, char16_t units[2])
+{
+    static constexpr unsigned char kUtf8Length[64] = {
+        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, // C0..DF
+        2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, // E0..EF
+        3, 3, 3, 3, 3, 3, 3, 3, // F0..F7
+        0, 0, 0, 0, 0, 0, 0, 0, // F8..FF: never valid
+    };
+    static constexpr unsigned char kUtf8Mask[4] = { 0x7F, 0x1F, 0x0F, 0x07 };
+    static constexpr char32_t kUtf8MinValue[4] = { 0, 0x80, 0x800, 0x10000 };
+
+    if (At(text, p) == '\\') {
+        ++p;
+        const unsigned char e = At(text, p);
+        if (!e)
+            return -1;
+        char16_t control = 0;
+        switch (e) {
+        case 'a': control = u'\a'; break;
+        case 'b': control = u'\b'; break;
+        case 'e': control = 0x1B; break;
+        case 'f': control = u'\f'; break;
+        case 'n': control = u'\n'; break;
+        case 'r': control = u'\r'; break;
+        case 't': control = u'\t'; break;
+        case 'v': control = u'\v'; break;
+        default: break;
+        }
+        if (control) {
+            units[0] = control;
+            ++p;
+            return 1;
+        }
+        if (e == 'x') {
+            ++p;
+            if (!IsXDigit(At(text, p))) {
+                units[0] = u'x';
+                return 1;
+            }
+            unsigned unit = 0;
+            for (int digits = 0; digits < 4 && IsXDigit(At(text, p)); ++digits, ++p)
+                unit = unit * 16 + HexValue(At(text, p));
+            units[0] = static_cast<char16_t>(unit);
+            return 1;
+        }
+        if (e >= '0' && e <= '7') {
+            unsigned unit = 0;
+            for (int digits = 0; digits < 3 && At(text, p) >= '0' && At(text, p) <= '7'; ++digits, ++p)
+                unit = unit * 8 + (At(text, p) - '0');
+            units[0] = static_cast<char16_t>(unit);
+            return 1;
+        }
+        // Any other escaped character stands for itself.
+    }
+    const unsigned char ch = At(text, p++);
+    if (ch < 0x80) {
+        units[0] = ch;
+        return 1;
+    }
+    if (ch < 0xC0)
+        return 0; // a stray continuation byte is dropped, as Wine does
+    const unsigned length = kUtf8Length[ch - 0xC0];
+    if (length == 0)
+        return 0;
+    char32_t cp = ch & kUtf8Mask[length];
+    for (unsigned k = 0; k < length; ++k) {
+        const unsigned char next = At(text, p) ^ 0x80;
+        if (next >= 0x40)
+            return 0;
+        cp = (cp << 6) | next;
+        ++p;
+    }
+    if (cp < kUtf8MinValue[length] || cp > 0x10FFFF)
+        return 0;
+    if (cp <= 0xFFFF) {
+        units[0] = static_cast<char16_t>(cp);
+        return 1;
+    }
+    cp -= 0x10000;
+    units[0] = static_cast<char16_t>(0xD800 | (cp >> 10));
+    units[1] = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
+    return 2;
+}
+
+// The first ']' at or after p that no backslash escapes; npos when there is none. A run
+// of backslashes before it escapes it when the run is odd.
+std::size_t FindSectionEnd(std::string_view s, std::size_t p)
+{
+    while (p < s.size()) {
+        const void* hit = std::memchr(s.data() + p, ']', s.size() - p);
+        if (!hit)
+            return std::string_view::npos;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+        std::size_t run = 0;
+        while (at - run > p && s[at - run - 1] == '\\')
+            ++run;
+        if (run % 2 == 0)
+            return at;
+        p = at + 1;
+    }
+    return std::string_view::npos;
+}
+
 // A key path in comparable form: case folded, runs of '\' as one, no trailing '\'.
 // Wine refuses a path that starts with '\'.
-std::optional<std::u16string> CanonicalPath(std::u16string_view path)
+bool CanonicalPath(std::u16string_view path, std::u16string& out)
 {
+    out.clear();
     if (!path.empty() && path.front() == u'\\')
-        return std::nullopt;
-    std::u16string out;
-    out.reserve(path.size());
+        return false;
     for (const char16_t unit : path) {
         if (unit == u'\\' && (out.empty() || out.back() == u'\\'))
             continue;
@@ -140,20 +244,73 @@ std::optional<std::u16string> CanonicalPath(std::u16string_view path)
     }
     while (!out.empty() && out.back() == u'\\')
         out.pop_back();
-    return out;
+    return true;
 }
 
 enum class TPathMatch { None, Exact, Parent };
 
-TPathMatch MatchPath(const std::u16string& header, const std::u16string& target)
+struct THeader {
+    bool Valid = false; // a section Wine makes a key of
+    TPathMatch Match = TPathMatch::None;
+};
+
+// Reads a section line's path (from s[p], after the '[') against the canonical target,
+// decoding only as far as it still matches: most sections differ from the target early.
+THeader ReadHeader(std::string_view s, std::size_t p, const std::u16string& target)
 {
-    if (target.empty())
-        return header.empty() ? TPathMatch::Exact : TPathMatch::Parent;
-    if (header.size() < target.size() || header.compare(0, target.size(), target) != 0)
-        return TPathMatch::None;
-    if (header.size() == target.size())
-        return TPathMatch::Exact;
-    return header[target.size()] == u'\\' ? TPathMatch::Parent : TPathMatch::None;
+    THeader header;
+    std::size_t matched = 0;
+    bool separator = false;
+    bool empty = true;
+    bool decided = false;
+    char16_t units[2];
+    while (!decided && At(s, p) && At(s, p) != ']') {
+        const int n = DecodeUnit(s, p, units);
+        if (n < 0)
+            return header;
+        for (int k = 0; k < n && !decided; ++k) {
+            const char16_t unit = units[k];
+            if (unit == u'\\') {
+                if (empty)
+                    return header; // Wine refuses a path that starts with '\'
+                separator = true;
+                continue;
+            }
+            empty = false;
+            if (separator) {
+                separator = false;
+                if (matched == target.size()) {
+                    header.Match = TPathMatch::Parent;
+                    decided = true;
+                    break;
+                }
+                if (target[matched] != u'\\') {
+                    decided = true;
+                    break;
+                }
+                ++matched;
+            }
+            if (matched < target.size() && FoldUnit(unit) == target[matched]) {
+                ++matched;
+            } else if (target.empty()) {
+                header.Match = TPathMatch::Parent;
+                decided = true;
+            } else {
+                decided = true;
+            }
+        }
+    }
+    if (decided) {
+        if (FindSectionEnd(s, p) == std::string_view::npos)
+            return {};
+    } else {
+        if (!At(s, p))
+            return header;
+        if (matched == target.size())
+            header.Match = TPathMatch::Exact;
+    }
+    header.Valid = true;
+    return header;
 }
 
 struct TParsedValue {
@@ -328,6 +485,7 @@ bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t
         start = prevBegin;
     }
     std::u16string path;
+    std::u16string canonical;
     std::size_t pos = start;
     while (pos < lineBegin) {
         const TLine line = LineAt(file, pos);
@@ -339,7 +497,7 @@ bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t
             continue;
         }
         if (c == '[')
-            inKey = DecodeString(s, off + 1, ']', path) && CanonicalPath(path);
+            inKey = DecodeString(s, off + 1, ']', path) && CanonicalPath(path, canonical);
         pos = line.End;
     }
     return pos == lineBegin;
@@ -390,23 +548,41 @@ TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValue
     const TLine first = LineAt(file, 0);
     if (Content(file, first) != kHeaderLine)
         return TKeyLookup::Unparseable;
-    const auto target = CanonicalPath(keyPath);
+    std::u16string target;
+    const bool validTarget = CanonicalPath(keyPath, target);
 
     bool found = false;
     bool inKey = false;
     std::string_view arch;
-    std::u16string path;
     std::size_t pos = first.End;
     while (pos < file.size()) {
-        const TLine line = LineAt(file, pos);
+        TLine line;
+        if (inKey) {
+            // Inside a key only the next section line matters: jump from '[' to '['
+            // instead of from line to line.
+            const void* bracket = std::memchr(file.data() + pos, '[', file.size() - pos);
+            if (!bracket)
+                break;
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(bracket) - file.data());
+            std::size_t begin = at;
+            while (begin > pos && file[begin - 1] != '\n' && IsSpace(static_cast<unsigned char>(file[begin - 1])))
+                --begin;
+            if (file[begin - 1] != '\n') {
+                pos = at + 1;
+                continue;
+            }
+            line = LineAt(file, begin);
+        } else {
+            line = LineAt(file, pos);
+        }
         const std::string_view s = Content(file, line);
         const std::size_t off = SkipSpaces(s, 0);
         const unsigned char c = At(s, off);
         if (c == '[') {
             const bool inKeyBefore = inKey;
-            const auto canonical = DecodeString(s, off + 1, ']', path) ? CanonicalPath(path) : std::nullopt;
-            inKey = canonical.has_value();
-            const TPathMatch match = canonical && target ? MatchPath(*canonical, *target) : TPathMatch::None;
+            const THeader header = ReadHeader(s, off + 1, target);
+            inKey = header.Valid;
+            const TPathMatch match = validTarget ? header.Match : TPathMatch::None;
             if (match != TPathMatch::None && IsRealSectionLine(file, line.Begin, first.End, inKeyBefore)) {
                 found = true;
                 if (match == TPathMatch::Exact) {
@@ -431,92 +607,15 @@ TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValue
 std::optional<std::size_t> DecodeString(std::string_view text, std::size_t pos, char endChar,
                                         std::u16string& out)
 {
-    static constexpr unsigned char kUtf8Length[64] = {
-        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, // C0..DF
-        2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, // E0..EF
-        3, 3, 3, 3, 3, 3, 3, 3, // F0..F7
-        0, 0, 0, 0, 0, 0, 0, 0, // F8..FF: never valid
-    };
-    static constexpr unsigned char kUtf8Mask[4] = { 0x7F, 0x1F, 0x0F, 0x07 };
-    static constexpr char32_t kUtf8MinValue[4] = { 0, 0x80, 0x800, 0x10000 };
-
     out.clear();
     const auto end = static_cast<unsigned char>(endChar);
     std::size_t p = pos;
+    char16_t units[2];
     while (At(text, p) && At(text, p) != end) {
-        if (At(text, p) == '\\') {
-            ++p;
-            const unsigned char e = At(text, p);
-            if (!e)
-                break;
-            char16_t control = 0;
-            switch (e) {
-            case 'a': control = u'\a'; break;
-            case 'b': control = u'\b'; break;
-            case 'e': control = 0x1B; break;
-            case 'f': control = u'\f'; break;
-            case 'n': control = u'\n'; break;
-            case 'r': control = u'\r'; break;
-            case 't': control = u'\t'; break;
-            case 'v': control = u'\v'; break;
-            default: break;
-            }
-            if (control) {
-                out += control;
-                ++p;
-                continue;
-            }
-            if (e == 'x') {
-                ++p;
-                if (!IsXDigit(At(text, p))) {
-                    out += u'x';
-                    continue;
-                }
-                unsigned unit = 0;
-                for (int digits = 0; digits < 4 && IsXDigit(At(text, p)); ++digits, ++p)
-                    unit = unit * 16 + HexValue(At(text, p));
-                out += static_cast<char16_t>(unit);
-                continue;
-            }
-            if (e >= '0' && e <= '7') {
-                unsigned unit = 0;
-                for (int digits = 0; digits < 3 && At(text, p) >= '0' && At(text, p) <= '7'; ++digits, ++p)
-                    unit = unit * 8 + (At(text, p) - '0');
-                out += static_cast<char16_t>(unit);
-                continue;
-            }
-            // Any other escaped character stands for itself.
-        }
-        const unsigned char ch = At(text, p++);
-        if (ch < 0x80) {
-            out += static_cast<char16_t>(ch);
-            continue;
-        }
-        if (ch < 0xC0)
-            continue; // a stray continuation byte is dropped, as Wine does
-        const unsigned length = kUtf8Length[ch - 0xC0];
-        if (length == 0)
-            continue;
-        char32_t cp = ch & kUtf8Mask[length];
-        bool valid = true;
-        for (unsigned k = 0; k < length; ++k) {
-            const unsigned char next = At(text, p) ^ 0x80;
-            if (next >= 0x40) {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | next;
-            ++p;
-        }
-        if (!valid || cp < kUtf8MinValue[length] || cp > 0x10FFFF)
-            continue;
-        if (cp <= 0xFFFF) {
-            out += static_cast<char16_t>(cp);
-        } else {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 | (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
-        }
+        const int n = DecodeUnit(text, p, units);
+        if (n < 0)
+            break;
+        out.append(units, static_cast<std::size_t>(n));
     }
     if (!At(text, p))
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "hiveparser.h"
 #include "textutil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,46 @@ public:
 
 private:
     int fd_;
+};
+
+// The hive's bytes, read without first zero-filling a buffer the size of a large hive.
+class THiveBytes final {
+public:
+    explicit THiveBytes(const std::filesystem::path& file)
+    {
+        TDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat st {};
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0)
+            throw EFileError(file.string(), std::strerror(errno));
+        if (S_ISDIR(st.st_mode))
+            throw EFileError(file.string(), std::strerror(EISDIR));
+        std::size_t capacity = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1;
+        data_.reset(new char[capacity]);
+        for (;;) {
+            if (size_ == capacity) {
+                // The file grew while being read.
+                std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+                std::memcpy(bigger.get(), data_.get(), size_);
+                data_ = std::move(bigger);
+                capacity *= 2;
+            }
+            const ssize_t n = ::read(fd.Get(), data_.get() + size_, capacity - size_);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw EFileError(file.string(), std::strerror(errno));
+            }
+            if (n == 0)
+                break;
+            size_ += static_cast<std::size_t>(n);
+        }
+    }
+
+    std::string_view View() const { return { data_.get(), size_ }; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
 };
 
 bool PathExists(const std::filesystem::path& path)
@@ -187,15 +228,15 @@ struct TRegistry::TImpl {
             Failure = TRegistryFailure::NoHive;
             return false;
         }
-        std::string bytes;
+        std::optional<THiveBytes> bytes;
         try {
-            bytes = ReadFileBytes(hive);
+            bytes.emplace(hive);
         } catch (const EFileError&) {
             Failure = TRegistryFailure::Unreadable;
             return false;
         }
         const std::u16string path = Hive::FromCp1252(key);
-        switch (Hive::FindKey(bytes, path, Values)) {
+        switch (Hive::FindKey(bytes->View(), path, Values)) {
         case Hive::TKeyLookup::Unparseable:
             Failure = TRegistryFailure::Unparseable;
             return false;
@@ -286,7 +327,8 @@ bool TRegistry::DeleteValue(std::string_view name)
     if (!PathExists(hive))
         return false;
     // The file as it is now, not as it was at opening: another program may have saved it.
-    const std::string bytes = ReadFileBytes(hive, hive.string());
+    const THiveBytes hiveBytes(hive);
+    const std::string_view bytes = hiveBytes.View();
     Hive::TKeyValues current;
     if (Hive::FindKey(bytes, impl.KeyPath, current) != Hive::TKeyLookup::Found)
         return false;
