@@ -96,7 +96,7 @@ const std::vector<TScriptSpec>& Scripts()
                         { M::FurnTex, "eiche_dunkel.jpg", "laminat" } },
                     "furnend(); // Bett", { "JPG/__FDlg_Bett.jpg", "BMP/__FDlg_Bett.bmp" }, { "" } } } },
         { "Ostrel{Deko}.uni", { "// Ostrel Katalog – Gegenstände", "" },
-            { { K::Gadget, "Vase01", "Vase Ü", "function furnVase01(px, py, pz)", "furnvase01",
+            { { K::Gadget, "Vase01", "Vase Übergröße", "function furnVase01(px, py, pz)", "furnvase01",
                   { { M::FurnTex, "Keramik.jpg", "Keramik" } }, "furnend();",
                   { "JPG/Deko/__FDlg_Vase01.jpg" }, {} },
                 { K::Gadget, "Lampe:1", "Lampe", "function furnLampe(px, py, pz)", "furnlampe",
