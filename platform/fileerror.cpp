@@ -4,8 +4,19 @@
 
 namespace Platform {
 
+namespace {
+
+std::string Describe(const std::string& file, const std::string& reason)
+{
+    std::string text = Cp1252ToUtf8(file);
+    text.append(": ").append(reason);
+    return text;
+}
+
+} // namespace
+
 EFileError::EFileError(std::string file, std::string reason)
-    : std::runtime_error(Cp1252ToUtf8(file) + ": " + reason)
+    : std::runtime_error(Describe(file, reason))
     , file_(std::move(file))
     , reason_(std::move(reason))
 {
