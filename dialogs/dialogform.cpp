@@ -16,8 +16,8 @@ void ApplyFormProperties(QDialog& dialog, const QString& name)
 {
     dialog.setObjectName(name);
     dialog.setWindowTitle(name);
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     dialog.setSizeGripEnabled(false);
 
     QPalette palette = dialog.palette();
@@ -34,7 +34,8 @@ void ApplyFormProperties(QDialog& dialog, const QString& name)
     dialog.setFixedSize(kDesignedClientWidth, kDesignedClientHeight);
 }
 
-QLabel* CreatePicture(QDialog& dialog, const QString& name, DialogPictures::TPictureKind kind, int designedLeft)
+QLabel* CreatePicture(
+    QDialog& dialog, const QString& name, DialogPictures::TPictureKind kind, int designedLeft)
 {
     auto* picture = new QLabel(&dialog);
     picture->setObjectName(name);
@@ -120,8 +121,9 @@ void PlaceWindow(QDialog& dialog, const QWidget* owner)
     const QSize outer = dialog.size().grownBy(frame);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect();
-    const QPoint position = owner ? DialogLayout::PlaceOverOwner(owner->window()->frameGeometry(), outer, screenRect)
-                                  : DialogLayout::CentreOnScreen(outer, screenRect);
+    const QPoint position = owner
+        ? DialogLayout::PlaceOverOwner(owner->window()->frameGeometry(), outer, screenRect)
+        : DialogLayout::CentreOnScreen(outer, screenRect);
     dialog.move(position); // a window's position is that of its frame
 }
 

@@ -29,7 +29,8 @@ inline constexpr int kSingleLinePictureTop = 16;
 void ApplyFormProperties(QDialog& dialog, const QString& name);
 
 // A transparent picture named name, at the designed place, hidden.
-QLabel* CreatePicture(QDialog& dialog, const QString& name, DialogPictures::TPictureKind kind, int designedLeft);
+QLabel* CreatePicture(
+    QDialog& dialog, const QString& name, DialogPictures::TPictureKind kind, int designedLeft);
 
 // Labels "label1".."label10" at left 80, top i x lineHeight, each holding one blank.
 TLineLabels CreateLineLabels(QDialog& dialog, int lineHeight);

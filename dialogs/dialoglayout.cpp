@@ -14,7 +14,8 @@ constexpr int kPointsPerInch = 72;
 int MulDiv(int a, int b, int c)
 {
     const long long product = static_cast<long long>(a) * b;
-    const long long magnitude = (std::llabs(product) * 2 + std::llabs(c)) / (2 * std::llabs(static_cast<long long>(c)));
+    const long long magnitude
+        = (std::llabs(product) * 2 + std::llabs(c)) / (2 * std::llabs(static_cast<long long>(c)));
     return static_cast<int>(((product < 0) != (c < 0)) ? -magnitude : magnitude);
 }
 
@@ -77,10 +78,8 @@ int ClientWidth(int widestLine, int rowWidth)
     return std::max(widestLine, rowWidth) + kWidthExtra;
 }
 
-std::optional<ButtonLefts> PlaceButtons(
-    int clientWidth, uint8_t buttons, int jaWidth, int neinWidth, int abbruchWidth)
+std::optional<ButtonLefts> PlaceButtons(int clientWidth, uint8_t buttons, int jaWidth, int neinWidth)
 {
-    (void)abbruchWidth; // the row is measured with "Nein"; "Abbruch" is placed by its left edge only
     const int count = ButtonCount(buttons);
     const int buttonWidth = neinWidth;
     ButtonLefts lefts;

@@ -51,12 +51,18 @@ std::vector<TextLine> SplitLines(std::string_view text, bool boldPrefix);
 int HalfRoundedToEven(int value);
 
 // value / 2 truncated towards zero.
-inline int HalfTruncated(int value) { return value / 2; }
+inline int HalfTruncated(int value)
+{
+    return value / 2;
+}
 
 int ButtonCount(uint8_t buttons);
 
 // Width of a row of count buttons of buttonWidth with kButtonGap between them.
-inline int RowWidth(int count, int buttonWidth) { return count * buttonWidth + (count - 1) * kButtonGap; }
+inline int RowWidth(int count, int buttonWidth)
+{
+    return count * buttonWidth + (count - 1) * kButtonGap;
+}
 
 // Client width for the widest text line and a button row: kWidthExtra more than the wider one.
 int ClientWidth(int widestLine, int rowWidth);
@@ -71,11 +77,13 @@ struct ButtonLefts {
 
 // Left edges of the question dialog's buttons in a client area clientWidth wide; nothing when
 // no button is shown. The row is measured with the width of "Nein", as all three are equal.
-std::optional<ButtonLefts> PlaceButtons(
-    int clientWidth, uint8_t buttons, int jaWidth, int neinWidth, int abbruchWidth);
+std::optional<ButtonLefts> PlaceButtons(int clientWidth, uint8_t buttons, int jaWidth, int neinWidth);
 
 // Left edge of the message dialog's single button.
-inline int PlaceSingleButton(int clientWidth, int buttonWidth) { return HalfRoundedToEven(clientWidth - buttonWidth); }
+inline int PlaceSingleButton(int clientWidth, int buttonWidth)
+{
+    return HalfRoundedToEven(clientWidth - buttonWidth);
+}
 
 // Outer position of a window of outer size dialog centred over owner (outer rectangle),
 // then pushed back onto screen: left and top first, then right and bottom, so a window

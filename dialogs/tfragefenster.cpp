@@ -114,7 +114,10 @@ uint8_t TFragefenster::Execute(const std::string& Title, const std::string& Text
     FehlerBild->hide();
     InfoBild->hide();
     FrageBild->hide();
-    QLabel* picture = IconKind == 0 ? InfoBild : IconKind == 1 ? FehlerBild : IconKind == 2 ? FrageBild : nullptr;
+    QLabel* picture = IconKind == 0 ? InfoBild
+        : IconKind == 1             ? FehlerBild
+        : IconKind == 2             ? FrageBild
+                                    : nullptr;
     if (picture)
         picture->show();
 
@@ -151,8 +154,7 @@ uint8_t TFragefenster::Execute(const std::string& Title, const std::string& Text
         captions[i].first->setText(Platform::ToQString(replaced ? (*ButtonTexts)[i] : *captions[i].second));
     }
 
-    if (const auto lefts = PlaceButtons(clientWidth, Buttons, JaKnopf->width(), NeinKnopf->width(),
-            AbbruchKnopf->width())) {
+    if (const auto lefts = PlaceButtons(clientWidth, Buttons, JaKnopf->width(), NeinKnopf->width())) {
         JaKnopf->move(lefts->Ja, buttonTop);
         NeinKnopf->move(lefts->Nein, buttonTop);
         AbbruchKnopf->move(lefts->Abbruch, buttonTop);

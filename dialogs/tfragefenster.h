@@ -29,7 +29,8 @@ public:
     // 0/1/2 gets the focus. Buttons: bit 1 "Ja", bit 2 "Nein", bit 4 "Abbruch".
     // ButtonTexts (optional): captions of "Ja", "Nein", "Abbruch" and the check box, by position.
     uint8_t Execute(const std::string& Title, const std::string& Text, uint8_t IconKind, QWidget* OwnerForm,
-        uint8_t DefaultButton, uint8_t Buttons, const std::vector<std::string>* ButtonTexts, bool ShowCheckbox);
+        uint8_t DefaultButton, uint8_t Buttons, const std::vector<std::string>* ButtonTexts,
+        bool ShowCheckbox);
 
     // The text pitch follows the font: Execute uses twice the point size. Points are converted
     // at 96 pixels per inch, as the form was designed, whatever the screen's resolution.

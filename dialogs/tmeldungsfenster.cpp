@@ -90,7 +90,10 @@ uint8_t TMeldungsfenster::Execute(const std::string& Title, const std::string& T
     fehlerbild->hide();
     InfoBild->hide();
     Fragebild->hide();
-    QLabel* picture = IconKind == 0 ? InfoBild : IconKind == 1 ? fehlerbild : IconKind == 2 ? Fragebild : nullptr;
+    QLabel* picture = IconKind == 0 ? InfoBild
+        : IconKind == 1             ? fehlerbild
+        : IconKind == 2             ? Fragebild
+                                    : nullptr;
     if (picture)
         picture->show();
 

@@ -49,20 +49,38 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitLinesTest,
         SplitCase { "TenLinesAllShown", Numbered(10), false, NumberedLines(10) },
         SplitCase { "ElevenLinesShowTen", Numbered(11), false, NumberedLines(10) },
         SplitCase { "RestAfterTenthSeparatorDropped", Numbered(10) + "|11|12||", false, NumberedLines(10) },
-        SplitCase { "BoldPrefixDroppedAndBold", "<b>Fett|normal", true, { { "Fett", true }, { "normal", false } } },
+        SplitCase {
+            "BoldPrefixDroppedAndBold", "<b>Fett|normal", true, { { "Fett", true }, { "normal", false } } },
         SplitCase { "BoldPrefixOnLastLine", "x|<b>Fett", true, { { "x", false }, { "Fett", true } } },
         SplitCase { "UpperCasePrefixUnchanged", "<B>Gross", true, { { "<B>Gross", false } } },
-        SplitCase { "PrefixNotAtStartUnchanged", "a<b>b| <b>c", true, { { "a<b>b", false }, { " <b>c", false } } },
+        SplitCase {
+            "PrefixNotAtStartUnchanged", "a<b>b| <b>c", true, { { "a<b>b", false }, { " <b>c", false } } },
         SplitCase { "PrefixAloneGivesEmptyBoldLine", "<b>|x", true, { { "", true }, { "x", false } } },
         SplitCase { "MessageDialogKeepsPrefix", "<b>Fett", false, { { "<b>Fett", false } } },
-        SplitCase { "Cp1252BytesPassThrough", "M\xf6" "bel|\x80", false, { { "M\xf6" "bel" }, { "\x80" } } }),
+        SplitCase { "Cp1252BytesPassThrough",
+            "M\xf6"
+            "bel|\x80",
+            false,
+            { { "M\xf6"
+                "bel" },
+                { "\x80" } } }),
     [](const auto& info) { return info.param.name; });
 
 TEST(HalfRoundedToEvenTest, RoundsHalvesToTheEvenNeighbour)
 {
     const std::vector<std::pair<int, int>> cases {
-        { 0, 0 }, { 2, 1 }, { 1, 0 }, { 3, 2 }, { 5, 2 }, { 7, 4 }, { 311, 156 }, { 313, 156 },
-        { -1, 0 }, { -3, -2 }, { -5, -2 }, { -4, -2 },
+        { 0, 0 },
+        { 2, 1 },
+        { 1, 0 },
+        { 3, 2 },
+        { 5, 2 },
+        { 7, 4 },
+        { 311, 156 },
+        { 313, 156 },
+        { -1, 0 },
+        { -3, -2 },
+        { -5, -2 },
+        { -4, -2 },
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(HalfRoundedToEven(value), expected) << value;
@@ -79,7 +97,7 @@ class PlaceButtonsTest : public ::testing::TestWithParam<ButtonCase> { };
 TEST_P(PlaceButtonsTest, AtWidth400)
 {
     const ButtonCase& c = GetParam();
-    EXPECT_EQ(PlaceButtons(400, c.buttons, 89, 89, 89), c.lefts);
+    EXPECT_EQ(PlaceButtons(400, c.buttons, 89, 89), c.lefts);
 }
 
 // W = 400: one button alone truncates (400 - 89) / 2 to 155, the middle of three rounds it

@@ -62,7 +62,8 @@ TEST_F(TFragefensterTest, DesignedFormAndComponents)
     const Qt::WindowFlags flags = dialog.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
+    EXPECT_FALSE(flags
+        & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()); // fixed frame
     EXPECT_EQ(dialog.size(), QSize(440, 310));
 
@@ -136,7 +137,8 @@ struct AnswerCase {
     uint8_t expected;
 };
 
-class TFragefensterAnswerTest : public TFragefensterTest, public ::testing::WithParamInterface<AnswerCase> { };
+class TFragefensterAnswerTest : public TFragefensterTest,
+                                public ::testing::WithParamInterface<AnswerCase> { };
 
 TEST_P(TFragefensterAnswerTest, DeleteConfirmationAnswers)
 {
@@ -182,9 +184,12 @@ TEST_F(TFragefensterTest, EnterOnTheCheckboxPressesNoButton)
 
 TEST_F(TFragefensterTest, ButtonClicksGiveTheirCodes)
 {
-    for (const auto& [name, expected] : { std::pair { "JaKnopf", 0 }, { "NeinKnopf", 1 }, { "AbbruchKnopf", 2 } }) {
-        WhenShown(dialog, [&](QDialog& d) { QTest::mouseClick(Child<QPushButton>(d, name), Qt::LeftButton); });
-        EXPECT_EQ(dialog.Execute("Q", "Frage", 2, nullptr, 0, kJa | kNein | kAbbruch, nullptr, false), expected)
+    for (const auto& [name, expected] :
+        { std::pair { "JaKnopf", 0 }, { "NeinKnopf", 1 }, { "AbbruchKnopf", 2 } }) {
+        WhenShown(
+            dialog, [&](QDialog& d) { QTest::mouseClick(Child<QPushButton>(d, name), Qt::LeftButton); });
+        EXPECT_EQ(
+            dialog.Execute("Q", "Frage", 2, nullptr, 0, kJa | kNein | kAbbruch, nullptr, false), expected)
             << name;
     }
 }
@@ -199,7 +204,7 @@ TEST_F(TFragefensterTest, BoldPrefixOnlyAtTheStartAndNotCarriedOver)
         EXPECT_EQ(label2->text(), "Fettdruck");
         EXPECT_FALSE(label2->font().bold());
         EXPECT_GT(label1->width(), label2->width()); // widths are measured in the line's own style
-        EXPECT_EQ(label1->font().pixelSize(), 12);   // the weight is the label's only own font setting
+        EXPECT_EQ(label1->font().pixelSize(), 12); // the weight is the label's only own font setting
         EXPECT_EQ(Child<QLabel>(d, "label3")->text(), "<B>Gross");
         EXPECT_EQ(Child<QLabel>(d, "label4")->text(), "a<b>b");
         EXPECT_FALSE(Child<QLabel>(d, "label3")->font().bold());
@@ -239,7 +244,8 @@ struct PlacementCase {
     int ja, nein, abbruch; // expected left, or -1 for hidden
 };
 
-class TFragefensterButtonTest : public TFragefensterTest, public ::testing::WithParamInterface<PlacementCase> { };
+class TFragefensterButtonTest : public TFragefensterTest,
+                                public ::testing::WithParamInterface<PlacementCase> { };
 
 TEST_P(TFragefensterButtonTest, ButtonLefts)
 {
@@ -249,8 +255,8 @@ TEST_P(TFragefensterButtonTest, ButtonLefts)
         GTEST_SKIP() << "no probe text of width " << c.textWidth << " in this font";
     WhenShown(dialog, [&](QDialog& d) {
         ASSERT_EQ(d.width(), c.clientWidth);
-        const std::pair<const char*, int> expected[] = { { "JaKnopf", c.ja }, { "NeinKnopf", c.nein },
-            { "AbbruchKnopf", c.abbruch } };
+        const std::pair<const char*, int> expected[]
+            = { { "JaKnopf", c.ja }, { "NeinKnopf", c.nein }, { "AbbruchKnopf", c.abbruch } };
         for (const auto& [name, left] : expected) {
             auto* button = Child<QPushButton>(d, name);
             EXPECT_EQ(button->isVisible(), left >= 0) << name;
@@ -361,7 +367,8 @@ struct WindowCase {
     std::function<QPoint(QSize dialog, QSize screen)> expected;
 };
 
-class TFragefensterWindowTest : public TFragefensterTest, public ::testing::WithParamInterface<WindowCase> { };
+class TFragefensterWindowTest : public TFragefensterTest,
+                                public ::testing::WithParamInterface<WindowCase> { };
 
 // Positions are those of the outer frame, measured with the frame's size.
 TEST_P(TFragefensterWindowTest, PlacedOverTheOwnerWithinThePrimaryScreen)
@@ -388,12 +395,11 @@ TEST_P(TFragefensterWindowTest, PlacedOverTheOwnerWithinThePrimaryScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, TFragefensterWindowTest,
-    ::testing::Values(
-        WindowCase { "CentredOverOwner", [](QSize) { return QRect(40, 30, 700, 501); }, 1,
-            [](QSize d, QSize) {
-                return QPoint(40 + DialogLayout::HalfRoundedToEven(700 - d.width()),
-                    30 + DialogLayout::HalfRoundedToEven(501 - d.height()));
-            } },
+    ::testing::Values(WindowCase { "CentredOverOwner", [](QSize) { return QRect(40, 30, 700, 501); }, 1,
+                          [](QSize d, QSize) {
+                              return QPoint(40 + DialogLayout::HalfRoundedToEven(700 - d.width()),
+                                  30 + DialogLayout::HalfRoundedToEven(501 - d.height()));
+                          } },
         WindowCase { "ClampedAtTopLeft", [](QSize) { return QRect(-400, -300, 200, 100); }, 1,
             [](QSize, QSize) { return QPoint(0, 0); } },
         WindowCase { "ClampedAtBottomRight",
@@ -405,7 +411,9 @@ INSTANTIATE_TEST_SUITE_P(Owners, TFragefensterWindowTest,
                 return QPoint(s.width() - d.width(), DialogLayout::HalfRoundedToEven(300 - d.height()));
             } },
         WindowCase { "NoOwnerCentresOnTheScreen", nullptr, 1,
-            [](QSize d, QSize s) { return QPoint((s.width() - d.width()) / 2, (s.height() - d.height()) / 2); } }),
+            [](QSize d, QSize s) {
+                return QPoint((s.width() - d.width()) / 2, (s.height() - d.height()) / 2);
+            } }),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -76,7 +76,8 @@ struct CloseCase {
     bool clickOK;
 };
 
-class TMeldungsfensterCloseTest : public TMeldungsfensterTest, public ::testing::WithParamInterface<CloseCase> { };
+class TMeldungsfensterCloseTest : public TMeldungsfensterTest,
+                                  public ::testing::WithParamInterface<CloseCase> { };
 
 TEST_P(TMeldungsfensterCloseTest, EveryWayOfClosingGives0)
 {
@@ -96,8 +97,8 @@ TEST_P(TMeldungsfensterCloseTest, EveryWayOfClosingGives0)
 // Tab moves the focus to the check box; Enter and Escape close from there as well.
 INSTANTIATE_TEST_SUITE_P(Ways, TMeldungsfensterCloseTest,
     ::testing::Values(CloseCase { "Click", {}, true }, CloseCase { "Enter", { Qt::Key_Return }, false },
-        CloseCase { "KeypadEnter", { Qt::Key_Enter }, false }, CloseCase { "Escape", { Qt::Key_Escape }, false },
-        CloseCase { "Space", { Qt::Key_Space }, false },
+        CloseCase { "KeypadEnter", { Qt::Key_Enter }, false },
+        CloseCase { "Escape", { Qt::Key_Escape }, false }, CloseCase { "Space", { Qt::Key_Space }, false },
         CloseCase { "EnterOnCheckbox", { Qt::Key_Tab, Qt::Key_Return }, false },
         CloseCase { "EscapeOnCheckbox", { Qt::Key_Tab, Qt::Key_Escape }, false },
         CloseCase { "CloseBox", {}, false }),
