@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Owners, PlaceOverOwnerTest,
         PlacementCase { "WiderThanScreenEndsNegative", { 0, 0, 1024, 768 }, { 1100, 800 }, { -76, -32 } }),
     [](const auto& info) { return info.param.name; });
 
-TEST(PlacementTest, ScreenOriginIsRespected)
+TEST(PlacementTest, ScreenOriginIsHonoured)
 {
     // A primary display that does not start at 0, 0 clamps to its own edges.
     const QRect screen(1920, 0, 1280, 1024);
