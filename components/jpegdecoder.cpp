@@ -2,11 +2,15 @@
 
 #include "ejpegerror.h"
 
+#include <QImageReader>
 #include <QtEndian>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include <sys/mman.h>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -127,6 +131,33 @@ QImage::Format OutputFormat(const TDecodeOptions& options)
     return options.Grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
 }
 
+// The output image. Large ones get a buffer the kernel may back with huge pages: faulting
+// in tens of megabytes page by page costs about as much as a third of the decoding.
+// The size is capped like Qt's own image readers (BMP and ICO go through those), so a
+// small file declaring a huge picture cannot make us allocate gigabytes.
+QImage AllocateImage(int width, int height, QImage::Format format)
+{
+    const qsizetype bytesPerPixel = format == QImage::Format_RGB32 ? 4 : 1;
+    const qsizetype bytesPerLine = (qsizetype(width) * bytesPerPixel + 3) & ~qsizetype(3);
+    const qsizetype size = bytesPerLine * height;
+    const qsizetype limit = qsizetype(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limit > 0 && size > limit)
+        throw EJPEGError("JPEG error: picture too large");
+    constexpr qsizetype kHugePage = 2 * 1024 * 1024;
+    if (size >= 4 * kHugePage) {
+        void* buffer = nullptr;
+        if (posix_memalign(&buffer, kHugePage, static_cast<size_t>(size)) == 0) {
+            madvise(buffer, static_cast<size_t>(size), MADV_HUGEPAGE);
+            QImage image(static_cast<uchar*>(buffer), width, height, bytesPerLine, format,
+                         [](void* data) { std::free(data); }, buffer);
+            if (!image.isNull())
+                return image;
+            std::free(buffer);
+        }
+    }
+    return QImage(width, height, format);
+}
+
 void ReadRows(TDecompressor& dec, QImage& image)
 {
     // bits() once per pass: it detaches the image if a partial copy was handed out.
@@ -195,8 +226,8 @@ QImage Decode(const QByteArray& data, const TDecodeOptions& options,
         ApplyOptions(cinfo, options);
         jpeg_start_decompress(&cinfo);
     });
-    QImage image(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                 OutputFormat(options));
+    QImage image = AllocateImage(static_cast<int>(cinfo.output_width),
+                                 static_cast<int>(cinfo.output_height), OutputFormat(options));
     if (image.isNull())
         throw EJPEGError("JPEG error: picture too large");
     if (!cinfo.buffered_image) {
