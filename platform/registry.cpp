@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +46,34 @@ private:
     int fd_;
 };
 
-// The hive's bytes, read without first zero-filling a buffer the size of a large hive.
+// Anonymous memory for a large read. Asking for huge pages keeps the page faults of a
+// 20 MB buffer from costing more than the read itself.
+class TAnonymousMemory final {
+public:
+    explicit TAnonymousMemory(std::size_t size)
+        : size_(std::max<std::size_t>(size, 1))
+    {
+        void* at = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            throw std::bad_alloc();
+        data_ = static_cast<char*>(at);
+        if (size_ >= (2u << 20))
+            ::madvise(data_, size_, MADV_HUGEPAGE);
+    }
+    ~TAnonymousMemory() { ::munmap(data_, size_); }
+    TAnonymousMemory(const TAnonymousMemory&) = delete;
+    TAnonymousMemory& operator=(const TAnonymousMemory&) = delete;
+
+    char* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_;
+};
+
+// The hive's bytes, read into memory of their own (never mapped from the file, which Wine
+// may truncate and rewrite in place while we read).
 class THiveBytes final {
 public:
     explicit THiveBytes(const std::filesystem::path& file)
@@ -55,17 +84,15 @@ public:
             throw EFileError(file.string(), std::strerror(errno));
         if (S_ISDIR(st.st_mode))
             throw EFileError(file.string(), std::strerror(EISDIR));
-        std::size_t capacity = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1;
-        data_.reset(new char[capacity]);
+        memory_ = std::make_unique<TAnonymousMemory>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
         for (;;) {
-            if (size_ == capacity) {
+            if (size_ == memory_->Size()) {
                 // The file grew while being read.
-                std::unique_ptr<char[]> bigger(new char[capacity * 2]);
-                std::memcpy(bigger.get(), data_.get(), size_);
-                data_ = std::move(bigger);
-                capacity *= 2;
+                auto bigger = std::make_unique<TAnonymousMemory>(memory_->Size() * 2);
+                std::memcpy(bigger->Data(), memory_->Data(), size_);
+                memory_ = std::move(bigger);
             }
-            const ssize_t n = ::read(fd.Get(), data_.get() + size_, capacity - size_);
+            const ssize_t n = ::read(fd.Get(), memory_->Data() + size_, memory_->Size() - size_);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -77,10 +104,10 @@ public:
         }
     }
 
-    std::string_view View() const { return { data_.get(), size_ }; }
+    std::string_view View() const { return { memory_->Data(), size_ }; }
 
 private:
-    std::unique_ptr<char[]> data_;
+    std::unique_ptr<TAnonymousMemory> memory_;
     std::size_t size_ = 0;
 };
 
