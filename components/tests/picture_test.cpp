@@ -186,6 +186,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenJpegTest,
                                            TBrokenCase{"NotAJpeg", -1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A few hundred bytes must not make the decoder allocate gigabytes.
+TEST_F(PictureTest, HugeDeclaredSizeIsRefusedBeforeAllocating)
+{
+    QByteArray data = Bytes(Jpeg("small.jpg", 16, 16));
+    const qsizetype sof = data.indexOf("\xff\xc0");
+    ASSERT_GT(sof, 0);
+    for (int i = 5; i <= 8; ++i) // height and width, 60000 each
+        data[sof + i] = static_cast<char>(i % 2 ? 0xEA : 0x60);
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(Bytes(Jpeg("ok.jpg", 8, 8)));
+    EXPECT_THROW(jpeg.LoadFromBytes(data), EJPEGError);
+    EXPECT_EQ(jpeg.Width(), 8);
+}
+
 TEST_F(PictureTest, ExtensionChoosesTheFormatIgnoringCase)
 {
     TPicture picture;
