@@ -136,12 +136,14 @@ std::string ReadFileBytes(const std::filesystem::path& file, std::string_view di
         throw EFileError(Display(file, displayName), ErrnoText(errno));
     if (S_ISDIR(st.st_mode))
         throw EFileError(Display(file, displayName), ErrnoText(EISDIR));
+    // One byte more than the size, so reaching the end needs no growth (and no copy) of
+    // the buffer; the file may still grow while it is read.
     std::string bytes;
-    bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+    bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size())
-            bytes.resize(bytes.size() + 65536);
+            bytes.resize(bytes.size() * 2);
         const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR)
