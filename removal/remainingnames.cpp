@@ -1,11 +1,37 @@
 #include "remainingnames.h"
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
 namespace Removal {
 
 namespace {
 
-void EraseUsed(std::vector<std::string>& list, const std::unordered_set<std::string>& used)
+void AppendAll(std::string& store, const std::vector<std::string>& names)
 {
+    for (const std::string& name : names) {
+        // Stored names are cut to kMaxNameLength, so one byte holds the length; a longer
+        // name set by hand is cut the same way here.
+        const std::size_t length = std::min(name.size(), kMaxNameLength);
+        store.push_back(static_cast<char>(length));
+        store.append(name, 0, length);
+    }
+}
+
+void EraseUsed(std::vector<std::string>& list, const std::string& store)
+{
+    if (list.empty() || store.empty())
+        return;
+    std::unordered_set<std::string_view> wanted(list.begin(), list.end());
+    std::unordered_set<std::string_view> used;
+    for (std::size_t pos = 0; pos < store.size();) {
+        const auto length = static_cast<unsigned char>(store[pos]);
+        const std::string_view name(store.data() + pos + 1, length);
+        if (wanted.contains(name))
+            used.insert(name);
+        pos += 1 + length;
+    }
     if (!used.empty())
         std::erase_if(list, [&used](const std::string& name) { return used.contains(name); });
 }
@@ -14,17 +40,17 @@ void EraseUsed(std::vector<std::string>& list, const std::unordered_set<std::str
 
 void TRemainingNames::Add(const TScriptBlock& block)
 {
-    Surfaces.insert(block.SurfaceNames.begin(), block.SurfaceNames.end());
-    Jpegs.insert(block.JpegNames.begin(), block.JpegNames.end());
-    Bmps.insert(block.BmpNames.begin(), block.BmpNames.end());
+    AppendAll(surfaces_, block.SurfaceNames);
+    AppendAll(jpegs_, block.JpegNames);
+    AppendAll(bmps_, block.BmpNames);
 }
 
 void TRemainingNames::RemoveUsed(std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
                                  std::vector<std::string>& bmpList) const
 {
-    EraseUsed(surfaceList, Surfaces);
-    EraseUsed(jpegList, Jpegs);
-    EraseUsed(bmpList, Bmps);
+    EraseUsed(surfaceList, surfaces_);
+    EraseUsed(jpegList, jpegs_);
+    EraseUsed(bmpList, bmps_);
 }
 
 } // namespace Removal

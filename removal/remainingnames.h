@@ -3,7 +3,6 @@
 #include "scriptblock.h"
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace Removal {
@@ -11,17 +10,23 @@ namespace Removal {
 // The names that blocks staying in the script files still use, kind by kind. A scan
 // gathers them from every candidate file, so an asset another item needs is never
 // deleted just because that item lives in a different file.
-struct TRemainingNames {
-    std::unordered_set<std::string> Surfaces;
-    std::unordered_set<std::string> Jpegs;
-    std::unordered_set<std::string> Bmps;
-
+//
+// A scan meets hundreds of thousands of names and asks about a handful, so names are only
+// appended here (each behind its length) and looked at once, when the lists are filtered.
+class TRemainingNames final {
+public:
     void Add(const TScriptBlock& block);
+    bool Empty() const { return surfaces_.empty() && jpegs_.empty() && bmps_.empty(); }
 
-    // Drops from each list every name a remaining block uses; order and duplicates of the
-    // other names stay.
+    // Drops from each list every name a remaining block of the same kind uses; order and
+    // duplicates of the other names stay.
     void RemoveUsed(std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
                     std::vector<std::string>& bmpList) const;
+
+private:
+    std::string surfaces_;
+    std::string jpegs_;
+    std::string bmps_;
 };
 
 } // namespace Removal

@@ -204,17 +204,23 @@ std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t head
             block.HeaderName = std::string(Platform::TrimView(std::string_view(afterFunction).substr(0, paren)).substr(0, kMaxNameLength));
     }
 
+    // Each line is normalised straight onto the end of the body text; the end marker's
+    // line is taken off again.
     std::string body;
     std::int32_t current = headerIndex + 1;
     while (current < count) {
-        std::string line = NormaliseLine(lines[current]);
+        const std::size_t start = body.size();
+        for (const char c : Platform::TrimView(lines[current]))
+            if (c != ' ')
+                body.push_back(Platform::LowerAscii(c));
+        const std::string_view line = std::string_view(body).substr(start);
         if (Platform::StartsWith(line, kEndMarker)) {
+            body.resize(start);
             ExtractAssetRefs(body, block);
             return current + 1;
         }
         if (!line.empty() && line.back() != ';')
-            line.push_back(';');
-        body += line;
+            body.push_back(';');
         ++current;
     }
     return current;

@@ -84,6 +84,10 @@ std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_v
     const auto count = static_cast<std::int32_t>(lines.size());
     for (std::int32_t i = 0; i < count; ++i) {
         const std::string& line = lines[i];
+        // Only "function" may stand before the key, so most lines need no lower-casing.
+        const std::string_view trimmed = Platform::TrimView(line);
+        if (trimmed.size() < 8 || !Platform::EqualsIgnoreAsciiCase(trimmed.substr(0, 8), "function"))
+            continue;
         lower.resize(line.size());
         std::transform(line.begin(), line.end(), lower.begin(), [](char c) { return Platform::LowerAscii(c); });
         if (IsHeaderFor(lower, furnKey) || IsHeaderFor(lower, servKey))

@@ -175,7 +175,7 @@ TEST(RemoveBlockTest, OneBlockOfAnotherItemKeepsTheFile)
         EXPECT_FALSE(r.LinesChanged);
         EXPECT_TRUE(r.Surfaces.empty() && r.Jpegs.empty() && r.Bmps.empty() && r.Previews.empty());
         EXPECT_EQ(r.Lines, lines);
-        EXPECT_FALSE(r.Remaining.Surfaces.empty() && r.Remaining.Bmps.empty()) << "the block that stays is counted";
+        EXPECT_FALSE(r.Remaining.Empty()) << "the block that stays is counted";
     }
 }
 

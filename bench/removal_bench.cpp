@@ -1,0 +1,157 @@
+// Parser complexity on long lines, and the script scan's throughput against reading the
+// same files once.
+
+#include "fileops.h"
+#include "scriptparser.h"
+#include "scriptscan.h"
+#include "wineprefix.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 2,000 candidate script files of about 25 KB each (50 MB), none holding the block the
+// scan looks for. Made once per run, removed at exit.
+class TScriptTree final {
+public:
+    TScriptTree()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        root_ = pattern;
+        std::filesystem::create_directories(root_ / "dosdevices");
+        std::filesystem::create_directory_symlink("../drive_c", root_ / "dosdevices" / "c:");
+        const auto import = root_ / "drive_c" / "Import";
+        std::filesystem::create_directories(import);
+        for (int f = 0; f < 2000; ++f) {
+            std::string text;
+            for (int b = 0; text.size() < 25 * 1024; ++b) {
+                const std::string id = std::to_string(f) + "_" + std::to_string(b);
+                text += "function furnKatalog" + id + "(pos, rot)\r\n";
+                text += "\tFurnSetSize(120, 80, 45);\r\n";
+                text += "\t__FurnTex(\"Holz_" + id + ".jpg\"),\"Eiche_" + id + "\",1);\r\n";
+                text += "\t__FurnTex(\"Stoff_" + std::to_string(b) + "\"),\"Bezug\",0);\r\n";
+                text += "\tRoomAddTexMat(\"Stein_" + id + ".bmp\"),\"Granit\",0);\r\n";
+                text += "\tFurnAddBox(0, 0, 0, 120, 80, 2); // Platte\r\n";
+                text += "FurnEnd();\r\n\r\n";
+            }
+            bytes_ += text.size();
+            files_.push_back(import / ("Katalog{" + std::to_string(f) + "}.uni"));
+            std::ofstream(files_.back(), std::ios::binary) << text;
+        }
+    }
+    ~TScriptTree()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    TScriptTree(const TScriptTree&) = delete;
+    TScriptTree& operator=(const TScriptTree&) = delete;
+
+    const std::filesystem::path& Root() const { return root_; }
+    const std::vector<std::filesystem::path>& Files() const { return files_; }
+    std::int64_t Bytes() const { return static_cast<std::int64_t>(bytes_); }
+
+private:
+    std::filesystem::path root_;
+    std::vector<std::filesystem::path> files_;
+    std::size_t bytes_ = 0;
+};
+
+const TScriptTree& Tree()
+{
+    static const TScriptTree tree;
+    return tree;
+}
+
+void BM_ScanScriptsBlockInNoFile(benchmark::State& state)
+{
+    const auto& tree = Tree();
+    const Platform::TFileSystem fileSystem{Platform::TWinePrefix(tree.Root())};
+    for (auto _ : state) {
+        std::vector<std::string> surfaces, jpegs, bmps, previews;
+        const int result =
+            Removal::ScanScripts(fileSystem, "C:\\Import\\", "Nirgends", surfaces, jpegs, bmps, previews, [] {});
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(state.iterations() * tree.Bytes());
+}
+BENCHMARK(BM_ScanScriptsBlockInNoFile)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_ReadScriptsOnce(benchmark::State& state)
+{
+    const auto& tree = Tree();
+    for (auto _ : state)
+        for (const auto& file : tree.Files())
+            benchmark::DoNotOptimize(Platform::ReadFileBytes(file));
+    state.SetBytesProcessed(state.iterations() * tree.Bytes());
+}
+BENCHMARK(BM_ReadScriptsOnce)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The platform's line loading alone, the floor under any scan of lines.
+void BM_LoadScriptLinesOnce(benchmark::State& state)
+{
+    const auto& tree = Tree();
+    for (auto _ : state)
+        for (const auto& file : tree.Files())
+            benchmark::DoNotOptimize(Platform::LoadLinesFromHost(file));
+    state.SetBytesProcessed(state.iterations() * tree.Bytes());
+}
+BENCHMARK(BM_LoadScriptLinesOnce)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// One body line of n bytes: references with blanks between, as a generated script might
+// hold them all on one line.
+void BM_ParseBlockLongBodyLine(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::string line;
+    for (int i = 0; line.size() < n; ++i)
+        line += "  __furntex(\"t" + std::to_string(i % 97) + "\"),\"s\",0);    ";
+    line.resize(n);
+    const std::vector<std::string> lines{"function furnLang()", line, "furnend()"};
+    for (auto _ : state) {
+        Removal::TScriptBlock block;
+        benchmark::DoNotOptimize(Removal::ParseBlock(lines, 0, block));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ParseBlockLongBodyLine)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Complexity(benchmark::oN);
+
+// A header line of n bytes, nearly all blanks: the blank removal of the header name.
+void BM_ParseBlockLongHeaderLine(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<std::string> lines{"function " + std::string(n, ' ') + "furnLang()", "furnend()"};
+    for (auto _ : state) {
+        Removal::TScriptBlock block;
+        benchmark::DoNotOptimize(Removal::ParseBlock(lines, 0, block));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ParseBlockLongHeaderLine)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Complexity(benchmark::oN);
+
+// A body line of n blanks: the end-marker test and the body text normalise it away.
+void BM_ParseBlockBlankBodyLine(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<std::string> lines{"function furnLang()", std::string(n, ' ') + "x", "furnend()"};
+    for (auto _ : state) {
+        Removal::TScriptBlock block;
+        benchmark::DoNotOptimize(Removal::ParseBlock(lines, 0, block));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseBlockBlankBodyLine)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Complexity(benchmark::oN);
+
+} // namespace
+
+BENCHMARK_MAIN();
