@@ -1,0 +1,213 @@
+// Deleting items end to end through the real window: the question answered by clicking
+// its buttons, the status texts, the script and asset files, the hive and the reload.
+
+#include "apptestsupport.h"
+
+#include "textutil.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+
+#include <algorithm>
+#include <filesystem>
+
+using AppTest::TAppFixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+QStringList Lines(const QComboBox& combo)
+{
+    QStringList lines;
+    for (int i = 0; i < combo.count(); ++i)
+        lines << combo.itemText(i);
+    return lines;
+}
+
+// bytes without the one line that holds needle (line end included).
+std::string WithoutLineContaining(const std::string& bytes, const std::string& needle)
+{
+    const std::size_t at = bytes.find(needle);
+    if (at == std::string::npos)
+        return bytes;
+    const std::size_t begin = bytes.rfind('\n', at) + 1;
+    const std::size_t end = bytes.find('\n', at);
+    return bytes.substr(0, begin) + bytes.substr(end + 1);
+}
+
+class DeletionTest : public TAppFixture {
+protected:
+    // What the run shows while it goes: the status texts in order (repeats of the same
+    // text fold into one) and whether the busy state was seen.
+    void WatchRun()
+    {
+        auto* poll = new QTimer(&context);
+        poll->setInterval(15);
+        QObject::connect(poll, &QTimer::timeout, poll, [this] {
+            auto* panel = Child<QFrame>("StatusPanel");
+            if (!panel->isVisible())
+                return;
+            panelSeen = true;
+            const QString text = Child<QLabel>("StatusLabel")->text();
+            if (statusTexts.isEmpty() || statusTexts.last() != text)
+                statusTexts << text;
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            if (cursor && cursor->shape() == Qt::WaitCursor && !MainForm->isEnabled())
+                busySeen = true;
+        });
+        poll->start();
+    }
+
+    // Clicks the delete button of the combo's tab with line index selected by the user,
+    // answering the question with the button named answer.
+    void Delete(const char* combo, const char* button, int index, const char* answer)
+    {
+        auto* list = Child<QComboBox>(combo);
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+        AppTest::WhenModalShown(context, [this, answer](QWidget& dialog) {
+            questionTitle = dialog.windowTitle();
+            for (const QLabel* label : dialog.findChildren<QLabel*>())
+                if (!label->text().trimmed().isEmpty())
+                    questionTexts << label->text();
+            for (const char* name : { "JaKnopf", "NeinKnopf" })
+                if (auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(name)); b && b->isVisible())
+                    questionButtons << b->text();
+            AppTest::ClickButton(dialog, answer);
+        });
+        WatchRun();
+        Child<QPushButton>(button)->click();
+    }
+
+    bool panelSeen = false;
+    bool busySeen = false;
+    QStringList statusTexts;
+    QString questionTitle;
+    QStringList questionTexts;
+    QStringList questionButtons;
+};
+
+TEST_F(DeletionTest, FurnitureSharingItsScriptFileLosesOnlyItsBlockAndTheFilesNoOtherBlockUses)
+{
+    Start("de_DE.UTF-8");
+    MainForm->show();
+    const auto& tisch = SampleHost::FindItem(host, "Tisch01:2");
+    ASSERT_FALSE(tisch.SoleBlock);
+    const std::string hiveBefore = TestSupport::ReadAll(host.UserHive);
+    const std::string scriptBefore = TestSupport::ReadAll(tisch.ScriptFile);
+    std::vector<std::string> otherScripts;
+    for (const auto& item : host.Items)
+        if (item.ScriptFile != tisch.ScriptFile && fs::exists(item.ScriptFile))
+            otherScripts.push_back(TestSupport::ReadAll(item.ScriptFile));
+    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+
+    Delete("FurnCombo", "DelMoebelKnopf", 6, "JaKnopf"); // Tisch
+
+    EXPECT_EQ(questionTitle, QStringLiteral("Zorvik"));
+    EXPECT_TRUE(questionTexts.contains(QString::fromUtf8("Wollen Sie dieses Möbel wirklich löschen?")))
+        << questionTexts.join('|').toStdString();
+    EXPECT_EQ(questionButtons, QStringList({ "&Ja", "&Nein" }));
+    EXPECT_EQ(statusTexts,
+              QStringList({ "Suche Uni-Datei ...", QString::fromUtf8("Lösche Uni-Datei ..."),
+                            QString::fromUtf8("Lösche Texturen ..."), QString::fromUtf8("Lösche Vorschaubild ..."),
+                            QString::fromUtf8("Lösche Surface-Datei ..."),
+                            QString::fromUtf8("Lösche Registrierungsdaten ..."), "OK" }));
+    EXPECT_TRUE(busySeen);
+
+    // The block's seven lines are gone and every line ends with CR LF. The scan turns
+    // TABs into blanks in the lines it looks at: those outside the blocks (lines 0-2
+    // and 10-15 here); block bodies keep theirs.
+    std::vector<std::string> lines = Platform::SplitLines(scriptBefore);
+    ASSERT_EQ(lines[3], "function furnTisch01 (px, py, pz, rot)");
+    ASSERT_EQ(lines[9], "furnend();");
+    ASSERT_EQ(lines[16], "FUNCTION furnStuhl02(px, py, pz, rot)");
+    for (std::size_t i : { 0, 1, 2, 10, 11, 12, 13, 14, 15 })
+        std::replace(lines[i].begin(), lines[i].end(), '\t', ' ');
+    lines.erase(lines.begin() + 3, lines.begin() + 10);
+    std::string expectedScript;
+    for (const auto& line : lines)
+        expectedScript += line + "\r\n";
+    EXPECT_EQ(TestSupport::ReadAll(tisch.ScriptFile), expectedScript);
+    std::size_t other = 0;
+    for (const auto& item : host.Items)
+        if (item.ScriptFile != tisch.ScriptFile && fs::exists(item.ScriptFile))
+            EXPECT_EQ(TestSupport::ReadAll(item.ScriptFile), otherScripts[other++]) << item.ScriptFile;
+
+    for (const fs::path& file : SampleHost::FilesRemovedWith(tisch))
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : SampleHost::FilesKeptWith(tisch))
+        EXPECT_TRUE(fs::exists(file)) << file;
+    for (const fs::path& file : host.Untouchable)
+        EXPECT_TRUE(fs::exists(file)) << file;
+    for (const auto& item : host.Items)
+        if (item.ValueName != tisch.ValueName)
+            for (const auto& asset : item.Assets)
+                EXPECT_TRUE(fs::exists(asset.HostPath)) << asset.HostPath;
+
+    EXPECT_EQ(TestSupport::ReadAll(host.UserHive), WithoutLineContaining(hiveBefore, "\"Tisch01:2\"=\"Tisch\""));
+    EXPECT_NE(hiveBefore, WithoutLineContaining(hiveBefore, "\"Tisch01:2\"=\"Tisch\""));
+
+    auto* furniture = Child<QComboBox>("FurnCombo");
+    EXPECT_EQ(Lines(*furniture), QStringList({ "anrichte", QString::fromUtf8("Bank Öko"),
+                                               QString::fromUtf8("Bett 140 € ß"), "Couchtisch \"Glas\"",
+                                               QString::fromUtf8("Sessel Ä"), QString::fromUtf8("Stühle") }));
+    EXPECT_EQ(MainForm->FurnitureCount, 6);
+    EXPECT_EQ(furniture->currentIndex(), 0);
+    EXPECT_EQ(MainForm->GadgetCount, 4);
+
+    // The busy state is undone: the cursor from before the run, panel hidden, enabled.
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(Child<QFrame>("StatusPanel")->isVisible());
+    EXPECT_TRUE(MainForm->isEnabled());
+}
+
+TEST_F(DeletionTest, GadgetAloneInItsScriptFileTakesTheFileAlongInEnglish)
+{
+    Start("en_US.UTF-8");
+    MainForm->show();
+    const auto& uhr = SampleHost::FindItem(host, "Uhr");
+    ASSERT_TRUE(uhr.SoleBlock);
+
+    Delete("GadgetCombo", "DelGadgetKnopf", 2, "JaKnopf"); // Uhr \ Wand
+
+    EXPECT_TRUE(questionTexts.contains(QStringLiteral("Do you really want to delete this gadget?")));
+    EXPECT_EQ(questionButtons, QStringList({ "&Yes", "&No" }));
+    EXPECT_EQ(statusTexts, QStringList({ "Searching for uni-files ...", "Deleting uni-file ...", "Deleting textures ...",
+                                         "Deleting preview image ...", "Deleting surface file ...",
+                                         "Deleting registry keys ...", "OK" }));
+    for (const fs::path& file : SampleHost::FilesRemovedWith(uhr))
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_FALSE(fs::exists(uhr.ScriptFile));
+    EXPECT_EQ(Lines(*Child<QComboBox>("GadgetCombo")),
+              QStringList({ QString::fromUtf8("Kinderstühle"), "Lampe", QString::fromUtf8("Vase Übergröße") }));
+    EXPECT_EQ(MainForm->GadgetCount, 3);
+    EXPECT_EQ(MainForm->FurnitureCount, 7);
+}
+
+TEST_F(DeletionTest, AnsweringNeinChangesNothingAndShowsNoStatusPanel)
+{
+    Start("de_DE.UTF-8");
+    MainForm->show();
+    const auto& tisch = SampleHost::FindItem(host, "Tisch01:2");
+    const std::string hiveBefore = TestSupport::ReadAll(host.UserHive);
+    const std::string scriptBefore = TestSupport::ReadAll(tisch.ScriptFile);
+
+    Delete("FurnCombo", "DelMoebelKnopf", 6, "NeinKnopf");
+
+    EXPECT_FALSE(panelSeen);
+    EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
+    EXPECT_EQ(TestSupport::ReadAll(tisch.ScriptFile), scriptBefore);
+    for (const auto& asset : tisch.Assets)
+        EXPECT_TRUE(fs::exists(asset.HostPath)) << asset.HostPath;
+    EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 7);
+    EXPECT_EQ(Child<QComboBox>("FurnCombo")->currentIndex(), 6);
+    EXPECT_TRUE(MainForm->isEnabled());
+}
+
+} // namespace
