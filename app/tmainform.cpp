@@ -155,6 +155,12 @@ void TMainForm::CreateControls()
     MoebelSheet->setObjectName(QStringLiteral("MoebelSheet"));
     GadgetSheet = new QWidget;
     GadgetSheet->setObjectName(QStringLiteral("GadgetSheet"));
+    // The pages are button face, as designed, so that the views' own colour blends in
+    // whatever the style paints the tab pane with.
+    for (QWidget* sheet : { MoebelSheet, GadgetSheet }) {
+        sheet->setAutoFillBackground(true);
+        sheet->setBackgroundRole(QPalette::Button);
+    }
     PageControl1->addTab(MoebelSheet, Q(kDesignedMoebelSheet));
     PageControl1->addTab(GadgetSheet, Q(kDesignedGadgetSheet));
     PageControl1->setCurrentIndex(0);

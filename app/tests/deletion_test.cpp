@@ -132,9 +132,11 @@ TEST_F(DeletionTest, FurnitureSharingItsScriptFileLosesOnlyItsBlockAndTheFilesNo
         expectedScript += line + "\r\n";
     EXPECT_EQ(TestSupport::ReadAll(tisch.ScriptFile), expectedScript);
     std::size_t other = 0;
-    for (const auto& item : host.Items)
-        if (item.ScriptFile != tisch.ScriptFile && fs::exists(item.ScriptFile))
+    for (const auto& item : host.Items) {
+        if (item.ScriptFile != tisch.ScriptFile && fs::exists(item.ScriptFile)) {
             EXPECT_EQ(TestSupport::ReadAll(item.ScriptFile), otherScripts[other++]) << item.ScriptFile;
+        }
+    }
 
     for (const fs::path& file : SampleHost::FilesRemovedWith(tisch))
         EXPECT_FALSE(fs::exists(file)) << file;
@@ -142,10 +144,13 @@ TEST_F(DeletionTest, FurnitureSharingItsScriptFileLosesOnlyItsBlockAndTheFilesNo
         EXPECT_TRUE(fs::exists(file)) << file;
     for (const fs::path& file : host.Untouchable)
         EXPECT_TRUE(fs::exists(file)) << file;
-    for (const auto& item : host.Items)
-        if (item.ValueName != tisch.ValueName)
-            for (const auto& asset : item.Assets)
-                EXPECT_TRUE(fs::exists(asset.HostPath)) << asset.HostPath;
+    for (const auto& item : host.Items) {
+        if (item.ValueName == tisch.ValueName)
+            continue;
+        for (const auto& asset : item.Assets) {
+            EXPECT_TRUE(fs::exists(asset.HostPath)) << asset.HostPath;
+        }
+    }
 
     EXPECT_EQ(TestSupport::ReadAll(host.UserHive), WithoutLineContaining(hiveBefore, "\"Tisch01:2\"=\"Tisch\""));
     EXPECT_NE(hiveBefore, WithoutLineContaining(hiveBefore, "\"Tisch01:2\"=\"Tisch\""));
