@@ -8,6 +8,7 @@
 #include "langprobe.h"
 #include "previewlookup.h"
 #include "texts.h"
+#include "tbulkupdate.h"
 #include "textutil.h"
 #include "tickcounter.h"
 #include "twindowdisabler.h"
@@ -89,29 +90,6 @@ Components::TFramedImage* NewView(QWidget* parent, const char* name)
     view->setGeometry(24, 71, 220, 220);
     return view;
 }
-
-// Adding lines neither redraws the combo box nor raises its change signals, and both are
-// back on every way out.
-class TBulkUpdate final {
-public:
-    explicit TBulkUpdate(QComboBox& combo)
-        : combo_(combo)
-        , wasBlocked_(combo.blockSignals(true))
-    {
-        combo_.setUpdatesEnabled(false);
-    }
-    ~TBulkUpdate()
-    {
-        combo_.setUpdatesEnabled(true);
-        combo_.blockSignals(wasBlocked_);
-    }
-    TBulkUpdate(const TBulkUpdate&) = delete;
-    TBulkUpdate& operator=(const TBulkUpdate&) = delete;
-
-private:
-    QComboBox& combo_;
-    bool wasBlocked_;
-};
 
 } // namespace
 
