@@ -1,7 +1,7 @@
 #include "previewlookup.h"
 
-#include "direnum.h"
 #include "textutil.h"
+#include "treewalk.h"
 
 namespace Catalogue {
 
@@ -15,35 +15,6 @@ bool HasPictureExtension(std::string_view fileName)
     const std::string_view extension = fileName.substr(dot);
     return Platform::EqualsIgnoreAsciiCase(extension, ".jpg")
         || Platform::EqualsIgnoreAsciiCase(extension, ".bmp");
-}
-
-// windowsDir is the Windows path of hostDir, ending with a backslash; it grows as the
-// walk descends, so the result needs no second mapping.
-bool SearchTree(const std::filesystem::path& hostDir, std::string& windowsDir, std::string_view prefix,
-    std::string& result)
-{
-    Platform::TDirEnumeration enumeration(hostDir, "*.*", false);
-    if (!enumeration.IsOpen())
-        return false;
-    Platform::TSearchRec rec;
-    while (enumeration.Next(rec)) {
-        if (rec.Directory) {
-            // Names with a full stop are never entered: that keeps "alt.2003" copies out.
-            if (rec.Name.find('.') != std::string::npos)
-                continue;
-            const std::size_t oldSize = windowsDir.size();
-            windowsDir += rec.Name;
-            if (windowsDir.empty() || windowsDir.back() != '\\')
-                windowsDir += '\\';
-            if (SearchTree(rec.HostPath, windowsDir, prefix, result))
-                return true;
-            windowsDir.resize(oldSize);
-        } else if (MatchesPreviewName(rec.Name, prefix)) {
-            result = windowsDir + rec.Name;
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -67,9 +38,13 @@ bool MatchesPreviewName(std::string_view fileName, std::string_view prefix)
 std::string FindPreviewFileInHostTree(
     const std::filesystem::path& hostDir, std::string_view windowsDir, std::string_view prefix)
 {
-    std::string dir(windowsDir);
     std::string result;
-    SearchTree(hostDir, dir, prefix, result);
+    Platform::WalkTree(hostDir, [&](const Platform::TTreeFile& file) {
+        if (!MatchesPreviewName(file.Name, prefix))
+            return Platform::TWalkStep::Continue;
+        result.assign(windowsDir).append(file.WindowsSubdir).append(file.Name);
+        return Platform::TWalkStep::Stop;
+    });
     return result;
 }
 

@@ -9,7 +9,10 @@ namespace {
 std::string Describe(const std::string& file, const std::string& reason)
 {
     std::string text = Cp1252ToUtf8(file);
-    text.append(": ").append(reason);
+    text.reserve(text.size() + 2 + reason.size());
+    text.push_back(':');
+    text.push_back(' ');
+    text.insert(text.end(), reason.begin(), reason.end());
     return text;
 }
 
