@@ -7,9 +7,9 @@
 #include <vector>
 
 using namespace Catalogue;
-using CatalogueTest::kFurnitureSection;
-using CatalogueTest::kGadgetsSection;
-using CatalogueTest::TPrefixFixture;
+using TestSupport::kFurnitureSection;
+using TestSupport::kGadgetsSection;
+using TestSupport::TPrefixFixture;
 
 namespace {
 

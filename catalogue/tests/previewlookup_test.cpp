@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace Catalogue;
-using CatalogueTest::TPrefixFixture;
+using TestSupport::TPrefixFixture;
 
 namespace {
 

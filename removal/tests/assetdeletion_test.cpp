@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using RemovalTest::TPrefixFixture;
+using TestSupport::TPrefixFixture;
 using Strings = std::vector<std::string>;
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace Workflow;
-using CatalogueTest::TPrefixFixture;
+using TestSupport::TPrefixFixture;
 
 namespace {
 
@@ -101,9 +101,9 @@ class DeleteWorkflowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fixture_.WriteHive(std::string(CatalogueTest::kFurnitureSection)
+        fixture_.WriteHive(std::string(TestSupport::kFurnitureSection)
             + "\"Sessel01:2\"=\"Sessel\"\n\"Tisch\"=\"Tisch\"\n\n"
-            + std::string(CatalogueTest::kGadgetsSection) + "\"Tisch\"=\"Tischlampe\"\n");
+            + std::string(TestSupport::kGadgetsSection) + "\"Tisch\"=\"Tischlampe\"\n");
         script_ = fixture_.Write("Import/Sessel{1}.uni",
             "function furnSessel01(a)\r\n"
             "  __furntex(\"holz.jpg\"),\"eiche\",1);\r\n"

@@ -8,11 +8,15 @@
 #include "tempdir.h"
 #include "wineprefix.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace CatalogueTest {
+namespace TestSupport {
 
 class TPrefixFixture final {
 public:
@@ -42,6 +46,23 @@ public:
 
     void MakeDir(std::string_view relative) const { std::filesystem::create_directories(Host(relative)); }
 
+    static void MakeReadOnly(const std::filesystem::path& file)
+    {
+        ::chmod(file.c_str(), S_IRUSR | S_IRGRP | S_IROTH);
+    }
+
+    // Every file below a folder, as sorted relative paths, links included.
+    std::vector<std::string> FilesBelow(std::string_view relative) const
+    {
+        std::vector<std::string> files;
+        const auto base = Host(relative);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(base))
+            if (!entry.is_directory() || entry.is_symlink())
+                files.push_back(std::filesystem::relative(entry.path(), base).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
     // sections: "[Software\\\\vinta\\\\...] 0" lines and value lines, as in a hive file.
     void WriteHive(std::string_view sections) const
     {
@@ -66,4 +87,4 @@ inline constexpr std::string_view kFurnitureSection
 inline constexpr std::string_view kGadgetsSection
     = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\GadgetsK2] 1797901471\n";
 
-} // namespace CatalogueTest
+} // namespace TestSupport
