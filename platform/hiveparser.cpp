@@ -640,39 +640,6 @@ bool NamesEqual(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-std::string ToCp1252(std::u16string_view text, bool* lossless)
-{
-    std::string out;
-    out.reserve(text.size());
-    bool exact = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        const auto byte = (cp >= 0xD800 && cp <= 0xDFFF) ? std::nullopt : UnicodeToCp1252(cp);
-        if (byte) {
-            out += static_cast<char>(*byte);
-        } else {
-            out += kReplacementChar;
-            exact = false;
-        }
-    }
-    if (lossless)
-        *lossless = exact;
-    return out;
-}
-
-std::u16string FromCp1252(std::string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (const char c : text)
-        out += static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::u16string StringData(std::string_view data)
 {
     std::u16string text;

@@ -78,11 +78,6 @@ std::optional<std::size_t> DecodeString(std::string_view text, std::size_t pos, 
 std::u16string FoldCase(std::u16string_view name);
 bool NamesEqual(std::u16string_view a, std::u16string_view b);
 
-// UTF-16 to CP1252: a character CP1252 lacks (and a lone surrogate) becomes '?';
-// *lossless tells whether that happened.
-std::string ToCp1252(std::u16string_view text, bool* lossless = nullptr);
-std::u16string FromCp1252(std::string_view text);
-
 // A string value's text: its UTF-16LE data up to the first NUL.
 std::u16string StringData(std::string_view data);
 

@@ -192,7 +192,7 @@ struct TMatch {
 // CP1252 lacks some of its characters, when no other value reads the same.
 TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
 {
-    const std::u16string wanted = Hive::FromCp1252(name);
+    const std::u16string wanted = Cp1252ToUtf16(name);
     if (const int exact = values.Find(wanted); exact >= 0)
         return { exact, false };
     const std::u16string folded = Hive::FoldCase(wanted);
@@ -200,8 +200,8 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
     const auto& all = values.Values();
     for (std::size_t i = 0; i < all.size(); ++i) {
         bool lossless = true;
-        const std::string shown = Hive::ToCp1252(all[i].Name, &lossless);
-        if (lossless || Hive::FoldCase(Hive::FromCp1252(shown)) != folded)
+        const std::string shown = Utf16ToCp1252(all[i].Name, &lossless);
+        if (lossless || Hive::FoldCase(Cp1252ToUtf16(shown)) != folded)
             continue;
         if (match.Index >= 0)
             match.Ambiguous = true;
@@ -262,7 +262,7 @@ struct TRegistry::TImpl {
             Failure = TRegistryFailure::Unreadable;
             return false;
         }
-        const std::u16string path = Hive::FromCp1252(key);
+        const std::u16string path = Cp1252ToUtf16(key);
         switch (Hive::FindKey(bytes->View(), path, Values)) {
         case Hive::TKeyLookup::Unparseable:
             Failure = TRegistryFailure::Unparseable;
@@ -330,7 +330,7 @@ std::string TRegistry::ReadString(std::string_view name) const
     const Hive::TValue& value = impl_->Values.Values()[static_cast<std::size_t>(match.Index)];
     if (value.Type != Hive::kRegSz && value.Type != Hive::kRegExpandSz)
         throw ERegistryError("Invalid data type for \"" + std::string(name) + "\"");
-    return Hive::ToCp1252(Hive::StringData(value.Data));
+    return Utf16ToCp1252(Hive::StringData(value.Data));
 }
 
 void TRegistry::GetValueNames(std::vector<std::string>& names) const
@@ -338,7 +338,7 @@ void TRegistry::GetValueNames(std::vector<std::string>& names) const
     if (!impl_->Open)
         return;
     for (const auto& value : impl_->Values.Values())
-        names.push_back(Hive::ToCp1252(value.Name));
+        names.push_back(Utf16ToCp1252(value.Name));
 }
 
 bool TRegistry::DeleteValue(std::string_view name)

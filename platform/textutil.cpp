@@ -1,7 +1,5 @@
 #include "textutil.h"
 
-#include <QList>
-
 #include <array>
 #include <unordered_map>
 
@@ -132,22 +130,19 @@ std::string Utf8ToCp1252(std::string_view utf8, bool* lossless)
     return out;
 }
 
-QString ToQString(std::string_view cp1252)
-{
-    QString out;
-    out.reserve(static_cast<qsizetype>(cp1252.size()));
-    for (char c : cp1252)
-        out += QChar(static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c))));
-    return out;
-}
-
-std::string FromQString(const QString& text, bool* lossless)
+std::string Utf16ToCp1252(std::u16string_view text, bool* lossless)
 {
     std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
+    out.reserve(text.size());
     bool exact = true;
-    for (char32_t cp : text.toUcs4()) {
-        if (auto byte = UnicodeToCp1252(cp)) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        const auto byte = (cp >= 0xD800 && cp <= 0xDFFF) ? std::nullopt : UnicodeToCp1252(cp);
+        if (byte) {
             out += static_cast<char>(*byte);
         } else {
             out += kReplacementChar;
@@ -157,6 +152,27 @@ std::string FromQString(const QString& text, bool* lossless)
     if (lossless)
         *lossless = exact;
     return out;
+}
+
+std::u16string Cp1252ToUtf16(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (char c : text)
+        out += static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    return out;
+}
+
+QString ToQString(std::string_view cp1252)
+{
+    return QString::fromStdU16String(Cp1252ToUtf16(cp1252));
+}
+
+std::string FromQString(const QString& text, bool* lossless)
+{
+    return Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                             static_cast<std::size_t>(text.size())),
+                         lossless);
 }
 
 char LowerAscii(char c)

@@ -28,6 +28,11 @@ std::string Cp1252ToUtf8(std::string_view text);
 // becomes kReplacementChar; *lossless (when given) tells whether that happened.
 std::string Utf8ToCp1252(std::string_view utf8, bool* lossless = nullptr);
 
+// UTF-16 to CP1252 and back; a surrogate pair is one character, a lone surrogate one
+// that CP1252 lacks.
+std::string Utf16ToCp1252(std::u16string_view utf16, bool* lossless = nullptr);
+std::u16string Cp1252ToUtf16(std::string_view text);
+
 QString ToQString(std::string_view cp1252);
 std::string FromQString(const QString& text, bool* lossless = nullptr);
 

@@ -1,8 +1,11 @@
 #include "hiveparser.h"
+#include "textutil.h"
 
 #include <gtest/gtest.h>
 
 using namespace Platform::Hive;
+using Platform::Cp1252ToUtf16;
+using Platform::Utf16ToCp1252;
 
 namespace {
 
@@ -75,11 +78,11 @@ TEST(HiveDecodeString, MissingEndIsAFailure)
 TEST(HiveText, Cp1252AndCaseFolding)
 {
     bool lossless = true;
-    EXPECT_EQ(ToCp1252(u"\u00c4\u20ac\u0153", &lossless), "\xc4\x80\x9c");
+    EXPECT_EQ(Utf16ToCp1252(u"\u00c4\u20ac\u0153", &lossless), "\xc4\x80\x9c");
     EXPECT_TRUE(lossless);
-    EXPECT_EQ(ToCp1252(u"a\u4e00b\U0001F600c\xd800", &lossless), "a?b?c?");
+    EXPECT_EQ(Utf16ToCp1252(u"a\u4e00b\U0001F600c\xd800", &lossless), "a?b?c?");
     EXPECT_FALSE(lossless);
-    EXPECT_EQ(FromCp1252("\x80\xe4"), u"\u20ac\u00e4");
+    EXPECT_EQ(Cp1252ToUtf16("\x80\xe4"), u"\u20ac\u00e4");
     EXPECT_TRUE(NamesEqual(u"Sessel\u00c4", u"sESSEL\u00e4"));
     EXPECT_TRUE(NamesEqual(u"\u0152", u"\u0153"));
     EXPECT_FALSE(NamesEqual(u"a", u"ab"));
@@ -170,7 +173,7 @@ TEST(HiveFindKey, KeysAndSectionsAsWineBuildsThem)
     EXPECT_NE(Lookup(values, u"root"), nullptr);
 
     for (const auto* absent : { u"Software\\A\\Bee", u"Software\\A\\B\\C", u"Softwar", u"\\Software\\A\\B", u"Other" })
-        EXPECT_EQ(FindKey(file, absent, values), TKeyLookup::NoKey) << ToCp1252(absent);
+        EXPECT_EQ(FindKey(file, absent, values), TKeyLookup::NoKey) << Utf16ToCp1252(absent);
 }
 
 TEST(HiveFindKey, MalformedValueLinesBecomeEmptyValuesAndSwallowWhatWineSwallows)
@@ -199,8 +202,8 @@ noise line
     EXPECT_EQ(names, (std::vector<std::u16string> { u"Unterminated", u"NoType", u"BadHex", u"Cont", u"AfterCont",
                                                    u"BigByte", u"Spaced", u"Tail", u"Last" }));
     for (const auto* name : { u"Unterminated", u"NoType", u"BadHex", u"Cont", u"BigByte", u"Tail", u"Last" }) {
-        EXPECT_EQ(Lookup(values, name)->Type, kRegNone) << ToCp1252(name);
-        EXPECT_TRUE(Lookup(values, name)->Data.empty()) << ToCp1252(name);
+        EXPECT_EQ(Lookup(values, name)->Type, kRegNone) << Utf16ToCp1252(name);
+        EXPECT_TRUE(Lookup(values, name)->Data.empty()) << Utf16ToCp1252(name);
     }
     EXPECT_EQ(Lookup(values, u"Spaced")->Data, Utf16Le(u"ok"));
     // "Cont" takes the line after it, so "Swallowed" is no value; "Tail" takes the "[K]".
