@@ -67,8 +67,9 @@ TEST(WinePrefix, EnvironmentChoosesThePrefix)
     EXPECT_EQ(TWinePrefix::FromEnvironment().UserHive(), "/some/prefix/user.reg");
     unsetenv("WINEPREFIX");
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    if (!home.empty())
+    if (!home.empty()) {
         EXPECT_EQ(TWinePrefix::FromEnvironment().Root(), std::filesystem::path(home) / ".wine");
+    }
     if (saved)
         setenv("WINEPREFIX", keep.c_str(), 1);
 }
