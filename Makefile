@@ -4,7 +4,7 @@ DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps test release demo bench fuzz format clean
+.PHONY: all deps test release demo bench compare fuzz format clean
 
 all: test
 
@@ -29,6 +29,9 @@ demo: release
 
 bench: release
 	scripts/run-bench $(RELEASE_DIR)
+
+compare: release
+	scripts/compare-tools $(RELEASE_DIR)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_FUZZ=ON -DZORVIK_BENCH=OFF
