@@ -579,11 +579,19 @@ TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValue
         const std::size_t off = SkipSpaces(s, 0);
         const unsigned char c = At(s, off);
         if (c == '[') {
-            const bool inKeyBefore = inKey;
             const THeader header = ReadHeader(s, off + 1, target);
-            inKey = header.Valid;
             const TPathMatch match = validTarget ? header.Match : TPathMatch::None;
-            if (match != TPathMatch::None && IsRealSectionLine(file, line.Begin, first.End, inKeyBefore)) {
+            // Only a key's hex list can swallow a '[' line, and a swallowed line leaves
+            // that key open. Whether it was swallowed matters for a match, and for a line
+            // Wine would refuse as a section: taken as real, it would close the key and
+            // hide the lists that swallow later lines.
+            if (inKey && (match != TPathMatch::None || !header.Valid)
+                && !IsRealSectionLine(file, line.Begin, first.End, true)) {
+                pos = line.End;
+                continue;
+            }
+            inKey = header.Valid;
+            if (match != TPathMatch::None) {
                 found = true;
                 if (match == TPathMatch::Exact) {
                     pos = ParseSection(file, line, values).End;

@@ -238,6 +238,21 @@ TEST(HiveFindKey, ASectionLineInsideAHexListOpensNoKey)
     EXPECT_NE(Lookup(values, u"x"), nullptr);
     EXPECT_EQ(Lookup(values, u"Bin2")->Type, kRegNone); // "[Fake2]" is no hex list
     EXPECT_EQ(FindKey(file, u"After", values), TKeyLookup::Found);
+
+    // Regression: a swallowed line that Wine would refuse as a section was taken as one
+    // that closes "Real", so the lines after it were read as outside any key and the
+    // list that swallows "[Fake3]" went unseen: "Fake3" was found, with Real's "v".
+    const std::string refused = Header(R"(
+[Real]
+"Bin"=hex:01,\
+[\\refused]
+"Bin2"=hex:02,\
+[Fake3]
+"v"="in Real"
+)");
+    EXPECT_EQ(FindKey(refused, u"Fake3", values), TKeyLookup::NoKey);
+    ASSERT_EQ(FindKey(refused, u"Real", values), TKeyLookup::Found);
+    EXPECT_NE(Lookup(values, u"v"), nullptr);
 }
 
 TEST(HiveFindKey, FilesWineRefuses)
