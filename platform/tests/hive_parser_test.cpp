@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
 using namespace Platform::Hive;
 using Platform::Cp1252ToUtf16;
 using Platform::Utf16ToCp1252;
@@ -281,4 +285,230 @@ TEST(HiveWithoutRanges, CutsOnlyTheRanges)
     EXPECT_EQ(WithoutRanges("aaBBccDDee", { { 6, 8 }, { 2, 4 } }), "aaccee");
     EXPECT_EQ(WithoutRanges("abc", {}), "abc");
     EXPECT_EQ(WithoutRanges("abc", { { 0, 3 } }), "");
+}
+
+namespace {
+
+// A plain reader that walks every line the way wineserver loads a file, without the
+// lookup's shortcuts: what FindKey must agree with.
+struct TReference {
+    bool Found = false;
+    std::vector<std::pair<std::u16string, std::pair<std::uint32_t, std::string>>> Values;
+};
+
+std::u16string Canonical(std::u16string_view path)
+{
+    std::u16string out;
+    for (const char16_t unit : path) {
+        if (unit == u'\\' && (out.empty() || out.back() == u'\\'))
+            continue;
+        out += unit;
+    }
+    while (!out.empty() && out.back() == u'\\')
+        out.pop_back();
+    return FoldCase(out);
+}
+
+TReference ReferenceLookup(const std::string& file, std::u16string_view keyPath)
+{
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0; pos < file.size();) {
+        const std::size_t nl = file.find('\n', pos);
+        std::string line = file.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        if (nl != std::string::npos && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        pos = nl == std::string::npos ? file.size() : nl + 1;
+    }
+    const std::u16string target = Canonical(keyPath);
+    TReference ref;
+    enum { None, Other, Target } key = None;
+    const auto skip = [](const std::string& s, std::size_t i) {
+        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+            ++i;
+        return i;
+    };
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        const std::string& s = lines[n];
+        std::size_t p = skip(s, 0);
+        if (p == s.size())
+            continue;
+        if (s[p] == '[') {
+            std::u16string path;
+            key = None;
+            if (!DecodeString(s, p + 1, ']', path) || (!path.empty() && path[0] == u'\\'))
+                continue;
+            const std::u16string canonical = Canonical(path);
+            key = canonical == target ? Target : Other;
+            if (canonical == target || canonical.starts_with(target + u"\\") || (target.empty() && !canonical.empty()))
+                ref.Found = true;
+            continue;
+        }
+        if ((s[p] != '"' && s[p] != '@') || key == None)
+            continue;
+        std::u16string name;
+        if (s[p] == '"') {
+            const auto after = DecodeString(s, p + 1, '"', name);
+            if (!after)
+                continue;
+            p = *after;
+        } else {
+            ++p;
+        }
+        p = skip(s, p);
+        if (p >= s.size() || s[p] != '=')
+            continue;
+        p = skip(s, p + 1);
+        std::uint32_t type = kRegNone;
+        std::string data;
+        bool ok = true;
+        const std::string rest = s.substr(p);
+        char* end = nullptr;
+        if (rest.starts_with("\"") || rest.starts_with("str:\"") || rest.starts_with("str(2):\"")
+            || rest.starts_with("str(7):\"")) {
+            type = rest[0] == '"' ? kRegSz : rest.starts_with("str:") ? kRegSz : rest[4] == '2' ? kRegExpandSz : kRegMultiSz;
+            std::u16string text;
+            ok = DecodeString(rest, rest.find('"') + 1, '"', text).has_value();
+            data = Utf16Le(text);
+        } else if (rest.starts_with("dword:")) {
+            type = kRegDword;
+            const auto dword = static_cast<std::uint32_t>(std::strtoul(rest.c_str() + 6, nullptr, 16));
+            data.assign(reinterpret_cast<const char*>(&dword), 4);
+        } else if (rest.starts_with("hex:") || rest.starts_with("hex(")) {
+            std::size_t q = 4;
+            type = kRegBinary;
+            if (rest[3] == '(') {
+                type = static_cast<std::uint32_t>(std::strtoul(rest.c_str() + 4, &end, 16));
+                q = static_cast<std::size_t>(end - rest.c_str());
+                ok = rest.compare(q, 2, "):") == 0;
+                q += 2;
+            }
+            std::string buf = rest;
+            while (ok) {
+                while (q < buf.size() && std::isxdigit(static_cast<unsigned char>(buf[q]))) {
+                    const unsigned long byte = std::strtoul(buf.c_str() + q, &end, 16);
+                    if (byte > 0xFF) {
+                        ok = false;
+                        break;
+                    }
+                    data += static_cast<char>(byte);
+                    q = skip(buf, static_cast<std::size_t>(end - buf.c_str()));
+                    if (q < buf.size() && buf[q] == ',')
+                        ++q;
+                    q = skip(buf, q);
+                }
+                if (!ok)
+                    break;
+                q = skip(buf, q);
+                if (q == buf.size())
+                    break;
+                if (buf[q] != '\\' || n + 1 >= lines.size()) {
+                    ok = false;
+                    break;
+                }
+                buf = lines[++n];
+                q = skip(buf, 0);
+            }
+        } else {
+            ok = false;
+        }
+        if (key != Target)
+            continue;
+        if (!ok) {
+            type = kRegNone;
+            data.clear();
+        }
+        const std::u16string folded = FoldCase(name);
+        auto it = std::find_if(ref.Values.begin(), ref.Values.end(), [&](const auto& v) { return v.first == folded; });
+        if (it == ref.Values.end())
+            ref.Values.push_back({ folded, { type, data } });
+        else
+            it->second = { type, data };
+    }
+    return ref;
+}
+
+void ExpectSameAsReference(const std::string& file, std::u16string_view key, const std::string& what)
+{
+    TKeyValues values;
+    const TKeyLookup lookup = FindKey(file, key, values);
+    if (lookup == TKeyLookup::Unparseable)
+        return;
+    const TReference ref = ReferenceLookup(file, key);
+    ASSERT_EQ(lookup == TKeyLookup::Found, ref.Found) << what << testing::PrintToString(file);
+    ASSERT_EQ(values.Values().size(), ref.Values.size()) << what << testing::PrintToString(file);
+    for (std::size_t i = 0; i < ref.Values.size(); ++i) {
+        const TValue& value = values.Values()[i];
+        EXPECT_EQ(FoldCase(value.Name), ref.Values[i].first) << what << i;
+        EXPECT_EQ(value.Type, ref.Values[i].second.first) << what << i;
+        EXPECT_EQ(value.Data, ref.Values[i].second.second) << what << i;
+        // Cutting a value's lines out must leave a file in which the key no longer has it.
+        TKeyValues after;
+        FindKey(WithoutRanges(file, value.Lines), key, after);
+        EXPECT_LT(after.Find(value.Name), 0) << what << i;
+    }
+}
+
+} // namespace
+
+// The lookup jumps between section lines and reads the lines before a match only when a
+// hex list might swallow it; generated hives full of such lists, cut at every length,
+// must read exactly as a line-by-line reader reads them (and, under the sanitizers,
+// without an out-of-bounds read).
+TEST(HiveFindKey, AgreesWithALineByLineReaderOnGeneratedAndTruncatedHives)
+{
+    const char* pieces[] = {
+        "[A] 1", "[a]", " [A\\\\B]", "[A\\\\\\\\B\\\\]", "[B]", "[\\\\A]", "[A", "[]", "[A\\]x]",
+        "\"v\"=\"1\"", "\"V\"=str(2):\"%x%\\\\y\"", "@=\"d\"", "\"w\"=dword:2a", "\"h\"=hex:01,02,\\",
+        "  03,\\", "  04", "\"bad\"=hex:zz", "\"u\"=\"open", "\"e\" = hex(7):41,00,\\", "#time=1",
+        ";c", "", "noise", "\"n\" \"x\"", "\"x\\\"y\"=\"a\\\\\"", "\"k\"=hex(2):\\", "\t[B]\r",
+    };
+    const std::u16string keys[] = { u"A", u"A\\B", u"B", u"", u"C" };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        std::string file(kHeaderLine);
+        file += '\n';
+        const unsigned count = 3 + next() % 14;
+        for (unsigned k = 0; k < count; ++k)
+            file.append(pieces[next() % std::size(pieces)]).append("\n");
+        for (const auto& key : keys)
+            ExpectSameAsReference(file, key, "round " + std::to_string(round) + " ");
+        if (HasFailure())
+            return;
+    }
+
+    // A real hive cut at every byte, and with single bytes overwritten.
+    const std::string hive = Header(R"(;; All keys relative to REGISTRY\\User\\S-1-5-21-0-0-0-1000
+
+#arch=win64
+
+[Software\\vinta\\Plansmith\\1.0\\Directories] 1797901470
+#time=1dd91b06639fb98
+"Agency"="C:\\Programme\\Plansmith\\Agency"
+"ImportUNI"=str(2):"%USERPROFILE%\\Import"
+
+[Software\\vinta\\Plansmith\\1.0\\GadgetsK2] 1797901471
+"Bin"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\
+  18,19,1a,1b,1c,1d,1e,1f,20
+"Multi"=str(7):"a\0b\0"
+"\x00c4bc"="\x00c4a \xdf \x20ac"
+)");
+    const std::u16string hiveKeys[] = { u"Software\\vinta\\Plansmith\\1.0\\GadgetsK2",
+                                        u"Software\\vinta\\Plansmith\\1.0\\Directories", u"Software" };
+    const char garbage[] = { '[', ']', '\\', '"', '\n', '\r', ',', 'x', '\x80', '\xc3', '\0', '=' };
+    for (std::size_t length = 0; length <= hive.size(); ++length) {
+        const std::string cut = hive.substr(0, length);
+        std::string changed = hive;
+        changed[length % hive.size()] = garbage[length % std::size(garbage)];
+        for (const auto& key : hiveKeys) {
+            ExpectSameAsReference(cut, key, "cut at " + std::to_string(length) + " ");
+            ExpectSameAsReference(changed, key, "byte " + std::to_string(length) + " changed ");
+        }
+        if (HasFailure())
+            return;
+    }
 }
