@@ -78,6 +78,7 @@ TFramedImage::~TFramedImage()
 void TFramedImage::Invalidate()
 {
     showLayerOnly_ = false;
+    fullRepaintPending_ = true;
     update();
 }
 
@@ -351,6 +352,10 @@ void TFramedImage::EnsureLayer()
 {
     if (layer_.size() == size())
         return;
+    // A resize not yet reported (a hidden widget gets it later) replaces what was shown:
+    // only a full repaint fills the new layer again.
+    if (!layer_.isNull())
+        fullRepaintPending_ = true;
     layer_ = QImage();
     if (width() > 0 && height() > 0) {
         layer_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
@@ -360,7 +365,8 @@ void TFramedImage::EnsureLayer()
 
 void TFramedImage::ShowLayer(bool now)
 {
-    showLayerOnly_ = true;
+    if (!fullRepaintPending_)
+        showLayerOnly_ = true;
     if (inPaintEvent_)
         return; // the paint under way shows the layer when it ends
     if (now && isVisible())
@@ -384,6 +390,7 @@ void TFramedImage::paintEvent(QPaintEvent* /*event*/)
     if (!showLayerOnly_)
         RepaintFully();
     showLayerOnly_ = false;
+    fullRepaintPending_ = false;
     inPaintEvent_ = false;
     if (layer_.isNull())
         return;
@@ -397,6 +404,7 @@ void TFramedImage::resizeEvent(QResizeEvent* event)
     if (layer_.size() != size()) {
         EnsureLayer();
         showLayerOnly_ = false;
+        fullRepaintPending_ = true;
     }
 }
 
@@ -404,6 +412,7 @@ void TFramedImage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     showLayerOnly_ = false;
+    fullRepaintPending_ = true;
 }
 
 } // namespace Components

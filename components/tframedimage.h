@@ -160,6 +160,9 @@ private:
     QImage layer_;
     // The next paintEvent only shows the layer: it follows drawing done at once.
     bool showLayerOnly_ = false;
+    // A full repaint was asked for (or a resize or showing needs one) and has not happened
+    // yet: drawing at once in the meantime must not turn it into a mere showing.
+    bool fullRepaintPending_ = false;
     bool inPaintEvent_ = false;
 };
 

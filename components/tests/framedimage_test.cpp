@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace Components {
 namespace {
@@ -207,6 +208,36 @@ TEST_F(FramedImageTest, CheckedSurroundWithPictureAndUnchangedValuesRequestNothi
     view->SetChecked(true);
     view->SetBevelWidth(3); // a changed value: full repaint of the picture-less view
     ExpectRegion(Render(), {0, 0, 220, 220}, kPage, "full repaint");
+}
+
+// Regression: drawing at once marked the next paint as "show the layer only", which also
+// swallowed a full repaint requested (or caused by a resize) before it, so the view kept
+// showing the old layout.
+TEST_F(FramedImageTest, DrawingAtOnceDoesNotCancelAPendingFullRepaint)
+{
+    const struct {
+        const char* What;
+        std::function<void(TFramedImage&)> Request;
+        TRect Picture;
+    } cases[] = {
+        {"setter", [](TFramedImage& v) { v.SetShowFrame3D(true); }, {1, 1, 201, 151}},
+        {"resize", [](TFramedImage& v) { v.resize(100, 100); }, {0, 0, 100, 100}},
+    };
+    for (const auto& c : cases) {
+        view->setGeometry(24, 71, 220, 220);
+        view->SetShowFrame3D(false);
+        view->SetChecked(false);
+        view->Picture().LoadFromFile(Bmp("p.bmp", 200, 150));
+        view->Invalidate();
+        Render();
+        c.Request(*view);
+        view->SetChecked(true);
+        const QImage image = Render();
+        ExpectRegion(image, c.Picture, kPicture, c.What);
+        if (view->ShowFrame3D()) {
+            EXPECT_EQ(At(image, 0, 0), kLight) << c.What;
+        }
+    }
 }
 
 TEST_F(FramedImageTest, EmptyLabelIsCentredInTheWholeControl)
