@@ -328,6 +328,9 @@ std::string TRegistry::ReadString(std::string_view name) const
     if (match.Index < 0)
         return {};
     const Hive::TValue& value = impl_->Values.Values()[static_cast<std::size_t>(match.Index)];
+    // No data reads as empty text whatever the type, as for a line Wine could not parse.
+    if (value.Data.empty())
+        return {};
     if (value.Type != Hive::kRegSz && value.Type != Hive::kRegExpandSz)
         throw ERegistryError("Invalid data type for \"" + std::string(name) + "\"");
     return Utf16ToCp1252(Hive::StringData(value.Data));

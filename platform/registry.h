@@ -66,8 +66,8 @@ public:
 
     // On the open key (no key open: false / nothing / ERegistryError).
     bool ValueExists(std::string_view name) const;
-    // REG_SZ and REG_EXPAND_SZ (unexpanded), up to the first NUL; no data reads as "".
-    // Any other type raises ERegistryError.
+    // REG_SZ and REG_EXPAND_SZ (unexpanded), up to the first NUL; a value without data
+    // reads as "" whatever its type. Any other type raises ERegistryError.
     std::string ReadString(std::string_view name) const;
     // Value names in the file's order; appended to names.
     void GetValueNames(std::vector<std::string>& names) const;

@@ -50,7 +50,10 @@ TEST(ReadDirectories, FollowsTheRulesForKeyValuesAndBackslashes)
           false, " \"%AGENCY%\"\\\\", "%USERPROFILE%\\Import\\" },
         { "PathName not text", kAgency + kImport + "\"PathName\"=dword:00000001\n", false, "", "" },
         { "Agency not text", "\"Agency\"=hex:41,00\n" + kImport + kPath, false, "", "C:\\Import\\" },
-        { "malformed PathName is not text", kAgency + kImport + "\"PathName\"=\"C:\\\\x\n", false, "", "" },
+        // Wine keeps a line it cannot parse as a value without data, which reads as empty text.
+        { "malformed PathName holds no data", kAgency + kImport + "\"PathName\"=\"C:\\\\x\n", false,
+          "D:\\Host\\Agency\\", "C:\\Import\\" },
+        { "ImportUNI without data counts as missing", kAgency + "\"ImportUNI\"=hex:\n" + kPath, true, "", "" },
         { "empty PathName is fine", kAgency + kImport + "\"PathName\"=\"\"\n", false, "D:\\Host\\Agency\\",
           "C:\\Import\\" },
         { "empty ImportUNI counts as missing", kAgency + "\"ImportUNI\"=\"\"\n" + kPath, true, "", "" },

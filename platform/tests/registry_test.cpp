@@ -120,10 +120,15 @@ TEST(Registry, ReadsEveryTextValueOfAWine8Hive)
     EXPECT_EQ(registry.ReadString("Vase"), "");
     EXPECT_EQ(registry.ReadString("Nul"), "vor");
     EXPECT_EQ(registry.ReadString("Later"), "spaeter"); // from the second section of the key
-    for (const auto* notText : { "Bin", "Multi", "Broken" }) {
+    for (const auto* notText : { "Bin", "Multi" }) {
         EXPECT_TRUE(registry.ValueExists(notText)) << notText;
         EXPECT_THROW(registry.ReadString(notText), ERegistryError) << notText;
     }
+    // Regression: the type was checked before the data, so a value without data (here
+    // the empty value Wine makes of a line it cannot parse) raised instead of reading as
+    // empty text.
+    EXPECT_TRUE(registry.ValueExists("Broken"));
+    EXPECT_EQ(registry.ReadString("Broken"), "");
     registry.CloseKey();
     EXPECT_FALSE(registry.ValueExists("Vase"));
     EXPECT_THROW(registry.ReadString("Vase"), ERegistryError);
