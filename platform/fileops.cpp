@@ -220,6 +220,11 @@ std::vector<std::string> LoadLinesFromHost(const std::filesystem::path& file, st
 void SaveLinesToHost(const std::filesystem::path& file, const std::vector<std::string>& lines,
                      std::string_view displayName)
 {
+    // Writing a file anew fails on a read-only one, as on Windows and under Wine; the
+    // rename of an atomic save would otherwise replace it regardless.
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw EFileError(Display(file, displayName), ErrnoText(EACCES));
     std::size_t total = 0;
     for (const auto& line : lines)
         total += line.size() + 2;

@@ -34,7 +34,8 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes,
                      std::string_view displayName = {});
 
 std::vector<std::string> LoadLinesFromHost(const std::filesystem::path& file, std::string_view displayName = {});
-// CR LF after every line.
+// CR LF after every line. A read-only file (no write bit for anyone) is not replaced:
+// EFileError, the file unchanged.
 void SaveLinesToHost(const std::filesystem::path& file, const std::vector<std::string>& lines,
                      std::string_view displayName = {});
 

@@ -89,6 +89,18 @@ TEST(SaveLines, FailureMidwayLeavesTheOldFileByteForByte)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
 }
 
+// Regression: the save renamed a new file over the old one, which needs only a writable
+// folder, so a read-only script file was replaced where Windows refuses to write it.
+TEST(SaveLines, ReadOnlyFileRaisesAndStays)
+{
+    TTempDir temp;
+    const auto file = temp.Write("ro{1}.uni", "old\r\n");
+    chmod(file.c_str(), 0444);
+    EXPECT_THROW(SaveLinesToHost(file, { "new" }, "C:\\Import\\ro{1}.uni"), EFileError);
+    EXPECT_EQ(ReadAll(file), "old\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
 TEST(LoadLines, UnreadableFileRaisesAnErrorNamingIt)
 {
     TTempDir temp;
