@@ -72,8 +72,9 @@ std::optional<std::filesystem::path> TWinePrefix::ToHostPath(std::string_view wi
     const char drive = LowerAscii(windowsPath[0]);
     if (drive < 'a' || drive > 'z')
         return std::nullopt;
-    // "C:name" is relative to the drive's current directory: it names nothing here.
-    if (windowsPath.size() > 2 && !IsSeparator(windowsPath[2]))
+    // "C:name", and "C:" alone, are relative to the drive's current directory: they
+    // name nothing here.
+    if (windowsPath.size() == 2 || !IsSeparator(windowsPath[2]))
         return std::nullopt;
 
     std::filesystem::path host = root_ / "dosdevices" / std::string { drive, ':' };

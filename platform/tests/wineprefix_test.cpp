@@ -52,7 +52,9 @@ TEST_F(PrefixFixture, ResolvesComponentsIgnoringAsciiCase)
 
 TEST_F(PrefixFixture, PathsThatNameNothing)
 {
-    for (const char* path : { "", "Programme\\Plansmith", "\\Programme", "C:Programme", "D:\\Host",
+    // Regression: "C:" alone, relative to the drive's current directory, resolved to the
+    // drive's root because only a name after the colon was taken as relative.
+    for (const char* path : { "", "Programme\\Plansmith", "\\Programme", "C:Programme", "C:", "D:\\Host",
                               "\\\\server\\share", "1:\\x", "C:\\Programme\\..\\..\\user.reg",
                               "C:\\.\\Programme" })
         EXPECT_FALSE(prefix.ToHostPath(path)) << path;
