@@ -4,15 +4,21 @@
 #include "apptestsupport.h"
 
 #include "textutil.h"
+#include "tmeldungsfenster.h"
 
 #include <QComboBox>
 #include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include <sys/stat.h>
 
 using AppTest::TAppFixture;
 namespace fs = std::filesystem;
@@ -62,13 +68,15 @@ protected:
     }
 
     // Clicks the delete button of the combo's tab with line index selected by the user,
-    // answering the question with the button named answer.
-    void Delete(const char* combo, const char* button, int index, const char* answer)
+    // answering the question with the button named answer, or with the Enter key when
+    // answer is kEnterKey. onMessage, when given, handles the message dialog that follows.
+    void Delete(const char* combo, const char* button, int index, const char* answer,
+                std::function<void(QWidget&)> onMessage = {})
     {
         auto* list = Child<QComboBox>(combo);
         list->setCurrentIndex(index);
         emit list->activated(index);
-        AppTest::WhenModalShown(context, [this, answer](QWidget& dialog) {
+        AppTest::WhenModalShown(context, [this, answer, onMessage](QWidget& dialog) {
             questionTitle = dialog.windowTitle();
             for (const QLabel* label : dialog.findChildren<QLabel*>())
                 if (!label->text().trimmed().isEmpty())
@@ -76,7 +84,16 @@ protected:
             for (const char* name : { "JaKnopf", "NeinKnopf" })
                 if (auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(name)); b && b->isVisible())
                     questionButtons << b->text();
-            AppTest::ClickButton(dialog, answer);
+            if (onMessage)
+                AppTest::WhenModalShown(context, onMessage);
+            if (std::string_view(answer) == kEnterKey) {
+                QWidget* focus = dialog.focusWidget();
+                ASSERT_NE(focus, nullptr);
+                questionFocus = focus->objectName();
+                QTest::keyClick(focus, Qt::Key_Return);
+            } else {
+                AppTest::ClickButton(dialog, answer);
+            }
         });
         WatchRun();
         Child<QPushButton>(button)->click();
@@ -88,6 +105,8 @@ protected:
     QString questionTitle;
     QStringList questionTexts;
     QStringList questionButtons;
+    QString questionFocus;
+    static constexpr const char* kEnterKey = "Enter";
 };
 
 TEST_F(DeletionTest, FurnitureSharingItsScriptFileLosesOnlyItsBlockAndTheFilesNoOtherBlockUses)
@@ -212,6 +231,65 @@ TEST_F(DeletionTest, AnsweringNeinChangesNothingAndShowsNoStatusPanel)
         EXPECT_TRUE(fs::exists(asset.HostPath)) << asset.HostPath;
     EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 7);
     EXPECT_EQ(Child<QComboBox>("FurnCombo")->currentIndex(), 6);
+    EXPECT_TRUE(MainForm->isEnabled());
+}
+
+TEST_F(DeletionTest, EnterAtTheQuestionAnswersNeinBecauseThatButtonHasTheFocus)
+{
+    Start("de_DE.UTF-8");
+    MainForm->show();
+    const std::string hiveBefore = TestSupport::ReadAll(host.UserHive);
+
+    Delete("FurnCombo", "DelMoebelKnopf", 6, kEnterKey);
+
+    EXPECT_EQ(questionFocus, QStringLiteral("NeinKnopf"));
+    EXPECT_FALSE(panelSeen);
+    EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
+    EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 7);
+}
+
+TEST_F(DeletionTest, ScriptFileThatCannotBeDeletedIsReportedAndNothingElseIsDeleted)
+{
+    Start("de_DE.UTF-8");
+    MainForm->show();
+    const auto& uhr = SampleHost::FindItem(host, "Uhr");
+    ASSERT_TRUE(uhr.SoleBlock);
+    ::chmod(uhr.ScriptFile.c_str(), S_IRUSR | S_IRGRP | S_IROTH); // read-only: its deletion fails
+    const std::string hiveBefore = TestSupport::ReadAll(host.UserHive);
+    const QStringList linesBefore = Lines(*Child<QComboBox>("GadgetCombo"));
+
+    QString messageTitle;
+    QStringList messageTexts;
+    bool errorPicture = false;
+    Delete("GadgetCombo", "DelGadgetKnopf", 2, "JaKnopf", [&](QWidget& message) {
+        EXPECT_EQ(&message, static_cast<QWidget*>(Meldungsfenster));
+        messageTitle = message.windowTitle();
+        for (const QLabel* label : message.findChildren<QLabel*>())
+            if (!label->text().trimmed().isEmpty())
+                messageTexts << label->text();
+        const auto* picture = message.findChild<QLabel*>(QStringLiteral("fehlerbild"));
+        errorPicture = picture && picture->isVisible();
+        AppTest::ClickButton(message, "OKKnopf");
+    });
+
+    EXPECT_EQ(messageTitle, QStringLiteral("Zorvik"));
+    EXPECT_TRUE(messageTexts.contains(QString::fromUtf8("Der Gegenstand konnte nicht gelöscht werden.")))
+        << messageTexts.join('|').toStdString();
+    EXPECT_TRUE(errorPicture);
+    EXPECT_EQ(statusTexts,
+              QStringList({ "Suche Uni-Datei ...", QString::fromUtf8("Lösche Uni-Datei ..."), "Fehler" }));
+    EXPECT_TRUE(busySeen);
+
+    EXPECT_TRUE(fs::exists(uhr.ScriptFile));
+    for (const auto& asset : uhr.Assets)
+        EXPECT_TRUE(fs::exists(asset.HostPath)) << asset.HostPath;
+    EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
+    EXPECT_EQ(Lines(*Child<QComboBox>("GadgetCombo")), linesBefore);
+    EXPECT_EQ(Child<QComboBox>("GadgetCombo")->currentIndex(), 2);
+    EXPECT_EQ(MainForm->GadgetCount, 4);
+
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(Child<QFrame>("StatusPanel")->isVisible());
     EXPECT_TRUE(MainForm->isEnabled());
 }
 
