@@ -156,10 +156,13 @@ TEST_F(MainFormTest, StatusPanelIsPlacedByTheOuterSizeOfTheWindow)
         EXPECT_EQ(panel->pos(), QPoint((outer.width() - 257) / 2, (outer.height() - 97) / 2)) << round;
         EXPECT_TRUE(panel->isVisible());
     }
-    MainForm->ShowStatus("Lauf");
+    // A text wider than the label is cut off at its right edge: the label keeps its size.
+    const char* wide = "Lauf mit einem Text, der weit \xfc" "ber den rechten Rand des Labels hinausgeht";
+    MainForm->ShowStatus(wide);
+    EXPECT_EQ(Child<QLabel>("StatusLabel")->geometry(), QRect(24, 50, 210, 15));
     MainForm->HideStatusPanel();
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(Child<QLabel>("StatusLabel")->text(), U("Lauf")); // hiding keeps the text
+    EXPECT_EQ(Child<QLabel>("StatusLabel")->text(), Platform::ToQString(wide)); // hiding keeps the text
 }
 
 TEST_F(MainFormTest, ShowStatusHoldsEveryTextHalfASecondWithoutSpinning)
