@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
 #include <algorithm>
@@ -291,6 +292,31 @@ TEST_F(DeletionTest, ScriptFileThatCannotBeDeletedIsReportedAndNothingElseIsDele
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(Child<QFrame>("StatusPanel")->isVisible());
     EXPECT_TRUE(MainForm->isEnabled());
+}
+
+TEST_F(DeletionTest, ARaisedFailureReachesTheErrorBoxOnlyAfterTheBusyStateIsUndone)
+{
+    Start("de_DE.UTF-8");
+    MainForm->show();
+    // A candidate script file that cannot be read: the scan raises.
+    fs::create_symlink(host.ImportDir / "fehlt", host.ImportDir / "Ostrel{Kaputt}.uni");
+    const std::string hiveBefore = TestSupport::ReadAll(host.UserHive);
+
+    QString boxText;
+    bool busyWhileBoxShown = true;
+    Delete("FurnCombo", "DelMoebelKnopf", 6, "JaKnopf", [&](QWidget& box) {
+        if (auto* message = qobject_cast<QMessageBox*>(&box))
+            boxText = message->text();
+        busyWhileBoxShown = !MainForm->isEnabled() || QGuiApplication::overrideCursor() != nullptr
+            || Child<QFrame>("StatusPanel")->isVisible();
+        box.close();
+    });
+
+    EXPECT_TRUE(boxText.contains(QStringLiteral("Ostrel{Kaputt}.uni"))) << boxText.toStdString();
+    EXPECT_FALSE(busyWhileBoxShown);
+    EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
+    EXPECT_EQ(MainForm->FurnitureCount, 7);
+    EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 7);
 }
 
 } // namespace
