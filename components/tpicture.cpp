@@ -1,4 +1,5 @@
 #include "tpicture.h"
+#include "uniquefd.h"
 
 #include "einvalidgraphic.h"
 #include "epicturefileerror.h"
@@ -17,22 +18,6 @@
 namespace Components {
 namespace {
 
-class TFileDescriptor final {
-public:
-    explicit TFileDescriptor(int fd) : fd_(fd) {}
-    ~TFileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 [[noreturn]] void ThrowFileError(const std::filesystem::path& file, int error)
 {
     throw EPictureFileError("Cannot read picture file " + file.string() + ": " +
@@ -41,7 +26,7 @@ private:
 
 QByteArray ReadFileBytes(const std::filesystem::path& file)
 {
-    TFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    Platform::TUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         ThrowFileError(file, errno);
     QByteArray data;

@@ -1,4 +1,5 @@
 #include "fileops.h"
+#include "uniquefd.h"
 
 #include "fileerror.h"
 #include "textutil.h"
@@ -24,32 +25,6 @@ std::string ErrnoText(int err)
 {
     return std::strerror(err);
 }
-
-// Closes a file descriptor on every way out.
-class TFd final {
-public:
-    explicit TFd(int fd)
-        : fd_(fd)
-    {
-    }
-    ~TFd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return fd_; }
-    // Closes now and reports the result, which matters after writing.
-    bool Close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Removes the temporary file unless the save went through.
 class TTempFileGuard final {
@@ -128,7 +103,7 @@ std::vector<std::string> SplitLines(std::string_view text)
 
 std::string ReadFileBytes(const std::filesystem::path& file, std::string_view displayName)
 {
-    TFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    TUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         throw EFileError(Display(file, displayName), ErrnoText(errno));
     struct stat st {};
@@ -175,7 +150,7 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, 
     }
 
     std::string tempPath = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    TFd fd(::mkstemp(tempPath.data()));
+    TUniqueFd fd(::mkstemp(tempPath.data()));
     if (fd.Get() < 0)
         throw EFileError(shown, ErrnoText(errno));
     TTempFileGuard guard(tempPath);
@@ -207,7 +182,7 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, 
     guard.Release();
 
     // Make the rename itself durable; a failure here leaves a whole file either way.
-    TFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TUniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.Get() >= 0)
         ::fsync(dirFd.Get());
 }

@@ -1,4 +1,5 @@
 #include "registry.h"
+#include "uniquefd.h"
 
 #include "fileerror.h"
 #include "fileops.h"
@@ -18,33 +19,6 @@
 namespace Platform {
 
 namespace {
-
-// Owns a file descriptor for the span of one operation.
-class TDescriptor final {
-public:
-    explicit TDescriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    ~TDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Anonymous memory for a large read. Asking for huge pages keeps the page faults of a
 // 20 MB buffer from costing more than the read itself.
@@ -78,7 +52,7 @@ class THiveBytes final {
 public:
     explicit THiveBytes(const std::filesystem::path& file)
     {
-        TDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        TUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
         struct stat st {};
         if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0)
             throw EFileError(file.string(), std::strerror(errno));
@@ -124,7 +98,7 @@ bool ServerFolderLive(const std::filesystem::path& dir)
     struct stat st {};
     if (::lstat((dir / "socket").c_str(), &st) != 0)
         return false;
-    TDescriptor lock(::open((dir / "lock").c_str(), O_RDONLY | O_CLOEXEC));
+    TUniqueFd lock(::open((dir / "lock").c_str(), O_RDONLY | O_CLOEXEC));
     if (lock.Get() < 0)
         return false;
     struct flock query {};
@@ -164,7 +138,7 @@ void WriteHive(const std::filesystem::path& hive, std::string_view bytes)
         AtomicWriteFile(hive, bytes, shown);
         return;
     }
-    TDescriptor fd(::open(hive.c_str(), O_WRONLY | O_CLOEXEC));
+    TUniqueFd fd(::open(hive.c_str(), O_WRONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         throw EFileError(shown, std::strerror(errno));
     std::size_t done = 0;
