@@ -9,6 +9,7 @@
 #include "tmainform.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QObject>
 #include <QPushButton>
@@ -21,6 +22,15 @@
 #include <memory>
 
 namespace AppTest {
+
+// The captions of a combo box's lines, in their order.
+inline QStringList Lines(const QComboBox& combo)
+{
+    QStringList lines;
+    for (int i = 0; i < combo.count(); ++i)
+        lines << combo.itemText(i);
+    return lines;
+}
 
 // The interface language comes from the locale; LC_ALL decides when LANGUAGE is unset.
 inline void UseLocale(const char* locale)

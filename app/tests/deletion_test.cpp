@@ -21,18 +21,11 @@
 
 #include <sys/stat.h>
 
+using AppTest::Lines;
 using AppTest::TAppFixture;
 namespace fs = std::filesystem;
 
 namespace {
-
-QStringList Lines(const QComboBox& combo)
-{
-    QStringList lines;
-    for (int i = 0; i < combo.count(); ++i)
-        lines << combo.itemText(i);
-    return lines;
-}
 
 // bytes without the one line that holds needle (line end included).
 std::string WithoutLineContaining(const std::string& bytes, const std::string& needle)

@@ -19,18 +19,11 @@
 #include <filesystem>
 #include <fstream>
 
+using AppTest::Lines;
 using AppTest::TAppFixture;
 namespace fs = std::filesystem;
 
 namespace {
-
-QStringList Lines(const QComboBox& combo)
-{
-    QStringList lines;
-    for (int i = 0; i < combo.count(); ++i)
-        lines << combo.itemText(i);
-    return lines;
-}
 
 bool Near(const QColor& a, const QColor& b, int tolerance = 16)
 {
