@@ -5,6 +5,7 @@
 
 #include "appwindows.h"
 #include "samplehost.h"
+#include "tempdir.h"
 #include "tmainform.h"
 
 #include <benchmark/benchmark.h>
@@ -30,21 +31,12 @@ class TBenchHost final {
 public:
     explicit TBenchHost(int furniture)
     {
-        std::string pattern = (fs::temp_directory_path() / "zorvik-bench-app-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        dir_ = pattern;
         SampleHost::TSampleOptions options;
         options.ScaleFurniture = furniture;
         options.ScaleGadgets = kGadgets;
         options.ScaleFiles = kAgencyFiles;
         options.ScaleFolders = kAgencyFolders;
-        host_ = SampleHost::WriteSampleHost(dir_ / "prefix", options);
-    }
-    ~TBenchHost()
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
+        host_ = SampleHost::WriteSampleHost(dir_.Path() / "prefix", options);
     }
     TBenchHost(const TBenchHost&) = delete;
     TBenchHost& operator=(const TBenchHost&) = delete;
@@ -52,7 +44,7 @@ public:
     const SampleHost::TSampleHost& Host() const { return host_; }
 
 private:
-    fs::path dir_;
+    TestSupport::TTempDir dir_;
     SampleHost::TSampleHost host_;
 };
 

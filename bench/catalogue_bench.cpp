@@ -5,6 +5,7 @@
 #include "previewlookup.h"
 
 #include "samplehost.h"
+#include "tempdir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,34 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TBenchDir final {
-public:
-    TBenchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "zorvik-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
-    }
-    ~TBenchDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TBenchDir(const TBenchDir&) = delete;
-    TBenchDir& operator=(const TBenchDir&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // A hive whose furniture key holds count values with shuffled captions, umlauts among
 // them, so the sort has real work to do (Wine keeps values sorted by name, and the
 // sample host's captions follow the names).
-std::unique_ptr<TBenchDir> MakeHive(int count)
+std::unique_ptr<TestSupport::TTempDir> MakeHive(int count)
 {
-    auto dir = std::make_unique<TBenchDir>();
+    auto dir = std::make_unique<TestSupport::TTempDir>();
     std::mt19937 random(4711);
     const char* words[]
         = { "Tisch", "\\x00c4rmel", "anrichte", "Bett", "\\x00d6lkanne", "Sessel", "stuhl", "Regal" };
@@ -104,7 +83,7 @@ BENCHMARK(BM_SortItems)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMilli
 
 void BM_FindPreviewFileMiss(benchmark::State& state)
 {
-    TBenchDir dir;
+    TestSupport::TTempDir dir;
     SampleHost::TSampleOptions options;
     options.ScaleFurniture = 200;
     options.ScaleFiles = 100000;
