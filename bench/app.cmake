@@ -1,4 +1,4 @@
 # Start-up of the whole program on generated installations, to the shown window.
 add_executable(bench_app_startup ${CMAKE_CURRENT_LIST_DIR}/app_startup.cpp)
 target_link_libraries(bench_app_startup PRIVATE
-  zorvik_app zorvik_platform zorvik_workflow zorvik_samplehost zorvik_testsupport Qt6::Widgets Qt6::Test benchmark::benchmark)
+  zorvik_app zorvik_platform zorvik_removal zorvik_samplehost zorvik_testsupport Qt6::Widgets Qt6::Test benchmark::benchmark)
