@@ -35,26 +35,20 @@ bool MatchesPreviewName(std::string_view fileName, std::string_view prefix)
     return HasPictureExtension(fileName);
 }
 
-std::string FindPreviewFileInHostTree(
-    const std::filesystem::path& hostDir, std::string_view windowsDir, std::string_view prefix)
-{
-    std::string result;
-    Platform::WalkTree(hostDir, [&](const Platform::TTreeFile& file) {
-        if (!MatchesPreviewName(file.Name, prefix))
-            return Platform::TWalkStep::Continue;
-        result.assign(windowsDir).append(file.WindowsSubdir).append(file.Name);
-        return Platform::TWalkStep::Stop;
-    });
-    return result;
-}
-
 std::string FindPreviewFile(
     const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view prefix)
 {
     const auto hostDir = fileSystem.ToHostPath(dir);
     if (!hostDir)
         return {};
-    return FindPreviewFileInHostTree(*hostDir, dir, prefix);
+    std::string result;
+    Platform::WalkTree(*hostDir, [&](const Platform::TTreeFile& file) {
+        if (!MatchesPreviewName(file.Name, prefix))
+            return Platform::TWalkStep::Continue;
+        result.assign(dir).append(file.WindowsSubdir).append(file.Name);
+        return Platform::TWalkStep::Stop;
+    });
+    return result;
 }
 
 const std::string& LookupPreview(

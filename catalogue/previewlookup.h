@@ -6,7 +6,6 @@
 
 #include "fileops.h"
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,11 +24,6 @@ bool MatchesPreviewName(std::string_view fileName, std::string_view prefix);
 // or dir names nothing. Links are never descended into.
 std::string FindPreviewFile(
     const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view prefix);
-
-// The same walk on a host folder; windowsDir is the Windows path that names it (ending
-// with a backslash), from which the result is built.
-std::string FindPreviewFileInHostTree(
-    const std::filesystem::path& hostDir, std::string_view windowsDir, std::string_view prefix);
 
 // The change handler's search for the selected item: with servRule (furniture) a block
 // name beginning with "serv" is first searched without those four letters, at every call;

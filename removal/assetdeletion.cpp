@@ -3,57 +3,38 @@
 #include "textutil.h"
 #include "treewalk.h"
 
+#include <unordered_set>
+
 namespace Removal {
 
-namespace {
-
-// One walk of the tree, deleting every file whose name, ASCII letters lower-cased,
-// matches. A name CP1252 cannot spell exactly stands for another file than the one it
-// reads as, so it never matches.
-template <typename TMatch>
-void DeleteMatchingBelow(const std::filesystem::path& hostDir, const TMatch& matches)
+void DeleteFileInTree(const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view fileName)
 {
+    DeleteFilesInTree(fileSystem, dir, { std::string(fileName) });
+}
+
+// One walk of the tree, deleting every file whose name, ASCII letters lower-cased, is one
+// of the names. A name CP1252 cannot spell exactly stands for another file than the one it
+// reads as, so it never matches.
+void DeleteFilesInTree(const Platform::TFileSystem& fileSystem, std::string_view dir,
+                       const std::vector<std::string>& names)
+{
+    const auto hostDir = fileSystem.ToHostPath(dir);
+    if (!hostDir || names.empty())
+        return;
+    std::unordered_set<std::string> lowerNames;
+    for (const std::string& name : names)
+        lowerNames.insert(Platform::LowerAscii(name));
     std::string lower;
-    Platform::WalkTree(hostDir, [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(*hostDir, [&](const Platform::TTreeFile& file) {
         if (!file.NameExact)
             return Platform::TWalkStep::Continue;
         lower.assign(file.Name);
         for (char& c : lower)
             c = Platform::LowerAscii(c);
-        if (matches(lower))
+        if (lowerNames.contains(lower))
             Platform::HostDeleteFile(file.HostPath());
         return Platform::TWalkStep::Continue;
     });
-}
-
-} // namespace
-
-void DeleteFileInTree(const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view fileName)
-{
-    const auto hostDir = fileSystem.ToHostPath(dir);
-    if (!hostDir)
-        return;
-    const std::string wanted = Platform::LowerAscii(fileName);
-    DeleteMatchingBelow(*hostDir, [&wanted](const std::string& name) { return name == wanted; });
-}
-
-void DeleteFilesInHostTree(const std::filesystem::path& hostDir, const std::unordered_set<std::string>& lowerNames)
-{
-    if (lowerNames.empty())
-        return;
-    DeleteMatchingBelow(hostDir, [&lowerNames](const std::string& name) { return lowerNames.contains(name); });
-}
-
-void DeleteFilesInTree(const Platform::TFileSystem& fileSystem, std::string_view dir,
-                       const std::vector<std::string>& names)
-{
-    const auto hostDir = fileSystem.ToHostPath(dir);
-    if (!hostDir)
-        return;
-    std::unordered_set<std::string> lowerNames;
-    for (const std::string& name : names)
-        lowerNames.insert(Platform::LowerAscii(name));
-    DeleteFilesInHostTree(*hostDir, lowerNames);
 }
 
 int DeleteSurfaceFile(const Platform::TFileSystem& fileSystem, std::string_view agencyDir, std::string_view name)

@@ -5,10 +5,8 @@
 
 #include "fileops.h"
 
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace Removal {
@@ -26,9 +24,6 @@ void DeleteFileInTree(const Platform::TFileSystem& fileSystem, std::string_view 
 // Deletes exactly what DeleteFileInTree once per name would, in one walk of the tree.
 void DeleteFilesInTree(const Platform::TFileSystem& fileSystem, std::string_view dir,
                        const std::vector<std::string>& names);
-
-// The walk behind both, on a host folder, with the names already lower-cased.
-void DeleteFilesInHostTree(const std::filesystem::path& hostDir, const std::unordered_set<std::string>& lowerNames);
 
 // Deletes agencyDir + "Srf\" + name. A name that is a path (with "\", "/", ":" or "..")
 // names no surface file.
