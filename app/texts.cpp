@@ -9,32 +9,42 @@ int gLangIndex = 0;
 // CP1252: \xe4 ä, \xf6 ö, \xfc ü, \xdf ß.
 const TTextTable TxtYes { { "&Ja", "&Yes" } };
 const TTextTable TxtNo { { "&Nein", "&No" } };
-const TTextTable TxtAskDeleteFurniture { { "Wollen Sie dieses M\xf6" "bel wirklich l\xf6schen?",
-                                           "Do you really want to delete this furniture?" } };
+const TTextTable TxtAskDeleteFurniture { { "Wollen Sie dieses M\xf6"
+                                           "bel wirklich l\xf6schen?",
+    "Do you really want to delete this furniture?" } };
 const TTextTable TxtAskDeleteGadget { { "Wollen Sie diesen Gegenstand wirklich l\xf6schen?",
-                                        "Do you really want to delete this gadget?" } };
-const TTextTable TxtFurnitureTab { { "M\xf6" "bel", "Furnitures" } };
+    "Do you really want to delete this gadget?" } };
+const TTextTable TxtFurnitureTab { { "M\xf6"
+                                     "bel",
+    "Furnitures" } };
 const TTextTable TxtGadgetTab { { "Gegenst\xe4nde", "Gadgets" } };
-const TTextTable TxtDeleteFurniture { { "M\xf6" "bel l\xf6schen", "Delete Furniture" } };
+const TTextTable TxtDeleteFurniture { { "M\xf6"
+                                        "bel l\xf6schen",
+    "Delete Furniture" } };
 const TTextTable TxtDeleteGadget { { "Gegenstand l\xf6schen", "Delete Gadget" } };
-const TTextTable TxtClose { { "Schlie\xdf" "en", "Close" } };
+const TTextTable TxtClose { { "Schlie\xdf"
+                              "en",
+    "Close" } };
 const TTextTable TxtStatus { { "Status", "Status" } };
-const TTextTable TxtNoInstallation { { "Keine Ostrel-Installation gefunden.", "No Ostrel installation found." } };
+const TTextTable TxtNoInstallation { { "Keine Ostrel-Installation gefunden.",
+    "No Ostrel installation found." } };
 const TTextTable TxtSearchingScripts { { "Suche Uni-Datei ...", "Searching for uni-files ..." } };
 const TTextTable TxtDeletingScript { { "L\xf6sche Uni-Datei ...", "Deleting uni-file ..." } };
 const TTextTable TxtDeletingTextures { { "L\xf6sche Texturen ...", "Deleting textures ..." } };
 const TTextTable TxtDeletingPreview { { "L\xf6sche Vorschaubild ...", "Deleting preview image ..." } };
 const TTextTable TxtDeletingSurface { { "L\xf6sche Surface-Datei ...", "Deleting surface file ..." } };
-const TTextTable TxtDeletingRegistry { { "L\xf6sche Registrierungsdaten ...", "Deleting registry keys ..." } };
-const TTextTable TxtFurnitureNotDeleted { { "Das M\xf6" "bel konnte nicht gel\xf6scht werden.",
-                                            "The furniture could not be deleted." } };
+const TTextTable TxtDeletingRegistry { { "L\xf6sche Registrierungsdaten ...",
+    "Deleting registry keys ..." } };
+const TTextTable TxtFurnitureNotDeleted { { "Das M\xf6"
+                                            "bel konnte nicht gel\xf6scht werden.",
+    "The furniture could not be deleted." } };
 const TTextTable TxtGadgetNotDeleted { { "Der Gegenstand konnte nicht gel\xf6scht werden.",
-                                         "The gadget could not be deleted." } };
+    "The gadget could not be deleted." } };
 const TTextTable TxtError { { "Fehler", "Error" } };
 const TTextTable TxtDone { { "OK", "OK" } };
 const TTextTable TxtHostRunning {
     { "Plansmith l\xe4uft noch. Bitte beenden Sie Plansmith und versuchen Sie es dann erneut.",
-      "Plansmith is still running. Please close Plansmith and try again." }
+        "Plansmith is still running. Please close Plansmith and try again." }
 };
 
 int LangIndex()

@@ -7,14 +7,14 @@
 #include "itemlist.h"
 #include "langprobe.h"
 #include "previewlookup.h"
-#include "texts.h"
 #include "tbulkupdate.h"
+#include "texts.h"
 #include "textutil.h"
 #include "tickcounter.h"
 #include "twindowdisabler.h"
 
-#include "tframedimage.h"
 #include "tfragefenster.h"
+#include "tframedimage.h"
 #include "tmeldungsfenster.h"
 #include "tpicture.h"
 #include "twinxp.h"
@@ -39,11 +39,14 @@ constexpr int kClientHeight = 433;
 constexpr std::uint32_t kStatusHoldMs = 500;
 
 // The designed captions, kept until ApplyLanguage replaces them (CP1252).
-constexpr const char* kDesignedCaption = "Ostrel-M\xf6" "bel-Uninstaller";
-constexpr const char* kDesignedMoebelSheet = "M\xf6" "bel";
+constexpr const char* kDesignedCaption = "Ostrel-M\xf6"
+                                         "bel-Uninstaller";
+constexpr const char* kDesignedMoebelSheet = "M\xf6"
+                                             "bel";
 constexpr const char* kDesignedGadgetSheet = "Gegenst\xe4nde";
 constexpr const char* kDesignedDelete = "L\xf6schen";
-constexpr const char* kDesignedClose = "Schlie\xdf" "en";
+constexpr const char* kDesignedClose = "Schlie\xdf"
+                                       "en";
 constexpr const char* kDesignedStatus = "Status";
 
 QString Q(const std::string& cp1252)
@@ -95,8 +98,8 @@ Components::TFramedImage* NewView(QWidget* parent, const char* name)
 
 TMainForm::TMainForm(Platform::TWinePrefix prefix, QWidget* parent)
     : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , prefix_(prefix)
     , fileSystem_(std::move(prefix))
 {
@@ -183,13 +186,14 @@ void TMainForm::CreateControls()
     setTabOrder(DelGadgetKnopf, OKKnopf);
 
     // activated is the user's choice only: selecting a line by program raises nothing.
-    connect(FurnCombo, &QComboBox::activated, this, [this] { Guarded::Run(this, [this] { FurnComboChange(); }); });
+    connect(FurnCombo, &QComboBox::activated, this,
+        [this] { Guarded::Run(this, [this] { FurnComboChange(); }); });
     connect(GadgetCombo, &QComboBox::activated, this,
-            [this] { Guarded::Run(this, [this] { GadgetComboChange(); }); });
+        [this] { Guarded::Run(this, [this] { GadgetComboChange(); }); });
     connect(DelMoebelKnopf, &QPushButton::clicked, this,
-            [this] { Guarded::Run(this, [this] { DelMoebelKnopfClick(); }); });
+        [this] { Guarded::Run(this, [this] { DelMoebelKnopfClick(); }); });
     connect(DelGadgetKnopf, &QPushButton::clicked, this,
-            [this] { Guarded::Run(this, [this] { DelGadgetKnopfClick(); }); });
+        [this] { Guarded::Run(this, [this] { DelGadgetKnopfClick(); }); });
     connect(OKKnopf, &QPushButton::clicked, this, [this] { OKKnopfClick(); });
 }
 
@@ -224,7 +228,8 @@ void TMainForm::FormActivate()
         return;
     noInstallationReported_ = true;
     if (Meldungsfenster)
-        Meldungsfenster->Execute(Texts::kProgramName, Texts::Txt(Texts::TxtNoInstallation), 1, this, nullptr, false);
+        Meldungsfenster->Execute(
+            Texts::kProgramName, Texts::Txt(Texts::TxtNoInstallation), 1, this, nullptr, false);
     QCoreApplication::quit();
 }
 
@@ -270,7 +275,8 @@ void TMainForm::ShowStatusPanel()
     // The outer size against the client-relative place is the design: the panel sits a
     // few pixels right of and below the middle.
     const QRect outer = frameGeometry();
-    StatusPanel->move((outer.width() - StatusPanel->width()) / 2, (outer.height() - StatusPanel->height()) / 2);
+    StatusPanel->move(
+        (outer.width() - StatusPanel->width()) / 2, (outer.height() - StatusPanel->height()) / 2);
     StatusPanel->raise();
     StatusPanel->show();
 }
@@ -321,8 +327,8 @@ std::int32_t TMainForm::LoadGadgetList()
     return LoadList(*GadgetCombo, gadgetItems_, *GadgetImage, false);
 }
 
-std::int32_t TMainForm::LoadList(QComboBox& combo, Catalogue::TItemList& items, Components::TFramedImage& view,
-                                 bool furniture)
+std::int32_t TMainForm::LoadList(
+    QComboBox& combo, Catalogue::TItemList& items, Components::TFramedImage& view, bool furniture)
 {
     {
         TBulkUpdate bulk(combo);

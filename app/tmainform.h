@@ -90,8 +90,8 @@ private:
     void CreateControls();
     void FormCreate();
     void FormActivate();
-    std::int32_t LoadList(QComboBox& combo, Catalogue::TItemList& items, Components::TFramedImage& view,
-                          bool furniture);
+    std::int32_t LoadList(
+        QComboBox& combo, Catalogue::TItemList& items, Components::TFramedImage& view, bool furniture);
     void ShowPreview(QComboBox& combo, Components::TFramedImage& view, bool servRule);
     void DeleteSelected(bool furniture);
 

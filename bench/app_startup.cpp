@@ -98,7 +98,12 @@ void BM_StartUpAlone(benchmark::State& state)
     RunStartUp(state, false);
 }
 
-BENCHMARK(BM_StartUpToShownWindow)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_StartUpToShownWindow)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(BM_StartUpAlone)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

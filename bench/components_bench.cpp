@@ -1,9 +1,9 @@
 #include "components_benchpicture.h"
 #include "tjpegimage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 #include "components_benchpicture.h"
 #include "tjpegimage.h"
 
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +24,20 @@ int main(int argc, char** argv)
     using Components::TJPEGScale;
     TJPEGScale scale = TJPEGScale::jsFullSize;
     switch (std::atoi(argv[2])) {
-    case 1: break;
-    case 2: scale = TJPEGScale::jsHalf; break;
-    case 4: scale = TJPEGScale::jsQuarter; break;
-    case 8: scale = TJPEGScale::jsEighth; break;
-    default: std::fprintf(stderr, "scale must be 1, 2, 4 or 8\n"); return 2;
+    case 1:
+        break;
+    case 2:
+        scale = TJPEGScale::jsHalf;
+        break;
+    case 4:
+        scale = TJPEGScale::jsQuarter;
+        break;
+    case 8:
+        scale = TJPEGScale::jsEighth;
+        break;
+    default:
+        std::fprintf(stderr, "scale must be 1, 2, 4 or 8\n");
+        return 2;
     }
     QFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::ReadOnly)) {

@@ -22,15 +22,18 @@ constexpr std::size_t kHiveBytes = 20u << 20;
 // (continuation lines), the key looked for near the end.
 std::string GenerateHive()
 {
-    std::string hive = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n";
+    std::string hive = "WINE REGISTRY Version 2\n;; All keys relative to "
+                       "REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n";
     hive.reserve(kHiveBytes + (1u << 20));
     char line[256];
     for (unsigned key = 0; hive.size() < kHiveBytes; ++key) {
-        std::snprintf(line, sizeof line, "\n[Software\\\\Vendor%03u\\\\Product\\\\Settings%05u] 1797901470\n#time=1dd91b06639fb98\n",
-                      key % 997, key);
+        std::snprintf(line, sizeof line,
+            "\n[Software\\\\Vendor%03u\\\\Product\\\\Settings%05u] 1797901470\n#time=1dd91b06639fb98\n",
+            key % 997, key);
         hive += line;
         for (unsigned v = 0; v < 8; ++v) {
-            std::snprintf(line, sizeof line, "\"Value%02u\"=\"C:\\\\Programme\\\\Vendor%03u\\\\Datei%05u.dat\"\n", v, key % 997, key);
+            std::snprintf(line, sizeof line,
+                "\"Value%02u\"=\"C:\\\\Programme\\\\Vendor%03u\\\\Datei%05u.dat\"\n", v, key % 997, key);
             hive += line;
         }
         hive += "\"Count\"=dword:0000002a\n";
@@ -70,7 +73,7 @@ void BM_OpenKeyAndReadIn20MbHive(benchmark::State& state)
         benchmark::DoNotOptimize(registry.ReadString("Sessel150:2"));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations())
-                            * static_cast<std::int64_t>(std::filesystem::file_size(prefix / "user.reg")));
+        * static_cast<std::int64_t>(std::filesystem::file_size(prefix / "user.reg")));
     std::filesystem::remove_all(prefix);
 }
 BENCHMARK(BM_OpenKeyAndReadIn20MbHive)->Unit(benchmark::kMillisecond);

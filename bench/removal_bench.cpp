@@ -74,11 +74,11 @@ const TScriptTree& Tree()
 void BM_ScanScriptsBlockInNoFile(benchmark::State& state)
 {
     const auto& tree = Tree();
-    const Platform::TFileSystem fileSystem{Platform::TWinePrefix(tree.Root())};
+    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(tree.Root()) };
     for (auto _ : state) {
         std::vector<std::string> surfaces, jpegs, bmps, previews;
-        const int result =
-            Removal::ScanScripts(fileSystem, "C:\\Import\\", "Nirgends", surfaces, jpegs, bmps, previews, [] {});
+        const int result = Removal::ScanScripts(
+            fileSystem, "C:\\Import\\", "Nirgends", surfaces, jpegs, bmps, previews, [] {});
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(state.iterations() * tree.Bytes());
@@ -115,7 +115,7 @@ void BM_ParseBlockLongBodyLine(benchmark::State& state)
     for (int i = 0; line.size() < n; ++i)
         line += "  __furntex(\"t" + std::to_string(i % 97) + "\"),\"s\",0);    ";
     line.resize(n);
-    const std::vector<std::string> lines{"function furnLang()", line, "furnend()"};
+    const std::vector<std::string> lines { "function furnLang()", line, "furnend()" };
     for (auto _ : state) {
         Removal::TScriptBlock block;
         benchmark::DoNotOptimize(Removal::ParseBlock(lines, 0, block));
@@ -129,7 +129,7 @@ BENCHMARK(BM_ParseBlockLongBodyLine)->RangeMultiplier(4)->Range(16 << 10, 1 << 2
 void BM_ParseBlockLongHeaderLine(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const std::vector<std::string> lines{"function " + std::string(n, ' ') + "furnLang()", "furnend()"};
+    const std::vector<std::string> lines { "function " + std::string(n, ' ') + "furnLang()", "furnend()" };
     for (auto _ : state) {
         Removal::TScriptBlock block;
         benchmark::DoNotOptimize(Removal::ParseBlock(lines, 0, block));
@@ -137,20 +137,26 @@ void BM_ParseBlockLongHeaderLine(benchmark::State& state)
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ParseBlockLongHeaderLine)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Complexity(benchmark::oN);
+BENCHMARK(BM_ParseBlockLongHeaderLine)
+    ->RangeMultiplier(4)
+    ->Range(16 << 10, 1 << 20)
+    ->Complexity(benchmark::oN);
 
 // A body line of n blanks: the end-marker test and the body text normalise it away.
 void BM_ParseBlockBlankBodyLine(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const std::vector<std::string> lines{"function furnLang()", std::string(n, ' ') + "x", "furnend()"};
+    const std::vector<std::string> lines { "function furnLang()", std::string(n, ' ') + "x", "furnend()" };
     for (auto _ : state) {
         Removal::TScriptBlock block;
         benchmark::DoNotOptimize(Removal::ParseBlock(lines, 0, block));
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ParseBlockBlankBodyLine)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Complexity(benchmark::oN);
+BENCHMARK(BM_ParseBlockBlankBodyLine)
+    ->RangeMultiplier(4)
+    ->Range(16 << 10, 1 << 20)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

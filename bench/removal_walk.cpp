@@ -32,8 +32,8 @@ int Generate(const std::filesystem::path& prefix)
         std::filesystem::create_directories(dir);
         ++folders;
         for (int f = 0; f < 50; ++f) {
-            const std::string name = (f % 2 ? "Textur_" : "__fdlg_Moebel") + std::to_string(folders) + "_" +
-                                     std::to_string(f) + (f % 3 ? ".jpg" : ".bmp");
+            const std::string name = (f % 2 ? "Textur_" : "__fdlg_Moebel") + std::to_string(folders) + "_"
+                + std::to_string(f) + (f % 3 ? ".jpg" : ".bmp");
             std::ofstream(dir / name) << 'x';
         }
     };
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     const std::filesystem::path prefix = argv[2];
     if (mode == "generate")
         return Generate(prefix);
-    const Platform::TFileSystem fileSystem{Platform::TWinePrefix(prefix)};
+    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(prefix) };
     std::vector<std::string> names(argv + 3, argv + argc);
     if (mode == "delete") {
         Removal::DeleteFilesInTree(fileSystem, kTree, names);

@@ -49,7 +49,8 @@ extern "C" void EmitMessage(j_common_ptr cinfo, int msgLevel)
 // Owns one decompressor; destroyed on every path, whatever state libjpeg is in.
 class TDecompressor final {
 public:
-    explicit TDecompressor(const QByteArray& data) : data_(data)
+    explicit TDecompressor(const QByteArray& data)
+        : data_(data)
     {
         cinfo_.err = jpeg_std_error(&err_.Pub);
         err_.Pub.error_exit = ErrorExit;
@@ -75,7 +76,7 @@ public:
     void UseSource()
     {
         jpeg_mem_src(&cinfo_, reinterpret_cast<const unsigned char*>(data_.constData()),
-                     static_cast<unsigned long>(data_.size()));
+            static_cast<unsigned long>(data_.size()));
     }
 
     // Runs libjpeg calls; a libjpeg error becomes EJPEGError once back in C++ frames.
@@ -95,8 +96,8 @@ private:
     }
 
     QByteArray data_; // libjpeg reads from it; kept alive and unchanged here
-    jpeg_decompress_struct cinfo_{};
-    TErrorManager err_{};
+    jpeg_decompress_struct cinfo_ {};
+    TErrorManager err_ {};
     bool created_ = false;
 };
 
@@ -114,8 +115,7 @@ void ApplyOptions(jpeg_decompress_struct& cinfo, const TDecodeOptions& options)
         cinfo.out_color_space = JCS_GRAYSCALE;
     } else {
         // Written straight into QImage::Format_RGB32 (0xffRRGGBB words).
-        cinfo.out_color_space =
-            QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+        cinfo.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     }
     cinfo.buffered_image = options.Buffered && jpeg_has_multiple_scans(&cinfo) ? TRUE : FALSE;
     if (cinfo.buffered_image && options.Quantize) {
@@ -148,8 +148,9 @@ QImage AllocateImage(int width, int height, QImage::Format format)
         void* buffer = nullptr;
         if (posix_memalign(&buffer, kHugePage, static_cast<size_t>(size)) == 0) {
             madvise(buffer, static_cast<size_t>(size), MADV_HUGEPAGE);
-            QImage image(static_cast<uchar*>(buffer), width, height, bytesPerLine, format,
-                         [](void* data) { std::free(data); }, buffer);
+            QImage image(
+                static_cast<uchar*>(buffer), width, height, bytesPerLine, format,
+                [](void* data) { std::free(data); }, buffer);
             if (!image.isNull())
                 return image;
             std::free(buffer);
@@ -215,8 +216,8 @@ THeader ReadHeader(const QByteArray& data, const TDecodeOptions& options)
     return header;
 }
 
-QImage Decode(const QByteArray& data, const TDecodeOptions& options,
-              const std::function<void(const QImage&)>& onPass)
+QImage Decode(
+    const QByteArray& data, const TDecodeOptions& options, const std::function<void(const QImage&)>& onPass)
 {
     TDecompressor dec(data);
     jpeg_decompress_struct& cinfo = dec.Info();
@@ -226,8 +227,8 @@ QImage Decode(const QByteArray& data, const TDecodeOptions& options,
         ApplyOptions(cinfo, options);
         jpeg_start_decompress(&cinfo);
     });
-    QImage image = AllocateImage(static_cast<int>(cinfo.output_width),
-                                 static_cast<int>(cinfo.output_height), OutputFormat(options));
+    QImage image = AllocateImage(
+        static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), OutputFormat(options));
     if (image.isNull())
         throw EJPEGError("JPEG error: picture too large");
     if (!cinfo.buffered_image) {

@@ -11,7 +11,7 @@ namespace Components::JpegDecoder {
 struct TDecodeOptions {
     unsigned ScaleDenominator = 1; // 1, 2, 4 or 8 (numerator 1)
     bool Grayscale = false;
-    bool Fast = false;     // fast integer DCT without fancy upsampling
+    bool Fast = false; // fast integer DCT without fancy upsampling
     bool Quantize = false; // 256 colours through libjpeg's colour quantiser
     bool Buffered = false; // buffered-image mode when the file has several scans
 };
@@ -31,6 +31,6 @@ THeader ReadHeader(const QByteArray& data, const TDecodeOptions& options);
 // mode onPass gets the picture after each output pass (the last pass included). Throws
 // EJPEGError for corrupt or truncated data and for a picture too large to hold.
 QImage Decode(const QByteArray& data, const TDecodeOptions& options,
-              const std::function<void(const QImage&)>& onPass = {});
+    const std::function<void(const QImage&)>& onPass = {});
 
 } // namespace Components::JpegDecoder

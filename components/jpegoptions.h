@@ -15,10 +15,14 @@ using TJPEGQualityRange = std::uint8_t;
 constexpr unsigned JpegScaleDenominator(TJPEGScale scale)
 {
     switch (scale) {
-    case TJPEGScale::jsHalf: return 2;
-    case TJPEGScale::jsQuarter: return 4;
-    case TJPEGScale::jsEighth: return 8;
-    case TJPEGScale::jsFullSize: break;
+    case TJPEGScale::jsHalf:
+        return 2;
+    case TJPEGScale::jsQuarter:
+        return 4;
+    case TJPEGScale::jsEighth:
+        return 8;
+    case TJPEGScale::jsFullSize:
+        break;
     }
     return 1;
 }

@@ -18,8 +18,8 @@ namespace {
 // trunc(a / b * c) in extended precision, as the layout arithmetic is defined.
 std::int32_t ScaledExtent(std::int32_t a, std::int32_t b, std::int32_t c)
 {
-    const long double value =
-        static_cast<long double>(a) / static_cast<long double>(b) * static_cast<long double>(c);
+    const long double value
+        = static_cast<long double>(a) / static_cast<long double>(b) * static_cast<long double>(c);
     return static_cast<std::int32_t>(std::trunc(value));
 }
 
@@ -38,30 +38,32 @@ TRect FitRect(std::int32_t boxW, std::int32_t boxH, std::int32_t picW, std::int3
     // A control smaller than its frame and caption leaves no box: nothing to fit into
     // (and the scaling below would divide by a zero height).
     if (boxW <= 0 || boxH <= 0 || picW <= 0 || picH <= 0)
-        return TRect{};
+        return TRect {};
     if (picH > boxH && picW > boxW) {
         const std::int32_t hs = ScaledExtent(boxW, picW, picH);
         if (hs > boxH)
-            return TRect{0, 0, ScaledExtent(boxH, hs, boxW), boxH};
-        return TRect{0, 0, boxW, hs};
+            return TRect { 0, 0, ScaledExtent(boxH, hs, boxW), boxH };
+        return TRect { 0, 0, boxW, hs };
     }
     if (picH > boxH)
-        return TRect{0, 0, ScaledExtent(boxH, picH, picW), boxH};
+        return TRect { 0, 0, ScaledExtent(boxH, picH, picW), boxH };
     if (picW > boxW)
-        return TRect{0, 0, boxW, ScaledExtent(boxW, picW, picH)};
-    return TRect{0, 0, picW, picH};
+        return TRect { 0, 0, boxW, ScaledExtent(boxW, picW, picH) };
+    return TRect { 0, 0, picW, picH };
 }
 
 TRect CenterRect(const TRect& outer, const TRect& inner)
 {
     const std::int32_t left = outer.Left + outer.Width() / 2 - inner.Width() / 2;
     const std::int32_t top = outer.Top + outer.Height() / 2 - inner.Height() / 2;
-    return TRect{left, top, inner.Right + (left - inner.Left), inner.Bottom + (top - inner.Top)};
+    return TRect { left, top, inner.Right + (left - inner.Left), inner.Bottom + (top - inner.Top) };
 }
 
 TFramedImage::TFramedImage(QWidget* parent)
-    : QWidget(parent), picture_(new TPicture(this)), checkColor_(255, 0, 0),
-      emptyLabel_(QStringLiteral("Empty"))
+    : QWidget(parent)
+    , picture_(new TPicture(this))
+    , checkColor_(255, 0, 0)
+    , emptyLabel_(QStringLiteral("Empty"))
 {
     resize(105, 105);
     connect(picture_, &TPicture::Changed, this, [this] { PictureChanged(); });
@@ -89,20 +91,20 @@ void TFramedImage::SetImageName(const QString& value)
     imageName_ = value;
     std::error_code error;
     const auto status = std::filesystem::status(value.toStdString(), error);
-    if (!value.isEmpty() && !error && std::filesystem::exists(status) &&
-        !std::filesystem::is_directory(status))
+    if (!value.isEmpty() && !error && std::filesystem::exists(status)
+        && !std::filesystem::is_directory(status))
         LoadImage(value);
     else
         ClearImage();
 }
 
-#define ZORVIK_REPAINTING_SETTER(Name, Type, field)                                                \
-    void TFramedImage::Set##Name(Type value)                                                       \
-    {                                                                                              \
-        if (value == field)                                                                        \
-            return;                                                                                \
-        field = value;                                                                             \
-        Invalidate();                                                                              \
+#define ZORVIK_REPAINTING_SETTER(Name, Type, field)                                                          \
+    void TFramedImage::Set##Name(Type value)                                                                 \
+    {                                                                                                        \
+        if (value == field)                                                                                  \
+            return;                                                                                          \
+        field = value;                                                                                       \
+        Invalidate();                                                                                        \
     }
 
 ZORVIK_REPAINTING_SETTER(BevelWidth, std::int32_t, bevelWidth_)
@@ -198,7 +200,7 @@ void TFramedImage::LoadImage(const QString& hostPath)
 void TFramedImage::ClearImage()
 {
     picture_->Clear();
-    pictureRect_ = TRect{};
+    pictureRect_ = TRect {};
     imageName_.clear();
     PaintSurround();
 }
@@ -218,8 +220,8 @@ void TFramedImage::PaintSurround()
 
 void TFramedImage::PictureChanged()
 {
-    if (picture_->Width() > 0 && picture_->Height() > 0 && picture_->JpegGraphic() != nullptr &&
-        jpegProgressiveDisplay_) {
+    if (picture_->Width() > 0 && picture_->Height() > 0 && picture_->JpegGraphic() != nullptr
+        && jpegProgressiveDisplay_) {
         Paint();
         ShowLayer(true);
     }
@@ -245,11 +247,11 @@ void TFramedImage::PaintOn(QPainter& painter, const QImage& image)
 {
     const std::int32_t w = width();
     const std::int32_t h = height();
-    pictureRect_ = TRect{0, 0, w, h};
+    pictureRect_ = TRect { 0, 0, w, h };
     TRect area = pictureRect_;
     if (showFrame3D_) {
         Frame3DOn(painter);
-        area = TRect{bevelWidth_, bevelWidth_, w - bevelWidth_, h - bevelWidth_};
+        area = TRect { bevelWidth_, bevelWidth_, w - bevelWidth_, h - bevelWidth_ };
     }
     if (!caption_.isEmpty())
         area.Bottom -= painter.fontMetrics().height();
@@ -259,24 +261,24 @@ void TFramedImage::PaintOn(QPainter& painter, const QImage& image)
     if (picW == 0) {
         if (showEmptyLabel_) {
             const QFontMetrics metrics = painter.fontMetrics();
-            TextOutOn(painter, (w - metrics.horizontalAdvance(emptyLabel_)) / 2,
-                      (h - metrics.height()) / 2, emptyLabel_);
+            TextOutOn(painter, (w - metrics.horizontalAdvance(emptyLabel_)) / 2, (h - metrics.height()) / 2,
+                emptyLabel_);
         }
         return;
     }
 
-    pictureRect_ = stretchRatio_ ? FitRect(area.Width(), area.Height(), picW, picH)
-                                 : TRect{0, 0, picW, picH};
+    pictureRect_
+        = stretchRatio_ ? FitRect(area.Width(), area.Height(), picW, picH) : TRect { 0, 0, picW, picH };
     if (showFrame3D_)
-        pictureRect_ = TRect{pictureRect_.Left + bevelWidth_, pictureRect_.Top + bevelWidth_,
-                             pictureRect_.Right + bevelWidth_, pictureRect_.Bottom + bevelWidth_};
+        pictureRect_ = TRect { pictureRect_.Left + bevelWidth_, pictureRect_.Top + bevelWidth_,
+            pictureRect_.Right + bevelWidth_, pictureRect_.Bottom + bevelWidth_ };
     if (centerView_)
         pictureRect_ = CenterRect(area, pictureRect_);
     if (!image.isNull()) {
         if (stretchRatio_)
-            painter.drawImage(QRect(pictureRect_.Left, pictureRect_.Top, pictureRect_.Width(),
-                                    pictureRect_.Height()),
-                              image);
+            painter.drawImage(
+                QRect(pictureRect_.Left, pictureRect_.Top, pictureRect_.Width(), pictureRect_.Height()),
+                image);
         else
             painter.drawImage(QPoint(pictureRect_.Left, pictureRect_.Top), image);
     }
@@ -291,12 +293,12 @@ void TFramedImage::PaintSurroundOn(QPainter& painter)
     const std::int32_t m = showFrame3D_ ? bevelWidth_ : 0;
     if (picture_->Width() > 0) {
         const TRect& d = pictureRect_;
-        FillBand(painter, TRect{m, m, d.Right, d.Top}, canvasBrush_);
-        FillBand(painter, TRect{d.Right, m, w - m, d.Bottom}, canvasBrush_);
-        FillBand(painter, TRect{d.Left, d.Bottom, w - m, h - m}, canvasBrush_);
-        FillBand(painter, TRect{m, d.Top, d.Left, h - m}, canvasBrush_);
+        FillBand(painter, TRect { m, m, d.Right, d.Top }, canvasBrush_);
+        FillBand(painter, TRect { d.Right, m, w - m, d.Bottom }, canvasBrush_);
+        FillBand(painter, TRect { d.Left, d.Bottom, w - m, h - m }, canvasBrush_);
+        FillBand(painter, TRect { m, d.Top, d.Left, h - m }, canvasBrush_);
     } else {
-        FillBand(painter, TRect{m, m, w - m, h - m}, canvasBrush_);
+        FillBand(painter, TRect { m, m, w - m, h - m }, canvasBrush_);
     }
     if (caption_.isEmpty())
         return;
@@ -315,8 +317,7 @@ void TFramedImage::PaintSurroundOn(QPainter& painter)
             shown.append(caption_.at(i));
         }
     }
-    TextOutOn(painter, (w - metrics.horizontalAdvance(shown)) / 2,
-              h - metrics.height() - bevelWidth_, shown);
+    TextOutOn(painter, (w - metrics.horizontalAdvance(shown)) / 2, h - metrics.height() - bevelWidth_, shown);
 }
 
 void TFramedImage::Frame3DOn(QPainter& painter)
@@ -332,10 +333,10 @@ void TFramedImage::Frame3DOn(QPainter& painter)
         const std::int32_t b = h - 1 - k;
         if (r < l || b < t)
             break;
-        FillBand(painter, TRect{l, t, r, t + 1}, highlight);         // top row, L..R-1
-        FillBand(painter, TRect{l, t, l + 1, b}, highlight);         // left column, T..B-1
-        FillBand(painter, TRect{r, t, r + 1, b + 1}, shadow);        // right column, T..B
-        FillBand(painter, TRect{l, b, r + 1, b + 1}, shadow);        // bottom row, L..R
+        FillBand(painter, TRect { l, t, r, t + 1 }, highlight); // top row, L..R-1
+        FillBand(painter, TRect { l, t, l + 1, b }, highlight); // left column, T..B-1
+        FillBand(painter, TRect { r, t, r + 1, b + 1 }, shadow); // right column, T..B
+        FillBand(painter, TRect { l, b, r + 1, b + 1 }, shadow); // bottom row, L..R
     }
 }
 

@@ -20,7 +20,11 @@ JpegDecoder::TDecodeOptions OptionsOf(const TJPEGImage& jpeg)
 // Resets a flag on every way out of a decode.
 class TFlagGuard final {
 public:
-    explicit TFlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    explicit TFlagGuard(bool& flag)
+        : flag_(flag)
+    {
+        flag_ = true;
+    }
     ~TFlagGuard() { flag_ = false; }
     TFlagGuard(const TFlagGuard&) = delete;
     TFlagGuard& operator=(const TFlagGuard&) = delete;

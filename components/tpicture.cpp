@@ -20,8 +20,7 @@ namespace {
 
 [[noreturn]] void ThrowFileError(const std::filesystem::path& file, int error)
 {
-    throw EPictureFileError("Cannot read picture file " + file.string() + ": " +
-                            std::strerror(error));
+    throw EPictureFileError("Cannot read picture file " + file.string() + ": " + std::strerror(error));
 }
 
 QByteArray ReadFileBytes(const std::filesystem::path& file)
@@ -73,7 +72,10 @@ std::unique_ptr<TGraphic> GraphicForExtension(const std::string& ext)
 
 } // namespace
 
-TPicture::TPicture(QObject* parent) : QObject(parent) {}
+TPicture::TPicture(QObject* parent)
+    : QObject(parent)
+{
+}
 
 TPicture::~TPicture() = default;
 

@@ -7,7 +7,10 @@
 
 namespace Components {
 
-TRasterImage::TRasterImage(QByteArray format) : format_(std::move(format)) {}
+TRasterImage::TRasterImage(QByteArray format)
+    : format_(std::move(format))
+{
+}
 
 void TRasterImage::LoadFromBytes(const QByteArray& data)
 {
@@ -19,8 +22,8 @@ void TRasterImage::LoadFromBytes(const QByteArray& data)
     reader.setDecideFormatFromContent(false);
     QImage image = reader.read();
     if (image.isNull())
-        throw EInvalidGraphic("Invalid " + format_.toStdString() + " picture: " +
-                              reader.errorString().toStdString());
+        throw EInvalidGraphic(
+            "Invalid " + format_.toStdString() + " picture: " + reader.errorString().toStdString());
     image_ = std::move(image);
     Changed();
 }

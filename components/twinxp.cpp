@@ -22,6 +22,9 @@ QObject* CheckedOwner(QObject* owner)
 
 } // namespace
 
-TWinXP::TWinXP(QObject* owner) : QObject(CheckedOwner(owner)) {}
+TWinXP::TWinXP(QObject* owner)
+    : QObject(CheckedOwner(owner))
+{
+}
 
 } // namespace Components

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::size_t lineEnd = text.find('\n');
     const std::string blockName(text.substr(0, std::min<std::size_t>(lineEnd, 64)));
-    const std::vector<std::string> original =
-        Platform::SplitLines(lineEnd == std::string_view::npos ? std::string_view() : text.substr(lineEnd + 1));
+    const std::vector<std::string> original = Platform::SplitLines(
+        lineEnd == std::string_view::npos ? std::string_view() : text.substr(lineEnd + 1));
     const auto count = static_cast<std::int32_t>(original.size());
 
     // The parser on every header and on a few other lines.
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool linesChanged = false;
     Removal::TRemainingNames remaining;
     const std::int32_t header = Removal::FindItemHeader(lines, blockName);
-    Removal::RemoveBlock(blockName, lines, surfaces, jpegs, bmps, previews, deleteScriptFile, linesChanged, header,
-                         &remaining);
+    Removal::RemoveBlock(blockName, lines, surfaces, jpegs, bmps, previews, deleteScriptFile, linesChanged,
+        header, &remaining);
 
     Check(!(deleteScriptFile && linesChanged));
     Check(lines.size() <= original.size());

@@ -108,7 +108,7 @@ bool TDirEnumeration::Next(TSearchRec& rec)
         unsigned char type = entry->d_type;
         mode_t mode = 0;
         if (type == DT_UNKNOWN || readAttributes_) {
-            struct stat st {};
+            struct stat st { };
             if (lstat(rec.HostPath.c_str(), &st) == 0) {
                 mode = st.st_mode;
                 type = S_ISDIR(mode) ? DT_DIR : S_ISLNK(mode) ? DT_LNK : DT_REG;

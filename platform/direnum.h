@@ -14,14 +14,14 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 
 // One directory entry, as the enumeration reports it.
 struct TSearchRec {
-    std::string Name;               // the name on disk, in CP1252
+    std::string Name; // the name on disk, in CP1252
     std::filesystem::path HostPath; // full host path of the entry
-    bool Directory = false;         // a real directory (never a link to one)
-    bool ReadOnly = false;          // none of the user, group and other write bits (only
-                                    // filled when the enumeration reads attributes)
-    bool Hidden = false;            // name begins with '.', as Wine maps it
-    bool Link = false;              // a symbolic link; reported as a file, never descended into
-    bool NameExact = true;          // false when the disk name has characters CP1252 lacks
+    bool Directory = false; // a real directory (never a link to one)
+    bool ReadOnly = false; // none of the user, group and other write bits (only
+                           // filled when the enumeration reads attributes)
+    bool Hidden = false; // name begins with '.', as Wine maps it
+    bool Link = false; // a symbolic link; reported as a file, never descended into
+    bool NameExact = true; // false when the disk name has characters CP1252 lacks
 };
 
 // Enumerates one directory with a mask, in the file system's order, without "." and "..".
@@ -33,8 +33,8 @@ public:
     TDirEnumeration() = default; // names nothing: IsOpen() is false
     // readAttributes false spares one stat per entry for walks that need only names and
     // kinds (ReadOnly then stays false).
-    explicit TDirEnumeration(const std::filesystem::path& hostDir, std::string mask = "*.*",
-                             bool readAttributes = true);
+    explicit TDirEnumeration(
+        const std::filesystem::path& hostDir, std::string mask = "*.*", bool readAttributes = true);
     ~TDirEnumeration();
     TDirEnumeration(TDirEnumeration&& other) noexcept;
     TDirEnumeration& operator=(TDirEnumeration&& other) noexcept;

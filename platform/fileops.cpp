@@ -52,7 +52,7 @@ std::filesystem::path FinalTarget(const std::filesystem::path& file)
 {
     std::filesystem::path current = file;
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
+        struct stat st { };
         if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
         std::error_code ec;
@@ -68,13 +68,13 @@ std::filesystem::path FinalTarget(const std::filesystem::path& file)
 
 bool HostFileExists(const std::filesystem::path& file)
 {
-    struct stat st {};
+    struct stat st { };
     return stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool HostDeleteFile(const std::filesystem::path& file)
 {
-    struct stat st {};
+    struct stat st { };
     if (lstat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
     if (!S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -106,7 +106,7 @@ std::string ReadFileBytes(const std::filesystem::path& file, std::string_view di
     TUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         throw EFileError(Display(file, displayName), ErrnoText(errno));
-    struct stat st {};
+    struct stat st { };
     if (fstat(fd.Get(), &st) != 0)
         throw EFileError(Display(file, displayName), ErrnoText(errno));
     if (S_ISDIR(st.st_mode))
@@ -141,7 +141,7 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, 
 
     mode_t mode = 0666;
     bool keepMode = false;
-    struct stat old {};
+    struct stat old { };
     if (stat(target.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode))
             throw EFileError(shown, ErrnoText(EISDIR));
@@ -192,13 +192,14 @@ std::vector<std::string> LoadLinesFromHost(const std::filesystem::path& file, st
     return SplitLines(ReadFileBytes(file, displayName));
 }
 
-void SaveLinesToHost(const std::filesystem::path& file, const std::vector<std::string>& lines,
-                     std::string_view displayName)
+void SaveLinesToHost(
+    const std::filesystem::path& file, const std::vector<std::string>& lines, std::string_view displayName)
 {
     // Writing a file anew fails on a read-only one, as on Windows and under Wine; the
     // rename of an atomic save would otherwise replace it regardless.
-    struct stat st {};
-    if (stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    struct stat st { };
+    if (stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)
+        && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         throw EFileError(Display(file, displayName), ErrnoText(EACCES));
     std::size_t total = 0;
     for (const auto& line : lines)

@@ -30,14 +30,15 @@ std::string ReadFileBytes(const std::filesystem::path& file, std::string_view di
 // given the old file's permissions and renamed over it. A link is followed, so the file it
 // points to is replaced and the link stays. On any failure the old file stays whole and
 // EFileError is raised.
-void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes,
-                     std::string_view displayName = {});
+void AtomicWriteFile(
+    const std::filesystem::path& file, std::string_view bytes, std::string_view displayName = {});
 
-std::vector<std::string> LoadLinesFromHost(const std::filesystem::path& file, std::string_view displayName = {});
+std::vector<std::string> LoadLinesFromHost(
+    const std::filesystem::path& file, std::string_view displayName = {});
 // CR LF after every line. A read-only file (no write bit for anyone) is not replaced:
 // EFileError, the file unchanged.
 void SaveLinesToHost(const std::filesystem::path& file, const std::vector<std::string>& lines,
-                     std::string_view displayName = {});
+    std::string_view displayName = {});
 
 // Windows-path file operations over a Wine prefix: what the program's logic calls.
 // Paths are CP1252 Windows paths; a path that names nothing (relative, empty, unmapped

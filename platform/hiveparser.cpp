@@ -130,7 +130,8 @@ char16_t FoldUnit(char16_t unit)
 int DecodeUnit(std::string_view text, std::size_t& p, char16_t units[2])
 {
     static constexpr unsigned char kUtf8Length[64] = {
-        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, // C0..DF
+        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+        1, // C0..DF
         2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, // E0..EF
         3, 3, 3, 3, 3, 3, 3, 3, // F0..F7
         0, 0, 0, 0, 0, 0, 0, 0, // F8..FF: never valid
@@ -145,15 +146,32 @@ int DecodeUnit(std::string_view text, std::size_t& p, char16_t units[2])
             return -1;
         char16_t control = 0;
         switch (e) {
-        case 'a': control = u'\a'; break;
-        case 'b': control = u'\b'; break;
-        case 'e': control = 0x1B; break;
-        case 'f': control = u'\f'; break;
-        case 'n': control = u'\n'; break;
-        case 'r': control = u'\r'; break;
-        case 't': control = u'\t'; break;
-        case 'v': control = u'\v'; break;
-        default: break;
+        case 'a':
+            control = u'\a';
+            break;
+        case 'b':
+            control = u'\b';
+            break;
+        case 'e':
+            control = 0x1B;
+            break;
+        case 'f':
+            control = u'\f';
+            break;
+        case 'n':
+            control = u'\n';
+            break;
+        case 'r':
+            control = u'\r';
+            break;
+        case 't':
+            control = u'\t';
+            break;
+        case 'v':
+            control = u'\v';
+            break;
+        default:
+            break;
         }
         if (control) {
             units[0] = control;
@@ -315,7 +333,7 @@ THeader ReadHeader(std::string_view s, std::size_t p, const std::u16string& targ
 
 struct TParsedValue {
     std::optional<TValue> Value; // nothing when Wine rejects the value's name
-    std::size_t End = 0;         // past the last line the value took
+    std::size_t End = 0; // past the last line the value took
 };
 
 struct TDataType {
@@ -431,7 +449,7 @@ TParsedValue ParseValueAt(std::string_view file, const TLine& line, std::size_t 
 }
 
 struct TSectionEnd {
-    std::size_t End = 0;           // begin of the next section line, or the file's end
+    std::size_t End = 0; // begin of the next section line, or the file's end
     std::size_t LastLineBegin = 0; // begin of the section's last physical line
 };
 
@@ -460,7 +478,6 @@ TSectionEnd ParseSection(std::string_view file, const TLine& header, TKeyValues&
     result.End = pos;
     return result;
 }
-
 
 // Whether the line after this one could be the continuation of a hex list: only a value
 // line or a continuation line can go on, and only through a backslash.
@@ -565,7 +582,8 @@ TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValue
                 break;
             const auto at = static_cast<std::size_t>(static_cast<const char*>(bracket) - file.data());
             std::size_t begin = at;
-            while (begin > pos && file[begin - 1] != '\n' && IsSpace(static_cast<unsigned char>(file[begin - 1])))
+            while (begin > pos && file[begin - 1] != '\n'
+                && IsSpace(static_cast<unsigned char>(file[begin - 1])))
                 --begin;
             if (file[begin - 1] != '\n') {
                 pos = at + 1;
@@ -612,8 +630,8 @@ TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValue
     return found ? TKeyLookup::Found : TKeyLookup::NoKey;
 }
 
-std::optional<std::size_t> DecodeString(std::string_view text, std::size_t pos, char endChar,
-                                        std::u16string& out)
+std::optional<std::size_t> DecodeString(
+    std::string_view text, std::size_t pos, char endChar, std::u16string& out)
 {
     out.clear();
     const auto end = static_cast<unsigned char>(endChar);
@@ -652,8 +670,8 @@ std::u16string StringData(std::string_view data)
 {
     std::u16string text;
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(data[i])
-                                                | (static_cast<unsigned char>(data[i + 1]) << 8));
+        const auto unit = static_cast<char16_t>(
+            static_cast<unsigned char>(data[i]) | (static_cast<unsigned char>(data[i + 1]) << 8));
         if (unit == 0)
             break;
         text += unit;
@@ -664,7 +682,7 @@ std::u16string StringData(std::string_view data)
 std::string WithoutRanges(std::string_view file, std::vector<TByteRange> ranges)
 {
     std::sort(ranges.begin(), ranges.end(),
-              [](const TByteRange& a, const TByteRange& b) { return a.Begin < b.Begin; });
+        [](const TByteRange& a, const TByteRange& b) { return a.Begin < b.Begin; });
     std::string out;
     out.reserve(file.size());
     std::size_t pos = 0;

@@ -71,8 +71,8 @@ TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValue
 // escapes \a \b \e \f \n \r \t \v, \x with 1 to 4 hex digits, octal \0..\7 with up to 3
 // digits, any other \c as c; raw UTF-8 is decoded and invalid UTF-8 bytes are dropped.
 // Returns the offset just past endChar, or nothing when endChar is missing.
-std::optional<std::size_t> DecodeString(std::string_view text, std::size_t pos, char endChar,
-                                        std::u16string& out);
+std::optional<std::size_t> DecodeString(
+    std::string_view text, std::size_t pos, char endChar, std::u16string& out);
 
 // Wine's name comparison: UTF-16 unit by unit, ignoring case.
 std::u16string FoldCase(std::u16string_view name);

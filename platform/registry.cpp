@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <fcntl.h>
+#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,12 +53,13 @@ public:
     explicit THiveBytes(const std::filesystem::path& file)
     {
         TUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat st {};
+        struct stat st { };
         if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0)
             throw EFileError(file.string(), std::strerror(errno));
         if (S_ISDIR(st.st_mode))
             throw EFileError(file.string(), std::strerror(EISDIR));
-        memory_ = std::make_unique<TAnonymousMemory>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
+        memory_ = std::make_unique<TAnonymousMemory>(
+            static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
         for (;;) {
             if (size_ == memory_->Size()) {
                 // The file grew while being read.
@@ -87,7 +88,7 @@ private:
 
 bool PathExists(const std::filesystem::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -95,13 +96,13 @@ bool PathExists(const std::filesystem::path& path)
 // F_GETLK only reports locks of other processes, which the server always is.
 bool ServerFolderLive(const std::filesystem::path& dir)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat((dir / "socket").c_str(), &st) != 0)
         return false;
     TUniqueFd lock(::open((dir / "lock").c_str(), O_RDONLY | O_CLOEXEC));
     if (lock.Get() < 0)
         return false;
-    struct flock query {};
+    struct flock query { };
     query.l_type = F_WRLCK;
     query.l_whence = SEEK_SET;
     query.l_start = 0;
@@ -114,7 +115,7 @@ bool ServerFolderLive(const std::filesystem::path& dir)
 std::optional<std::string> DebianServerFolderName(const TWinePrefix& prefix)
 {
     const auto file = prefix.Root() / "wineserver";
-    struct stat st {};
+    struct stat st { };
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 4096)
         return std::nullopt;
     std::string name;
@@ -133,7 +134,7 @@ std::optional<std::string> DebianServerFolderName(const TWinePrefix& prefix)
 void WriteHive(const std::filesystem::path& hive, std::string_view bytes)
 {
     const std::string shown = hive.string();
-    struct stat st {};
+    struct stat st { };
     if (::stat(hive.c_str(), &st) != 0 || st.st_nlink <= 1) {
         AtomicWriteFile(hive, bytes, shown);
         return;
@@ -143,7 +144,8 @@ void WriteHive(const std::filesystem::path& hive, std::string_view bytes)
         throw EFileError(shown, std::strerror(errno));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        const ssize_t n
+            = ::pwrite(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -189,12 +191,12 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
 
 bool WineServerRunning(const TWinePrefix& prefix, const std::filesystem::path& tmpRoot)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(prefix.Root().c_str(), &st) != 0)
         return false;
     char folder[64];
     std::snprintf(folder, sizeof folder, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
-                  static_cast<unsigned long long>(st.st_ino));
+        static_cast<unsigned long long>(st.st_ino));
     if (ServerFolderLive(tmpRoot / (".wine-" + std::to_string(::getuid())) / folder))
         return true;
     const auto debianName = DebianServerFolderName(prefix);

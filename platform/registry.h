@@ -24,11 +24,11 @@ public:
 // Why the last OpenKey / OpenKeyReadOnly failed.
 enum class TRegistryFailure {
     None,
-    NoHive,       // user.reg missing
-    Unreadable,   // user.reg cannot be read
-    Unparseable,  // not a Wine registry file
-    NoKey,        // the key does not exist
-    HostRunning,  // a wineserver runs for the prefix: Wine would overwrite any change
+    NoHive, // user.reg missing
+    Unreadable, // user.reg cannot be read
+    Unparseable, // not a Wine registry file
+    NoKey, // the key does not exist
+    HostRunning, // a wineserver runs for the prefix: Wine would overwrite any change
 };
 
 // Where wineserver keeps its per-prefix folders.

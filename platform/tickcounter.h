@@ -8,6 +8,9 @@ namespace Platform {
 std::uint32_t GetTickCount();
 
 // Milliseconds from start to now, correct across one wrap of the counter.
-inline std::uint32_t TicksBetween(std::uint32_t start, std::uint32_t now) { return now - start; }
+inline std::uint32_t TicksBetween(std::uint32_t start, std::uint32_t now)
+{
+    return now - start;
+}
 
 } // namespace Platform

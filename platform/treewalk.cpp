@@ -74,7 +74,7 @@ public:
                 continue;
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
-                struct stat st {};
+                struct stat st { };
                 if (::fstatat(dirFd, diskName, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
                 type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;

@@ -13,10 +13,10 @@ namespace Platform {
 
 // A file (or link) met by the walk. The views are valid during the visit only.
 struct TTreeFile {
-    std::string_view Name;          // the name in CP1252
-    bool NameExact = true;          // false when CP1252 cannot spell the disk name
-    std::string_view DiskName;      // the name on disk
-    std::string_view HostDir;       // host path of the folder that holds it
+    std::string_view Name; // the name in CP1252
+    bool NameExact = true; // false when CP1252 cannot spell the disk name
+    std::string_view DiskName; // the name on disk
+    std::string_view HostDir; // host path of the folder that holds it
     std::string_view WindowsSubdir; // CP1252 path of that folder below the root, each
                                     // component followed by a backslash ("" at the root)
 

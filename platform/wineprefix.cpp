@@ -22,7 +22,7 @@ bool IsSeparator(char c)
 
 bool Exists(const std::filesystem::path& p)
 {
-    struct stat st {};
+    struct stat st { };
     return lstat(p.c_str(), &st) == 0;
 }
 
@@ -50,8 +50,8 @@ TWinePrefix TWinePrefix::FromEnvironment()
     return TWinePrefix(std::filesystem::path(homeDir) / ".wine");
 }
 
-std::optional<std::filesystem::path> ResolveComponentIgnoringCase(const std::filesystem::path& dir,
-                                                                   const std::string& utf8Name)
+std::optional<std::filesystem::path> ResolveComponentIgnoringCase(
+    const std::filesystem::path& dir, const std::string& utf8Name)
 {
     if (Exists(dir / utf8Name))
         return dir / utf8Name;

@@ -33,7 +33,7 @@ private:
 
 // Looks up one component below a host directory: the exact name when it exists,
 // otherwise the first entry whose name equals it ignoring ASCII case; empty when none.
-std::optional<std::filesystem::path> ResolveComponentIgnoringCase(const std::filesystem::path& dir,
-                                                                   const std::string& utf8Name);
+std::optional<std::filesystem::path> ResolveComponentIgnoringCase(
+    const std::filesystem::path& dir, const std::string& utf8Name);
 
 } // namespace Platform

@@ -7,7 +7,8 @@
 
 namespace Removal {
 
-void DeleteFileInTree(const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view fileName)
+void DeleteFileInTree(
+    const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view fileName)
 {
     DeleteFilesInTree(fileSystem, dir, { std::string(fileName) });
 }
@@ -15,8 +16,8 @@ void DeleteFileInTree(const Platform::TFileSystem& fileSystem, std::string_view 
 // One walk of the tree, deleting every file whose name, ASCII letters lower-cased, is one
 // of the names. A name CP1252 cannot spell exactly stands for another file than the one it
 // reads as, so it never matches.
-void DeleteFilesInTree(const Platform::TFileSystem& fileSystem, std::string_view dir,
-                       const std::vector<std::string>& names)
+void DeleteFilesInTree(
+    const Platform::TFileSystem& fileSystem, std::string_view dir, const std::vector<std::string>& names)
 {
     const auto hostDir = fileSystem.ToHostPath(dir);
     if (!hostDir || names.empty())
@@ -37,7 +38,8 @@ void DeleteFilesInTree(const Platform::TFileSystem& fileSystem, std::string_view
     });
 }
 
-int DeleteSurfaceFile(const Platform::TFileSystem& fileSystem, std::string_view agencyDir, std::string_view name)
+int DeleteSurfaceFile(
+    const Platform::TFileSystem& fileSystem, std::string_view agencyDir, std::string_view name)
 {
     // Names come from script files: one that climbs or descends must not reach a file
     // outside the surface folder.

@@ -19,14 +19,16 @@ inline constexpr int kNoSurfaceFile = 2;
 // Deletes every file called fileName (ASCII case ignored, whole name) in dir (a Windows
 // path) and in its subdirectories whose names have no full stop. Only entry names are
 // compared, so nothing outside the tree is reached; links are never followed.
-void DeleteFileInTree(const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view fileName);
+void DeleteFileInTree(
+    const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view fileName);
 
 // Deletes exactly what DeleteFileInTree once per name would, in one walk of the tree.
-void DeleteFilesInTree(const Platform::TFileSystem& fileSystem, std::string_view dir,
-                       const std::vector<std::string>& names);
+void DeleteFilesInTree(
+    const Platform::TFileSystem& fileSystem, std::string_view dir, const std::vector<std::string>& names);
 
 // Deletes agencyDir + "Srf\" + name. A name that is a path (with "\", "/", ":" or "..")
 // names no surface file.
-int DeleteSurfaceFile(const Platform::TFileSystem& fileSystem, std::string_view agencyDir, std::string_view name);
+int DeleteSurfaceFile(
+    const Platform::TFileSystem& fileSystem, std::string_view agencyDir, std::string_view name);
 
 } // namespace Removal

@@ -46,7 +46,7 @@ void TRemainingNames::Add(const TScriptBlock& block)
 }
 
 void TRemainingNames::RemoveUsed(std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-                                 std::vector<std::string>& bmpList) const
+    std::vector<std::string>& bmpList) const
 {
     EraseUsed(surfaceList, surfaces_);
     EraseUsed(jpegList, jpegs_);

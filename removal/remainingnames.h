@@ -21,7 +21,7 @@ public:
     // Drops from each list every name a remaining block of the same kind uses; order and
     // duplicates of the other names stay.
     void RemoveUsed(std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-                    std::vector<std::string>& bmpList) const;
+        std::vector<std::string>& bmpList) const;
 
 private:
     std::string surfaces_;

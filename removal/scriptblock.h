@@ -13,12 +13,12 @@ inline constexpr std::size_t kMaxNameLength = 50;
 // fixed capacity: a block keeps every name it references, in the order found, so that
 // every name it uses can protect its file.
 struct TScriptBlock {
-    std::string HeaderName;                // with its "furn" or "serv" prefix
+    std::string HeaderName; // with its "furn" or "serv" prefix
     std::vector<std::string> SurfaceNames; // each with ".srf"
-    std::vector<std::string> BmpNames;     // each with ".bmp"
-    std::vector<std::string> JpegNames;    // each containing ".jpg"
-    std::int32_t FirstLine = 0;            // index of the header line
-    std::int32_t EndLine = 0;              // first line after the end marker
+    std::vector<std::string> BmpNames; // each with ".bmp"
+    std::vector<std::string> JpegNames; // each containing ".jpg"
+    std::int32_t FirstLine = 0; // index of the header line
+    std::int32_t EndLine = 0; // first line after the end marker
 
     std::int32_t SurfaceCount() const { return static_cast<std::int32_t>(SurfaceNames.size()); }
     std::int32_t BmpCount() const { return static_cast<std::int32_t>(BmpNames.size()); }

@@ -73,7 +73,8 @@ void ExtractWithMarker(std::string_view body, std::string_view marker, TScriptBl
             if (Platform::Contains(texture, ".jpg"))
                 block.JpegNames.push_back(CompleteAndCut(texture, false, {}));
             else
-                block.BmpNames.push_back(CompleteAndCut(texture, !Platform::Contains(texture, ".bmp"), ".bmp"));
+                block.BmpNames.push_back(
+                    CompleteAndCut(texture, !Platform::Contains(texture, ".bmp"), ".bmp"));
         }
         const std::size_t surfaceEnd = surfaceSeparators.From(pos);
         if (surfaceEnd == std::string_view::npos || surfaceEnd == pos)
@@ -201,7 +202,9 @@ std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t head
         const std::string afterFunction = ReplaceAll(" ", "", std::string_view(header).substr(function + 8));
         const std::size_t paren = afterFunction.find('(');
         if (paren != std::string::npos)
-            block.HeaderName = std::string(Platform::TrimView(std::string_view(afterFunction).substr(0, paren)).substr(0, kMaxNameLength));
+            block.HeaderName
+                = std::string(Platform::TrimView(std::string_view(afterFunction).substr(0, paren))
+                                  .substr(0, kMaxNameLength));
     }
 
     // Each line is normalised straight onto the end of the body text; the end marker's

@@ -22,8 +22,9 @@ void Append(std::vector<std::string>& list, const std::vector<std::string>& name
     list.insert(list.end(), names.begin(), names.end());
 }
 
-void AddNames(const TScriptBlock& block, std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-              std::vector<std::string>& bmpList, std::vector<std::string>& previewList)
+void AddNames(const TScriptBlock& block, std::vector<std::string>& surfaceList,
+    std::vector<std::string>& jpegList, std::vector<std::string>& bmpList,
+    std::vector<std::string>& previewList)
 {
     Append(surfaceList, block.SurfaceNames);
     Append(jpegList, block.JpegNames);
@@ -89,17 +90,18 @@ std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_v
         if (trimmed.size() < 8 || !Platform::EqualsIgnoreAsciiCase(trimmed.substr(0, 8), "function"))
             continue;
         lower.resize(line.size());
-        std::transform(line.begin(), line.end(), lower.begin(), [](char c) { return Platform::LowerAscii(c); });
+        std::transform(
+            line.begin(), line.end(), lower.begin(), [](char c) { return Platform::LowerAscii(c); });
         if (IsHeaderFor(lower, furnKey) || IsHeaderFor(lower, servKey))
             return i;
     }
     return -1;
 }
 
-void RemoveBlock(std::string_view blockName, std::vector<std::string>& lines, std::vector<std::string>& surfaceList,
-                 std::vector<std::string>& jpegList, std::vector<std::string>& bmpList,
-                 std::vector<std::string>& previewList, bool& deleteScriptFile, bool& linesChanged,
-                 std::int32_t headerIndex, TRemainingNames* remaining)
+void RemoveBlock(std::string_view blockName, std::vector<std::string>& lines,
+    std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
+    std::vector<std::string>& bmpList, std::vector<std::string>& previewList, bool& deleteScriptFile,
+    bool& linesChanged, std::int32_t headerIndex, TRemainingNames* remaining)
 {
     linesChanged = false;
     deleteScriptFile = false;
@@ -144,16 +146,17 @@ void RemoveBlock(std::string_view blockName, std::vector<std::string>& lines, st
         const TScriptBlock& block = **it;
         if (static_cast<std::int32_t>(lines.size()) > block.FirstLine)
             lines.erase(lines.begin() + block.FirstLine,
-                        lines.begin() + std::min<std::int32_t>(block.EndLine, static_cast<std::int32_t>(lines.size())));
+                lines.begin()
+                    + std::min<std::int32_t>(block.EndLine, static_cast<std::int32_t>(lines.size())));
         linesChanged = true;
     }
     others.RemoveUsed(surfaceList, jpegList, bmpList);
 }
 
-bool StripScript(const std::filesystem::path& scriptFile, std::string_view scriptPath, std::string_view blockName,
-                 std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-                 std::vector<std::string>& bmpList, std::vector<std::string>& previewList,
-                 bool& deleteScriptFile, TRemainingNames* remaining)
+bool StripScript(const std::filesystem::path& scriptFile, std::string_view scriptPath,
+    std::string_view blockName, std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
+    std::vector<std::string>& bmpList, std::vector<std::string>& previewList, bool& deleteScriptFile,
+    TRemainingNames* remaining)
 {
     deleteScriptFile = false;
     std::vector<std::string> lines = Platform::LoadLinesFromHost(scriptFile, scriptPath);
@@ -166,16 +169,16 @@ bool StripScript(const std::filesystem::path& scriptFile, std::string_view scrip
     }
     bool linesChanged = false;
     RemoveBlock(blockName, lines, surfaceList, jpegList, bmpList, previewList, deleteScriptFile, linesChanged,
-                header, remaining);
+        header, remaining);
     if (linesChanged)
         Platform::SaveLinesToHost(scriptFile, lines, scriptPath);
     return true;
 }
 
-int ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir, std::string_view blockName,
-                std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-                std::vector<std::string>& bmpList, std::vector<std::string>& previewList,
-                const std::function<void()>& processMessages)
+int ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir,
+    std::string_view blockName, std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
+    std::vector<std::string>& bmpList, std::vector<std::string>& previewList,
+    const std::function<void()>& processMessages)
 {
     surfaceList.clear();
     jpegList.clear();
@@ -195,7 +198,7 @@ int ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view import
             const std::string scriptPath = std::string(importDir) + rec.Name;
             bool deleteScriptFile = false;
             if (StripScript(rec.HostPath, scriptPath, blockName, surfaceList, jpegList, bmpList, previewList,
-                            deleteScriptFile, &remaining)
+                    deleteScriptFile, &remaining)
                 && deleteScriptFile) {
                 if (Platform::HostDeleteFile(rec.HostPath))
                     anyDeleted = true;

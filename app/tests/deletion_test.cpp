@@ -65,7 +65,7 @@ protected:
     // answering the question with the button named answer, or with the Enter key when
     // answer is kEnterKey. onMessage, when given, handles the message dialog that follows.
     void Delete(const char* combo, const char* button, int index, const char* answer,
-                std::function<void(QWidget&)> onMessage = {})
+        std::function<void(QWidget&)> onMessage = {})
     {
         auto* list = Child<QComboBox>(combo);
         list->setCurrentIndex(index);
@@ -124,10 +124,10 @@ TEST_F(DeletionTest, FurnitureSharingItsScriptFileLosesOnlyItsBlockAndTheFilesNo
         << questionTexts.join('|').toStdString();
     EXPECT_EQ(questionButtons, QStringList({ "&Ja", "&Nein" }));
     EXPECT_EQ(statusTexts,
-              QStringList({ "Suche Uni-Datei ...", QString::fromUtf8("Lösche Uni-Datei ..."),
-                            QString::fromUtf8("Lösche Texturen ..."), QString::fromUtf8("Lösche Vorschaubild ..."),
-                            QString::fromUtf8("Lösche Surface-Datei ..."),
-                            QString::fromUtf8("Lösche Registrierungsdaten ..."), "OK" }));
+        QStringList({ "Suche Uni-Datei ...", QString::fromUtf8("Lösche Uni-Datei ..."),
+            QString::fromUtf8("Lösche Texturen ..."), QString::fromUtf8("Lösche Vorschaubild ..."),
+            QString::fromUtf8("Lösche Surface-Datei ..."),
+            QString::fromUtf8("Lösche Registrierungsdaten ..."), "OK" }));
     EXPECT_TRUE(busySeen);
 
     // The block's seven lines are gone and every line ends with CR LF. The scan turns
@@ -165,13 +165,14 @@ TEST_F(DeletionTest, FurnitureSharingItsScriptFileLosesOnlyItsBlockAndTheFilesNo
         }
     }
 
-    EXPECT_EQ(TestSupport::ReadAll(host.UserHive), WithoutLineContaining(hiveBefore, "\"Tisch01:2\"=\"Tisch\""));
+    EXPECT_EQ(
+        TestSupport::ReadAll(host.UserHive), WithoutLineContaining(hiveBefore, "\"Tisch01:2\"=\"Tisch\""));
     EXPECT_NE(hiveBefore, WithoutLineContaining(hiveBefore, "\"Tisch01:2\"=\"Tisch\""));
 
     auto* furniture = Child<QComboBox>("FurnCombo");
-    EXPECT_EQ(Lines(*furniture), QStringList({ "anrichte", QString::fromUtf8("Bank Öko"),
-                                               QString::fromUtf8("Bett 140 € ß"), "Couchtisch \"Glas\"",
-                                               QString::fromUtf8("Sessel Ä"), QString::fromUtf8("Stühle") }));
+    EXPECT_EQ(Lines(*furniture),
+        QStringList({ "anrichte", QString::fromUtf8("Bank Öko"), QString::fromUtf8("Bett 140 € ß"),
+            "Couchtisch \"Glas\"", QString::fromUtf8("Sessel Ä"), QString::fromUtf8("Stühle") }));
     EXPECT_EQ(MainForm->FurnitureCount, 6);
     EXPECT_EQ(furniture->currentIndex(), 0);
     EXPECT_EQ(MainForm->GadgetCount, 4);
@@ -196,14 +197,14 @@ TEST_F(DeletionTest, GadgetAloneInItsScriptFileTakesTheFileAlongInEnglish)
 
     EXPECT_TRUE(questionTexts.contains(QStringLiteral("Do you really want to delete this gadget?")));
     EXPECT_EQ(questionButtons, QStringList({ "&Yes", "&No" }));
-    EXPECT_EQ(statusTexts, QStringList({ "Searching for uni-files ...", "Deleting uni-file ...", "Deleting textures ...",
-                                         "Deleting preview image ...", "Deleting surface file ...",
-                                         "Deleting registry keys ...", "OK" }));
+    EXPECT_EQ(statusTexts,
+        QStringList({ "Searching for uni-files ...", "Deleting uni-file ...", "Deleting textures ...",
+            "Deleting preview image ...", "Deleting surface file ...", "Deleting registry keys ...", "OK" }));
     for (const fs::path& file : SampleHost::FilesRemovedWith(uhr))
         EXPECT_FALSE(fs::exists(file)) << file;
     EXPECT_FALSE(fs::exists(uhr.ScriptFile));
     EXPECT_EQ(Lines(*Child<QComboBox>("GadgetCombo")),
-              QStringList({ QString::fromUtf8("Kinderstühle"), "Lampe", QString::fromUtf8("Vase Übergröße") }));
+        QStringList({ QString::fromUtf8("Kinderstühle"), "Lampe", QString::fromUtf8("Vase Übergröße") }));
     EXPECT_EQ(MainForm->GadgetCount, 3);
     EXPECT_EQ(MainForm->FurnitureCount, 7);
 }
@@ -271,7 +272,7 @@ TEST_F(DeletionTest, ScriptFileThatCannotBeDeletedIsReportedAndNothingElseIsDele
         << messageTexts.join('|').toStdString();
     EXPECT_TRUE(errorPicture);
     EXPECT_EQ(statusTexts,
-              QStringList({ "Suche Uni-Datei ...", QString::fromUtf8("Lösche Uni-Datei ..."), "Fehler" }));
+        QStringList({ "Suche Uni-Datei ...", QString::fromUtf8("Lösche Uni-Datei ..."), "Fehler" }));
     EXPECT_TRUE(busySeen);
 
     EXPECT_TRUE(fs::exists(uhr.ScriptFile));

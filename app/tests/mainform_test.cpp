@@ -83,12 +83,12 @@ TEST_F(MainFormTest, ControlsHaveTheirDesignedNamesParentsAndPlaces)
     EXPECT_EQ(MainForm->pos(), QPoint(257, 170));
     EXPECT_EQ(MainForm->font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(MainForm->font().pixelSize(), 12);
-    EXPECT_EQ(Child<QTabWidget>("PageControl1")->currentWidget()->objectName(), QStringLiteral("MoebelSheet"));
+    EXPECT_EQ(
+        Child<QTabWidget>("PageControl1")->currentWidget()->objectName(), QStringLiteral("MoebelSheet"));
 
     // The keyboard walks the controls in their designed order.
     QWidget* expectedOrder[] = { Child<QWidget>("FurnCombo"), Child<QWidget>("DelMoebelKnopf"),
-                                 Child<QWidget>("GadgetCombo"), Child<QWidget>("DelGadgetKnopf"),
-                                 Child<QWidget>("OKKnopf") };
+        Child<QWidget>("GadgetCombo"), Child<QWidget>("DelGadgetKnopf"), Child<QWidget>("OKKnopf") };
     for (std::size_t i = 0; i + 1 < std::size(expectedOrder); ++i)
         EXPECT_EQ(NextTabStop(expectedOrder[i]), expectedOrder[i + 1]) << i;
 }
@@ -119,15 +119,14 @@ TEST_P(CaptionTest, ApplyLanguageSetsTheCaptionsOfTheInterfaceLanguage)
     EXPECT_EQ(MainForm->windowTitle(), U("Zorvik V1.00 Beta 1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothLanguages, CaptionTest,
-    testing::Values(CaptionCase { "de_DE.UTF-8", "Möbel", "Gegenstände", "Möbel löschen", "Gegenstand löschen",
-                                  "Schließen" },
-                    CaptionCase { "de_CH.UTF-8", "Möbel", "Gegenstände", "Möbel löschen", "Gegenstand löschen",
-                                  "Schließen" },
-                    CaptionCase { "en_US.UTF-8", "Furnitures", "Gadgets", "Delete Furniture", "Delete Gadget", "Close" },
-                    CaptionCase { "fr_FR.UTF-8", "Furnitures", "Gadgets", "Delete Furniture", "Delete Gadget",
-                                  "Close" }));
+INSTANTIATE_TEST_SUITE_P(BothLanguages, CaptionTest,
+    testing::Values(CaptionCase { "de_DE.UTF-8", "Möbel", "Gegenstände", "Möbel löschen",
+                        "Gegenstand löschen", "Schließen" },
+        CaptionCase {
+            "de_CH.UTF-8", "Möbel", "Gegenstände", "Möbel löschen", "Gegenstand löschen", "Schließen" },
+        CaptionCase { "en_US.UTF-8", "Furnitures", "Gadgets", "Delete Furniture", "Delete Gadget", "Close" },
+        CaptionCase {
+            "fr_FR.UTF-8", "Furnitures", "Gadgets", "Delete Furniture", "Delete Gadget", "Close" }));
 
 TEST_F(MainFormTest, WithoutAnInstallationTheDesignedCaptionsStay)
 {
@@ -157,7 +156,8 @@ TEST_F(MainFormTest, StatusPanelIsPlacedByTheOuterSizeOfTheWindow)
         EXPECT_TRUE(panel->isVisible());
     }
     // A text wider than the label is cut off at its right edge: the label keeps its size.
-    const char* wide = "Lauf mit einem Text, der weit \xfc" "ber den rechten Rand des Labels hinausgeht";
+    const char* wide = "Lauf mit einem Text, der weit \xfc"
+                       "ber den rechten Rand des Labels hinausgeht";
     MainForm->ShowStatus(wide);
     EXPECT_EQ(Child<QLabel>("StatusLabel")->geometry(), QRect(24, 50, 210, 15));
     MainForm->HideStatusPanel();
@@ -209,7 +209,11 @@ TEST(GuardedCall, AFailureInAHandlerReachesTheStandardErrorBox)
             shown = message->text();
         box.close();
     });
-    Guarded::Run(&owner, [] { throw Platform::EFileError("C:\\Import\\Ostrel{M\xf6" "bel}.uni", "Permission denied"); });
+    Guarded::Run(&owner, [] {
+        throw Platform::EFileError("C:\\Import\\Ostrel{M\xf6"
+                                   "bel}.uni",
+            "Permission denied");
+    });
     EXPECT_TRUE(shown.contains(U("Ostrel{Möbel}.uni"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(U("Permission denied"))) << shown.toStdString();
 }

@@ -48,7 +48,8 @@ void ExpectViewEmpty(Components::TFramedImage& view)
 {
     EXPECT_TRUE(view.Picture().Empty());
     const QImage shown = view.grab().toImage();
-    EXPECT_TRUE(Near(shown.pixelColor(50, 37), view.Color(), 2)) << shown.pixelColor(50, 37).name().toStdString();
+    EXPECT_TRUE(Near(shown.pixelColor(50, 37), view.Color(), 2))
+        << shown.pixelColor(50, 37).name().toStdString();
 }
 
 const Catalogue::TMoebelItem& SelectedItem(const QComboBox& combo)
@@ -78,8 +79,9 @@ TEST_F(StartUpTest, BothListsAreSortedWithTheirFirstItemSelectedAndPreviewed)
     auto* furniture = Child<QComboBox>("FurnCombo");
     auto* gadgets = Child<QComboBox>("GadgetCombo");
 
-    EXPECT_EQ(Lines(*furniture), QStringList({ "anrichte", "Bank Öko", "Bett 140 € ß", "Couchtisch \"Glas\"",
-                                               "Sessel Ä", "Stühle", "Tisch" }));
+    EXPECT_EQ(Lines(*furniture),
+        QStringList({ "anrichte", "Bank Öko", "Bett 140 € ß", "Couchtisch \"Glas\"", "Sessel Ä", "Stühle",
+            "Tisch" }));
     EXPECT_EQ(Lines(*gadgets), QStringList({ "Kinderstühle", "Lampe", "Uhr \\ Wand", "Vase Übergröße" }));
     EXPECT_EQ(MainForm->FurnitureCount, 7);
     EXPECT_EQ(MainForm->GadgetCount, 4);
@@ -89,7 +91,8 @@ TEST_F(StartUpTest, BothListsAreSortedWithTheirFirstItemSelectedAndPreviewed)
 
     const auto& anrichte = SampleHost::FindItem(host, "Anrichte05");
     EXPECT_EQ(SelectedItem(*furniture).ValueName, "Anrichte05");
-    EXPECT_EQ(SelectedItem(*furniture).PreviewFile, "C:\\Programme\\Plansmith\\Agency\\BMP\\__FDlg_Anrichte05.bmp");
+    EXPECT_EQ(
+        SelectedItem(*furniture).PreviewFile, "C:\\Programme\\Plansmith\\Agency\\BMP\\__FDlg_Anrichte05.bmp");
     ExpectViewShows(*Child<QWidget>("MoebelImage"), anrichte.PreviewFile);
 
     const auto& stuehle = SampleHost::FindItem(host, Platform::Utf8ToCp1252("Stühle03"));
@@ -112,7 +115,8 @@ TEST_F(StartUpTest, UserSelectionShowsThatItemsPreviewAndServItemsAreSearchedWit
     ExpectViewShows(*view, SampleHost::FindItem(host, "Couchtisch").PreviewFile);
 
     UserSelects(*furniture, 1); // Bank Öko, block servBank
-    EXPECT_EQ(SelectedItem(*furniture).PreviewFile, "C:\\Programme\\Plansmith\\Agency\\JPG\\Reserve\\__fdlg_Bank.bmp");
+    EXPECT_EQ(SelectedItem(*furniture).PreviewFile,
+        "C:\\Programme\\Plansmith\\Agency\\JPG\\Reserve\\__fdlg_Bank.bmp");
     ExpectViewShows(*view, bankPicture);
 
     // The serv rule runs at every selection, whatever the item found before.
@@ -120,7 +124,7 @@ TEST_F(StartUpTest, UserSelectionShowsThatItemsPreviewAndServItemsAreSearchedWit
     UserSelects(*furniture, 2);
     UserSelects(*furniture, 1);
     EXPECT_EQ(SelectedItem(*furniture).PreviewFile,
-              "C:\\Programme\\Plansmith\\Agency\\BMP\\Vorschau\\__FDlg_servBank.bmp");
+        "C:\\Programme\\Plansmith\\Agency\\BMP\\Vorschau\\__FDlg_servBank.bmp");
     ExpectViewShows(*view, SampleHost::FindItem(host, "servBank").PreviewFile);
 
     // Programmatic selection raises no change: the view stays.
@@ -135,7 +139,8 @@ TEST_F(StartUpTest, APreviewThatCannotBeLoadedEmptiesTheView)
     MainForm->show();
     auto* furniture = Child<QComboBox>("FurnCombo");
     auto* view = Child<Components::TFramedImage>("MoebelImage");
-    std::ofstream(SampleHost::FindItem(host, "Bett").PreviewFile, std::ios::binary | std::ios::trunc) << "kein Bild";
+    std::ofstream(SampleHost::FindItem(host, "Bett").PreviewFile, std::ios::binary | std::ios::trunc)
+        << "kein Bild";
 
     UserSelects(*furniture, 2); // Bett 140 € ß
     EXPECT_FALSE(SelectedItem(*furniture).PreviewFile.empty());
@@ -184,7 +189,8 @@ TEST_F(StartUpTest, WithoutAnInstallationTheMessageIsShownAndTheProgramEnds)
     MainForm->show();
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(title, QStringLiteral("Zorvik"));
-    EXPECT_TRUE(texts.contains(QStringLiteral("No Ostrel installation found."))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("No Ostrel installation found.")))
+        << texts.join('|').toStdString();
 }
 
 } // namespace

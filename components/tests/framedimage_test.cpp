@@ -89,10 +89,9 @@ TEST_F(FramedImageTest, StartsWithTheDesignedValues)
     TFramedImage fresh;
     EXPECT_EQ(fresh.size(), QSize(105, 105));
     EXPECT_EQ(fresh.BevelWidth(), 1);
-    EXPECT_FALSE(fresh.ShowFrame3D() || fresh.StretchRatio() || fresh.CenterView() ||
-                 fresh.ShowEmptyLabel() || fresh.Checked() || fresh.JPEGGrayscale() ||
-                 fresh.JPEGSmoothing() || fresh.JPEGProgressiveEncoding() ||
-                 fresh.JPEGProgressiveDisplay());
+    EXPECT_FALSE(fresh.ShowFrame3D() || fresh.StretchRatio() || fresh.CenterView() || fresh.ShowEmptyLabel()
+        || fresh.Checked() || fresh.JPEGGrayscale() || fresh.JPEGSmoothing()
+        || fresh.JPEGProgressiveEncoding() || fresh.JPEGProgressiveDisplay());
     EXPECT_EQ(fresh.JPEGPixelFormat(), TJPEGPixelFormat::jf24Bit);
     EXPECT_EQ(fresh.JPEGScale(), TJPEGScale::jsFullSize);
     EXPECT_EQ(fresh.JPEGPerformance(), TJPEGPerformance::jpBestQuality);
@@ -109,11 +108,11 @@ TEST_F(FramedImageTest, MainWindowConfigurationDrawsAtOriginAndFillsTheRest)
     view->Picture().LoadFromFile(Bmp("p.bmp", 200, 150));
     view->Invalidate();
     const QImage image = Render();
-    ExpectRegion(image, {0, 0, 200, 150}, kPicture, "picture");
-    ExpectRegion(image, {200, 0, 220, 150}, kFace, "right band");
-    ExpectRegion(image, {0, 150, 220, 220}, kFace, "bottom band");
-    ExpectRegion(image, {-24, -71, 0, 249}, kPage, "left of the view");
-    ExpectRegion(image, {0, 220, 220, 249}, kPage, "below the view");
+    ExpectRegion(image, { 0, 0, 200, 150 }, kPicture, "picture");
+    ExpectRegion(image, { 200, 0, 220, 150 }, kFace, "right band");
+    ExpectRegion(image, { 0, 150, 220, 220 }, kFace, "bottom band");
+    ExpectRegion(image, { -24, -71, 0, 249 }, kPage, "left of the view");
+    ExpectRegion(image, { 0, 220, 220, 249 }, kPage, "below the view");
 }
 
 TEST_F(FramedImageTest, LargerPictureIsCutAtTheControlEdges)
@@ -121,9 +120,9 @@ TEST_F(FramedImageTest, LargerPictureIsCutAtTheControlEdges)
     view->Picture().LoadFromFile(Bmp("big.bmp", 300, 300));
     view->Invalidate();
     const QImage image = Render();
-    ExpectRegion(image, {0, 0, 220, 220}, kPicture, "picture");
-    ExpectRegion(image, {220, 0, 276, 249}, kPage, "right of the view");
-    ExpectRegion(image, {0, 220, 220, 249}, kPage, "below the view");
+    ExpectRegion(image, { 0, 0, 220, 220 }, kPicture, "picture");
+    ExpectRegion(image, { 220, 0, 276, 249 }, kPage, "right of the view");
+    ExpectRegion(image, { 0, 220, 220, 249 }, kPage, "below the view");
 }
 
 TEST_F(FramedImageTest, EmptiedPictureDrawsNothingAndThePageShows)
@@ -133,7 +132,7 @@ TEST_F(FramedImageTest, EmptiedPictureDrawsNothingAndThePageShows)
     Render();
     view->Picture().Assign(TPicture());
     view->Invalidate();
-    ExpectRegion(Render(), {0, 0, 220, 220}, kPage, "emptied view");
+    ExpectRegion(Render(), { 0, 0, 220, 220 }, kPage, "emptied view");
 }
 
 TEST_F(FramedImageTest, FrameRingsHaveHighlightTopLeftAndShadowCorners)
@@ -145,10 +144,22 @@ TEST_F(FramedImageTest, FrameRingsHaveHighlightTopLeftAndShadowCorners)
         int X, Y;
         QColor Colour;
     } const pixels[] = {
-        {0, 0, kLight},   {218, 0, kLight},  {219, 0, kDark},   {0, 218, kLight},
-        {0, 219, kDark},  {219, 219, kDark}, {219, 100, kDark}, {100, 219, kDark},
-        {1, 1, kLight},   {217, 1, kLight},  {218, 1, kDark},   {1, 217, kLight},
-        {1, 218, kDark},  {218, 218, kDark}, {2, 2, kPage},     {217, 217, kPage},
+        { 0, 0, kLight },
+        { 218, 0, kLight },
+        { 219, 0, kDark },
+        { 0, 218, kLight },
+        { 0, 219, kDark },
+        { 219, 219, kDark },
+        { 219, 100, kDark },
+        { 100, 219, kDark },
+        { 1, 1, kLight },
+        { 217, 1, kLight },
+        { 218, 1, kDark },
+        { 1, 217, kLight },
+        { 1, 218, kDark },
+        { 218, 218, kDark },
+        { 2, 2, kPage },
+        { 217, 217, kPage },
     };
     for (const auto& p : pixels)
         EXPECT_EQ(At(image, p.X, p.Y), p.Colour) << p.X << ", " << p.Y;
@@ -161,9 +172,9 @@ TEST_F(FramedImageTest, FrameWithZeroBevelDrawsNoRingAndKeepsNoMargin)
     view->Picture().LoadFromFile(Bmp("p.bmp", 200, 150));
     view->Invalidate();
     const QImage image = Render();
-    ExpectRegion(image, {0, 0, 200, 150}, kPicture, "picture");
-    ExpectRegion(image, {200, 0, 220, 150}, kFace, "right band");
-    ExpectRegion(image, {0, 150, 220, 220}, kFace, "bottom band");
+    ExpectRegion(image, { 0, 0, 200, 150 }, kPicture, "picture");
+    ExpectRegion(image, { 200, 0, 220, 150 }, kFace, "right band");
+    ExpectRegion(image, { 0, 150, 220, 220 }, kFace, "bottom band");
 }
 
 TEST_F(FramedImageTest, StretchedCentredPictureInsideTheFrame)
@@ -175,18 +186,18 @@ TEST_F(FramedImageTest, StretchedCentredPictureInsideTheFrame)
     view->Picture().LoadFromFile(Bmp("wide.bmp", 440, 330));
     const QImage image = Render();
     // Area (2, 2, 218, 218): FitRect gives 216 x 162, moved by the bevel, then centred.
-    ExpectRegion(image, {2, 29, 218, 191}, kPicture, "picture");
-    ExpectRegion(image, {2, 2, 218, 29}, kFace, "top band");
-    ExpectRegion(image, {2, 191, 218, 218}, kFace, "bottom band");
+    ExpectRegion(image, { 2, 29, 218, 191 }, kPicture, "picture");
+    ExpectRegion(image, { 2, 2, 218, 29 }, kFace, "top band");
+    ExpectRegion(image, { 2, 191, 218, 218 }, kFace, "bottom band");
     EXPECT_EQ(At(image, 0, 0), kLight);
 }
 
 TEST_F(FramedImageTest, CheckedWithoutPictureFillsAtOnceUntilTheNextFullRepaint)
 {
     view->SetChecked(true);
-    ExpectRegion(Render(), {0, 0, 220, 220}, kRed, "drawn at once");
+    ExpectRegion(Render(), { 0, 0, 220, 220 }, kRed, "drawn at once");
     view->Invalidate();
-    ExpectRegion(Render(), {0, 0, 220, 220}, kPage, "after the full repaint");
+    ExpectRegion(Render(), { 0, 0, 220, 220 }, kPage, "after the full repaint");
 }
 
 TEST_F(FramedImageTest, CheckedSurroundWithPictureAndUnchangedValuesRequestNothing)
@@ -195,8 +206,8 @@ TEST_F(FramedImageTest, CheckedSurroundWithPictureAndUnchangedValuesRequestNothi
     view->SetChecked(true);
     view->Invalidate();
     QImage image = Render();
-    ExpectRegion(image, {200, 0, 220, 150}, kRed, "right band");
-    ExpectRegion(image, {0, 150, 220, 220}, kRed, "bottom band");
+    ExpectRegion(image, { 200, 0, 220, 150 }, kRed, "right band");
+    ExpectRegion(image, { 0, 150, 220, 220 }, kRed, "bottom band");
 
     // Drawing at once, then setters given the values they already hold: no full repaint.
     view->Picture().Clear();
@@ -204,10 +215,10 @@ TEST_F(FramedImageTest, CheckedSurroundWithPictureAndUnchangedValuesRequestNothi
     view->SetBevelWidth(1);
     view->SetCheckColor(kRed);
     view->SetEmptyLabel("Empty");
-    ExpectRegion(Render(), {0, 0, 220, 220}, kFace, "surround drawn at once");
+    ExpectRegion(Render(), { 0, 0, 220, 220 }, kFace, "surround drawn at once");
     view->SetChecked(true);
     view->SetBevelWidth(3); // a changed value: full repaint of the picture-less view
-    ExpectRegion(Render(), {0, 0, 220, 220}, kPage, "full repaint");
+    ExpectRegion(Render(), { 0, 0, 220, 220 }, kPage, "full repaint");
 }
 
 // Regression: drawing at once marked the next paint as "show the layer only", which also
@@ -220,8 +231,8 @@ TEST_F(FramedImageTest, DrawingAtOnceDoesNotCancelAPendingFullRepaint)
         std::function<void(TFramedImage&)> Request;
         TRect Picture;
     } cases[] = {
-        {"setter", [](TFramedImage& v) { v.SetShowFrame3D(true); }, {1, 1, 201, 151}},
-        {"resize", [](TFramedImage& v) { v.resize(100, 100); }, {0, 0, 100, 100}},
+        { "setter", [](TFramedImage& v) { v.SetShowFrame3D(true); }, { 1, 1, 201, 151 } },
+        { "resize", [](TFramedImage& v) { v.resize(100, 100); }, { 0, 0, 100, 100 } },
     };
     for (const auto& c : cases) {
         view->setGeometry(24, 71, 220, 220);
@@ -248,7 +259,7 @@ TEST_F(FramedImageTest, EmptyLabelIsCentredInTheWholeControl)
     const QFontMetrics metrics(view->font());
     const int w = metrics.horizontalAdvance("Empty");
     const int h = metrics.height();
-    const TRect cell{(220 - w) / 2, (220 - h) / 2, (220 - w) / 2 + w, (220 - h) / 2 + h};
+    const TRect cell { (220 - w) / 2, (220 - h) / 2, (220 - w) / 2 + w, (220 - h) / 2 + h };
     int ink = 0;
     for (int y = 0; y < 220; ++y)
         for (int x = 0; x < 220; ++x) {
@@ -332,13 +343,13 @@ TEST_F(FramedImageTest, SameImageNameIsNotReloadedOtherCaseIs)
 
 TEST_F(FramedImageTest, UndecodableFilesLeaveAnEmptyPictureAndKeepTheName)
 {
-    for (const char* name : {"notes.txt", "broken.jpg", "broken.bmp", "drawing.wmf"}) {
+    for (const char* name : { "notes.txt", "broken.jpg", "broken.bmp", "drawing.wmf" }) {
         view->SetImageName(Name(Bmp("ok.bmp", 5, 5)));
         const fs::path file = dir.Write(name, "not a picture\r\n");
         EXPECT_NO_THROW(view->SetImageName(Name(file))) << name;
         EXPECT_TRUE(view->Picture().Empty()) << name;
         EXPECT_EQ(view->ImageName(), Name(file));
-        ExpectRegion(Render(), {0, 0, 220, 220}, kPage, name);
+        ExpectRegion(Render(), { 0, 0, 220, 220 }, kPage, name);
     }
 }
 
@@ -394,7 +405,7 @@ struct TProgressiveCase {
     int Paints;
 };
 
-class ProgressiveDisplayTest : public ::testing::TestWithParam<TProgressiveCase> {};
+class ProgressiveDisplayTest : public ::testing::TestWithParam<TProgressiveCase> { };
 
 TEST_P(ProgressiveDisplayTest, PaintsForEveryReportedChangeAndOnceAtTheEnd)
 {
@@ -409,13 +420,12 @@ TEST_P(ProgressiveDisplayTest, PaintsForEveryReportedChangeAndOnceAtTheEnd)
     EXPECT_EQ(view.Paints, GetParam().Paints);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgressiveDisplayTest,
-    ::testing::Values(TProgressiveCase{"Off", false, TJPEGScale::jsHalf, 1},
-                      // the load, the progressive-display setting, the end
-                      TProgressiveCase{"On", true, TJPEGScale::jsFullSize, 3},
-                      // and the scale
-                      TProgressiveCase{"OnWithScale", true, TJPEGScale::jsHalf, 4}),
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressiveDisplayTest,
+    ::testing::Values(TProgressiveCase { "Off", false, TJPEGScale::jsHalf, 1 },
+        // the load, the progressive-display setting, the end
+        TProgressiveCase { "On", true, TJPEGScale::jsFullSize, 3 },
+        // and the scale
+        TProgressiveCase { "OnWithScale", true, TJPEGScale::jsHalf, 4 }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

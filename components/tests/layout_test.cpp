@@ -13,7 +13,7 @@ struct TFitCase {
     TRect Expected;
 };
 
-class FitRectTest : public ::testing::TestWithParam<TFitCase> {};
+class FitRectTest : public ::testing::TestWithParam<TFitCase> { };
 
 TEST_P(FitRectTest, ShrinksKeepingProportionsWithTruncation)
 {
@@ -21,19 +21,17 @@ TEST_P(FitRectTest, ShrinksKeepingProportionsWithTruncation)
     EXPECT_EQ(FitRect(c.BoxW, c.BoxH, c.PicW, c.PicH), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FitRectTest,
-    ::testing::Values(
-        TFitCase{"WiderThanHigh", 220, 220, 440, 330, {0, 0, 220, 165}},
-        TFitCase{"SecondScalingFromTruncatedHeight", 220, 220, 880, 1760, {0, 0, 110, 220}},
-        TFitCase{"OnlyTooHigh", 220, 220, 200, 880, {0, 0, 50, 220}},
-        TFitCase{"OnlyTooWideTruncates", 220, 220, 300, 200, {0, 0, 220, 146}},
-        TFitCase{"SmallerStaysNatural", 220, 220, 100, 50, {0, 0, 100, 50}},
-        TFitCase{"EqualCountsAsFitting", 220, 220, 220, 220, {0, 0, 220, 220}},
-        TFitCase{"TruncatesNotRounds", 100, 100, 300, 200, {0, 0, 100, 66}},
-        TFitCase{"HugePicture", 220, 220, INT32_MAX, INT32_MAX, {0, 0, 220, 220}},
-        TFitCase{"EmptyBox", 0, 220, 300, 300, {0, 0, 0, 0}},
-        TFitCase{"NegativeBox", -5, -5, 300, 300, {0, 0, 0, 0}}),
+INSTANTIATE_TEST_SUITE_P(Cases, FitRectTest,
+    ::testing::Values(TFitCase { "WiderThanHigh", 220, 220, 440, 330, { 0, 0, 220, 165 } },
+        TFitCase { "SecondScalingFromTruncatedHeight", 220, 220, 880, 1760, { 0, 0, 110, 220 } },
+        TFitCase { "OnlyTooHigh", 220, 220, 200, 880, { 0, 0, 50, 220 } },
+        TFitCase { "OnlyTooWideTruncates", 220, 220, 300, 200, { 0, 0, 220, 146 } },
+        TFitCase { "SmallerStaysNatural", 220, 220, 100, 50, { 0, 0, 100, 50 } },
+        TFitCase { "EqualCountsAsFitting", 220, 220, 220, 220, { 0, 0, 220, 220 } },
+        TFitCase { "TruncatesNotRounds", 100, 100, 300, 200, { 0, 0, 100, 66 } },
+        TFitCase { "HugePicture", 220, 220, INT32_MAX, INT32_MAX, { 0, 0, 220, 220 } },
+        TFitCase { "EmptyBox", 0, 220, 300, 300, { 0, 0, 0, 0 } },
+        TFitCase { "NegativeBox", -5, -5, 300, 300, { 0, 0, 0, 0 } }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TCenterCase {
@@ -41,7 +39,7 @@ struct TCenterCase {
     TRect Outer, Inner, Expected;
 };
 
-class CenterRectTest : public ::testing::TestWithParam<TCenterCase> {};
+class CenterRectTest : public ::testing::TestWithParam<TCenterCase> { };
 
 TEST_P(CenterRectTest, MovesWithoutResizing)
 {
@@ -49,13 +47,13 @@ TEST_P(CenterRectTest, MovesWithoutResizing)
     EXPECT_EQ(CenterRect(c.Outer, c.Inner), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CenterRectTest,
-    ::testing::Values(
-        TCenterCase{"Vertical", {0, 0, 220, 220}, {0, 0, 220, 146}, {0, 37, 220, 183}},
-        TCenterCase{"BothOddSizes", {0, 0, 220, 205}, {0, 0, 101, 51}, {60, 77, 161, 128}},
-        TCenterCase{"OffsetInnerMovesByDelta", {1, 1, 219, 219}, {1, 1, 51, 21}, {85, 100, 135, 120}},
-        TCenterCase{"LargerInnerGoesNegative", {0, 0, 100, 100}, {0, 0, 300, 301}, {-100, -100, 200, 201}}),
+INSTANTIATE_TEST_SUITE_P(Cases, CenterRectTest,
+    ::testing::Values(TCenterCase { "Vertical", { 0, 0, 220, 220 }, { 0, 0, 220, 146 }, { 0, 37, 220, 183 } },
+        TCenterCase { "BothOddSizes", { 0, 0, 220, 205 }, { 0, 0, 101, 51 }, { 60, 77, 161, 128 } },
+        TCenterCase {
+            "OffsetInnerMovesByDelta", { 1, 1, 219, 219 }, { 1, 1, 51, 21 }, { 85, 100, 135, 120 } },
+        TCenterCase {
+            "LargerInnerGoesNegative", { 0, 0, 100, 100 }, { 0, 0, 300, 301 }, { -100, -100, 200, 201 } }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

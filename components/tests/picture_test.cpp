@@ -42,7 +42,7 @@ struct TScaleCase {
     int Width, Height;
 };
 
-class JpegScaleTest : public PictureTest, public ::testing::WithParamInterface<TScaleCase> {};
+class JpegScaleTest : public PictureTest, public ::testing::WithParamInterface<TScaleCase> { };
 
 TEST_P(JpegScaleTest, ScaleSetsReportedAndDecodedSize)
 {
@@ -59,10 +59,9 @@ TEST_P(JpegScaleTest, ScaleSetsReportedAndDecodedSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, JpegScaleTest,
-                         ::testing::Values(TScaleCase{TJPEGScale::jsFullSize, 101, 61},
-                                           TScaleCase{TJPEGScale::jsHalf, 51, 31},
-                                           TScaleCase{TJPEGScale::jsQuarter, 26, 16},
-                                           TScaleCase{TJPEGScale::jsEighth, 13, 8}));
+    ::testing::Values(TScaleCase { TJPEGScale::jsFullSize, 101, 61 },
+        TScaleCase { TJPEGScale::jsHalf, 51, 31 }, TScaleCase { TJPEGScale::jsQuarter, 26, 16 },
+        TScaleCase { TJPEGScale::jsEighth, 13, 8 }));
 
 // Output goes straight into 0xffRRGGBB words: a swapped channel order would show here.
 TEST_F(PictureTest, DecodedColoursKeepTheirChannels)
@@ -74,12 +73,12 @@ TEST_F(PictureTest, DecodedColoursKeepTheirChannels)
             source.setPixel(x, y, qRgb(10, 30, 220));
     const fs::path file = dir.Path() / "c.jpg";
     WriteJpeg(source, file, false, 95);
-    for (TJPEGPerformance performance : {TJPEGPerformance::jpBestQuality, TJPEGPerformance::jpBestSpeed}) {
+    for (TJPEGPerformance performance : { TJPEGPerformance::jpBestQuality, TJPEGPerformance::jpBestSpeed }) {
         TJPEGImage jpeg;
         jpeg.SetPerformance(performance);
         jpeg.LoadFromBytes(Bytes(file));
         const QImage image = jpeg.Decode();
-        for (QPoint at : {QPoint(5, 5), QPoint(50, 27)}) {
+        for (QPoint at : { QPoint(5, 5), QPoint(50, 27) }) {
             const QColor want = source.pixelColor(at);
             const QColor got = image.pixelColor(at);
             EXPECT_NEAR(got.red(), want.red(), 8) << at.x() << "," << at.y();
@@ -159,11 +158,11 @@ struct TBrokenCase {
     int Keep; // bytes of a valid file kept; -1 replaces the header
 };
 
-class BrokenJpegTest : public PictureTest, public ::testing::WithParamInterface<TBrokenCase> {};
+class BrokenJpegTest : public PictureTest, public ::testing::WithParamInterface<TBrokenCase> { };
 
 TEST_P(BrokenJpegTest, IsAnInvalidGraphicAndLeavesThePictureAsItWas)
 {
-    for (bool progressive : {false, true}) {
+    for (bool progressive : { false, true }) {
         QByteArray data = Bytes(Jpeg("whole.jpg", 200, 120, progressive));
         if (GetParam().Keep < 0)
             data.replace(0, 4, "GIF8");
@@ -181,10 +180,9 @@ TEST_P(BrokenJpegTest, IsAnInvalidGraphicAndLeavesThePictureAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenJpegTest,
-                         ::testing::Values(TBrokenCase{"Empty", 0}, TBrokenCase{"HeaderOnly", 20},
-                                           TBrokenCase{"TruncatedHalfway", 100},
-                                           TBrokenCase{"NotAJpeg", -1}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Values(TBrokenCase { "Empty", 0 }, TBrokenCase { "HeaderOnly", 20 },
+        TBrokenCase { "TruncatedHalfway", 100 }, TBrokenCase { "NotAJpeg", -1 }),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A few hundred bytes must not make the decoder allocate gigabytes.
 TEST_F(PictureTest, HugeDeclaredSizeIsRefusedBeforeAllocating)
@@ -226,7 +224,7 @@ TEST_F(PictureTest, UnknownExtensionsAndMetafilesAreInvalidGraphics)
     // A JPEG's bytes do not help a file whose extension claims no decodable format.
     const QByteArray jpeg = Bytes(Jpeg("x.jpg", 8, 8));
     TPicture picture;
-    for (const char* name : {"notes.txt", "pic.wmf", "pic.EMF", "noextension", "pic.png"}) {
+    for (const char* name : { "notes.txt", "pic.wmf", "pic.EMF", "noextension", "pic.png" }) {
         const fs::path file = dir.Write(name, jpeg.toStdString());
         EXPECT_THROW(picture.LoadFromFile(file), EInvalidGraphic) << name;
         EXPECT_TRUE(picture.Empty());

@@ -14,21 +14,20 @@ QImage TestPattern(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 255) / std::max(1, width - 1),
-                                      ((x / 8 + y / 8) % 2) ? 200 : 40,
-                                      (y * 255) / std::max(1, height - 1)));
+            image.setPixel(x, y,
+                qRgb((x * 255) / std::max(1, width - 1), ((x / 8 + y / 8) % 2) ? 200 : 40,
+                    (y * 255) / std::max(1, height - 1)));
     return image;
 }
 
-void WriteJpeg(const QImage& image, const std::filesystem::path& file, bool progressive,
-               int quality)
+void WriteJpeg(const QImage& image, const std::filesystem::path& file, bool progressive, int quality)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
     if (!out)
         throw std::runtime_error("cannot write " + file.string());
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
+    jpeg_compress_struct cinfo {};
+    jpeg_error_mgr err {};
     cinfo.err = jpeg_std_error(&err);
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, out.get());

@@ -36,7 +36,7 @@ TEST(WinXPTest, OneInstanceOnAFormIsAccepted)
     QMainWindow mainWindow;
     QWidget window;
     QDialog dialog;
-    for (QWidget* form : {static_cast<QWidget*>(&mainWindow), &window, static_cast<QWidget*>(&dialog)}) {
+    for (QWidget* form : { static_cast<QWidget*>(&mainWindow), &window, static_cast<QWidget*>(&dialog) }) {
         auto* winXP = new TWinXP(form);
         EXPECT_EQ(winXP->parent(), form);
         EXPECT_EQ(form->findChildren<TWinXP*>().size(), 1);
@@ -48,8 +48,7 @@ TEST(WinXPTest, SecondInstanceOnTheSameFormIsRefusedAndTheFirstStays)
     QMainWindow form;
     auto* first = new TWinXP(&form);
     EXPECT_EQ(RefusalOf(&form), kOnlyOne);
-    EXPECT_EQ(form.findChildren<TWinXP*>(Qt::FindDirectChildrenOnly),
-              QList<TWinXP*>{first});
+    EXPECT_EQ(form.findChildren<TWinXP*>(Qt::FindDirectChildrenOnly), QList<TWinXP*> { first });
 }
 
 TEST(WinXPTest, OwnerThatIsNoFormOrNoOwnerIsRefused)

@@ -19,12 +19,10 @@ TEST(MatchesMask, WindowsWildcards)
         bool match;
     };
     const Case cases[] = {
-        { "anything", "*.*", true },        { "no_dot", "*.*", true },
-        { ".hidden", "*", true },           { "a{b}.uni", "*.uni", true },
-        { "A{B}.UNI", "*.uni", true },      { "a.uni.bak", "*.uni", false },
-        { "a.unix", "*.uni", false },       { "uni", "*.uni", false },
-        { ".uni", "*.uni", true },          { "x.jpg", "?.jpg", true },
-        { "xy.jpg", "?.jpg", false },       { "abcabd", "*abd", true },
+        { "anything", "*.*", true }, { "no_dot", "*.*", true }, { ".hidden", "*", true },
+        { "a{b}.uni", "*.uni", true }, { "A{B}.UNI", "*.uni", true }, { "a.uni.bak", "*.uni", false },
+        { "a.unix", "*.uni", false }, { "uni", "*.uni", false }, { ".uni", "*.uni", true },
+        { "x.jpg", "?.jpg", true }, { "xy.jpg", "?.jpg", false }, { "abcabd", "*abd", true },
         { "aaaaaaaaaaaaaaaaaaab", "*a*a*a*a*b", true },
         { "\xc4rger.uni", "\xe4*.uni", false }, // only ASCII letters fold
     };
@@ -36,7 +34,9 @@ TEST(DirEnumeration, ReportsNamesAndAttributes)
 {
     TTempDir temp;
     temp.Write("plain.uni", "x");
-    temp.Write("M\xc3\xb6" "bel{1}.uni", "x");
+    temp.Write("M\xc3\xb6"
+               "bel{1}.uni",
+        "x");
     temp.Write(".hidden.uni", "x");
     temp.Write("other.txt", "x");
     const auto readOnly = temp.Write("locked.uni", "x");
@@ -55,8 +55,14 @@ TEST(DirEnumeration, ReportsNamesAndAttributes)
 
     EXPECT_EQ(seen.size(), 7u);
     EXPECT_FALSE(seen.count("other.txt"));
-    ASSERT_TRUE(seen.count("M\xf6" "bel{1}.uni")); // reported in CP1252
-    EXPECT_EQ(seen["M\xf6" "bel{1}.uni"].HostPath, temp.Path() / "M\xc3\xb6" "bel{1}.uni");
+    ASSERT_TRUE(seen.count("M\xf6"
+                           "bel{1}.uni")); // reported in CP1252
+    EXPECT_EQ(seen["M\xf6"
+                   "bel{1}.uni"]
+                  .HostPath,
+        temp.Path()
+            / "M\xc3\xb6"
+              "bel{1}.uni");
     EXPECT_TRUE(seen["locked.uni"].ReadOnly);
     EXPECT_FALSE(seen["plain.uni"].ReadOnly);
     EXPECT_TRUE(seen[".hidden.uni"].Hidden);

@@ -40,7 +40,7 @@ TEST(SaveLines, WritesCrLfAfterEveryLineAndKeepsPermissions)
     chmod(file.c_str(), 0640);
     SaveLinesToHost(file, { "x", "", "y\tz" });
     EXPECT_EQ(ReadAll(file), "x\r\n\r\ny\tz\r\n");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(LoadLinesFromHost(file), (std::vector<std::string> { "x", "", "y\tz" }));

@@ -52,18 +52,21 @@ TEST(HiveDecodeString, EscapesAsWineReadsThem)
         std::u16string text;
     };
     const Case cases[] = {
-        { R"(plain")", u"plain" },
-        { R"(a\\b\"c")", u"a\\b\"c" },
+        { R"(plain")", u"plain" }, { R"(a\\b\"c")", u"a\\b\"c" },
         { R"(\a\b\t\n\v\f\r\e")", u"\a\b\t\n\v\f\r\x1b" },
         { R"(\xc4\xf6\xdf \x20ac")", u"\u00c4\u00f6\u00df \u20ac" },
-        { R"(\x00c4bc")", u"\u00c4bc" },     // padded to 4 digits before a hex digit
-        { R"(\x12345")", u"\u12345" },       // greedy, at most 4 digits
-        { R"(\xq")", u"xq" },                // \x without a digit is an x
+        { R"(\x00c4bc")", u"\u00c4bc" }, // padded to 4 digits before a hex digit
+        { R"(\x12345")", u"\u12345" }, // greedy, at most 4 digits
+        { R"(\xq")", u"xq" }, // \x without a digit is an x
         { R"(\0\07\101\1017")", std::u16string(u"\0\aAA7", 5) }, // octal, at most 3 digits
-        { R"(\q\[\]")", u"q[]" },            // any other escape is the character itself
+        { R"(\q\[\]")", u"q[]" }, // any other escape is the character itself
         { "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80\"", u"\u00e4\u20ac\U0001F600" }, // raw UTF-8
-        { "a\xff\x80" "b\"", u"ab" },        // invalid UTF-8 bytes are dropped
-        { "\xc3" "b\"", u"b" },              // a cut sequence too
+        { "a\xff\x80"
+          "b\"",
+            u"ab" }, // invalid UTF-8 bytes are dropped
+        { "\xc3"
+          "b\"",
+            u"b" }, // a cut sequence too
     };
     for (const auto& c : cases)
         EXPECT_EQ(Decode(c.quoted), c.text) << c.quoted;
@@ -176,7 +179,8 @@ TEST(HiveFindKey, KeysAndSectionsAsWineBuildsThem)
     EXPECT_EQ(FindKey(file, u"", values), TKeyLookup::Found);
     EXPECT_NE(Lookup(values, u"root"), nullptr);
 
-    for (const auto* absent : { u"Software\\A\\Bee", u"Software\\A\\B\\C", u"Softwar", u"\\Software\\A\\B", u"Other" })
+    for (const auto* absent :
+        { u"Software\\A\\Bee", u"Software\\A\\B\\C", u"Softwar", u"\\Software\\A\\B", u"Other" })
         EXPECT_EQ(FindKey(file, absent, values), TKeyLookup::NoKey) << Utf16ToCp1252(absent);
 }
 
@@ -203,9 +207,11 @@ noise line
     std::vector<std::u16string> names;
     for (const auto& v : values.Values())
         names.push_back(v.Name);
-    EXPECT_EQ(names, (std::vector<std::u16string> { u"Unterminated", u"NoType", u"BadHex", u"Cont", u"AfterCont",
-                                                   u"BigByte", u"Spaced", u"Tail", u"Last" }));
-    for (const auto* name : { u"Unterminated", u"NoType", u"BadHex", u"Cont", u"BigByte", u"Tail", u"Last" }) {
+    EXPECT_EQ(names,
+        (std::vector<std::u16string> { u"Unterminated", u"NoType", u"BadHex", u"Cont", u"AfterCont",
+            u"BigByte", u"Spaced", u"Tail", u"Last" }));
+    for (const auto* name :
+        { u"Unterminated", u"NoType", u"BadHex", u"Cont", u"BigByte", u"Tail", u"Last" }) {
         EXPECT_EQ(Lookup(values, name)->Type, kRegNone) << Utf16ToCp1252(name);
         EXPECT_TRUE(Lookup(values, name)->Data.empty()) << Utf16ToCp1252(name);
     }
@@ -214,10 +220,10 @@ noise line
     const TValue& cont = *Lookup(values, u"Cont");
     ASSERT_EQ(cont.Lines.size(), 1u);
     EXPECT_EQ(file.substr(cont.Lines[0].Begin, cont.Lines[0].End - cont.Lines[0].Begin),
-              "\"Cont\"=hex:01,\\\n\"Swallowed\"=\"looks like a value\"\n");
+        "\"Cont\"=hex:01,\\\n\"Swallowed\"=\"looks like a value\"\n");
     const TValue& tail = *Lookup(values, u"Tail");
     EXPECT_EQ(file.substr(tail.Lines[0].Begin, tail.Lines[0].End - tail.Lines[0].Begin),
-              "\"Tail\"=hex:0a,\\\n[K]\n");
+        "\"Tail\"=hex:0a,\\\n[K]\n");
 }
 
 TEST(HiveFindKey, ASectionLineInsideAHexListOpensNoKey)
@@ -340,7 +346,8 @@ TReference ReferenceLookup(const std::string& file, std::u16string_view keyPath)
                 continue;
             const std::u16string canonical = Canonical(path);
             key = canonical == target ? Target : Other;
-            if (canonical == target || canonical.starts_with(target + u"\\") || (target.empty() && !canonical.empty()))
+            if (canonical == target || canonical.starts_with(target + u"\\")
+                || (target.empty() && !canonical.empty()))
                 ref.Found = true;
             continue;
         }
@@ -366,7 +373,10 @@ TReference ReferenceLookup(const std::string& file, std::u16string_view keyPath)
         char* end = nullptr;
         if (rest.starts_with("\"") || rest.starts_with("str:\"") || rest.starts_with("str(2):\"")
             || rest.starts_with("str(7):\"")) {
-            type = rest[0] == '"' ? kRegSz : rest.starts_with("str:") ? kRegSz : rest[4] == '2' ? kRegExpandSz : kRegMultiSz;
+            type = rest[0] == '"'          ? kRegSz
+                : rest.starts_with("str:") ? kRegSz
+                : rest[4] == '2'           ? kRegExpandSz
+                                           : kRegMultiSz;
             std::u16string text;
             ok = DecodeString(rest, rest.find('"') + 1, '"', text).has_value();
             data = Utf16Le(text);
@@ -419,7 +429,8 @@ TReference ReferenceLookup(const std::string& file, std::u16string_view keyPath)
             data.clear();
         }
         const std::u16string folded = FoldCase(name);
-        auto it = std::find_if(ref.Values.begin(), ref.Values.end(), [&](const auto& v) { return v.first == folded; });
+        auto it = std::find_if(
+            ref.Values.begin(), ref.Values.end(), [&](const auto& v) { return v.first == folded; });
         if (it == ref.Values.end())
             ref.Values.push_back({ folded, { type, data } });
         else
@@ -458,10 +469,33 @@ void ExpectSameAsReference(const std::string& file, std::u16string_view key, con
 TEST(HiveFindKey, AgreesWithALineByLineReaderOnGeneratedAndTruncatedHives)
 {
     const char* pieces[] = {
-        "[A] 1", "[a]", " [A\\\\B]", "[A\\\\\\\\B\\\\]", "[B]", "[\\\\A]", "[A", "[]", "[A\\]x]",
-        "\"v\"=\"1\"", "\"V\"=str(2):\"%x%\\\\y\"", "@=\"d\"", "\"w\"=dword:2a", "\"h\"=hex:01,02,\\",
-        "  03,\\", "  04", "\"bad\"=hex:zz", "\"u\"=\"open", "\"e\" = hex(7):41,00,\\", "#time=1",
-        ";c", "", "noise", "\"n\" \"x\"", "\"x\\\"y\"=\"a\\\\\"", "\"k\"=hex(2):\\", "\t[B]\r",
+        "[A] 1",
+        "[a]",
+        " [A\\\\B]",
+        "[A\\\\\\\\B\\\\]",
+        "[B]",
+        "[\\\\A]",
+        "[A",
+        "[]",
+        "[A\\]x]",
+        "\"v\"=\"1\"",
+        "\"V\"=str(2):\"%x%\\\\y\"",
+        "@=\"d\"",
+        "\"w\"=dword:2a",
+        "\"h\"=hex:01,02,\\",
+        "  03,\\",
+        "  04",
+        "\"bad\"=hex:zz",
+        "\"u\"=\"open",
+        "\"e\" = hex(7):41,00,\\",
+        "#time=1",
+        ";c",
+        "",
+        "noise",
+        "\"n\" \"x\"",
+        "\"x\\\"y\"=\"a\\\\\"",
+        "\"k\"=hex(2):\\",
+        "\t[B]\r",
     };
     const std::u16string keys[] = { u"A", u"A\\B", u"B", u"", u"C" };
     std::uint32_t seed = 12345;
@@ -498,7 +532,7 @@ TEST(HiveFindKey, AgreesWithALineByLineReaderOnGeneratedAndTruncatedHives)
 "\x00c4bc"="\x00c4a \xdf \x20ac"
 )");
     const std::u16string hiveKeys[] = { u"Software\\vinta\\Plansmith\\1.0\\GadgetsK2",
-                                        u"Software\\vinta\\Plansmith\\1.0\\Directories", u"Software" };
+        u"Software\\vinta\\Plansmith\\1.0\\Directories", u"Software" };
     const char garbage[] = { '[', ']', '\\', '"', '\n', '\r', ',', 'x', '\x80', '\xc3', '\0', '=' };
     for (std::size_t length = 0; length <= hive.size(); ++length) {
         const std::string cut = hive.substr(0, length);

@@ -20,9 +20,11 @@ struct Case {
 THostDirectories ReadFrom(const std::string& values)
 {
     TTempDir prefix;
-    std::string hive = "WINE REGISTRY Version 2\n#arch=win64\n\n[Software\\\\vinta\\\\Plansmith\\\\1.0] 1\n\"x\"=\"y\"\n";
+    std::string hive
+        = "WINE REGISTRY Version 2\n#arch=win64\n\n[Software\\\\vinta\\\\Plansmith\\\\1.0] 1\n\"x\"=\"y\"\n";
     if (values != "-")
-        hive += "\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\Directories] 1797901470\n#time=1dd91b06639fb98\n" + values;
+        hive += "\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\Directories] 1797901470\n#time=1dd91b06639fb98\n"
+            + values;
     prefix.Write("user.reg", hive);
     return ReadDirectories(TWinePrefix(prefix.Path()));
 }
@@ -37,25 +39,29 @@ TEST(ReadDirectories, FollowsTheRulesForKeyValuesAndBackslashes)
 {
     const Case cases[] = {
         { "all three", kAgency + kImport + kPath, false, "D:\\Host\\Agency\\", "C:\\Import\\" },
-        { "names ignore case", "\"agency\"=\"A\"\n\"IMPORTUNI\"=\"I\"\n\"pathname\"=\"P\"\n", false, "A\\", "I\\" },
+        { "names ignore case", "\"agency\"=\"A\"\n\"IMPORTUNI\"=\"I\"\n\"pathname\"=\"P\"\n", false, "A\\",
+            "I\\" },
         { "no key", "-", true, "", "" },
         { "no PathName", kAgency + kImport, true, "", "" },
         { "no ImportUNI", kAgency + kPath, true, "", "" },
         { "no Agency", kImport + kPath, true, "", "" },
         { "trailing backslash kept", "\"Agency\"=\"D:\\\\Host\\\\Agency\\\\\"\n" + kImport + kPath, false,
-          "D:\\Host\\Agency\\", "C:\\Import\\" },
+            "D:\\Host\\Agency\\", "C:\\Import\\" },
         { "forward slash still gets one", "\"Agency\"=\"D:/Host/Agency/\"\n" + kImport + kPath, false,
-          "D:/Host/Agency/\\", "C:\\Import\\" },
-        { "stored as is", "\"Agency\"=\" \\\"%AGENCY%\\\"\\\\\\\\\"\n\"ImportUNI\"=str(2):\"%USERPROFILE%\\\\Import\"\n" + kPath,
-          false, " \"%AGENCY%\"\\\\", "%USERPROFILE%\\Import\\" },
+            "D:/Host/Agency/\\", "C:\\Import\\" },
+        { "stored as is",
+            "\"Agency\"=\" \\\"%AGENCY%\\\"\\\\\\\\\"\n\"ImportUNI\"=str(2):\"%USERPROFILE%\\\\Import\"\n"
+                + kPath,
+            false, " \"%AGENCY%\"\\\\", "%USERPROFILE%\\Import\\" },
         { "PathName not text", kAgency + kImport + "\"PathName\"=dword:00000001\n", false, "", "" },
         { "Agency not text", "\"Agency\"=hex:41,00\n" + kImport + kPath, false, "", "C:\\Import\\" },
         // Wine keeps a line it cannot parse as a value without data, which reads as empty text.
         { "malformed PathName holds no data", kAgency + kImport + "\"PathName\"=\"C:\\\\x\n", false,
-          "D:\\Host\\Agency\\", "C:\\Import\\" },
-        { "ImportUNI without data counts as missing", kAgency + "\"ImportUNI\"=hex:\n" + kPath, true, "", "" },
+            "D:\\Host\\Agency\\", "C:\\Import\\" },
+        { "ImportUNI without data counts as missing", kAgency + "\"ImportUNI\"=hex:\n" + kPath, true, "",
+            "" },
         { "empty PathName is fine", kAgency + kImport + "\"PathName\"=\"\"\n", false, "D:\\Host\\Agency\\",
-          "C:\\Import\\" },
+            "C:\\Import\\" },
         { "empty ImportUNI counts as missing", kAgency + "\"ImportUNI\"=\"\"\n" + kPath, true, "", "" },
         { "empty Agency counts as missing", "\"Agency\"=str(2):\"\"\n" + kImport + kPath, true, "", "" },
     };
@@ -71,6 +77,7 @@ TEST(ReadDirectories, NoHiveOrABrokenOneIsNoInstallation)
 {
     TTempDir prefix;
     EXPECT_TRUE(ReadDirectories(TWinePrefix(prefix.Path())).NoInstallation);
-    prefix.Write("user.reg", "REGEDIT4\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\Directories]\n" + kAgency + kImport + kPath);
+    prefix.Write("user.reg",
+        "REGEDIT4\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\Directories]\n" + kAgency + kImport + kPath);
     EXPECT_TRUE(ReadDirectories(TWinePrefix(prefix.Path())).NoInstallation);
 }

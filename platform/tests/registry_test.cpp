@@ -99,11 +99,14 @@ TEST(Registry, ReadsEveryTextValueOfAWine8Hive)
         std::string text;
     };
     const Case cases[] = {
-        { "", "Default" },
-        { "EXP", "" },
-        { "sessel01:2", "Sessel \"Bequem\" \xc4 \xf6 \xdf \x80" },
+        { "", "Default" }, { "EXP", "" }, { "sessel01:2", "Sessel \"Bequem\" \xc4 \xf6 \xdf \x80" },
         { "tab", "a\tb" },
-        { "\xe4" "BC", "\xc4" "a \xd6" "f \xdc" "1 x" }, // CP1252 names, compared ignoring case
+        { "\xe4"
+          "BC",
+            "\xc4"
+            "a \xd6"
+            "f \xdc"
+            "1 x" }, // CP1252 names, compared ignoring case
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(registry.ValueExists(c.name)) << c.name;
@@ -114,7 +117,10 @@ TEST(Registry, ReadsEveryTextValueOfAWine8Hive)
 
     std::vector<std::string> names { "kept" };
     registry.GetValueNames(names);
-    EXPECT_EQ(names, (std::vector<std::string> { "kept", "", "Exp", "Sessel01:2", "tab", "Zahl", "\xc4" "bc" }));
+    EXPECT_EQ(names,
+        (std::vector<std::string> { "kept", "", "Exp", "Sessel01:2", "tab", "Zahl",
+            "\xc4"
+            "bc" }));
 
     ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets)); // reopening closes the other key
     EXPECT_EQ(registry.ReadString("Vase"), "");
@@ -140,7 +146,8 @@ TEST(Registry, EachOpenReadsTheFileAgain)
     TRegistry registry(host.Prefix(), host.TmpRoot);
     ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
     EXPECT_FALSE(registry.ValueExists("Neu"));
-    host.Temp.Write("prefix/user.reg", kWine8Hive + "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\GadgetsK2]\n\"Neu\"=\"n\"\n");
+    host.Temp.Write("prefix/user.reg",
+        kWine8Hive + "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\GadgetsK2]\n\"Neu\"=\"n\"\n");
     EXPECT_FALSE(registry.ValueExists("Neu"));
     ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
     EXPECT_EQ(registry.ReadString("Neu"), "n");
@@ -165,7 +172,7 @@ TEST(Registry, OpeningFailsWithoutCreatingAnything)
         { kWine8Hive, "Software\\vinta\\Plansmith\\1.0\\Missing", TRegistryFailure::NoKey },
         { kWine8Hive, "Software\\vinta\\Plansmith\\1.0\\GadgetsK", TRegistryFailure::NoKey },
         { "WINE REGISTRY Version 1\n" + kWine8Hive.substr(kWine8Hive.find('\n') + 1), kGadgets,
-          TRegistryFailure::Unparseable },
+            TRegistryFailure::Unparseable },
         { "", kGadgets, TRegistryFailure::Unparseable },
     };
     for (const auto& c : cases) {
@@ -194,11 +201,14 @@ TEST(Registry, DeleteChangesOnlyThatValuesLines)
     const Case cases[] = {
         { kGadgets, "VASE", "\"Vase\"=\"\"\n" },
         { kGadgets, "Bin",
-          "\"Bin\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\\\n"
-          "  18,19,1a,1b,1c,1d,1e,1f,20\n" },
+            "\"Bin\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\\\n"
+            "  18,19,1a,1b,1c,1d,1e,1f,20\n" },
         { kGadgets, "Broken", "\"Broken\"=hex:01,zz\n" },
         { kFurniture, "", "@=\"Default\"\n" },
-        { kFurniture, "\xc4" "BC", "\"\\x00c4bc\"=\"\\x00c4a \\x00d6f \\x00dc1 x\"\n" },
+        { kFurniture,
+            "\xc4"
+            "BC",
+            "\"\\x00c4bc\"=\"\\x00c4a \\x00d6f \\x00dc1 x\"\n" },
         { kFurniture, "Sessel01:2", "\"Sessel01:2\"=\"Sessel \\\"Bequem\\\" \\xc4 \\xf6 \\xdf \\x20ac\"\n" },
     };
     for (const auto& c : cases) {
@@ -213,7 +223,7 @@ TEST(Registry, DeleteChangesOnlyThatValuesLines)
             EXPECT_FALSE(registry.DeleteValue(c.name));
         }
         EXPECT_EQ(ReadAll(host.Hive()), Without(kWine8Hive, c.lines)) << c.name;
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(stat(host.Hive().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0640u);
         EXPECT_EQ(EntryCount(host.Root), 1u) << "no temporary file left";
@@ -222,7 +232,8 @@ TEST(Registry, DeleteChangesOnlyThatValuesLines)
 
 TEST(Registry, DeleteOfADuplicatedValueRemovesEveryOccurrence)
 {
-    const std::string hive = "WINE REGISTRY Version 2\n\n[K] 1\n\"a\"=\"1\"\n\"b\"=\"x\"\n\n[k] 2\n\"A\"=\"2\"\n";
+    const std::string hive
+        = "WINE REGISTRY Version 2\n\n[K] 1\n\"a\"=\"1\"\n\"b\"=\"x\"\n\n[k] 2\n\"A\"=\"2\"\n";
     TPrefix host(hive);
     TRegistry registry = host.Registry();
     ASSERT_TRUE(registry.OpenKey("K"));
@@ -307,12 +318,12 @@ TEST(Registry, DeleteFollowsASymlinkAndWritesAHardLinkedHiveInPlace)
         TPrefix host(kWine8Hive);
         const auto other = host.Temp.Path() / "backup.reg";
         std::filesystem::create_hard_link(host.Hive(), other);
-        struct stat before {};
+        struct stat before { };
         ASSERT_EQ(stat(host.Hive().c_str(), &before), 0);
         TRegistry registry = host.Registry();
         ASSERT_TRUE(registry.OpenKey(kGadgets));
         EXPECT_TRUE(registry.DeleteValue("Vase"));
-        struct stat after {};
+        struct stat after { };
         ASSERT_EQ(stat(host.Hive().c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_nlink, 2u);
@@ -334,7 +345,7 @@ public:
         if (pid_ == 0) {
             close(ready[0]);
             const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
-            struct flock lock {};
+            struct flock lock { };
             lock.l_type = F_WRLCK;
             lock.l_whence = SEEK_SET;
             const char ok = (fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0) ? '1' : '0';
@@ -370,11 +381,11 @@ private:
 
 std::string ServerFolderName(const std::filesystem::path& prefix)
 {
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(stat(prefix.c_str(), &st), 0);
     char name[64];
     std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
-                  static_cast<unsigned long long>(st.st_ino));
+        static_cast<unsigned long long>(st.st_ino));
     return name;
 }
 

@@ -28,11 +28,11 @@ TEST(Cp1252, CharactersItLacksBecomeAQuestionMark)
         const char* cp1252;
     };
     const Case cases[] = {
-        { "\u03a9mega", "?mega" },          // Greek capital omega
-        { "a\U0001F600b", "a?b" },           // outside the BMP
-        { "x\xff\xfe", "x??" },              // invalid UTF-8 bytes, one mark each
-        { "\xc3", "?" },                     // truncated sequence
-        { "\xed\xa0\x80", "???" },           // encoded surrogate is invalid
+        { "\u03a9mega", "?mega" }, // Greek capital omega
+        { "a\U0001F600b", "a?b" }, // outside the BMP
+        { "x\xff\xfe", "x??" }, // invalid UTF-8 bytes, one mark each
+        { "\xc3", "?" }, // truncated sequence
+        { "\xed\xa0\x80", "???" }, // encoded surrogate is invalid
     };
     for (const auto& c : cases) {
         bool lossless = true;

@@ -28,8 +28,9 @@ TEST(WalkTree, VisitsFilesDepthFirstSkippingFoldersWithAFullStopAndLinks)
     });
     EXPECT_FALSE(stopped);
     // Links are met as files and never entered.
-    EXPECT_EQ(seen, (std::set<std::string> { "a.jpg", "Holz\\b.jpg", "Holz\\Eiche\\c.jpg", "\xc4ste\\d.jpg",
-                                              "Link", "Holz\\Loop" }));
+    EXPECT_EQ(seen,
+        (std::set<std::string> {
+            "a.jpg", "Holz\\b.jpg", "Holz\\Eiche\\c.jpg", "\xc4ste\\d.jpg", "Link", "Holz\\Loop" }));
     std::filesystem::remove_all(outside.parent_path());
 }
 

@@ -19,7 +19,9 @@ struct PrefixFixture : ::testing::Test {
         std::filesystem::create_directories(temp.Path() / "dosdevices");
         std::filesystem::create_directories(temp.Path() / "drive_c" / "Programme" / "Plansmith" / "Agency");
         std::filesystem::create_directory_symlink("../drive_c", temp.Path() / "dosdevices" / "c:");
-        temp.Write("drive_c/Programme/Plansmith/M\xc3\xb6" "bel.txt", "x");
+        temp.Write("drive_c/Programme/Plansmith/M\xc3\xb6"
+                   "bel.txt",
+            "x");
     }
 };
 
@@ -38,7 +40,11 @@ TEST_F(PrefixFixture, ResolvesComponentsIgnoringAsciiCase)
         { "C:/programme/plansmith/agency/", root / "Programme/Plansmith/Agency" },
         { "C:\\\\Programme\\\\Plansmith", root / "Programme/Plansmith" },
         // The umlaut is CP1252 and reaches the disk as UTF-8; case folding is ASCII only.
-        { "C:\\programme\\plansmith\\M\xf6" "bel.txt", root / "Programme/Plansmith/M\xc3\xb6" "bel.txt" },
+        { "C:\\programme\\plansmith\\M\xf6"
+          "bel.txt",
+            root
+                / "Programme/Plansmith/M\xc3\xb6"
+                  "bel.txt" },
         // Missing components stay as written.
         { "C:\\Programme\\Neu\\Datei.TXT", root / "Programme/Neu/Datei.TXT" },
         { "C:\\", root },
@@ -55,8 +61,7 @@ TEST_F(PrefixFixture, PathsThatNameNothing)
     // Regression: "C:" alone, relative to the drive's current directory, resolved to the
     // drive's root because only a name after the colon was taken as relative.
     for (const char* path : { "", "Programme\\Plansmith", "\\Programme", "C:Programme", "C:", "D:\\Host",
-                              "\\\\server\\share", "1:\\x", "C:\\Programme\\..\\..\\user.reg",
-                              "C:\\.\\Programme" })
+             "\\\\server\\share", "1:\\x", "C:\\Programme\\..\\..\\user.reg", "C:\\.\\Programme" })
         EXPECT_FALSE(prefix.ToHostPath(path)) << path;
 }
 

@@ -19,9 +19,9 @@ constexpr const char* kJpgDir = "C:\\Agency\\JPG\\";
 // the A umlaut on disk; "\xce\xa9" is a character CP1252 lacks.
 void WriteTree(const TPrefixFixture& fx)
 {
-    for (const char* f : {"holz.jpg", "a/HOLZ.jpg", "a/b/Holz.JPG", "alt.2003/holz.jpg", "holz.jpg.bak", "xholz.jpg",
-                          "holz/holz", "holz/inner.jpg", "\xc3\xa4ste.jpg", "a/\xc3\x84ste.jpg", "holz\xce\xa9.jpg",
-                          "stein.bmp", ".hidden.jpg"})
+    for (const char* f : { "holz.jpg", "a/HOLZ.jpg", "a/b/Holz.JPG", "alt.2003/holz.jpg", "holz.jpg.bak",
+             "xholz.jpg", "holz/holz", "holz/inner.jpg", "\xc3\xa4ste.jpg", "a/\xc3\x84ste.jpg",
+             "holz\xce\xa9.jpg", "stein.bmp", ".hidden.jpg" })
         fx.Write(std::string("Agency/JPG/") + f, "x");
 }
 
@@ -31,11 +31,11 @@ struct TTreeCase {
     Strings Survivors;
 };
 
-class DeleteFileInTreeTest : public testing::TestWithParam<TTreeCase> {};
+class DeleteFileInTreeTest : public testing::TestWithParam<TTreeCase> { };
 
-const Strings kAll{".hidden.jpg", "a/HOLZ.jpg", "a/b/Holz.JPG", "a/\xc3\x84ste.jpg", "alt.2003/holz.jpg",
-                   "holz.jpg", "holz.jpg.bak", "holz/holz", "holz/inner.jpg", "holz\xce\xa9.jpg", "stein.bmp",
-                   "xholz.jpg", "\xc3\xa4ste.jpg"};
+const Strings kAll { ".hidden.jpg", "a/HOLZ.jpg", "a/b/Holz.JPG", "a/\xc3\x84ste.jpg", "alt.2003/holz.jpg",
+    "holz.jpg", "holz.jpg.bak", "holz/holz", "holz/inner.jpg", "holz\xce\xa9.jpg", "stein.bmp", "xholz.jpg",
+    "\xc3\xa4ste.jpg" };
 
 Strings AllBut(const Strings& gone)
 {
@@ -54,19 +54,18 @@ TEST_P(DeleteFileInTreeTest, DeletesExactlyTheMatchingFiles)
     EXPECT_EQ(fx.FilesBelow("Agency/JPG"), GetParam().Survivors);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DeleteFileInTreeTest,
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteFileInTreeTest,
     testing::Values(
         // Every depth, any ASCII case; not below a folder with a full stop; whole names only.
-        TTreeCase{"AsciiCaseFolded", "Holz.JPG", AllBut({"holz.jpg", "a/HOLZ.jpg", "a/b/Holz.JPG"})},
-        TTreeCase{"UmlautNotFolded", "\xc4ste.jpg", AllBut({"a/\xc3\x84ste.jpg"})},
+        TTreeCase { "AsciiCaseFolded", "Holz.JPG", AllBut({ "holz.jpg", "a/HOLZ.jpg", "a/b/Holz.JPG" }) },
+        TTreeCase { "UmlautNotFolded", "\xc4ste.jpg", AllBut({ "a/\xc3\x84ste.jpg" }) },
         // A folder of the name stays and is searched.
-        TTreeCase{"FolderOfTheNameSearched", "holz", AllBut({"holz/holz"})},
-        TTreeCase{"HiddenFilesIncluded", ".HIDDEN.jpg", AllBut({".hidden.jpg"})},
+        TTreeCase { "FolderOfTheNameSearched", "holz", AllBut({ "holz/holz" }) },
+        TTreeCase { "HiddenFilesIncluded", ".HIDDEN.jpg", AllBut({ ".hidden.jpg" }) },
         // The disk name reads as "holz?.jpg" but is another name: never a match.
-        TTreeCase{"InexactNameNeverMatches", "holz?.jpg", kAll},
+        TTreeCase { "InexactNameNeverMatches", "holz?.jpg", kAll },
         // A path names no entry, so nothing outside the tree is reached.
-        TTreeCase{"PathMatchesNothing", "..\\holz.jpg", kAll}),
+        TTreeCase { "PathMatchesNothing", "..\\holz.jpg", kAll }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(DeleteFileInTreeTest, MissingTreeAndEmptyDirectoryDoNothing)
@@ -75,7 +74,7 @@ TEST(DeleteFileInTreeTest, MissingTreeAndEmptyDirectoryDoNothing)
     fx.Write("holz.jpg", "x");
     Removal::DeleteFileInTree(fx.FileSystem(), "C:\\Agency\\JPG\\", "holz.jpg");
     Removal::DeleteFileInTree(fx.FileSystem(), "", "holz.jpg");
-    Removal::DeleteFilesInTree(fx.FileSystem(), "", {"holz.jpg"});
+    Removal::DeleteFilesInTree(fx.FileSystem(), "", { "holz.jpg" });
     EXPECT_TRUE(std::filesystem::exists(fx.Host("holz.jpg")));
 }
 
@@ -105,7 +104,8 @@ TEST(DeleteFileInTreeTest, ReadOnlyFileStaysAndTheWalkGoesOn)
 
 TEST(DeleteFilesInTreeTest, DeletesWhatOneWalkPerNameWould)
 {
-    const Strings names{"Holz.JPG", "holz", "\xc4ste.jpg", "stein.BMP", "holz?.jpg", "none.jpg", "holz.jpg"};
+    const Strings names { "Holz.JPG", "holz", "\xc4ste.jpg", "stein.BMP", "holz?.jpg", "none.jpg",
+        "holz.jpg" };
     TPrefixFixture perName;
     TPrefixFixture oneWalk;
     WriteTree(perName);
@@ -124,7 +124,7 @@ struct TSurfaceCase {
     bool Gone;
 };
 
-class DeleteSurfaceFileTest : public testing::TestWithParam<TSurfaceCase> {};
+class DeleteSurfaceFileTest : public testing::TestWithParam<TSurfaceCase> { };
 
 TEST_P(DeleteSurfaceFileTest, DeletesOnlyAFileDirectlyInSrf)
 {
@@ -138,23 +138,22 @@ TEST_P(DeleteSurfaceFileTest, DeletesOnlyAFileDirectlyInSrf)
     const auto before = fx.FilesBelow("");
 
     EXPECT_EQ(Removal::DeleteSurfaceFile(fx.FileSystem(), "C:\\Agency\\", GetParam().SurfaceName),
-              GetParam().Expected);
+        GetParam().Expected);
     const auto after = fx.FilesBelow("");
     EXPECT_EQ(after.size(), before.size() - (GetParam().Gone ? 1 : 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DeleteSurfaceFileTest,
-    testing::Values(TSurfaceCase{"Deleted", "eiche.srf", Removal::kSurfaceDeleted, true},
-                    TSurfaceCase{"CaseIgnoredAsWineDoes", "EICHE.srf", Removal::kSurfaceDeleted, true},
-                    TSurfaceCase{"ReadOnlyStays", "read.srf", Removal::kSurfaceNotDeleted, false},
-                    TSurfaceCase{"Missing", "buche.srf", Removal::kNoSurfaceFile, false},
-                    TSurfaceCase{"FolderIsNoFile", "ordner.srf", Removal::kNoSurfaceFile, false},
-                    TSurfaceCase{"InSubfolder", "sub\\tief.srf", Removal::kNoSurfaceFile, false},
-                    TSurfaceCase{"SlashPath", "sub/tief.srf", Removal::kNoSurfaceFile, false},
-                    TSurfaceCase{"ClimbsOut", "..\\geheim.srf", Removal::kNoSurfaceFile, false},
-                    TSurfaceCase{"DrivePath", "C:\\Agency\\geheim.srf", Removal::kNoSurfaceFile, false},
-                    TSurfaceCase{"Empty", "", Removal::kNoSurfaceFile, false}),
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteSurfaceFileTest,
+    testing::Values(TSurfaceCase { "Deleted", "eiche.srf", Removal::kSurfaceDeleted, true },
+        TSurfaceCase { "CaseIgnoredAsWineDoes", "EICHE.srf", Removal::kSurfaceDeleted, true },
+        TSurfaceCase { "ReadOnlyStays", "read.srf", Removal::kSurfaceNotDeleted, false },
+        TSurfaceCase { "Missing", "buche.srf", Removal::kNoSurfaceFile, false },
+        TSurfaceCase { "FolderIsNoFile", "ordner.srf", Removal::kNoSurfaceFile, false },
+        TSurfaceCase { "InSubfolder", "sub\\tief.srf", Removal::kNoSurfaceFile, false },
+        TSurfaceCase { "SlashPath", "sub/tief.srf", Removal::kNoSurfaceFile, false },
+        TSurfaceCase { "ClimbsOut", "..\\geheim.srf", Removal::kNoSurfaceFile, false },
+        TSurfaceCase { "DrivePath", "C:\\Agency\\geheim.srf", Removal::kNoSurfaceFile, false },
+        TSurfaceCase { "Empty", "", Removal::kNoSurfaceFile, false }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

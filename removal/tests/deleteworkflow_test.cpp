@@ -102,8 +102,8 @@ protected:
     void SetUp() override
     {
         fixture_.WriteHive(std::string(TestSupport::kFurnitureSection)
-            + "\"Sessel01:2\"=\"Sessel\"\n\"Tisch\"=\"Tisch\"\n\n"
-            + std::string(TestSupport::kGadgetsSection) + "\"Tisch\"=\"Tischlampe\"\n");
+            + "\"Sessel01:2\"=\"Sessel\"\n\"Tisch\"=\"Tisch\"\n\n" + std::string(TestSupport::kGadgetsSection)
+            + "\"Tisch\"=\"Tischlampe\"\n");
         script_ = fixture_.Write("Import/Sessel{1}.uni",
             "function furnSessel01(a)\r\n"
             "  __furntex(\"holz.jpg\"),\"eiche\",1);\r\n"

@@ -29,7 +29,7 @@ struct TEntryCase {
     std::string Before, After;
 };
 
-class DeleteEntryTest : public testing::TestWithParam<TEntryCase> {};
+class DeleteEntryTest : public testing::TestWithParam<TEntryCase> { };
 
 TEST_P(DeleteEntryTest, RemovesOnlyThatValue)
 {
@@ -45,17 +45,19 @@ TEST_P(DeleteEntryTest, RemovesOnlyThatValue)
 
 const std::string kFull = kHead + kFurniture + kSessel + kTisch + kGadgets + kVase;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DeleteEntryTest,
-    testing::Values(
-        TEntryCase{"Furniture", false, "Sessel01:2", kFull, kHead + kFurniture + kTisch + kGadgets + kVase},
-        TEntryCase{"NameCaseIgnored", false, "sessel01:2", kFull, kHead + kFurniture + kTisch + kGadgets + kVase},
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteEntryTest,
+    testing::Values(TEntryCase { "Furniture", false, "Sessel01:2", kFull,
+                        kHead + kFurniture + kTisch + kGadgets + kVase },
+        TEntryCase {
+            "NameCaseIgnored", false, "sessel01:2", kFull, kHead + kFurniture + kTisch + kGadgets + kVase },
         // The key stays when its last value goes.
-        TEntryCase{"GadgetKeyBecomesEmpty", true, "Vase", kFull, kHead + kFurniture + kSessel + kTisch + kGadgets},
-        TEntryCase{"OtherKeyUntouched", true, "Tisch", kFull, kFull},
-        TEntryCase{"MissingValue", false, "Schrank", kFull, kFull},
+        TEntryCase {
+            "GadgetKeyBecomesEmpty", true, "Vase", kFull, kHead + kFurniture + kSessel + kTisch + kGadgets },
+        TEntryCase { "OtherKeyUntouched", true, "Tisch", kFull, kFull },
+        TEntryCase { "MissingValue", false, "Schrank", kFull, kFull },
         // Nothing is created for a missing key.
-        TEntryCase{"MissingKey", true, "Vase", kHead + kFurniture + kSessel, kHead + kFurniture + kSessel}),
+        TEntryCase {
+            "MissingKey", true, "Vase", kHead + kFurniture + kSessel, kHead + kFurniture + kSessel }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(DeleteEntryTest, MissingHiveChangesNothing)

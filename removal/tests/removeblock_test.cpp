@@ -22,18 +22,18 @@ struct TResult {
 TResult Remove(Strings lines, const std::string& blockName)
 {
     TResult r;
-    r.Previews = {"stale"};
+    r.Previews = { "stale" };
     const int header = Removal::FindItemHeader(lines, blockName);
     EXPECT_GE(header, 0) << "no header for " << blockName;
     Removal::RemoveBlock(blockName, lines, r.Surfaces, r.Jpegs, r.Bmps, r.Previews, r.DeleteScriptFile,
-                         r.LinesChanged, header, &r.Remaining);
+        r.LinesChanged, header, &r.Remaining);
     r.Lines = std::move(lines);
     return r;
 }
 
 Strings Block(const std::string& name, const Strings& body, const std::string& end = "furnend()")
 {
-    Strings lines{"function " + name + "()"};
+    Strings lines { "function " + name + "()" };
     lines.insert(lines.end(), body.begin(), body.end());
     lines.push_back(end);
     return lines;
@@ -59,99 +59,104 @@ TEST(FindItemHeaderTest, MatchesOnlyTheItemsHeader)
         bool Matches;
     };
     const TCase cases[] = {
-        {"function furnSessel()", true},
-        {"  FUNCTION\t FurnSESSEL  (a)", true},
-        {"function servsessel(", true},
-        {"functionfurnsessel()", true}, // found here, though not collected as a block
-        {"function furnsesselX()", false},
-        {"function furnsessel", false},
-        {"local function furnsessel()", false},
-        {"function furnsessel x()", false},
+        { "function furnSessel()", true },
+        { "  FUNCTION\t FurnSESSEL  (a)", true },
+        { "function servsessel(", true },
+        { "functionfurnsessel()", true }, // found here, though not collected as a block
+        { "function furnsesselX()", false },
+        { "function furnsessel", false },
+        { "local function furnsessel()", false },
+        { "function furnsessel x()", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Removal::FindItemHeader({"x", c.Line}, "Sessel") == 1, c.Matches) << c.Line;
+        EXPECT_EQ(Removal::FindItemHeader({ "x", c.Line }, "Sessel") == 1, c.Matches) << c.Line;
 }
 
 TEST(CollectBlocksTest, CollectsAdjacentBlocksAndTurnsTabsOutsideBodies)
 {
-    Strings lines = Join({{"a\tb"}, Block("furnA", {"\tx"}), Block("\tservB", {}), {"func\ttion furnC()", "last\t"}});
+    Strings lines = Join(
+        { { "a\tb" }, Block("furnA", { "\tx" }), Block("\tservB", {}), { "func\ttion furnC()", "last\t" } });
     const auto blocks = Removal::CollectBlocks(lines);
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].FirstLine, 1);
     EXPECT_EQ(blocks[0].EndLine, 4);
     EXPECT_EQ(blocks[1].HeaderName, "servb");
     EXPECT_EQ(blocks[1].FirstLine, 4);
-    EXPECT_EQ(lines, (Strings{"a b", "function furnA()", "\tx", "furnend()", "function  servB()", "furnend()",
-                              "func tion furnC()", "last\t"}));
+    EXPECT_EQ(lines,
+        (Strings { "a b", "function furnA()", "\tx", "furnend()", "function  servB()", "furnend()",
+            "func tion furnC()", "last\t" }));
 }
 
 TEST(RemoveBlockTest, SingleBlockMarksTheFileForDeletion)
 {
-    const auto r = Remove(Block("furnItem", {Tex("a.jpg", "s1"), Tex("b", "s2")}), "item");
+    const auto r = Remove(Block("furnItem", { Tex("a.jpg", "s1"), Tex("b", "s2") }), "item");
     EXPECT_TRUE(r.DeleteScriptFile);
     EXPECT_FALSE(r.LinesChanged);
-    EXPECT_EQ(r.Jpegs, Strings{"a.jpg"});
-    EXPECT_EQ(r.Bmps, Strings{"b.bmp"});
-    EXPECT_EQ(r.Surfaces, (Strings{"s1.srf", "s2.srf"}));
-    EXPECT_EQ(r.Previews, Strings{"__fdlg_item"});
+    EXPECT_EQ(r.Jpegs, Strings { "a.jpg" });
+    EXPECT_EQ(r.Bmps, Strings { "b.bmp" });
+    EXPECT_EQ(r.Surfaces, (Strings { "s1.srf", "s2.srf" }));
+    EXPECT_EQ(r.Previews, Strings { "__fdlg_item" });
 }
 
 TEST(RemoveBlockTest, SharedTextureStaysAndOwnTextureIsListedPerMention)
 {
-    const auto r = Remove(Join({Block("furnOther", {Tex("shared.jpg", "x")}),
-                                Block("furnItem", {Tex("shared.jpg", "own"), Tex("own.jpg", "x"), Tex("own.jpg", "own")})}),
-                          "item");
-    EXPECT_EQ(r.Jpegs, (Strings{"own.jpg", "own.jpg"}));
-    EXPECT_EQ(r.Surfaces, (Strings{"own.srf", "own.srf"}));
-    EXPECT_EQ(r.Lines, Block("furnOther", {Tex("shared.jpg", "x")}));
+    const auto r = Remove(
+        Join({ Block("furnOther", { Tex("shared.jpg", "x") }),
+            Block("furnItem", { Tex("shared.jpg", "own"), Tex("own.jpg", "x"), Tex("own.jpg", "own") }) }),
+        "item");
+    EXPECT_EQ(r.Jpegs, (Strings { "own.jpg", "own.jpg" }));
+    EXPECT_EQ(r.Surfaces, (Strings { "own.srf", "own.srf" }));
+    EXPECT_EQ(r.Lines, Block("furnOther", { Tex("shared.jpg", "x") }));
 }
 
 TEST(RemoveBlockTest, FurnAndServBlocksOfOneItemBothGo)
 {
-    const auto r = Remove(Join({Block("furnItem", {Tex("f", "fs")}), Block("furnOther", {}),
-                                Block("servItem", {Tex("s.jpg", "ss")})}),
-                          "Item");
+    const auto r = Remove(Join({ Block("furnItem", { Tex("f", "fs") }), Block("furnOther", {}),
+                              Block("servItem", { Tex("s.jpg", "ss") }) }),
+        "Item");
     EXPECT_EQ(r.Lines, Block("furnOther", {}));
-    EXPECT_EQ(r.Bmps, Strings{"f.bmp"});
-    EXPECT_EQ(r.Jpegs, Strings{"s.jpg"});
-    EXPECT_EQ(r.Surfaces, (Strings{"fs.srf", "ss.srf"}));
-    EXPECT_EQ(r.Previews, (Strings{"__fdlg_item", "__fdlg_item"}));
+    EXPECT_EQ(r.Bmps, Strings { "f.bmp" });
+    EXPECT_EQ(r.Jpegs, Strings { "s.jpg" });
+    EXPECT_EQ(r.Surfaces, (Strings { "fs.srf", "ss.srf" }));
+    EXPECT_EQ(r.Previews, (Strings { "__fdlg_item", "__fdlg_item" }));
 }
 
 // Regression: ranges were recorded on the lines as loaded, and removing the first block
 // moved the second one's, so a neighbour's lines went instead.
 TEST(RemoveBlockTest, SeveralBlocksOfTheItemRemoveTheirOwnLines)
 {
-    const auto r = Remove(Join({Block("furnItem", {"1"}), Block("furnA", {"a"}), Block("furnItem", {"2", "3"}),
-                                Block("furnB", {"b"}), {"tail"}}),
-                          "item");
-    EXPECT_EQ(r.Lines, Join({Block("furnA", {"a"}), Block("furnB", {"b"}), {"tail"}}));
+    const auto r = Remove(Join({ Block("furnItem", { "1" }), Block("furnA", { "a" }),
+                              Block("furnItem", { "2", "3" }), Block("furnB", { "b" }), { "tail" } }),
+        "item");
+    EXPECT_EQ(r.Lines, Join({ Block("furnA", { "a" }), Block("furnB", { "b" }), { "tail" } }));
 }
 
 TEST(RemoveBlockTest, UnterminatedLastBlockGoesToTheEndWithoutNames)
 {
-    const auto r = Remove(Join({Block("furnOther", {Tex("o", "o")}), {"function furnItem()", Tex("i", "i"), "x"}}),
-                          "item");
-    EXPECT_EQ(r.Lines, Block("furnOther", {Tex("o", "o")}));
+    const auto r = Remove(
+        Join({ Block("furnOther", { Tex("o", "o") }), { "function furnItem()", Tex("i", "i"), "x" } }),
+        "item");
+    EXPECT_EQ(r.Lines, Block("furnOther", { Tex("o", "o") }));
     EXPECT_TRUE(r.LinesChanged);
     EXPECT_TRUE(r.Bmps.empty());
     EXPECT_TRUE(r.Surfaces.empty());
-    EXPECT_EQ(r.Previews, Strings{"__fdlg_item"});
+    EXPECT_EQ(r.Previews, Strings { "__fdlg_item" });
 }
 
 TEST(RemoveBlockTest, LongerNameIsAnotherItemAndProtectsItsNames)
 {
-    const auto r = Remove(Join({Block("furnItemX", {Tex("t", "s")}), Block("furnItem", {Tex("t", "s"), Tex("u", "v")})}),
-                          "item");
-    EXPECT_EQ(r.Bmps, Strings{"u.bmp"});
-    EXPECT_EQ(r.Surfaces, Strings{"v.srf"});
-    EXPECT_EQ(r.Lines, Block("furnItemX", {Tex("t", "s")}));
+    const auto r = Remove(
+        Join({ Block("furnItemX", { Tex("t", "s") }), Block("furnItem", { Tex("t", "s"), Tex("u", "v") }) }),
+        "item");
+    EXPECT_EQ(r.Bmps, Strings { "u.bmp" });
+    EXPECT_EQ(r.Surfaces, Strings { "v.srf" });
+    EXPECT_EQ(r.Lines, Block("furnItemX", { Tex("t", "s") }));
 }
 
 TEST(RemoveBlockTest, HeaderFoundButNoBlockCarriesTheNameChangesNothing)
 {
     // A blank in the block name: the header matches, the stored name has no blank.
-    const Strings lines = Join({Block("furnA", {}), {"function furnmy item()", "furnend()"}});
+    const Strings lines = Join({ Block("furnA", {}), { "function furnmy item()", "furnend()" } });
     const auto r = Remove(lines, "my item");
     EXPECT_FALSE(r.LinesChanged);
     EXPECT_FALSE(r.DeleteScriptFile);
@@ -163,11 +168,11 @@ TEST(RemoveBlockTest, HeaderFoundButNoBlockCarriesTheNameChangesNothing)
 // so a header the collection did not see destroyed another item's block.
 TEST(RemoveBlockTest, OneBlockOfAnotherItemKeepsTheFile)
 {
-    const Strings other = Block("furnOther", {Tex("o.jpg", "o")});
+    const Strings other = Block("furnOther", { Tex("o.jpg", "o") });
     const Strings cases[] = {
-        Join({other, {"function furnItem()"}}),                          // header on the last line
-        Join({other, {"functionfurnItem()", "furnend()", "x"}}),         // no blank after "function"
-        {"function furnOther()", "function furnItem()", Tex("o", "o"), "furnend()", "x"}, // inside its body
+        Join({ other, { "function furnItem()" } }), // header on the last line
+        Join({ other, { "functionfurnItem()", "furnend()", "x" } }), // no blank after "function"
+        { "function furnOther()", "function furnItem()", Tex("o", "o"), "furnend()", "x" }, // inside its body
     };
     for (const auto& lines : cases) {
         const auto r = Remove(lines, "item");
@@ -185,13 +190,13 @@ TEST(RemoveBlockTest, BlocksBeyondAHundredAreHandled)
 {
     Strings lines;
     for (int i = 0; i < 120; ++i)
-        lines = Join({lines, Block("furnB" + std::to_string(i), {Tex("t" + std::to_string(i), "s")})});
-    lines = Join({lines, Block("furnItem", {Tex("t110", "s"), Tex("mine", "mine")}), {"end"}});
+        lines = Join({ lines, Block("furnB" + std::to_string(i), { Tex("t" + std::to_string(i), "s") }) });
+    lines = Join({ lines, Block("furnItem", { Tex("t110", "s"), Tex("mine", "mine") }), { "end" } });
     const auto r = Remove(lines, "item");
     EXPECT_TRUE(r.LinesChanged);
     EXPECT_EQ(r.Lines.size(), 120u * 3 + 1);
-    EXPECT_EQ(r.Bmps, Strings{"mine.bmp"});
-    EXPECT_EQ(r.Surfaces, Strings{"mine.srf"});
+    EXPECT_EQ(r.Bmps, Strings { "mine.bmp" });
+    EXPECT_EQ(r.Surfaces, Strings { "mine.srf" });
 }
 
 } // namespace

@@ -33,14 +33,14 @@ std::string Block(const std::string& name, const std::string& body)
 struct TScan {
     int Result = -1;
     int MessageCalls = 0;
-    Strings Surfaces{"stale.srf"}, Jpegs{"stale.jpg"}, Bmps{"stale.bmp"}, Previews;
+    Strings Surfaces { "stale.srf" }, Jpegs { "stale.jpg" }, Bmps { "stale.bmp" }, Previews;
 };
 
 TScan Scan(const TPrefixFixture& fx, const std::string& blockName)
 {
     TScan s;
-    s.Result = Removal::ScanScripts(fx.FileSystem(), kImportDir, blockName, s.Surfaces, s.Jpegs, s.Bmps, s.Previews,
-                                    [&s] { ++s.MessageCalls; });
+    s.Result = Removal::ScanScripts(fx.FileSystem(), kImportDir, blockName, s.Surfaces, s.Jpegs, s.Bmps,
+        s.Previews, [&s] { ++s.MessageCalls; });
     return s;
 }
 
@@ -50,34 +50,35 @@ TEST(ScanScriptsTest, RemovesTheBlockBetweenTwoOthersByteForByte)
     // Mixed line ends on input; CR LF after every line on output. TABs outside bodies turn
     // into blanks, except on the last line; body lines stay as they were.
     const auto file = fx.Write("Import/Moebel{1}.uni",
-                               "; intro\tcomment\r\n"
-                               "function furnOther1()\n"
-                               "\t__furntex(\"a.jpg\"),\"s1\",0);\r"
-                               "furnend();\r\n"
-                               "\t\n"
-                               "\tFUNCTION furnItem ( )\r\n"
-                               "  __furntex(\"b\"),\"s2\",0);\n"
-                               "\troomaddtexmat(\"c.jpg\"),\"s2\",0);\n"
-                               "furnend()\n"
-                               "function servOther2()\n"
-                               "\troomaddtexmat(\"c.bmp\"),\"s3\",0);\n"
-                               "FurnEnd();\n"
-                               "last\tline");
+        "; intro\tcomment\r\n"
+        "function furnOther1()\n"
+        "\t__furntex(\"a.jpg\"),\"s1\",0);\r"
+        "furnend();\r\n"
+        "\t\n"
+        "\tFUNCTION furnItem ( )\r\n"
+        "  __furntex(\"b\"),\"s2\",0);\n"
+        "\troomaddtexmat(\"c.jpg\"),\"s2\",0);\n"
+        "furnend()\n"
+        "function servOther2()\n"
+        "\troomaddtexmat(\"c.bmp\"),\"s3\",0);\n"
+        "FurnEnd();\n"
+        "last\tline");
     const auto s = Scan(fx, "Item");
     EXPECT_EQ(s.Result, Removal::kNoScriptDeleted);
-    EXPECT_EQ(TestSupport::ReadAll(file), "; intro comment\r\n"
-                                          "function furnOther1()\r\n"
-                                          "\t__furntex(\"a.jpg\"),\"s1\",0);\r\n"
-                                          "furnend();\r\n"
-                                          " \r\n"
-                                          "function servOther2()\r\n"
-                                          "\troomaddtexmat(\"c.bmp\"),\"s3\",0);\r\n"
-                                          "FurnEnd();\r\n"
-                                          "last\tline\r\n");
-    EXPECT_EQ(s.Surfaces, (Strings{"s2.srf", "s2.srf"}));
-    EXPECT_EQ(s.Bmps, Strings{"b.bmp"});
-    EXPECT_EQ(s.Jpegs, Strings{"c.jpg"});
-    EXPECT_EQ(s.Previews, Strings{"__fdlg_item"});
+    EXPECT_EQ(TestSupport::ReadAll(file),
+        "; intro comment\r\n"
+        "function furnOther1()\r\n"
+        "\t__furntex(\"a.jpg\"),\"s1\",0);\r\n"
+        "furnend();\r\n"
+        " \r\n"
+        "function servOther2()\r\n"
+        "\troomaddtexmat(\"c.bmp\"),\"s3\",0);\r\n"
+        "FurnEnd();\r\n"
+        "last\tline\r\n");
+    EXPECT_EQ(s.Surfaces, (Strings { "s2.srf", "s2.srf" }));
+    EXPECT_EQ(s.Bmps, Strings { "b.bmp" });
+    EXPECT_EQ(s.Jpegs, Strings { "c.jpg" });
+    EXPECT_EQ(s.Previews, Strings { "__fdlg_item" });
 }
 
 TEST(ScanScriptsTest, SingleBlockFileIsDeleted)
@@ -87,10 +88,10 @@ TEST(ScanScriptsTest, SingleBlockFileIsDeleted)
     const auto s = Scan(fx, "item");
     EXPECT_EQ(s.Result, Removal::kScriptDeleted);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(s.Jpegs, Strings{"t.jpg"});
-    EXPECT_EQ(s.Bmps, Strings{"b.bmp"});
-    EXPECT_EQ(s.Surfaces, (Strings{"s.srf", "s.srf"}));
-    EXPECT_EQ(s.Previews, Strings{"__fdlg_item"});
+    EXPECT_EQ(s.Jpegs, Strings { "t.jpg" });
+    EXPECT_EQ(s.Bmps, Strings { "b.bmp" });
+    EXPECT_EQ(s.Surfaces, (Strings { "s.srf", "s.srf" }));
+    EXPECT_EQ(s.Previews, Strings { "__fdlg_item" });
 }
 
 TEST(ScanScriptsTest, SkipsFilesWithoutBraceAndDirectories)
@@ -128,8 +129,8 @@ TEST(ScanScriptsTest, ItemInTwoFilesGathersFromBoth)
     EXPECT_EQ(s.MessageCalls, 2) << "between the script files, not before the first";
     Strings bmps = s.Bmps;
     std::sort(bmps.begin(), bmps.end());
-    EXPECT_EQ(bmps, (Strings{"one.bmp", "two.bmp"}));
-    EXPECT_EQ(s.Previews, Strings{"__fdlg_item"});
+    EXPECT_EQ(bmps, (Strings { "one.bmp", "two.bmp" }));
+    EXPECT_EQ(s.Previews, Strings { "__fdlg_item" });
     EXPECT_EQ(TestSupport::ReadAll(fx.Host("Import/1{.uni")), "function furnA()\r\nfurnend()\r\n");
     EXPECT_EQ(TestSupport::ReadAll(fx.Host("Import/2{.uni")), "function furnB()\r\nfurnend()\r\n");
 }
@@ -152,8 +153,10 @@ TEST(ScanScriptsTest, AnyFailedDeletionGivesTwo)
 TEST(ScanScriptsTest, AssetsUsedByBlocksInOtherFilesStay)
 {
     TPrefixFixture fx;
-    fx.Write("Import/item{.uni", Block("furnItem", Tex("shared.jpg", "shared") + Tex("own.jpg", "own") +
-                                                       Tex("own2", "q.srf.bmp") + Tex("own3", "kept")));
+    fx.Write("Import/item{.uni",
+        Block("furnItem",
+            Tex("shared.jpg", "shared") + Tex("own.jpg", "own") + Tex("own2", "q.srf.bmp")
+                + Tex("own3", "kept")));
     // A file without the item, and a block left behind by a removal elsewhere.
     fx.Write("Import/other{.uni", Block("furnOther", Tex("shared.jpg", "x") + Tex("q.srf.bmp", "shared")));
     fx.Write("Import/mixed{.uni", Block("furnItem", "") + Block("servKeep", Tex("own3", "y")));
@@ -163,10 +166,10 @@ TEST(ScanScriptsTest, AssetsUsedByBlocksInOtherFilesStay)
     fx.Write("Import/kept{.uni", Block("furnK", Tex("k", "kept")) + "function furnItem()");
     const auto s = Scan(fx, "item");
     EXPECT_EQ(s.Result, Removal::kScriptDeleted);
-    EXPECT_EQ(s.Jpegs, Strings{"own.jpg"});
+    EXPECT_EQ(s.Jpegs, Strings { "own.jpg" });
     // The kinds are compared apart: a texture named like a surface protects no surface.
-    EXPECT_EQ(s.Surfaces, (Strings{"own.srf", "q.srf.bmp"}));
-    EXPECT_EQ(s.Bmps, Strings{"own2.bmp"});
+    EXPECT_EQ(s.Surfaces, (Strings { "own.srf", "q.srf.bmp" }));
+    EXPECT_EQ(s.Bmps, Strings { "own2.bmp" });
     EXPECT_TRUE(std::filesystem::exists(fx.Host("Import/kept{.uni")));
 }
 

@@ -19,7 +19,7 @@ struct TReplaceCase {
     std::string Search, Replacement, Source, Expected;
 };
 
-class ReplaceAllTest : public testing::TestWithParam<TReplaceCase> {};
+class ReplaceAllTest : public testing::TestWithParam<TReplaceCase> { };
 
 TEST_P(ReplaceAllTest, GivesTheRestartingResult)
 {
@@ -27,18 +27,17 @@ TEST_P(ReplaceAllTest, GivesTheRestartingResult)
     EXPECT_EQ(ReplaceAll(c.Search, c.Replacement, c.Source), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplaceAllTest,
-    testing::Values(TReplaceCase{"BlanksOnlyBecomeEmpty", " ", "", "     ", ""},
-                    TReplaceCase{"TabsKeepTheLength", "\t", " ", "\ta\t\tb\t", " a  b "},
-                    TReplaceCase{"EmptySearchNeverMatches", "", "x", "abc", "abc"},
-                    TReplaceCase{"NoOccurrence", "zz", "", "abc", "abc"},
-                    // Text brought in by a replacement is searched again, also across the
-                    // boundary with the text before it.
-                    TReplaceCase{"ReplacementIsSearchedAgain", "ab", "b", "aaab", "b"},
-                    TReplaceCase{"OccurrenceFormedByRemoval", "abc", "", "aabcbc", ""},
-                    TReplaceCase{"SwapsUntilSorted", "ba", "ab", "bbaa", "aabb"},
-                    TReplaceCase{"ReplacementHoldingSearchIsOnePass", "a", "aa", "aba", "aabaa"}),
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllTest,
+    testing::Values(TReplaceCase { "BlanksOnlyBecomeEmpty", " ", "", "     ", "" },
+        TReplaceCase { "TabsKeepTheLength", "\t", " ", "\ta\t\tb\t", " a  b " },
+        TReplaceCase { "EmptySearchNeverMatches", "", "x", "abc", "abc" },
+        TReplaceCase { "NoOccurrence", "zz", "", "abc", "abc" },
+        // Text brought in by a replacement is searched again, also across the
+        // boundary with the text before it.
+        TReplaceCase { "ReplacementIsSearchedAgain", "ab", "b", "aaab", "b" },
+        TReplaceCase { "OccurrenceFormedByRemoval", "abc", "", "aabcbc", "" },
+        TReplaceCase { "SwapsUntilSorted", "ba", "ab", "bbaa", "aabb" },
+        TReplaceCase { "ReplacementHoldingSearchIsOnePass", "a", "aa", "aba", "aabaa" }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The plain restarting search, as the grammar defines it; only for pairs that end.
@@ -91,21 +90,20 @@ struct THeaderCase {
     std::string Line, Expected;
 };
 
-class HeaderNameTest : public testing::TestWithParam<THeaderCase> {};
+class HeaderNameTest : public testing::TestWithParam<THeaderCase> { };
 
 TEST_P(HeaderNameTest, IsReadFromTheHeaderLine)
 {
-    EXPECT_EQ(Parse({GetParam().Line, "furnend()"}, 0).HeaderName, GetParam().Expected);
+    EXPECT_EQ(Parse({ GetParam().Line, "furnend()" }, 0).HeaderName, GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HeaderNameTest,
-    testing::Values(THeaderCase{"Plain", "function furnSessel()", "furnsessel"},
-                    THeaderCase{"MixedCaseAndBlanks", "  FUNCTION   Furn Sessel 01  ( a, b )", "furnsessel01"},
-                    THeaderCase{"ServPrefixKept", "function servTisch(x)", "servtisch"},
-                    THeaderCase{"NoParenthesis", "function furnSessel", ""},
-                    THeaderCase{"CutTo50", "function furn" + std::string(60, 'x') + "()",
-                                "furn" + std::string(46, 'x')}),
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderNameTest,
+    testing::Values(THeaderCase { "Plain", "function furnSessel()", "furnsessel" },
+        THeaderCase { "MixedCaseAndBlanks", "  FUNCTION   Furn Sessel 01  ( a, b )", "furnsessel01" },
+        THeaderCase { "ServPrefixKept", "function servTisch(x)", "servtisch" },
+        THeaderCase { "NoParenthesis", "function furnSessel", "" },
+        THeaderCase {
+            "CutTo50", "function furn" + std::string(60, 'x') + "()", "furn" + std::string(46, 'x') }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TEndCase {
@@ -114,7 +112,7 @@ struct TEndCase {
     int ExpectedEnd;
 };
 
-class EndMarkerTest : public testing::TestWithParam<TEndCase> {};
+class EndMarkerTest : public testing::TestWithParam<TEndCase> { };
 
 TEST_P(EndMarkerTest, EndsTheBlock)
 {
@@ -123,37 +121,37 @@ TEST_P(EndMarkerTest, EndsTheBlock)
     EXPECT_EQ(end, GetParam().ExpectedEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EndMarkerTest,
-    testing::Values(TEndCase{"DirectlyAfterHeader", {"function furnA()", "furnend()", "x"}, 2},
-                    TEndCase{"MixedCaseBlanksSemicolon", {"function furnA()", "a;", "  Furn End ( ) ;  "}, 3},
-                    TEndCase{"CommentBehind", {"function furnA()", "FURNEND() // done", "x"}, 2},
-                    TEndCase{"NewHeaderDoesNotEnd", {"function furnA()", "function furnB()", "furnend()"}, 3},
-                    TEndCase{"TabInsideMarkerDoesNotEnd", {"function furnA()", "furn\tend()", "furnend()"}, 3},
-                    TEndCase{"NoEndMarkerRunsToTheEnd", {"function furnA()", "a", "b"}, 3}),
+INSTANTIATE_TEST_SUITE_P(Cases, EndMarkerTest,
+    testing::Values(TEndCase { "DirectlyAfterHeader", { "function furnA()", "furnend()", "x" }, 2 },
+        TEndCase { "MixedCaseBlanksSemicolon", { "function furnA()", "a;", "  Furn End ( ) ;  " }, 3 },
+        TEndCase { "CommentBehind", { "function furnA()", "FURNEND() // done", "x" }, 2 },
+        TEndCase { "NewHeaderDoesNotEnd", { "function furnA()", "function furnB()", "furnend()" }, 3 },
+        TEndCase { "TabInsideMarkerDoesNotEnd", { "function furnA()", "furn\tend()", "furnend()" }, 3 },
+        TEndCase { "NoEndMarkerRunsToTheEnd", { "function furnA()", "a", "b" }, 3 }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ParseBlockTest, BodyTextJoinsNormalisedLinesWithSemicolons)
 {
     // The references reach over line ends only through the body text's joining: a line
     // without ";" gets one, a line with one keeps it, empty lines add nothing.
-    const auto block = Parse({"function furnA()", "  __FurnTex(\"Holz\"),\"Ei che\",1);", "", "   ",
-                              "roomaddtexmat(\"Stein.JPG\")", ",\"Granit\",", "furnend()"},
-                             0);
-    EXPECT_EQ(block.BmpNames, Strings{"holz.bmp"});
-    EXPECT_EQ(block.JpegNames, Strings{});
-    EXPECT_EQ(block.SurfaceNames, Strings{"eiche.srf"});
+    const auto block = Parse({ "function furnA()", "  __FurnTex(\"Holz\"),\"Ei che\",1);", "", "   ",
+                                 "roomaddtexmat(\"Stein.JPG\")", ",\"Granit\",", "furnend()" },
+        0);
+    EXPECT_EQ(block.BmpNames, Strings { "holz.bmp" });
+    EXPECT_EQ(block.JpegNames, Strings {});
+    EXPECT_EQ(block.SurfaceNames, Strings { "eiche.srf" });
 
     // "Stein.JPG" is followed by ";" from the line end, so the separator is broken there.
-    const auto joined = Parse({"function furnA()", "roomaddtexmat(\"Stein.JPG\"),\"Granit\",0", "furnend()"}, 0);
-    EXPECT_EQ(joined.JpegNames, Strings{"stein.jpg"});
-    EXPECT_EQ(joined.SurfaceNames, Strings{"granit.srf"});
+    const auto joined
+        = Parse({ "function furnA()", "roomaddtexmat(\"Stein.JPG\"),\"Granit\",0", "furnend()" }, 0);
+    EXPECT_EQ(joined.JpegNames, Strings { "stein.jpg" });
+    EXPECT_EQ(joined.SurfaceNames, Strings { "granit.srf" });
 }
 
 TEST(ParseBlockTest, UnterminatedBlockKeepsNoNames)
 {
     int end = -1;
-    const auto block = Parse({"x", "function furnA()", "__furntex(\"a.jpg\"),\"s\",0);"}, 1, &end);
+    const auto block = Parse({ "x", "function furnA()", "__furntex(\"a.jpg\"),\"s\",0);" }, 1, &end);
     EXPECT_EQ(end, 3);
     EXPECT_EQ(block.HeaderName, "furna");
     EXPECT_TRUE(block.JpegNames.empty());
@@ -166,12 +164,12 @@ struct TRefCase {
     Strings Surfaces, Bmps, Jpegs;
 };
 
-class ExtractAssetRefsTest : public testing::TestWithParam<TRefCase> {};
+class ExtractAssetRefsTest : public testing::TestWithParam<TRefCase> { };
 
 TEST_P(ExtractAssetRefsTest, FindsNamesOfEachKind)
 {
     TScriptBlock block;
-    block.BmpNames = {"stale.bmp"};
+    block.BmpNames = { "stale.bmp" };
     ExtractAssetRefs(GetParam().Body, block);
     EXPECT_EQ(block.SurfaceNames, GetParam().Surfaces);
     EXPECT_EQ(block.BmpNames, GetParam().Bmps);
@@ -180,27 +178,29 @@ TEST_P(ExtractAssetRefsTest, FindsNamesOfEachKind)
 
 const std::string k49(49, 'n');
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExtractAssetRefsTest,
+INSTANTIATE_TEST_SUITE_P(Cases, ExtractAssetRefsTest,
     testing::Values(
-        TRefCase{"Completions", "__furntex(\"holz\"),\"eiche\",1);", {"eiche.srf"}, {"holz.bmp"}, {}},
-        TRefCase{"KnownExtensionsKept", "__furntex(\"a.bmp\"),\"b.srf\",1);__furntex(\"c.jpg\"),\"d\",1);",
-                 {"b.srf", "d.srf"}, {"a.bmp"}, {"c.jpg"}},
-        TRefCase{"JpegWithFiveLettersIsBmp", "__furntex(\"a.jpeg\"),\"s\",1);", {"s.srf"}, {"a.jpeg.bmp"}, {}},
-        TRefCase{"JpgAnywhereIsJpeg", "__furntex(\"a.jpg.old\"),\"s\",1);", {"s.srf"}, {}, {"a.jpg.old"}},
-        TRefCase{"SecondMarkerAfterFirst",
-                 "roomaddtexmat(\"r1\"),\"s1\",0);__furntex(\"f1\"),\"s2\",0);roomaddtexmat(\"r2\"),\"s3\",0);",
-                 {"s2.srf", "s1.srf", "s3.srf"}, {"f1.bmp", "r1.bmp", "r2.bmp"}, {}},
-        TRefCase{"CutAfterCompletion", "__furntex(\"" + k49 + "\"),\"" + k49 + "\",1);", {k49 + "."},
-                 {k49 + "."}, {}},
-        TRefCase{"EmptyNamesSkipped", "__furntex(\"\"),\"\",1);__furntex(\"a\"),\"\",", {}, {"a.bmp"}, {}},
-        TRefCase{"MarkerWithoutSeparator", "__furntex(\"a\",1);__furntex(\"b\",1);", {}, {}, {}},
+        TRefCase { "Completions", "__furntex(\"holz\"),\"eiche\",1);", { "eiche.srf" }, { "holz.bmp" }, {} },
+        TRefCase { "KnownExtensionsKept", "__furntex(\"a.bmp\"),\"b.srf\",1);__furntex(\"c.jpg\"),\"d\",1);",
+            { "b.srf", "d.srf" }, { "a.bmp" }, { "c.jpg" } },
+        TRefCase { "JpegWithFiveLettersIsBmp", "__furntex(\"a.jpeg\"),\"s\",1);", { "s.srf" },
+            { "a.jpeg.bmp" }, {} },
+        TRefCase {
+            "JpgAnywhereIsJpeg", "__furntex(\"a.jpg.old\"),\"s\",1);", { "s.srf" }, {}, { "a.jpg.old" } },
+        TRefCase { "SecondMarkerAfterFirst",
+            "roomaddtexmat(\"r1\"),\"s1\",0);__furntex(\"f1\"),\"s2\",0);roomaddtexmat(\"r2\"),\"s3\",0);",
+            { "s2.srf", "s1.srf", "s3.srf" }, { "f1.bmp", "r1.bmp", "r2.bmp" }, {} },
+        TRefCase { "CutAfterCompletion", "__furntex(\"" + k49 + "\"),\"" + k49 + "\",1);", { k49 + "." },
+            { k49 + "." }, {} },
+        TRefCase {
+            "EmptyNamesSkipped", "__furntex(\"\"),\"\",1);__furntex(\"a\"),\"\",", {}, { "a.bmp" }, {} },
+        TRefCase { "MarkerWithoutSeparator", "__furntex(\"a\",1);__furntex(\"b\",1);", {}, {}, {} },
         // The first separator after the marker wins, even one of a later reference.
-        TRefCase{"SeparatorOfLaterReference", "__furntex(\"a\");__furntex(\"b\"),\"s\",",
-                 {"s.srf"}, {"a\");__furntex(\"b.bmp"}, {}},
-        TRefCase{"SurfaceReachesFarSeparator", "__furntex(\"a\"),\"x__furntex(\"b\"),\"y\",",
-                 {"x__furntex(\"b\"),\"y.srf", "y.srf"}, {"a.bmp", "b.bmp"}, {}},
-        TRefCase{"TabBreaksMarker", "__furn\ttex(\"a\"),\"s\",1);", {}, {}, {}}),
+        TRefCase { "SeparatorOfLaterReference", "__furntex(\"a\");__furntex(\"b\"),\"s\",", { "s.srf" },
+            { "a\");__furntex(\"b.bmp" }, {} },
+        TRefCase { "SurfaceReachesFarSeparator", "__furntex(\"a\"),\"x__furntex(\"b\"),\"y\",",
+            { "x__furntex(\"b\"),\"y.srf", "y.srf" }, { "a.bmp", "b.bmp" }, {} },
+        TRefCase { "TabBreaksMarker", "__furn\ttex(\"a\"),\"s\",1);", {}, {}, {} }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ExtractAssetRefsTest, KeepsEveryNameBeyondTwenty)
