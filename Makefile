@@ -4,17 +4,20 @@ DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps test release demo bench compare fuzz format clean
+.PHONY: all deps check-format test release demo bench compare fuzz format clean
 
 all: test
 
 deps:
 	@scripts/install-deps
 
+check-format: deps
+	@scripts/check-format
+
 $(DEBUG_DIR)/build.ninja:
 	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=ON -DZORVIK_BENCH=OFF
 
-test: deps $(DEBUG_DIR)/build.ninja
+test: deps check-format $(DEBUG_DIR)/build.ninja
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 	cd $(DEBUG_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
@@ -40,7 +43,7 @@ fuzz: deps
 	$(FUZZ_DIR)/fuzz/fuzz_script -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_DIR)/corpus
 
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i
 
 clean:
 	rm -rf build
