@@ -405,14 +405,14 @@ void TMainForm::DeleteSelected(bool furniture)
     const Catalogue::TMoebelItem* item = ItemAt(combo, combo.currentIndex());
     if (!item)
         return;
-    Workflow::TDeleteRequest request;
-    request.Kind = furniture ? Workflow::TItemKind::Furniture : Workflow::TItemKind::Gadget;
+    Removal::TDeleteRequest request;
+    request.Kind = furniture ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget;
     request.BlockName = item->BlockName;
     request.ValueName = item->ValueName;
     request.AgencyDir = AgencyDir;
     request.ImportDir = ImportDir;
 
-    Workflow::TDeleteTexts texts;
+    Removal::TDeleteTexts texts;
     texts.Question = Txt(furniture ? Texts::TxtAskDeleteFurniture : Texts::TxtAskDeleteGadget);
     texts.NotDeleted = Txt(furniture ? Texts::TxtFurnitureNotDeleted : Texts::TxtGadgetNotDeleted);
     texts.PlannerRunning = Txt(Texts::TxtHostRunning);
@@ -426,7 +426,7 @@ void TMainForm::DeleteSelected(bool furniture)
     texts.Error = Txt(Texts::TxtError);
 
     deletingFurniture_ = furniture;
-    Workflow::RunDeleteWorkflow(*this, fileSystem_, request, texts);
+    Removal::RunDeleteWorkflow(*this, fileSystem_, request, texts);
 }
 
 std::uint8_t TMainForm::AskQuestion(const std::string& text)

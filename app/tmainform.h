@@ -32,7 +32,7 @@ class TWinXP;
 // The program's main window: two tabs with the installed furniture and gadgets, each with
 // its list, delete button and preview view, a close button and the status panel that the
 // delete workflow shows its progress in.
-class TMainForm final : public QWidget, public Workflow::IDeleteWindow {
+class TMainForm final : public QWidget, public Removal::IDeleteWindow {
     Q_OBJECT
 
 public:

@@ -5,6 +5,7 @@
 // between uses.
 
 #include "wineprefix.h"
+#include "wineserverprobe.h"
 
 #include <filesystem>
 #include <memory>
@@ -30,15 +31,6 @@ enum class TRegistryFailure {
     NoKey, // the key does not exist
     HostRunning, // a wineserver runs for the prefix: Wine would overwrite any change
 };
-
-// Where wineserver keeps its per-prefix folders.
-inline constexpr const char* kServerTmpRoot = "/tmp";
-
-// Whether a wineserver runs for the prefix: its folder server-<dev>-<inode> (below
-// <tmpRoot>/.wine-<uid>/, or below <tmpRoot>/<name>/ with <name> read from the file
-// <prefix>/wineserver) holds "socket" and a "lock" file that another process has locked.
-// While one runs, Wine holds the hive in memory and overwrites the file later.
-bool WineServerRunning(const TWinePrefix& prefix, const std::filesystem::path& tmpRoot = kServerTmpRoot);
 
 // A registry accessor rooted at HKEY_CURRENT_USER, with at most one key open at a time.
 // The destructor closes the key. Key paths are below the branch ("Software\a\b"), names

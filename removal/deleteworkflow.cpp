@@ -2,13 +2,13 @@
 
 #include "assetdeletion.h"
 #include "entrydeletion.h"
-#include "registry.h"
 #include "scriptscan.h"
+#include "wineserverprobe.h"
 
 #include <string>
 #include <vector>
 
-namespace Workflow {
+namespace Removal {
 
 namespace {
 
@@ -81,11 +81,11 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     TBusyRun run(window);
 
     window.ShowStatus(texts.SearchingScripts);
-    const int scanResult = Removal::ScanScripts(fileSystem, importDir, blockName, run.SurfaceList,
-        run.JpegList, run.BmpList, run.PreviewList, [&window] { window.ProcessMessages(); });
+    const int scanResult = ScanScripts(fileSystem, importDir, blockName, run.SurfaceList, run.JpegList,
+        run.BmpList, run.PreviewList, [&window] { window.ProcessMessages(); });
     window.ShowStatus(texts.DeletingScript);
 
-    if (scanResult == Removal::kScriptNotDeleted) {
+    if (scanResult == kScriptNotDeleted) {
         window.ShowMessage(texts.NotDeleted);
         window.ShowStatus(texts.Error);
         return TDeleteOutcome::ScriptNotDeleted;
@@ -95,32 +95,32 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     const std::string bmpDir = agencyDir + "BMP\\";
     if (!run.JpegList.empty()) {
         window.ShowStatus(texts.DeletingTextures);
-        Removal::DeleteFilesInTree(fileSystem, jpgDir, run.JpegList);
+        DeleteFilesInTree(fileSystem, jpgDir, run.JpegList);
     }
     if (!run.BmpList.empty()) {
         window.ShowStatus(texts.DeletingTextures);
-        Removal::DeleteFilesInTree(fileSystem, bmpDir, run.BmpList);
+        DeleteFilesInTree(fileSystem, bmpDir, run.BmpList);
     }
     if (!run.PreviewList.empty()) {
         window.ShowStatus(texts.DeletingPreview);
-        Removal::DeleteFilesInTree(fileSystem, jpgDir, WithSuffix(run.PreviewList, ".jpg"));
-        Removal::DeleteFilesInTree(fileSystem, bmpDir, WithSuffix(run.PreviewList, ".bmp"));
+        DeleteFilesInTree(fileSystem, jpgDir, WithSuffix(run.PreviewList, ".jpg"));
+        DeleteFilesInTree(fileSystem, bmpDir, WithSuffix(run.PreviewList, ".bmp"));
     }
     if (!run.SurfaceList.empty()) {
         window.ShowStatus(texts.DeletingSurface);
         for (const auto& name : run.SurfaceList)
-            Removal::DeleteSurfaceFile(fileSystem, agencyDir, name);
+            DeleteSurfaceFile(fileSystem, agencyDir, name);
     }
 
     window.ShowStatus(texts.DeletingRegistry);
     if (request.Kind == TItemKind::Furniture)
-        Removal::DeleteFurnitureEntry(fileSystem.Prefix(), valueName);
+        DeleteFurnitureEntry(fileSystem.Prefix(), valueName);
     else
-        Removal::DeleteGadgetEntry(fileSystem.Prefix(), valueName);
+        DeleteGadgetEntry(fileSystem.Prefix(), valueName);
 
     window.ReloadList();
     window.ShowStatus(texts.Done);
     return TDeleteOutcome::Deleted;
 }
 
-} // namespace Workflow
+} // namespace Removal

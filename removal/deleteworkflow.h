@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace Workflow {
+namespace Removal {
 
 enum class TItemKind { Furniture, Gadget };
 
@@ -56,4 +56,4 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     const TDeleteRequest& request, const TDeleteTexts& texts,
     const std::function<bool()>& plannerRunning = {});
 
-} // namespace Workflow
+} // namespace Removal

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Workflow {
+namespace Removal {
 
 // What the delete workflow needs of the main window. The window implements it; tests use
 // a fake that records the calls.
@@ -35,4 +35,4 @@ public:
     virtual int ReloadList() = 0;
 };
 
-} // namespace Workflow
+} // namespace Removal

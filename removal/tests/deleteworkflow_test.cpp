@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-using namespace Workflow;
+using namespace Removal;
 using TestSupport::TPrefixFixture;
 
 namespace {
