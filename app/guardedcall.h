@@ -1,7 +1,7 @@
 #pragma once
 
-// Exceptions never leave a Qt event handler: the handler that catches one shows it in the
-// standard error box, as the window library would.
+// Exceptions never leave a Qt event handler (Qt cannot unwind through its event loop): the
+// handler that catches one shows its message in the standard error box and the program goes on.
 
 #include <QWidget>
 

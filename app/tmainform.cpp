@@ -38,7 +38,8 @@ constexpr int kClientWidth = 492;
 constexpr int kClientHeight = 433;
 constexpr std::uint32_t kStatusHoldMs = 500;
 
-// The designed captions, kept until ApplyLanguage replaces them (CP1252).
+// The German captions the form is built with, so that a window whose installation was not
+// found still reads sensibly; ApplyLanguage replaces them (CP1252).
 constexpr const char* kDesignedCaption = "Ostrel-M\xf6"
                                          "bel-Uninstaller";
 constexpr const char* kDesignedMoebelSheet = "M\xf6"
@@ -136,8 +137,8 @@ void TMainForm::CreateControls()
     MoebelSheet->setObjectName(QStringLiteral("MoebelSheet"));
     GadgetSheet = new QWidget;
     GadgetSheet->setObjectName(QStringLiteral("GadgetSheet"));
-    // The pages are button face, as designed, so that the views' own colour blends in
-    // whatever the style paints the tab pane with.
+    // The pages are button face, the colour the preview views take from their parent, so
+    // that the views blend in whatever the style paints the tab pane with.
     for (QWidget* sheet : { MoebelSheet, GadgetSheet }) {
         sheet->setAutoFillBackground(true);
         sheet->setBackgroundRole(QPalette::Button);
@@ -272,8 +273,9 @@ void TMainForm::ApplyLanguage()
 
 void TMainForm::ShowStatusPanel()
 {
-    // The outer size against the client-relative place is the design: the panel sits a
-    // few pixels right of and below the middle.
+    // Centred with the window's outer size but placed in client coordinates, the panel sits
+    // half the frame's extra width and height right of and below the client area's middle,
+    // where it has always appeared.
     const QRect outer = frameGeometry();
     StatusPanel->move(
         (outer.width() - StatusPanel->width()) / 2, (outer.height() - StatusPanel->height()) / 2);

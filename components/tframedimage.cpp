@@ -15,7 +15,8 @@
 namespace Components {
 namespace {
 
-// trunc(a / b * c) in extended precision, as the layout arithmetic is defined.
+// trunc(a / b * c): dividing first forms no product of two 32-bit values, and extended
+// precision keeps the rounding of the quotient from moving the truncated result.
 std::int32_t ScaledExtent(std::int32_t a, std::int32_t b, std::int32_t c)
 {
     const long double value

@@ -33,7 +33,7 @@ TRect CenterRect(const TRect& outer, const TRect& inner);
 // once" instead: they draw over the layer as it stands and only show it, so what they
 // draw stays until the next full repaint.
 //
-// A new view holds the values the main window's views are designed with: every option
+// A new view holds the values the main window's preview views use: every option
 // off, BevelWidth 1, CheckColor red, EmptyLabel "Empty". Color and Font follow the
 // parent (Qt's palette and font propagation); Color is the palette's Button colour.
 class TFramedImage : public QWidget {
@@ -132,7 +132,7 @@ private:
     void ShowLayer(bool now);
     void RepaintFully();
 
-    // Backing fields, in their designed order.
+    // Backing fields, in the order of the properties above.
     bool stretchRatio_ = false;
     bool centerView_ = false;
     bool checked_ = false;

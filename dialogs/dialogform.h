@@ -24,11 +24,13 @@ inline constexpr int kInitialLineHeight = 24;
 inline constexpr int kDesignedFontPixels = 11;
 inline constexpr int kSingleLinePictureTop = 16;
 
-// Name, designed caption and size, fixed dialog frame with only a close box, stays on top,
+// Name, the caption and size the form starts with, fixed dialog frame with only a close box,
+// stays on top,
 // button-face colour, Arial 11 pixels.
 void ApplyFormProperties(QDialog& dialog, const QString& name);
 
-// A transparent picture named name, at the designed place, hidden.
+// A transparent picture named name, designedLeft pixels from the left and 16 from the top
+// (a one-line text's place), hidden.
 QLabel* CreatePicture(
     QDialog& dialog, const QString& name, DialogPictures::TPictureKind kind, int designedLeft);
 

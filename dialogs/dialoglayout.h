@@ -93,7 +93,8 @@ QPoint PlaceOverOwner(const QRect& owner, QSize dialog, const QRect& screen);
 // Outer position of a window of outer size dialog centred on screen (truncating halves).
 QPoint CentreOnScreen(QSize dialog, const QRect& screen);
 
-// Font sizes convert at the designed 96 pixels per inch, rounding as Windows' MulDiv does.
+// Font sizes convert at 96 pixels per inch, the resolution the dialogs' pixel layout is made
+// for, rounding as Windows' MulDiv does.
 int PointsToPixels(int points);
 int PixelsToPoints(int pixels);
 

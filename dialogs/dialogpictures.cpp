@@ -94,7 +94,8 @@ QImage KeyedImage(TPictureKind kind)
 QPixmap TransparentPicture(TPictureKind kind)
 {
     const QImage image = KeyedImage(kind);
-    // The transparent colour is whatever the bottom-left pixel holds, as for the designed bitmaps.
+    // The transparent colour is whatever the bottom-left pixel holds (the usual rule for a
+    // bitmap with a transparent colour): here the yellow ground.
     const QRgb key = image.pixel(0, kPictureSize - 1);
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(key, Qt::MaskInColor)));

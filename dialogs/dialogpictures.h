@@ -1,7 +1,8 @@
 #pragma once
 
 // The three 48 x 48 pictures both dialogs show. They are drawn by the program itself on a
-// pure yellow ground, and yellow is the transparent colour, as in the designed bitmaps.
+// pure yellow ground, and yellow is the transparent colour, so the dialog's face shows
+// around the figure.
 
 #include <QColor>
 #include <QImage>

@@ -33,7 +33,8 @@ public:
         bool ShowCheckbox);
 
     // The text pitch follows the font: Execute uses twice the point size. Points are converted
-    // at 96 pixels per inch, as the form was designed, whatever the screen's resolution.
+    // at 96 pixels per inch, the resolution the form's pixel layout is made for, whatever the
+    // screen's resolution.
     void SetFontPointSize(int points);
     int FontPointSize() const;
 

@@ -13,7 +13,8 @@ namespace Removal {
 namespace {
 
 // The busy state of one run and the four name lists it owns. The destructor leaves the
-// busy state in the designed order on every way out, a raised failure included.
+// busy state in the reverse order of entering it (lists cleared, busy ended, panel hidden)
+// on every way out, a raised failure included, so no exit leaves the window disabled.
 class TBusyRun final {
 public:
     explicit TBusyRun(IDeleteWindow& window)

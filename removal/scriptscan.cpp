@@ -45,7 +45,8 @@ bool IsHeaderFor(std::string_view lowerLine, std::string_view key)
     return !after.empty() && after.front() == '(';
 }
 
-// A link to a directory counts as a directory, as the planner's system reports it.
+// A link to a directory counts as a directory, as Windows' directory search reports a
+// link to a folder: the scan skips it like any folder and never reads it as a script.
 bool IsDirectoryEntry(const Platform::TSearchRec& rec)
 {
     if (rec.Directory)

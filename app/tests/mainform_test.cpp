@@ -1,5 +1,5 @@
-// The main window as designed: controls, captions in both languages, the status panel
-// and the status hold.
+// The main window's fixed form: controls, places, captions in both languages, the status
+// panel and the status hold.
 
 #include "apptestsupport.h"
 
@@ -86,7 +86,7 @@ TEST_F(MainFormTest, ControlsHaveTheirDesignedNamesParentsAndPlaces)
     EXPECT_EQ(
         Child<QTabWidget>("PageControl1")->currentWidget()->objectName(), QStringLiteral("MoebelSheet"));
 
-    // The keyboard walks the controls in their designed order.
+    // The keyboard walks the controls page by page: each list, then its delete button, then Close.
     QWidget* expectedOrder[] = { Child<QWidget>("FurnCombo"), Child<QWidget>("DelMoebelKnopf"),
         Child<QWidget>("GadgetCombo"), Child<QWidget>("DelGadgetKnopf"), Child<QWidget>("OKKnopf") };
     for (std::size_t i = 0; i + 1 < std::size(expectedOrder); ++i)

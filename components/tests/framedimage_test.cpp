@@ -28,8 +28,8 @@ const QColor kDark(100, 100, 100);
 const QColor kPicture(50, 60, 200);
 const QColor kRed(255, 0, 0);
 
-// A tab page with a known background and palette holding a view at the main window's
-// designed place and size.
+// A tab page with a known background and palette holding a view at the place and size the
+// main window gives its preview views.
 class FramedImageTest : public ::testing::Test {
 protected:
     void SetUp() override

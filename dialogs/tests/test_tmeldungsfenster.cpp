@@ -20,7 +20,7 @@ const std::string kNoInstallation = "Keine Ostrel-Installation gefunden.";
 
 class TMeldungsfensterTest : public ::testing::Test {
 protected:
-    TMeldungsfenster dialog; // keeps the designed 8 points, as when no installation was found
+    TMeldungsfenster dialog; // keeps the 8 points it starts with, as when no installation was found
 };
 
 TEST_F(TMeldungsfensterTest, DesignedFormAndComponents)

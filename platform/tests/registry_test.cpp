@@ -17,7 +17,8 @@ using TestSupport::TTempDir;
 
 namespace {
 
-// DESIGN.md's sample of a hive as Wine 8 writes it, plus a duplicated section.
+// A hive as Wine 8 writes it (header, #arch, key sections with their #time lines), plus a
+// duplicated section.
 const std::string kWine8Hive = R"(WINE REGISTRY Version 2
 ;; All keys relative to REGISTRY\\User\\S-1-5-21-0-0-0-1000
 

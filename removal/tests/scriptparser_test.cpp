@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllTest,
         TReplaceCase { "ReplacementHoldingSearchIsOnePass", "a", "aa", "aba", "aabaa" }),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// The plain restarting search, as the grammar defines it; only for pairs that end.
+// The plain restarting search that ReplaceAll must agree with; only for pairs that end.
 std::string RestartingReplaceAll(const std::string& search, const std::string& replacement, std::string text)
 {
     for (auto at = text.find(search); at != std::string::npos; at = text.find(search))

@@ -378,7 +378,7 @@ TEST(SampleHostVariantsTest, RefusesAFolderThatIsNotEmpty)
 
 namespace {
 
-// The program's own readers see the sample as the description says.
+// The program's own readers see the sample as TSampleHost says it was written.
 TEST(SampleHostThroughPlatformTest, RegistryAndDrivePathsReadTheSample)
 {
     TestSupport::TTempDir temp;
