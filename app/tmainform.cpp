@@ -251,7 +251,7 @@ void TMainForm::StartUp()
 
 void TMainForm::ReadDirectories()
 {
-    const Platform::THostDirectories directories = Platform::ReadDirectories(prefix_);
+    const Host::THostDirectories directories = Host::ReadDirectories(prefix_);
     AgencyDir = directories.AgencyDir;
     ImportDir = directories.ImportDir;
     NoInstallation = directories.NoInstallation;

@@ -1,6 +1,6 @@
 #include "itemlist.h"
 
-#include "hostdirectories.h"
+#include "plannerkeys.h"
 #include "registry.h"
 #include "textutil.h"
 
@@ -67,12 +67,12 @@ TItemList LoadItemList(const Platform::TWinePrefix& prefix, std::string_view key
 
 TItemList LoadFurnitureItems(const Platform::TWinePrefix& prefix, const QLocale& locale)
 {
-    return LoadItemList(prefix, Platform::kFurnitureKey, locale);
+    return LoadItemList(prefix, Host::kFurnitureKey, locale);
 }
 
 TItemList LoadGadgetItems(const Platform::TWinePrefix& prefix, const QLocale& locale)
 {
-    return LoadItemList(prefix, Platform::kGadgetsKey, locale);
+    return LoadItemList(prefix, Host::kGadgetsKey, locale);
 }
 
 } // namespace Catalogue

@@ -1,6 +1,6 @@
 #include "entrydeletion.h"
 
-#include "hostdirectories.h"
+#include "plannerkeys.h"
 #include "registry.h"
 
 namespace Removal {
@@ -22,12 +22,12 @@ void DeleteEntry(const Platform::TWinePrefix& prefix, const char* key, std::stri
 
 void DeleteFurnitureEntry(const Platform::TWinePrefix& prefix, std::string_view valueName)
 {
-    DeleteEntry(prefix, Platform::kFurnitureKey, valueName);
+    DeleteEntry(prefix, Host::kFurnitureKey, valueName);
 }
 
 void DeleteGadgetEntry(const Platform::TWinePrefix& prefix, std::string_view valueName)
 {
-    DeleteEntry(prefix, Platform::kGadgetsKey, valueName);
+    DeleteEntry(prefix, Host::kGadgetsKey, valueName);
 }
 
 } // namespace Removal

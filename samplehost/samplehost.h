@@ -5,6 +5,7 @@
 // trees JPG\, BMP\ and Srf\ with pictures and surface files. The demo's data and the
 // tests' fixture.
 
+#include "plannerkeys.h"
 #include "sampleitem.h"
 #include "sampleoptions.h"
 
@@ -15,9 +16,9 @@
 
 namespace SampleHost {
 
-inline constexpr std::string_view kDirectoriesKey = "Software\\vinta\\Plansmith\\1.0\\Directories";
-inline constexpr std::string_view kFurnitureKey = "Software\\vinta\\Plansmith\\1.0\\FurnitureK2";
-inline constexpr std::string_view kGadgetKey = "Software\\vinta\\Plansmith\\1.0\\GadgetsK2";
+inline constexpr std::string_view kDirectoriesKey = Host::kDirectoriesKey;
+inline constexpr std::string_view kFurnitureKey = Host::kFurnitureKey;
+inline constexpr std::string_view kGadgetKey = Host::kGadgetsKey;
 
 // What was written, so that tests can say exactly what a deletion must remove and keep.
 struct TSampleHost {

@@ -3,7 +3,7 @@
 
 #include "apptestsupport.h"
 
-#include "hostdirectories.h"
+#include "plannerkeys.h"
 #include "registry.h"
 #include "textutil.h"
 #include "tmeldungsfenster.h"
@@ -159,7 +159,7 @@ TEST_F(StartUpTest, AReloadThatLeavesTheListEmptyEmptiesTheView)
     ASSERT_FALSE(view->Picture().Empty());
     {
         Platform::TRegistry registry(MainForm->Prefix());
-        ASSERT_TRUE(registry.OpenKey(Platform::kGadgetsKey));
+        ASSERT_TRUE(registry.OpenKey(Host::kGadgetsKey));
         std::vector<std::string> names;
         registry.GetValueNames(names);
         for (const auto& name : names)

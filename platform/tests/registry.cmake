@@ -1,4 +1,3 @@
-# Tests of the registry accessor over Wine's hive file and of ReadDirectories.
+# Tests of the registry accessor over Wine's hive file.
 zorvik_add_test(hive_parser_test SOURCES hive_parser_test.cpp LIBS zorvik_platform)
 zorvik_add_test(registry_test SOURCES registry_test.cpp LIBS zorvik_platform)
-zorvik_add_test(hostdirectories_test SOURCES hostdirectories_test.cpp LIBS zorvik_platform)

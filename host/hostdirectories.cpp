@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "hostdirectories.h"
 
 #include "registry.h"
 
-namespace Platform {
+#include <string>
+
+namespace Host {
 
 namespace {
 
@@ -14,10 +17,10 @@ void AppendBackslash(std::string& dir)
 
 } // namespace
 
-THostDirectories ReadDirectories(const TWinePrefix& prefix)
+THostDirectories ReadDirectories(const Platform::TWinePrefix& prefix)
 {
     THostDirectories found;
-    TRegistry registry(prefix);
+    Platform::TRegistry registry(prefix);
     if (!registry.OpenKeyReadOnly(kDirectoriesKey))
         return {};
     try {
@@ -36,7 +39,7 @@ THostDirectories ReadDirectories(const TWinePrefix& prefix)
         found.AgencyDir = registry.ReadString("Agency");
         if (found.AgencyDir.empty())
             return {};
-    } catch (const ERegistryError&) {
+    } catch (const Platform::ERegistryError&) {
         // A value that is not text ends the reading; what was read before still counts.
     }
     // Every later path is built by concatenation, so a directory read before a failed
@@ -47,4 +50,4 @@ THostDirectories ReadDirectories(const TWinePrefix& prefix)
     return found;
 }
 
-} // namespace Platform
+} // namespace Host

@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: MIT
 #include "hostdirectories.h"
 
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
 
-using namespace Platform;
+#include <string>
+
+using namespace Host;
+using Platform::TWinePrefix;
 using TestSupport::TTempDir;
 
 namespace {
