@@ -76,9 +76,9 @@ void BM_ScanScriptsBlockInNoFile(benchmark::State& state)
     const auto& tree = Tree();
     const Platform::TFileSystem fileSystem { Platform::TWinePrefix(tree.Root()) };
     for (auto _ : state) {
-        std::vector<std::string> surfaces, jpegs, bmps, previews;
-        const int result = Removal::ScanScripts(
-            fileSystem, "C:\\Import\\", "Nirgends", surfaces, jpegs, bmps, previews, [] {});
+        Removal::TAssetLists lists;
+        const Removal::TScanResult result
+            = Removal::ScanScripts(fileSystem, "C:\\Import\\", "Nirgends", lists, [] {});
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(state.iterations() * tree.Bytes());

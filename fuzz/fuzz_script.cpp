@@ -52,22 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<std::string> lines = original;
-    std::vector<std::string> surfaces, jpegs, bmps, previews;
-    bool deleteScriptFile = false;
-    bool linesChanged = false;
+    Removal::TAssetLists lists;
     Removal::TRemainingNames remaining;
     const std::int32_t header = Removal::FindItemHeader(lines, blockName);
-    Removal::RemoveBlock(blockName, lines, surfaces, jpegs, bmps, previews, deleteScriptFile, linesChanged,
-        header, &remaining);
+    const Removal::TRemoveResult removal = Removal::RemoveBlock(blockName, lines, lists, header, &remaining);
+    const bool deleteScriptFile = removal.DeleteScriptFile;
+    const bool linesChanged = removal.LinesChanged;
 
     Check(!(deleteScriptFile && linesChanged));
     Check(lines.size() <= original.size());
     Check(linesChanged || lines.size() == original.size());
     Check(!deleteScriptFile || header >= 0);
-    CheckNames(surfaces, Removal::kMaxNameLength);
-    CheckNames(jpegs, Removal::kMaxNameLength);
-    CheckNames(bmps, Removal::kMaxNameLength);
-    CheckNames(previews, 7 + Removal::kMaxNameLength - 4);
+    CheckNames(lists.Surfaces, Removal::kMaxNameLength);
+    CheckNames(lists.Jpegs, Removal::kMaxNameLength);
+    CheckNames(lists.Bmps, Removal::kMaxNameLength);
+    CheckNames(lists.Previews, 7 + Removal::kMaxNameLength - 4);
     // What stays differs from the original only by TABs turned into blanks.
     if (!linesChanged)
         for (std::size_t i = 0; i < lines.size(); ++i) {

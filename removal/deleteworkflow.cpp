@@ -6,6 +6,7 @@
 #include "wineserverprobe.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Removal {
@@ -30,20 +31,14 @@ public:
     }
     ~TBusyRun()
     {
-        SurfaceList.clear();
-        JpegList.clear();
-        BmpList.clear();
-        PreviewList.clear();
+        Lists.Clear();
         window_.EndBusy();
         window_.HideStatusPanel();
     }
     TBusyRun(const TBusyRun&) = delete;
     TBusyRun& operator=(const TBusyRun&) = delete;
 
-    std::vector<std::string> SurfaceList;
-    std::vector<std::string> JpegList;
-    std::vector<std::string> BmpList;
-    std::vector<std::string> PreviewList;
+    TAssetLists Lists;
 
 private:
     IDeleteWindow& window_;
@@ -82,11 +77,11 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     TBusyRun run(window);
 
     window.ShowStatus(texts.SearchingScripts);
-    const int scanResult = ScanScripts(fileSystem, importDir, blockName, run.SurfaceList, run.JpegList,
-        run.BmpList, run.PreviewList, [&window] { window.ProcessMessages(); });
+    const TScanResult scanResult
+        = ScanScripts(fileSystem, importDir, blockName, run.Lists, [&window] { window.ProcessMessages(); });
     window.ShowStatus(texts.DeletingScript);
 
-    if (scanResult == kScriptNotDeleted) {
+    if (scanResult == TScanResult::ScriptNotDeleted) {
         window.ShowMessage(texts.NotDeleted);
         window.ShowStatus(texts.Error);
         return TDeleteOutcome::ScriptNotDeleted;
@@ -94,22 +89,22 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
 
     const std::string jpgDir = agencyDir + "JPG\\";
     const std::string bmpDir = agencyDir + "BMP\\";
-    if (!run.JpegList.empty()) {
+    if (!run.Lists.Jpegs.empty()) {
         window.ShowStatus(texts.DeletingTextures);
-        DeleteFilesInTree(fileSystem, jpgDir, run.JpegList);
+        DeleteFilesInTree(fileSystem, jpgDir, run.Lists.Jpegs);
     }
-    if (!run.BmpList.empty()) {
+    if (!run.Lists.Bmps.empty()) {
         window.ShowStatus(texts.DeletingTextures);
-        DeleteFilesInTree(fileSystem, bmpDir, run.BmpList);
+        DeleteFilesInTree(fileSystem, bmpDir, run.Lists.Bmps);
     }
-    if (!run.PreviewList.empty()) {
+    if (!run.Lists.Previews.empty()) {
         window.ShowStatus(texts.DeletingPreview);
-        DeleteFilesInTree(fileSystem, jpgDir, WithSuffix(run.PreviewList, ".jpg"));
-        DeleteFilesInTree(fileSystem, bmpDir, WithSuffix(run.PreviewList, ".bmp"));
+        DeleteFilesInTree(fileSystem, jpgDir, WithSuffix(run.Lists.Previews, ".jpg"));
+        DeleteFilesInTree(fileSystem, bmpDir, WithSuffix(run.Lists.Previews, ".bmp"));
     }
-    if (!run.SurfaceList.empty()) {
+    if (!run.Lists.Surfaces.empty()) {
         window.ShowStatus(texts.DeletingSurface);
-        for (const auto& name : run.SurfaceList)
+        for (const auto& name : run.Lists.Surfaces)
             DeleteSurfaceFile(fileSystem, agencyDir, name);
     }
 

@@ -1,6 +1,8 @@
 #include "remainingnames.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -45,12 +47,11 @@ void TRemainingNames::Add(const TScriptBlock& block)
     AppendAll(bmps_, block.BmpNames);
 }
 
-void TRemainingNames::RemoveUsed(std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-    std::vector<std::string>& bmpList) const
+void TRemainingNames::RemoveUsed(TAssetLists& lists) const
 {
-    EraseUsed(surfaceList, surfaces_);
-    EraseUsed(jpegList, jpegs_);
-    EraseUsed(bmpList, bmps_);
+    EraseUsed(lists.Surfaces, surfaces_);
+    EraseUsed(lists.Jpegs, jpegs_);
+    EraseUsed(lists.Bmps, bmps_);
 }
 
 } // namespace Removal

@@ -19,9 +19,8 @@ public:
     bool Empty() const { return surfaces_.empty() && jpegs_.empty() && bmps_.empty(); }
 
     // Drops from each list every name a remaining block of the same kind uses; order and
-    // duplicates of the other names stay.
-    void RemoveUsed(std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-        std::vector<std::string>& bmpList) const;
+    // duplicates of the other names stay. lists.Previews is not touched.
+    void RemoveUsed(TAssetLists& lists) const;
 
 private:
     std::string surfaces_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,23 @@ struct TScriptBlock {
     std::int32_t SurfaceCount() const { return static_cast<std::int32_t>(SurfaceNames.size()); }
     std::int32_t BmpCount() const { return static_cast<std::int32_t>(BmpNames.size()); }
     std::int32_t JpegCount() const { return static_cast<std::int32_t>(JpegNames.size()); }
+};
+
+// The four name lists a removal fills and the delete workflow works through, in insertion
+// order with duplicates kept.
+struct TAssetLists {
+    std::vector<std::string> Surfaces; // surface files below Srf\, each with ".srf"
+    std::vector<std::string> Jpegs; // JPEG textures below JPG\, each containing ".jpg"
+    std::vector<std::string> Bmps; // BMP textures below BMP\, each with ".bmp"
+    std::vector<std::string> Previews; // "__fdlg_" + header name without its prefix, no extension
+
+    void Clear()
+    {
+        Surfaces.clear();
+        Jpegs.clear();
+        Bmps.clear();
+        Previews.clear();
+    }
 };
 
 } // namespace Removal

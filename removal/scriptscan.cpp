@@ -5,8 +5,10 @@
 #include "textutil.h"
 
 #include <algorithm>
+#include <string>
 #include <system_error>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace Removal {
 
@@ -22,14 +24,12 @@ void Append(std::vector<std::string>& list, const std::vector<std::string>& name
     list.insert(list.end(), names.begin(), names.end());
 }
 
-void AddNames(const TScriptBlock& block, std::vector<std::string>& surfaceList,
-    std::vector<std::string>& jpegList, std::vector<std::string>& bmpList,
-    std::vector<std::string>& previewList)
+void AddNames(const TScriptBlock& block, TAssetLists& lists)
 {
-    Append(surfaceList, block.SurfaceNames);
-    Append(jpegList, block.JpegNames);
-    Append(bmpList, block.BmpNames);
-    previewList.push_back(PreviewBaseName(block));
+    Append(lists.Surfaces, block.SurfaceNames);
+    Append(lists.Jpegs, block.JpegNames);
+    Append(lists.Bmps, block.BmpNames);
+    lists.Previews.push_back(PreviewBaseName(block));
 }
 
 // The header test of the scan for one key, on a lower-cased line: "function", the key at
@@ -99,18 +99,15 @@ std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_v
     return -1;
 }
 
-void RemoveBlock(std::string_view blockName, std::vector<std::string>& lines,
-    std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-    std::vector<std::string>& bmpList, std::vector<std::string>& previewList, bool& deleteScriptFile,
-    bool& linesChanged, std::int32_t headerIndex, TRemainingNames* remaining)
+TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& lines, TAssetLists& lists,
+    std::int32_t headerIndex, TRemainingNames* remaining)
 {
-    linesChanged = false;
-    deleteScriptFile = false;
-    previewList.clear();
+    TRemoveResult result;
+    lists.Previews.clear();
 
     const std::vector<TScriptBlock> blocks = CollectBlocks(lines);
     if (blocks.empty())
-        return;
+        return result;
 
     if (blocks.size() == 1) {
         // The one block is the item's only when it is the header the scan matched; a header
@@ -118,12 +115,12 @@ void RemoveBlock(std::string_view blockName, std::vector<std::string>& lines,
         // "function") leaves another item's block as the only one.
         const TScriptBlock& only = blocks.front();
         if (only.FirstLine == headerIndex) {
-            deleteScriptFile = true;
-            AddNames(only, surfaceList, jpegList, bmpList, previewList);
+            result.DeleteScriptFile = true;
+            AddNames(only, lists);
         } else if (remaining) {
             remaining->Add(only);
         }
-        return;
+        return result;
     }
 
     const std::string lowerName = Platform::LowerAscii(blockName);
@@ -133,7 +130,7 @@ void RemoveBlock(std::string_view blockName, std::vector<std::string>& lines,
     TRemainingNames others;
     for (const TScriptBlock& block : blocks) {
         if (block.HeaderName == furnKey || block.HeaderName == servKey) {
-            AddNames(block, surfaceList, jpegList, bmpList, previewList);
+            AddNames(block, lists);
             matching.push_back(&block);
         } else {
             others.Add(block);
@@ -149,41 +146,38 @@ void RemoveBlock(std::string_view blockName, std::vector<std::string>& lines,
             lines.erase(lines.begin() + block.FirstLine,
                 lines.begin()
                     + std::min<std::int32_t>(block.EndLine, static_cast<std::int32_t>(lines.size())));
-        linesChanged = true;
+        result.LinesChanged = true;
     }
-    others.RemoveUsed(surfaceList, jpegList, bmpList);
+    others.RemoveUsed(lists);
+    return result;
 }
 
-bool StripScript(const std::filesystem::path& scriptFile, std::string_view scriptPath,
-    std::string_view blockName, std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-    std::vector<std::string>& bmpList, std::vector<std::string>& previewList, bool& deleteScriptFile,
-    TRemainingNames* remaining)
+TStripResult StripScript(const std::filesystem::path& scriptFile, std::string_view scriptPath,
+    std::string_view blockName, TAssetLists& lists, TRemainingNames* remaining)
 {
-    deleteScriptFile = false;
+    TStripResult result;
     std::vector<std::string> lines = Platform::LoadLinesFromHost(scriptFile, scriptPath);
     const std::int32_t header = FindItemHeader(lines, blockName);
     if (header < 0) {
         if (remaining)
             for (const TScriptBlock& block : CollectBlocks(lines))
                 remaining->Add(block);
-        return false;
+        return result;
     }
-    bool linesChanged = false;
-    RemoveBlock(blockName, lines, surfaceList, jpegList, bmpList, previewList, deleteScriptFile, linesChanged,
-        header, remaining);
-    if (linesChanged)
+    result.HeaderFound = true;
+    const TRemoveResult removal = RemoveBlock(blockName, lines, lists, header, remaining);
+    if (removal.LinesChanged)
         Platform::SaveLinesToHost(scriptFile, lines, scriptPath);
-    return true;
+    result.DeleteScriptFile = removal.DeleteScriptFile;
+    return result;
 }
 
-int ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir,
-    std::string_view blockName, std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-    std::vector<std::string>& bmpList, std::vector<std::string>& previewList,
-    const std::function<void()>& processMessages)
+TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir,
+    std::string_view blockName, TAssetLists& lists, const std::function<void()>& processMessages)
 {
-    surfaceList.clear();
-    jpegList.clear();
-    bmpList.clear();
+    lists.Surfaces.clear();
+    lists.Jpegs.clear();
+    lists.Bmps.clear();
 
     Platform::TDirEnumeration scripts = fileSystem.Enumerate(importDir, "*.uni");
     TRemainingNames remaining;
@@ -197,10 +191,8 @@ int ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view import
             continue;
         if (Platform::Contains(rec.Name, "{")) {
             const std::string scriptPath = std::string(importDir) + rec.Name;
-            bool deleteScriptFile = false;
-            if (StripScript(rec.HostPath, scriptPath, blockName, surfaceList, jpegList, bmpList, previewList,
-                    deleteScriptFile, &remaining)
-                && deleteScriptFile) {
+            const TStripResult strip = StripScript(rec.HostPath, scriptPath, blockName, lists, &remaining);
+            if (strip.HeaderFound && strip.DeleteScriptFile) {
                 if (Platform::HostDeleteFile(rec.HostPath))
                     anyDeleted = true;
                 else
@@ -210,10 +202,10 @@ int ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view import
         if (!isFirst && processMessages)
             processMessages();
     }
-    remaining.RemoveUsed(surfaceList, jpegList, bmpList);
+    remaining.RemoveUsed(lists);
     if (anyFailed)
-        return kScriptNotDeleted;
-    return anyDeleted ? kScriptDeleted : kNoScriptDeleted;
+        return TScanResult::ScriptNotDeleted;
+    return anyDeleted ? TScanResult::ScriptDeleted : TScanResult::NoScriptDeleted;
 }
 
 } // namespace Removal

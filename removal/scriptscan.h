@@ -17,10 +17,24 @@
 
 namespace Removal {
 
-// Result codes of ScanScripts.
-inline constexpr int kScriptDeleted = 0; // a script file that held only the item's block went
-inline constexpr int kNoScriptDeleted = 1; // nothing had to be deleted as a whole
-inline constexpr int kScriptNotDeleted = 2; // a script file that had to go could not be deleted
+// Outcome of ScanScripts; the numbers are the result codes callers have always seen.
+enum class TScanResult : std::int32_t {
+    ScriptDeleted = 0, // a script file that held only the item's block went
+    NoScriptDeleted = 1, // nothing had to be deleted as a whole
+    ScriptNotDeleted = 2, // a script file that had to go could not be deleted
+};
+
+// What RemoveBlock did to one loaded script file.
+struct TRemoveResult {
+    bool DeleteScriptFile = false; // the file's one block is the item's: delete the file
+    bool LinesChanged = false; // lines were removed: write the file back
+};
+
+// What StripScript did to one script file.
+struct TStripResult {
+    bool HeaderFound = false; // a line of the file is the item's header
+    bool DeleteScriptFile = false; // the file is to be deleted by the caller
+};
 
 // Collects the blocks of a loaded script file in file order. Turns the TABs of every line
 // it examines (all but block bodies, end markers and the last line) into blanks.
@@ -30,30 +44,24 @@ std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines);
 // followed by "("), or -1.
 std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_view blockName);
 
-// Removes the item's blocks from lines and adds their names to the lists; PreviewList is
-// emptied first. headerIndex is the line FindItemHeader matched: a file whose one block
-// starts there is marked for deletion (deleteScriptFile) rather than changed. Names of the
-// blocks that stay are added to remaining, when given.
-void RemoveBlock(std::string_view blockName, std::vector<std::string>& lines,
-    std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-    std::vector<std::string>& bmpList, std::vector<std::string>& previewList, bool& deleteScriptFile,
-    bool& linesChanged, std::int32_t headerIndex, TRemainingNames* remaining = nullptr);
+// Removes the item's blocks from lines and adds their names to the lists; lists.Previews
+// is emptied first. headerIndex is the line FindItemHeader matched: a file whose one block
+// starts there is marked for deletion rather than changed. Names of the blocks that stay
+// are added to remaining, when given.
+TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& lines, TAssetLists& lists,
+    std::int32_t headerIndex, TRemainingNames* remaining = nullptr);
 
 // Handles one script file: scriptFile on the host, scriptPath its Windows path for error
-// texts. True when the item's header was found. A changed file is saved atomically; a file
-// to delete is left to the caller. Read and write failures raise Platform::EFileError.
-bool StripScript(const std::filesystem::path& scriptFile, std::string_view scriptPath,
-    std::string_view blockName, std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-    std::vector<std::string>& bmpList, std::vector<std::string>& previewList, bool& deleteScriptFile,
-    TRemainingNames* remaining = nullptr);
+// texts. A changed file is saved atomically; a file to delete is left to the caller. Read
+// and write failures raise Platform::EFileError.
+TStripResult StripScript(const std::filesystem::path& scriptFile, std::string_view scriptPath,
+    std::string_view blockName, TAssetLists& lists, TRemainingNames* remaining = nullptr);
 
 // Removes the item's block from every candidate script file ("*.uni", name with "{") of
 // importDir (a Windows path ending with a backslash) and fills the lists with the assets
 // no remaining block of those files uses. processMessages runs between script files.
-// Returns kScriptNotDeleted when any whole-file deletion failed.
-int ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir,
-    std::string_view blockName, std::vector<std::string>& surfaceList, std::vector<std::string>& jpegList,
-    std::vector<std::string>& bmpList, std::vector<std::string>& previewList,
-    const std::function<void()>& processMessages);
+// ScriptNotDeleted when any whole-file deletion failed.
+TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir,
+    std::string_view blockName, TAssetLists& lists, const std::function<void()>& processMessages);
 
 } // namespace Removal

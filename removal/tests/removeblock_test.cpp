@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using Strings = std::vector<std::string>;
@@ -22,12 +23,19 @@ struct TResult {
 TResult Remove(Strings lines, const std::string& blockName)
 {
     TResult r;
-    r.Previews = { "stale" };
+    Removal::TAssetLists lists;
+    lists.Previews = { "stale" };
     const int header = Removal::FindItemHeader(lines, blockName);
     EXPECT_GE(header, 0) << "no header for " << blockName;
-    Removal::RemoveBlock(blockName, lines, r.Surfaces, r.Jpegs, r.Bmps, r.Previews, r.DeleteScriptFile,
-        r.LinesChanged, header, &r.Remaining);
+    const Removal::TRemoveResult removal
+        = Removal::RemoveBlock(blockName, lines, lists, header, &r.Remaining);
+    r.DeleteScriptFile = removal.DeleteScriptFile;
+    r.LinesChanged = removal.LinesChanged;
     r.Lines = std::move(lines);
+    r.Surfaces = std::move(lists.Surfaces);
+    r.Jpegs = std::move(lists.Jpegs);
+    r.Bmps = std::move(lists.Bmps);
+    r.Previews = std::move(lists.Previews);
     return r;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using TestSupport::TPrefixFixture;
@@ -31,16 +32,24 @@ std::string Block(const std::string& name, const std::string& body)
 }
 
 struct TScan {
-    int Result = -1;
+    Removal::TScanResult Result {};
     int MessageCalls = 0;
-    Strings Surfaces { "stale.srf" }, Jpegs { "stale.jpg" }, Bmps { "stale.bmp" }, Previews;
+    Strings Surfaces, Jpegs, Bmps, Previews;
 };
 
 TScan Scan(const TPrefixFixture& fx, const std::string& blockName)
 {
     TScan s;
-    s.Result = Removal::ScanScripts(fx.FileSystem(), kImportDir, blockName, s.Surfaces, s.Jpegs, s.Bmps,
-        s.Previews, [&s] { ++s.MessageCalls; });
+    Removal::TAssetLists lists;
+    lists.Surfaces = { "stale.srf" };
+    lists.Jpegs = { "stale.jpg" };
+    lists.Bmps = { "stale.bmp" };
+    s.Result
+        = Removal::ScanScripts(fx.FileSystem(), kImportDir, blockName, lists, [&s] { ++s.MessageCalls; });
+    s.Surfaces = std::move(lists.Surfaces);
+    s.Jpegs = std::move(lists.Jpegs);
+    s.Bmps = std::move(lists.Bmps);
+    s.Previews = std::move(lists.Previews);
     return s;
 }
 
@@ -64,7 +73,7 @@ TEST(ScanScriptsTest, RemovesTheBlockBetweenTwoOthersByteForByte)
         "FurnEnd();\n"
         "last\tline");
     const auto s = Scan(fx, "Item");
-    EXPECT_EQ(s.Result, Removal::kNoScriptDeleted);
+    EXPECT_EQ(s.Result, Removal::TScanResult::NoScriptDeleted);
     EXPECT_EQ(TestSupport::ReadAll(file),
         "; intro comment\r\n"
         "function furnOther1()\r\n"
@@ -86,7 +95,7 @@ TEST(ScanScriptsTest, SingleBlockFileIsDeleted)
     TPrefixFixture fx;
     const auto file = fx.Write("Import/a{x}.uni", Block("furnItem", Tex("t.jpg", "s") + Tex("b", "s")));
     const auto s = Scan(fx, "item");
-    EXPECT_EQ(s.Result, Removal::kScriptDeleted);
+    EXPECT_EQ(s.Result, Removal::TScanResult::ScriptDeleted);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(s.Jpegs, Strings { "t.jpg" });
     EXPECT_EQ(s.Bmps, Strings { "b.bmp" });
@@ -102,7 +111,7 @@ TEST(ScanScriptsTest, SkipsFilesWithoutBraceAndDirectories)
     fx.MakeDir("Import/dir{.uni");
     fx.Write("Import/notes{.txt", only);
     const auto s = Scan(fx, "item");
-    EXPECT_EQ(s.Result, Removal::kNoScriptDeleted);
+    EXPECT_EQ(s.Result, Removal::TScanResult::NoScriptDeleted);
     EXPECT_EQ(TestSupport::ReadAll(plain), only);
     EXPECT_TRUE(std::filesystem::is_directory(fx.Host("Import/dir{.uni")));
     EXPECT_TRUE(s.Surfaces.empty() && s.Jpegs.empty() && s.Bmps.empty() && s.Previews.empty());
@@ -112,10 +121,11 @@ TEST(ScanScriptsTest, MissingOrEmptyImportDirectoryFindsNothing)
 {
     TPrefixFixture fx;
     const auto s = Scan(fx, "item");
-    EXPECT_EQ(s.Result, Removal::kNoScriptDeleted);
+    EXPECT_EQ(s.Result, Removal::TScanResult::NoScriptDeleted);
     EXPECT_TRUE(s.Surfaces.empty() && s.Jpegs.empty() && s.Bmps.empty());
-    Strings a, b, c, d;
-    EXPECT_EQ(Removal::ScanScripts(fx.FileSystem(), "", "item", a, b, c, d, {}), Removal::kNoScriptDeleted);
+    Removal::TAssetLists lists;
+    EXPECT_EQ(
+        Removal::ScanScripts(fx.FileSystem(), "", "item", lists, {}), Removal::TScanResult::NoScriptDeleted);
 }
 
 TEST(ScanScriptsTest, ItemInTwoFilesGathersFromBoth)
@@ -125,7 +135,7 @@ TEST(ScanScriptsTest, ItemInTwoFilesGathersFromBoth)
     fx.Write("Import/2{.uni", Block("furnItem", Tex("two", "s2")) + Block("furnB", ""));
     fx.Write("Import/3{.uni", Block("furnC", ""));
     const auto s = Scan(fx, "item");
-    EXPECT_EQ(s.Result, Removal::kNoScriptDeleted);
+    EXPECT_EQ(s.Result, Removal::TScanResult::NoScriptDeleted);
     EXPECT_EQ(s.MessageCalls, 2) << "between the script files, not before the first";
     Strings bmps = s.Bmps;
     std::sort(bmps.begin(), bmps.end());
@@ -143,7 +153,7 @@ TEST(ScanScriptsTest, AnyFailedDeletionGivesTwo)
     const auto locked = fx.Write("Import/locked{.uni", Block("furnItem", ""));
     fx.Write("Import/free{.uni", Block("furnItem", ""));
     TPrefixFixture::MakeReadOnly(locked);
-    EXPECT_EQ(Scan(fx, "item").Result, Removal::kScriptNotDeleted);
+    EXPECT_EQ(Scan(fx, "item").Result, Removal::TScanResult::ScriptNotDeleted);
     EXPECT_TRUE(std::filesystem::exists(locked));
     EXPECT_FALSE(std::filesystem::exists(fx.Host("Import/free{.uni")));
 }
@@ -165,7 +175,7 @@ TEST(ScanScriptsTest, AssetsUsedByBlocksInOtherFilesStay)
     // Kept by the single-block rule, since its one block is not the item's.
     fx.Write("Import/kept{.uni", Block("furnK", Tex("k", "kept")) + "function furnItem()");
     const auto s = Scan(fx, "item");
-    EXPECT_EQ(s.Result, Removal::kScriptDeleted);
+    EXPECT_EQ(s.Result, Removal::TScanResult::ScriptDeleted);
     EXPECT_EQ(s.Jpegs, Strings { "own.jpg" });
     // The kinds are compared apart: a texture named like a surface protects no surface.
     EXPECT_EQ(s.Surfaces, (Strings { "own.srf", "q.srf.bmp" }));
