@@ -1,10 +1,11 @@
 #include "direnum.h"
 
+#include "posixio.h"
 #include "textutil.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <utility>
 
 namespace Platform {
@@ -49,7 +50,7 @@ bool MatchesMask(std::string_view name, std::string_view mask)
 }
 
 TDirEnumeration::TDirEnumeration(const std::filesystem::path& hostDir, std::string mask, bool readAttributes)
-    : dir_(opendir(hostDir.c_str()))
+    : dir_(TUniqueFd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
     , hostDir_(hostDir)
     , mask_(std::move(mask))
     , matchAll_(MatchesEverything(mask_))
@@ -57,43 +58,10 @@ TDirEnumeration::TDirEnumeration(const std::filesystem::path& hostDir, std::stri
 {
 }
 
-TDirEnumeration::~TDirEnumeration()
-{
-    if (dir_)
-        closedir(dir_);
-}
-
-TDirEnumeration::TDirEnumeration(TDirEnumeration&& other) noexcept
-    : dir_(std::exchange(other.dir_, nullptr))
-    , hostDir_(std::move(other.hostDir_))
-    , mask_(std::move(other.mask_))
-    , matchAll_(other.matchAll_)
-    , readAttributes_(other.readAttributes_)
-{
-}
-
-TDirEnumeration& TDirEnumeration::operator=(TDirEnumeration&& other) noexcept
-{
-    if (this != &other) {
-        if (dir_)
-            closedir(dir_);
-        dir_ = std::exchange(other.dir_, nullptr);
-        hostDir_ = std::move(other.hostDir_);
-        mask_ = std::move(other.mask_);
-        matchAll_ = other.matchAll_;
-        readAttributes_ = other.readAttributes_;
-    }
-    return *this;
-}
-
 bool TDirEnumeration::Next(TSearchRec& rec)
 {
-    if (!dir_)
-        return false;
-    while (const dirent* entry = readdir(dir_)) {
+    while (const dirent* entry = dir_.Next()) {
         const char* diskName = entry->d_name;
-        if (std::strcmp(diskName, ".") == 0 || std::strcmp(diskName, "..") == 0)
-            continue;
         bool exact = true;
         std::string name = Utf8ToCp1252(diskName, &exact);
         if (!matchAll_ && !MatchesMask(name, mask_))
@@ -109,10 +77,10 @@ bool TDirEnumeration::Next(TSearchRec& rec)
         mode_t mode = 0;
         if (type == DT_UNKNOWN || readAttributes_) {
             struct stat st { };
-            if (lstat(rec.HostPath.c_str(), &st) == 0) {
+            if (::fstatat(dir_.Fd(), diskName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 mode = st.st_mode;
                 type = S_ISDIR(mode) ? DT_DIR : S_ISLNK(mode) ? DT_LNK : DT_REG;
-                rec.ReadOnly = (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+                rec.ReadOnly = IsReadOnlyMode(mode);
             }
         }
         rec.Link = type == DT_LNK;

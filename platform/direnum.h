@@ -1,6 +1,6 @@
 #pragma once
 
-#include <dirent.h>
+#include "uniquefd.h"
 
 #include <filesystem>
 #include <string>
@@ -35,20 +35,20 @@ public:
     // kinds (ReadOnly then stays false).
     explicit TDirEnumeration(
         const std::filesystem::path& hostDir, std::string mask = "*.*", bool readAttributes = true);
-    ~TDirEnumeration();
-    TDirEnumeration(TDirEnumeration&& other) noexcept;
-    TDirEnumeration& operator=(TDirEnumeration&& other) noexcept;
+    ~TDirEnumeration() = default;
+    TDirEnumeration(TDirEnumeration&& other) noexcept = default;
+    TDirEnumeration& operator=(TDirEnumeration&& other) noexcept = default;
     TDirEnumeration(const TDirEnumeration&) = delete;
     TDirEnumeration& operator=(const TDirEnumeration&) = delete;
 
     // False when the directory does not exist or cannot be listed.
-    bool IsOpen() const { return dir_ != nullptr; }
+    bool IsOpen() const { return dir_.IsOpen(); }
 
     // The next entry that matches the mask; false at the end.
     bool Next(TSearchRec& rec);
 
 private:
-    DIR* dir_ = nullptr;
+    TUniqueDir dir_;
     std::filesystem::path hostDir_;
     std::string mask_;
     bool matchAll_ = true;

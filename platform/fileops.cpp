@@ -16,11 +16,6 @@ namespace Platform {
 
 namespace {
 
-std::string Display(const std::filesystem::path& file, std::string_view displayName)
-{
-    return displayName.empty() ? Utf8ToCp1252(file.string()) : std::string(displayName);
-}
-
 std::string ErrnoText(int err)
 {
     return std::strerror(err);
@@ -66,18 +61,12 @@ std::filesystem::path FinalTarget(const std::filesystem::path& file)
 
 } // namespace
 
-bool HostFileExists(const std::filesystem::path& file)
-{
-    struct stat st { };
-    return stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 bool HostDeleteFile(const std::filesystem::path& file)
 {
     struct stat st { };
     if (lstat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
-    if (!S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if (!S_ISLNK(st.st_mode) && IsReadOnlyMode(st.st_mode))
         return false;
     return ::unlink(file.c_str()) == 0;
 }
@@ -101,41 +90,9 @@ std::vector<std::string> SplitLines(std::string_view text)
     return lines;
 }
 
-std::string ReadFileBytes(const std::filesystem::path& file, std::string_view displayName)
-{
-    TUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0)
-        throw EFileError(Display(file, displayName), ErrnoText(errno));
-    struct stat st { };
-    if (fstat(fd.Get(), &st) != 0)
-        throw EFileError(Display(file, displayName), ErrnoText(errno));
-    if (S_ISDIR(st.st_mode))
-        throw EFileError(Display(file, displayName), ErrnoText(EISDIR));
-    // One byte more than the size, so reaching the end needs no growth (and no copy) of
-    // the buffer; the file may still grow while it is read.
-    std::string bytes;
-    bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFileError(Display(file, displayName), ErrnoText(errno));
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
 void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, std::string_view displayName)
 {
-    const std::string shown = Display(file, displayName);
+    const std::string shown = DisplayName(file, displayName);
     const std::filesystem::path target = FinalTarget(file);
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
 
@@ -163,16 +120,8 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, 
     if (::fchmod(fd.Get(), mode) != 0)
         throw EFileError(shown, ErrnoText(errno));
 
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFileError(shown, ErrnoText(errno));
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (!WriteAll(fd.Get(), bytes))
+        throw EFileError(shown, ErrnoText(errno));
     if (::fsync(fd.Get()) != 0)
         throw EFileError(shown, ErrnoText(errno));
     if (!fd.Close())
@@ -198,9 +147,8 @@ void SaveLinesToHost(
     // Writing a file anew fails on a read-only one, as on Windows and under Wine; the
     // rename of an atomic save would otherwise replace it regardless.
     struct stat st { };
-    if (stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)
-        && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        throw EFileError(Display(file, displayName), ErrnoText(EACCES));
+    if (stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && IsReadOnlyMode(st.st_mode))
+        throw EFileError(DisplayName(file, displayName), ErrnoText(EACCES));
     std::size_t total = 0;
     for (const auto& line : lines)
         total += line.size() + 2;

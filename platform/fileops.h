@@ -1,6 +1,7 @@
 #pragma once
 
 #include "direnum.h"
+#include "posixio.h"
 #include "wineprefix.h"
 
 #include <filesystem>
@@ -12,9 +13,6 @@ namespace Platform {
 
 // Host-path file operations.
 
-// True for an existing file (or a link to one); a directory does not count.
-bool HostFileExists(const std::filesystem::path& file);
-
 // Deletes a file; false when it failed. A read-only file (no write bit for anyone) is not
 // deleted, as on Windows. A symbolic link is removed itself, never its target.
 bool HostDeleteFile(const std::filesystem::path& file);
@@ -22,9 +20,6 @@ bool HostDeleteFile(const std::filesystem::path& file);
 // Splits text into lines: a line ends at CR, at LF or at CR LF. No final line end needed;
 // an empty text has no lines.
 std::vector<std::string> SplitLines(std::string_view text);
-
-// The whole file as bytes; throws EFileError naming displayName (or the path).
-std::string ReadFileBytes(const std::filesystem::path& file, std::string_view displayName = {});
 
 // Replaces a file atomically: a temporary file in the same folder, written, flushed,
 // given the old file's permissions and renamed over it. A link is followed, so the file it

@@ -5,6 +5,7 @@
 #include "fileerror.h"
 #include "fileops.h"
 #include "hiveparser.h"
+#include "posixio.h"
 #include "textutil.h"
 
 #include <algorithm>
@@ -53,30 +54,22 @@ class THiveBytes final {
 public:
     explicit THiveBytes(const std::filesystem::path& file)
     {
-        TUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat st { };
-        if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0)
-            throw EFileError(file.string(), std::strerror(errno));
-        if (S_ISDIR(st.st_mode))
-            throw EFileError(file.string(), std::strerror(EISDIR));
-        memory_ = std::make_unique<TAnonymousMemory>(
-            static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
+        const std::string shown = file.string();
+        TInputFile input = OpenInputFile(AT_FDCWD, file, shown);
+        memory_ = std::make_unique<TAnonymousMemory>(input.Size + 1);
         for (;;) {
-            if (size_ == memory_->Size()) {
-                // The file grew while being read.
-                auto bigger = std::make_unique<TAnonymousMemory>(memory_->Size() * 2);
-                std::memcpy(bigger->Data(), memory_->Data(), size_);
-                memory_ = std::move(bigger);
-            }
-            const ssize_t n = ::read(fd.Get(), memory_->Data() + size_, memory_->Size() - size_);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw EFileError(file.string(), std::strerror(errno));
-            }
-            if (n == 0)
-                break;
+            const ssize_t n = ReadUpTo(input.Fd.Get(), memory_->Data() + size_, memory_->Size() - size_);
+            if (n < 0)
+                throw EFileError(shown, std::strerror(errno));
             size_ += static_cast<std::size_t>(n);
+            if (size_ < memory_->Size())
+                break;
+            // The file grew while being read.
+            if (size_ > kMaxInputFileSize)
+                throw EFileError(shown, TooLargeReason());
+            auto bigger = std::make_unique<TAnonymousMemory>(memory_->Size() * 2);
+            std::memcpy(bigger->Data(), memory_->Data(), size_);
+            memory_ = std::move(bigger);
         }
     }
 
@@ -86,12 +79,6 @@ private:
     std::unique_ptr<TAnonymousMemory> memory_;
     std::size_t size_ = 0;
 };
-
-bool PathExists(const std::filesystem::path& path)
-{
-    struct stat st { };
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 // The hive is written in place when it has several hard links, so every name keeps
 // showing the same file (as Wine does); otherwise it is replaced atomically.
@@ -106,17 +93,9 @@ void WriteHive(const std::filesystem::path& hive, std::string_view bytes)
     TUniqueFd fd(::open(hive.c_str(), O_WRONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         throw EFileError(shown, std::strerror(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n
-            = ::pwrite(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFileError(shown, std::strerror(errno));
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    // Opened at offset 0, so the one write loop writes the file from its start.
+    if (!WriteAll(fd.Get(), bytes))
+        throw EFileError(shown, std::strerror(errno));
     if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.Get()) != 0)
         throw EFileError(shown, std::strerror(errno));
     if (!fd.Close())
@@ -177,7 +156,7 @@ struct TRegistry::TImpl {
             return false;
         }
         const auto hive = Prefix.UserHive();
-        if (!PathExists(hive)) {
+        if (!HostFileExists(hive, TExistence::Entry)) {
             Failure = TRegistryFailure::NoHive;
             return false;
         }
@@ -280,7 +259,7 @@ bool TRegistry::DeleteValue(std::string_view name)
         return false;
     }
     const auto hive = impl.Prefix.UserHive();
-    if (!PathExists(hive))
+    if (!HostFileExists(hive, TExistence::Entry))
         return false;
     // The file as it is now, not as it was at opening: another program may have saved it.
     const THiveBytes hiveBytes(hive);

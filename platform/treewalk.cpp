@@ -1,8 +1,8 @@
 #include "treewalk.h"
 
 #include "textutil.h"
+#include "uniquefd.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,36 +13,11 @@ namespace Platform {
 
 namespace {
 
-class TDirHandle final {
-public:
-    explicit TDirHandle(DIR* dir)
-        : dir_(dir)
-    {
-    }
-    ~TDirHandle()
-    {
-        if (dir_)
-            closedir(dir_);
-    }
-    TDirHandle(const TDirHandle&) = delete;
-    TDirHandle& operator=(const TDirHandle&) = delete;
-    DIR* Get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
-
 // Opens a subfolder below an open one without following a link, so an entry swapped for
 // a link meanwhile cannot lead the walk out of its tree either.
-DIR* OpenBelow(int parentFd, const char* name)
+TUniqueDir OpenBelow(int parentFd, const char* name)
 {
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir)
-        ::close(fd);
-    return dir;
+    return TUniqueDir(TUniqueFd(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
 }
 
 bool IsAscii(const char* name)
@@ -65,13 +40,11 @@ public:
             hostDir_.pop_back();
     }
 
-    bool Walk(DIR* dir)
+    bool Walk(TUniqueDir& dir)
     {
-        const int dirFd = ::dirfd(dir);
-        while (const dirent* entry = ::readdir(dir)) {
+        const int dirFd = dir.Fd();
+        while (const dirent* entry = dir.Next()) {
             const char* diskName = entry->d_name;
-            if (diskName[0] == '.' && (diskName[1] == 0 || (diskName[1] == '.' && diskName[2] == 0)))
-                continue;
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
                 struct stat st { };
@@ -88,14 +61,14 @@ public:
             if (type == DT_DIR) {
                 if (std::strchr(diskName, '.'))
                     continue;
-                TDirHandle sub(OpenBelow(dirFd, diskName));
-                if (!sub.Get())
+                TUniqueDir sub = OpenBelow(dirFd, diskName);
+                if (!sub.IsOpen())
                     continue;
                 const std::size_t hostLength = hostDir_.size();
                 const std::size_t windowsLength = windowsSubdir_.size();
                 hostDir_.append("/").append(diskName);
                 windowsSubdir_.append(name_).append("\\");
-                const bool stopped = Walk(sub.Get());
+                const bool stopped = Walk(sub);
                 hostDir_.resize(hostLength);
                 windowsSubdir_.resize(windowsLength);
                 if (stopped)
@@ -125,11 +98,11 @@ std::filesystem::path TTreeFile::HostPath() const
 
 bool WalkTree(const std::filesystem::path& hostRoot, const std::function<TWalkStep(const TTreeFile&)>& visit)
 {
-    TDirHandle top(::opendir(hostRoot.c_str()));
-    if (!top.Get())
+    TUniqueDir top(TUniqueFd(::open(hostRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (!top.IsOpen())
         return false;
     TWalker walker(hostRoot.native(), visit);
-    return walker.Walk(top.Get());
+    return walker.Walk(top);
 }
 
 } // namespace Platform

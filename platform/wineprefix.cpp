@@ -1,15 +1,14 @@
 #include "wineprefix.h"
 
+#include "posixio.h"
 #include "textutil.h"
+#include "uniquefd.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 namespace Platform {
 
@@ -19,16 +18,6 @@ bool IsSeparator(char c)
 {
     return c == '\\' || c == '/';
 }
-
-bool Exists(const std::filesystem::path& p)
-{
-    struct stat st { };
-    return lstat(p.c_str(), &st) == 0;
-}
-
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
 
 } // namespace
 
@@ -53,12 +42,10 @@ TWinePrefix TWinePrefix::FromEnvironment()
 std::optional<std::filesystem::path> ResolveComponentIgnoringCase(
     const std::filesystem::path& dir, const std::string& utf8Name)
 {
-    if (Exists(dir / utf8Name))
+    if (HostFileExists(dir / utf8Name, TExistence::EntryItself))
         return dir / utf8Name;
-    std::unique_ptr<DIR, DirCloser> handle(opendir(dir.c_str()));
-    if (!handle)
-        return std::nullopt;
-    while (const dirent* entry = readdir(handle.get())) {
+    TUniqueDir handle(TUniqueFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    while (const dirent* entry = handle.Next()) {
         if (EqualsIgnoreAsciiCase(entry->d_name, utf8Name))
             return dir / entry->d_name;
     }
@@ -78,7 +65,7 @@ std::optional<std::filesystem::path> TWinePrefix::ToHostPath(std::string_view wi
         return std::nullopt;
 
     std::filesystem::path host = root_ / "dosdevices" / std::string { drive, ':' };
-    if (!Exists(host))
+    if (!HostFileExists(host, TExistence::EntryItself))
         return std::nullopt;
 
     std::size_t pos = 2;
