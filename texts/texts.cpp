@@ -46,6 +46,16 @@ const TTextTable TxtHostRunning {
     { "Plansmith l\xe4uft noch. Bitte beenden Sie Plansmith und versuchen Sie es dann erneut.",
         "Plansmith is still running. Please close Plansmith and try again." }
 };
+const TTextTable TxtOnlyThisItem { { "nur dieses Element", "only this item" } };
+const TTextTable TxtAlsoUsedBy { { "auch verwendet von:", "also used by:" } };
+const TTextTable TxtAuditEntryWithoutBlock { { "Registrierungseintrag ohne Block in einer Uni-Datei:",
+    "Registry entry whose block no uni-file holds:" } };
+const TTextTable TxtAuditBlockWithoutEntry { { "Block ohne Registrierungseintrag:",
+    "Block that no registry entry names:" } };
+const TTextTable TxtAuditMissingFile { { "Keine Datei f\xfcr:", "No file for:" } };
+const TTextTable TxtAuditUnreferenced { { "Von nichts verwendet (wird nicht gel\xf6scht):",
+    "Unreferenced (not deleted):" } };
+const TTextTable TxtAuditClean { { "Keine Befunde.", "No findings." } };
 
 int LangIndex()
 {

@@ -35,6 +35,14 @@ extern const TTextTable TxtError;
 extern const TTextTable TxtDone;
 // Shown instead of starting a deletion while the planner's wineserver holds the registry.
 extern const TTextTable TxtHostRunning;
+// zorvik-cli: how `show` marks a texture or surface name, and the headings of `audit`.
+extern const TTextTable TxtOnlyThisItem;
+extern const TTextTable TxtAlsoUsedBy;
+extern const TTextTable TxtAuditEntryWithoutBlock;
+extern const TTextTable TxtAuditBlockWithoutEntry;
+extern const TTextTable TxtAuditMissingFile;
+extern const TTextTable TxtAuditUnreferenced;
+extern const TTextTable TxtAuditClean;
 
 // Fixed texts, the same in both languages.
 inline constexpr const char* kProgramName = "Zorvik";

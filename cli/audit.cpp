@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+#include "audit.h"
+
+#include "textutil.h"
+#include "treewalk.h"
+
+#include <map>
+#include <unordered_set>
+
+namespace Cli {
+
+namespace {
+
+// A file of a picture or surface folder, with its name as the deletion compares it.
+struct TFoundFile {
+    std::string WindowsPath;
+    std::string LowerName;
+    bool NameExact = true;
+};
+
+std::vector<TFoundFile> WalkFiles(const Platform::TFileSystem& fileSystem, const std::string& dir)
+{
+    std::vector<TFoundFile> files;
+    const auto hostDir = fileSystem.ToHostPath(dir);
+    if (!hostDir)
+        return files;
+    Platform::WalkTree(*hostDir, [&](const Platform::TTreeFile& file) {
+        files.push_back({ dir + std::string(file.WindowsSubdir) + std::string(file.Name),
+            Platform::LowerAscii(file.Name), file.NameExact });
+        return Platform::TWalkStep::Continue;
+    });
+    return files;
+}
+
+// The surface folder is one level: the deletion names Srf\<name> only.
+std::vector<TFoundFile> ListSurfaceFolder(const Platform::TFileSystem& fileSystem, const std::string& dir)
+{
+    std::vector<TFoundFile> files;
+    Platform::TDirEnumeration entries = fileSystem.Enumerate(dir, "*.*");
+    Platform::TSearchRec rec;
+    while (entries.Next(rec)) {
+        std::error_code ec;
+        if (rec.Directory || (rec.Link && std::filesystem::is_directory(rec.HostPath, ec)))
+            continue;
+        files.push_back({ dir + rec.Name, Platform::LowerAscii(rec.Name), rec.NameExact });
+    }
+    return files;
+}
+
+std::unordered_set<std::string> ExactNames(const std::vector<TFoundFile>& files)
+{
+    std::unordered_set<std::string> names;
+    for (const TFoundFile& file : files)
+        if (file.NameExact)
+            names.insert(file.LowerName);
+    return names;
+}
+
+bool IsPathLike(std::string_view name)
+{
+    return name.find_first_of("\\/:") != std::string_view::npos || Platform::Contains(name, "..");
+}
+
+} // namespace
+
+TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts)
+{
+    TAuditReport report;
+    const Platform::TFileSystem& fileSystem = installation.FileSystem();
+    const std::string& agencyDir = installation.AgencyDir();
+
+    // Entries against headers: one set of the header keys of every candidate file; a
+    // name the set cannot hold (it ends in a blank) gets the scan's own header test.
+    std::vector<std::string> keyList;
+    for (const TSurveyedScript& script : scripts)
+        if (script.Candidate)
+            AddHeaderKeys(script.Lines, keyList);
+    const std::unordered_set<std::string> headerKeys(keyList.begin(), keyList.end());
+    std::unordered_set<std::string> entryKeys;
+    for (const TListedItem& listed : installation.Items()) {
+        const std::string lowerName = Platform::LowerAscii(listed.Item->BlockName);
+        entryKeys.insert("furn" + lowerName);
+        entryKeys.insert("serv" + lowerName);
+        bool held = headerKeys.contains("furn" + lowerName) || headerKeys.contains("serv" + lowerName);
+        if (!held && !lowerName.empty() && static_cast<unsigned char>(lowerName.back()) <= 32)
+            for (const TSurveyedScript& script : scripts)
+                held = held || (script.Candidate && HoldsItem(script, listed.Item->BlockName));
+        if (!held)
+            report.EntriesWithoutBlock.push_back(listed);
+    }
+
+    const std::vector<TFoundFile> jpgFiles = WalkFiles(fileSystem, agencyDir + "JPG\\");
+    const std::vector<TFoundFile> bmpFiles = WalkFiles(fileSystem, agencyDir + "BMP\\");
+    const std::vector<TFoundFile> srfFiles = ListSurfaceFolder(fileSystem, agencyDir + "Srf\\");
+    const std::unordered_set<std::string> jpgNames = ExactNames(jpgFiles);
+    const std::unordered_set<std::string> bmpNames = ExactNames(bmpFiles);
+    const std::unordered_set<std::string> srfNames = ExactNames(srfFiles);
+
+    // Blocks without an entry, and names without a file, in file order; each missing
+    // name once, with every block that uses it.
+    std::map<std::pair<TNameKind, std::string>, std::size_t> missingAt;
+    std::unordered_set<std::string> usedJpeg;
+    std::unordered_set<std::string> usedBmp;
+    std::unordered_set<std::string> usedSurface;
+    for (const TSurveyedScript& script : scripts) {
+        for (const Removal::TScriptBlock& block : script.Blocks) {
+            usedJpeg.insert(block.JpegNames.begin(), block.JpegNames.end());
+            usedBmp.insert(block.BmpNames.begin(), block.BmpNames.end());
+            usedSurface.insert(block.SurfaceNames.begin(), block.SurfaceNames.end());
+            if (!script.Candidate)
+                continue;
+            if (!entryKeys.contains(block.HeaderName))
+                report.BlocksWithoutEntry.push_back(
+                    { script.WindowsPath, block.HeaderName, block.FirstLine + 1 });
+            const std::pair<TNameKind, const std::vector<std::string>*> kinds[] = {
+                { TNameKind::JpegTexture, &block.JpegNames },
+                { TNameKind::BmpTexture, &block.BmpNames },
+                { TNameKind::Surface, &block.SurfaceNames },
+            };
+            for (const auto& [kind, names] : kinds) {
+                const auto& present = kind == TNameKind::JpegTexture ? jpgNames
+                    : kind == TNameKind::BmpTexture                  ? bmpNames
+                                                                     : srfNames;
+                for (const std::string& name : *names) {
+                    const bool provided = kind == TNameKind::Surface
+                        ? !IsPathLike(name) && present.contains(Platform::LowerAscii(name))
+                        : present.contains(Platform::LowerAscii(name));
+                    if (provided)
+                        continue;
+                    auto [at, added] = missingAt.try_emplace({ kind, name }, report.MissingFiles.size());
+                    if (added)
+                        report.MissingFiles.push_back({ kind, name, {} });
+                    auto& usedBy = report.MissingFiles[at->second].UsedBy;
+                    if (usedBy.empty() || usedBy.back().HeaderName != block.HeaderName
+                        || usedBy.back().ScriptPath != script.WindowsPath)
+                        usedBy.push_back({ block.HeaderName, script.WindowsPath });
+                }
+            }
+        }
+    }
+
+    // Unreferenced files: named by no block and no listed item's preview.
+    std::unordered_set<std::string> previewPrefixes;
+    for (const TListedItem& listed : installation.Items())
+        for (std::string& prefix : TPreviewIndex::PrefixesOf(listed))
+            previewPrefixes.insert(std::move(prefix));
+    auto isPreview = [&](const TFoundFile& file) {
+        for (const std::string& prefix : TPreviewIndex::PrefixesOfFile(file.LowerName))
+            if (previewPrefixes.contains(prefix))
+                return true;
+        return false;
+    };
+    const std::pair<const std::vector<TFoundFile>*, const std::unordered_set<std::string>*> trees[] = {
+        { &jpgFiles, &usedJpeg },
+        { &bmpFiles, &usedBmp },
+        { &srfFiles, &usedSurface },
+    };
+    for (const auto& [files, used] : trees)
+        for (const TFoundFile& file : *files)
+            if (!(file.NameExact && used->contains(file.LowerName)) && !isPreview(file))
+                report.UnreferencedFiles.push_back(file.WindowsPath);
+    return report;
+}
+
+} // namespace Cli

@@ -1,0 +1,368 @@
+// SPDX-License-Identifier: MIT
+#include "clirunner.h"
+
+#include "audit.h"
+#include "exitcodes.h"
+#include "installation.h"
+#include "itemreport.h"
+#include "itemresolver.h"
+#include "output.h"
+#include "prefixchoice.h"
+#include "previewindex.h"
+#include "scriptsurvey.h"
+
+#include "langprobe.h"
+#include "texts.h"
+#include "textutil.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Cli {
+
+namespace {
+
+using Texts::Txt;
+
+constexpr const char* kCommandsHelp
+    = R"(Lists, shows and checks the catalogue items that the Plansmith room planner has
+installed in a Wine prefix.
+
+Commands:
+  list [--furniture|--gadgets]  the items as the window lists them: kind, value name,
+                                block name, display text, preview file or "-"
+  show ITEM                     the item's blocks (script file, line range), each
+                                texture and surface name with the other blocks that
+                                use it, the preview files found
+  audit                         registry entries without a block, blocks without an
+                                entry, names no file provides, and files in JPG\,
+                                BMP\ and Srf\ that nothing names (reported, never
+                                deleted)
+
+ITEM is a registry value name or a display text, matched exactly first, then with
+ASCII case ignored. The prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine.
+Data goes to standard output (one JSON document with --json), messages to standard
+error.)";
+
+constexpr const char* kExitCodesHelp = R"(
+Exit codes:
+  0  done
+  1  something not done (an item not deleted, audit findings, a restore conflict)
+  2  usage error, also an unknown or ambiguous ITEM
+  3  the planner is running for the prefix
+  4  no installation found
+)";
+
+// One run's output: text lines or one JSON document.
+class TReporter final {
+public:
+    TReporter(TConsole& console, bool json)
+        : console_(console)
+        , json_(json)
+    {
+    }
+
+    bool Json() const { return json_; }
+    std::ostream& Out() { return console_.Out; }
+    std::ostream& Err() { return console_.Err; }
+
+    // A message on standard error, CP1252 text.
+    void Message(std::string_view cp1252) { console_.Err << "zorvik-cli: " << Shown(cp1252) << '\n'; }
+
+    void Document(const QJsonObject& document)
+    {
+        console_.Out << QJsonDocument(document).toJson(QJsonDocument::Indented).toStdString();
+    }
+
+    // A failure: the message on standard error and, for --json, a document that says it.
+    int Fail(int code, std::string_view cp1252, const QJsonObject& details = {})
+    {
+        Message(cp1252);
+        if (json_) {
+            QJsonObject error = details;
+            error["code"] = code;
+            error["message"] = JsonText(cp1252);
+            Document(QJsonObject { { "error", error } });
+        }
+        return code;
+    }
+
+private:
+    TConsole& console_;
+    bool json_ = false;
+};
+
+QJsonObject ItemJson(const TListedItem& listed)
+{
+    return QJsonObject {
+        { "kind", KindName(listed.Kind) },
+        { "valueName", JsonText(listed.Item->ValueName) },
+        { "blockName", JsonText(listed.Item->BlockName) },
+        { "displayText", JsonText(listed.Item->DisplayText) },
+    };
+}
+
+std::string ItemLine(const TListedItem& listed)
+{
+    return std::string(KindName(listed.Kind)) + '\t' + Shown(listed.Item->ValueName) + '\t' + "\""
+        + Shown(listed.Item->DisplayText) + "\"";
+}
+
+QJsonArray BlockRefsJson(const std::vector<TBlockRef>& refs)
+{
+    QJsonArray array;
+    for (const TBlockRef& ref : refs)
+        array.append(
+            QJsonObject { { "block", JsonText(ref.HeaderName) }, { "script", JsonText(ref.ScriptPath) } });
+    return array;
+}
+
+std::string BlockRefsText(const std::vector<TBlockRef>& refs)
+{
+    std::string text;
+    for (const TBlockRef& ref : refs) {
+        if (!text.empty())
+            text += ", ";
+        text += Shown(ref.HeaderName) + " (" + Shown(ref.ScriptPath) + ")";
+    }
+    return text;
+}
+
+// Resolves every ITEM before anything is done; an unknown or ambiguous one ends the run.
+std::optional<std::vector<TListedItem>> ResolveAll(
+    const TInstallation& installation, const QStringList& texts, TReporter& reporter, int& exitCode)
+{
+    std::vector<TListedItem> items;
+    for (const QString& text : texts) {
+        const std::string cp1252 = Platform::FromQString(text);
+        const TResolvedItem resolved = ResolveItem(installation.Items(), cp1252);
+        if (resolved.Result == TResolution::Found) {
+            items.push_back(resolved.Item);
+            continue;
+        }
+        const bool ambiguous = resolved.Result == TResolution::Ambiguous;
+        std::string message = (ambiguous ? "ambiguous item \"" : "unknown item \"") + cp1252 + "\"";
+        message += resolved.Candidates.empty() ? (ambiguous ? "" : "; `zorvik-cli list` shows every item")
+                                               : (ambiguous ? "; it names:" : "; did you mean:");
+        reporter.Message(message);
+        for (const TListedItem& candidate : resolved.Candidates)
+            reporter.Err() << "  " << ItemLine(candidate) << '\n';
+        if (reporter.Json()) {
+            QJsonArray candidates;
+            for (const TListedItem& candidate : resolved.Candidates)
+                candidates.append(ItemJson(candidate));
+            QJsonObject error { { "code", kExitUsage }, { "message", JsonText(message) },
+                { "item", JsonText(cp1252) }, { "candidates", candidates } };
+            reporter.Document(QJsonObject { { "error", error } });
+        }
+        exitCode = kExitUsage;
+        return std::nullopt;
+    }
+    return items;
+}
+
+int ListCommand(const TInstallation& installation, std::optional<TKind> only, TReporter& reporter)
+{
+    const TPreviewIndex previews(installation.FileSystem(), installation.AgencyDir());
+    QJsonArray array;
+    for (const TListedItem& listed : installation.Items()) {
+        if (only && listed.Kind != *only)
+            continue;
+        const std::string preview = previews.PreviewOf(listed);
+        if (reporter.Json()) {
+            QJsonObject item = ItemJson(listed);
+            item["preview"] = preview.empty() ? QJsonValue() : JsonText(preview);
+            array.append(item);
+        } else {
+            reporter.Out() << KindName(listed.Kind) << '\t' << Shown(listed.Item->ValueName) << '\t'
+                           << Shown(listed.Item->BlockName) << '\t' << Shown(listed.Item->DisplayText) << '\t'
+                           << (preview.empty() ? std::string("-") : Shown(preview)) << '\n';
+        }
+    }
+    if (reporter.Json())
+        reporter.Document(QJsonObject { { "items", array } });
+    return kExitDone;
+}
+
+int ShowCommand(const TInstallation& installation, const TListedItem& item, TReporter& reporter)
+{
+    const std::vector<TSurveyedScript> scripts
+        = SurveyScripts(installation.FileSystem(), installation.ImportDir(), false);
+    const TPreviewIndex previews(installation.FileSystem(), installation.AgencyDir());
+    const TItemReport report = ReportItem(item, scripts, previews);
+
+    if (reporter.Json()) {
+        QJsonArray blocks;
+        for (const TItemBlock& block : report.Blocks) {
+            QJsonArray names;
+            for (const TNameUse& use : block.Names)
+                names.append(QJsonObject { { "kind", NameKindName(use.Kind) }, { "name", JsonText(use.Name) },
+                    { "onlyThisItem", use.AlsoUsedBy.empty() },
+                    { "alsoUsedBy", BlockRefsJson(use.AlsoUsedBy) } });
+            blocks.append(QJsonObject { { "script", JsonText(block.ScriptPath) },
+                { "block", JsonText(block.HeaderName) }, { "firstLine", block.FirstLine },
+                { "lastLine", block.LastLine }, { "names", names } });
+        }
+        QJsonArray previewFiles;
+        for (const std::string& file : report.Previews)
+            previewFiles.append(JsonText(file));
+        QJsonObject document = ItemJson(item);
+        document["blocks"] = blocks;
+        document["previews"] = previewFiles;
+        reporter.Document(document);
+        return kExitDone;
+    }
+
+    std::ostream& out = reporter.Out();
+    out << ItemLine(item) << '\n';
+    for (const TItemBlock& block : report.Blocks) {
+        out << Shown(block.ScriptPath) << ':' << block.FirstLine << '-' << block.LastLine << '\t'
+            << Shown(block.HeaderName) << '\n';
+        for (const TNameUse& use : block.Names) {
+            out << "  " << NameKindName(use.Kind) << '\t' << Shown(use.Name) << '\t';
+            if (use.AlsoUsedBy.empty())
+                out << Shown(Txt(Texts::TxtOnlyThisItem)) << '\n';
+            else
+                out << Shown(Txt(Texts::TxtAlsoUsedBy)) << ' ' << BlockRefsText(use.AlsoUsedBy) << '\n';
+        }
+    }
+    for (const std::string& file : report.Previews)
+        out << "preview\t" << Shown(file) << '\n';
+    return kExitDone;
+}
+
+int AuditCommand(const TInstallation& installation, TReporter& reporter)
+{
+    const std::vector<TSurveyedScript> scripts
+        = SurveyScripts(installation.FileSystem(), installation.ImportDir(), true);
+    const TAuditReport report = RunAudit(installation, scripts);
+
+    if (reporter.Json()) {
+        QJsonArray entries;
+        for (const TListedItem& listed : report.EntriesWithoutBlock)
+            entries.append(ItemJson(listed));
+        QJsonArray blocks;
+        for (const TAuditBlock& block : report.BlocksWithoutEntry)
+            blocks.append(QJsonObject { { "script", JsonText(block.ScriptPath) },
+                { "block", JsonText(block.HeaderName) }, { "firstLine", block.FirstLine } });
+        QJsonArray missing;
+        for (const TMissingName& name : report.MissingFiles)
+            missing.append(QJsonObject { { "kind", NameKindName(name.Kind) }, { "name", JsonText(name.Name) },
+                { "usedBy", BlockRefsJson(name.UsedBy) } });
+        QJsonArray unreferenced;
+        for (const std::string& file : report.UnreferencedFiles)
+            unreferenced.append(JsonText(file));
+        reporter.Document(QJsonObject { { "entriesWithoutBlock", entries }, { "blocksWithoutEntry", blocks },
+            { "missingFiles", missing }, { "unreferencedFiles", unreferenced },
+            { "clean", report.Clean() } });
+    } else {
+        std::ostream& out = reporter.Out();
+        for (const TListedItem& listed : report.EntriesWithoutBlock)
+            out << Shown(Txt(Texts::TxtAuditEntryWithoutBlock)) << ' ' << ItemLine(listed) << '\n';
+        for (const TAuditBlock& block : report.BlocksWithoutEntry)
+            out << Shown(Txt(Texts::TxtAuditBlockWithoutEntry)) << ' ' << Shown(block.ScriptPath) << ':'
+                << block.FirstLine << '\t' << Shown(block.HeaderName) << '\n';
+        for (const TMissingName& name : report.MissingFiles)
+            out << Shown(Txt(Texts::TxtAuditMissingFile)) << ' ' << NameKindName(name.Kind) << '\t'
+                << Shown(name.Name) << '\t' << BlockRefsText(name.UsedBy) << '\n';
+        for (const std::string& file : report.UnreferencedFiles)
+            out << Shown(Txt(Texts::TxtAuditUnreferenced)) << ' ' << Shown(file) << '\n';
+        if (report.Clean())
+            reporter.Message(Txt(Texts::TxtAuditClean));
+    }
+    return report.Clean() ? kExitDone : kExitNotDone;
+}
+
+} // namespace
+
+int Run(const QStringList& arguments, TConsole& console)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kCommandsHelp));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption helpOption({ "h", "help" }, "Show this help and exit.");
+    const QCommandLineOption versionOption("version", "Show the version and exit.");
+    const QCommandLineOption prefixOption("prefix", "Use the Wine prefix DIR.", "DIR");
+    const QCommandLineOption jsonOption("json", "Print one JSON document on standard output.");
+    const QCommandLineOption furnitureOption("furniture", "list: furniture only.");
+    const QCommandLineOption gadgetsOption("gadgets", "list: gadgets only.");
+    parser.addOptions(
+        { helpOption, versionOption, prefixOption, jsonOption, furnitureOption, gadgetsOption });
+    parser.addPositionalArgument("command", "list, show or audit.", "COMMAND [ITEM...]");
+
+    const bool parsed = parser.parse(arguments);
+    TReporter reporter(console, parsed && parser.isSet(jsonOption));
+    if (!parsed)
+        return reporter.Fail(kExitUsage, Platform::FromQString(parser.errorText()));
+    if (parser.isSet(helpOption)) {
+        console.Out << parser.helpText().toStdString() << kExitCodesHelp;
+        return kExitDone;
+    }
+    if (parser.isSet(versionOption)) {
+        console.Out << "zorvik-cli " << QCoreApplication::applicationVersion().toStdString() << '\n';
+        return kExitDone;
+    }
+
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return reporter.Fail(kExitUsage, "no command given; see zorvik-cli --help");
+    const QString command = positional.takeFirst();
+    auto usage = [&](const std::string& text) { return reporter.Fail(kExitUsage, text); };
+    const bool listOnly = parser.isSet(furnitureOption) || parser.isSet(gadgetsOption);
+    if (listOnly && command != "list")
+        return usage("--furniture and --gadgets belong to the list command");
+    if (command == "list") {
+        if (!positional.isEmpty())
+            return usage("list takes no ITEM");
+        if (parser.isSet(furnitureOption) && parser.isSet(gadgetsOption))
+            return usage("--furniture and --gadgets exclude each other");
+    } else if (command == "show") {
+        if (positional.size() != 1)
+            return usage("show takes exactly one ITEM");
+    } else if (command == "audit") {
+        if (!positional.isEmpty())
+            return usage("audit takes no ITEM");
+    } else {
+        return usage("unknown command \"" + Platform::FromQString(command) + "\"; see zorvik-cli --help");
+    }
+
+    Texts::SetInterfaceLanguage(Platform::GetUILanguage(Platform::TLocaleLanguageSource()));
+    try {
+        const std::optional<std::string> prefixDir = parser.isSet(prefixOption)
+            ? std::optional<std::string>(parser.value(prefixOption).toStdString())
+            : std::nullopt;
+        const TInstallation installation(ChoosePrefix(prefixDir));
+        if (installation.NoInstallation())
+            return reporter.Fail(kExitNoInstallation, Txt(Texts::TxtNoInstallation),
+                QJsonObject { { "prefix", QString::fromStdString(installation.Prefix().Root().string()) } });
+
+        if (command == "list") {
+            std::optional<TKind> only;
+            if (parser.isSet(furnitureOption))
+                only = TKind::Furniture;
+            if (parser.isSet(gadgetsOption))
+                only = TKind::Gadget;
+            return ListCommand(installation, only, reporter);
+        }
+        if (command == "audit")
+            return AuditCommand(installation, reporter);
+
+        int exitCode = kExitDone;
+        const auto items = ResolveAll(installation, positional, reporter, exitCode);
+        if (!items)
+            return exitCode;
+        return ShowCommand(installation, items->front(), reporter);
+    } catch (const std::exception& error) {
+        return reporter.Fail(kExitNotDone, Platform::Utf8ToCp1252(error.what()));
+    }
+}
+
+} // namespace Cli

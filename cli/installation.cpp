@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#include "installation.h"
+
+#include "hostdirectories.h"
+#include "texts.h"
+
+namespace Cli {
+
+const char* KindName(TKind kind)
+{
+    return kind == TKind::Furniture ? "furniture" : "gadget";
+}
+
+TInstallation::TInstallation(Platform::TWinePrefix prefix)
+    : fileSystem_(std::move(prefix))
+{
+    const Host::THostDirectories directories = Host::ReadDirectories(fileSystem_.Prefix());
+    agencyDir_ = directories.AgencyDir;
+    importDir_ = directories.ImportDir;
+    noInstallation_ = directories.NoInstallation;
+    if (!noInstallation_)
+        Reload();
+}
+
+void TInstallation::Reload()
+{
+    items_.clear();
+    const QLocale collation = Catalogue::CollationLocale(Texts::LangIndex());
+    furniture_ = Catalogue::LoadFurnitureItems(fileSystem_.Prefix(), collation);
+    gadgets_ = Catalogue::LoadGadgetItems(fileSystem_.Prefix(), collation);
+    for (const auto& item : furniture_)
+        items_.push_back({ TKind::Furniture, item.get() });
+    for (const auto& item : gadgets_)
+        items_.push_back({ TKind::Gadget, item.get() });
+}
+
+} // namespace Cli

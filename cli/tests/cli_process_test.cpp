@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+// zorvik-cli as a user runs it: a process on sample installations, its exit code, its
+// standard output (text or JSON) and its messages.
+
+#include "samplehost.h"
+#include "tempdir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+
+    QJsonObject Json() const { return QJsonDocument::fromJson(QByteArray::fromStdString(Out)).object(); }
+};
+
+// Runs the program with a fixed English locale unless env says otherwise.
+TRun RunCli(const QStringList& arguments, const QStringList& env = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "WINEPREFIX" })
+        environment.remove(name);
+    environment.insert("LANG", "C.UTF-8");
+    for (const QString& pair : env) {
+        const qsizetype eq = pair.indexOf('=');
+        environment.insert(pair.left(eq), pair.mid(eq + 1));
+    }
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(ZORVIK_CLI), arguments);
+    TRun run;
+    if (!process.waitForFinished(120'000))
+        return run;
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput().toStdString();
+    run.Err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+// Adds a value line right after a key's section header and its #time line.
+void AddValue(const fs::path& hive, std::string_view section, std::string_view line)
+{
+    std::string text = TestSupport::ReadAll(hive);
+    const std::size_t at = text.find(section);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t time = text.find("#time=", at);
+    const std::size_t end = text.find('\n', time) + 1;
+    text.insert(end, std::string(line) + "\n");
+    TestSupport::TTempDir scratch;
+    fs::copy_file(scratch.Write("h", text), hive, fs::copy_options::overwrite_existing);
+}
+
+constexpr std::string_view kFurnitureSection = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2]";
+constexpr std::string_view kGadgetSection = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\GadgetsK2]";
+
+class CliProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host_ = SampleHost::WriteSampleHost(temp_.Path() / "prefix");
+        prefix_ = QString::fromStdString(host_.Root.string());
+    }
+
+    TRun Cli(QStringList arguments, const QStringList& env = {}) const
+    {
+        arguments.prepend(prefix_);
+        arguments.prepend("--prefix");
+        return RunCli(arguments, env);
+    }
+
+    TestSupport::TTempDir temp_;
+    SampleHost::TSampleHost host_;
+    QString prefix_;
+};
+
+struct TCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    std::vector<std::string> outContains; // lines or parts of stdout
+    std::vector<std::string> errContains;
+    std::vector<std::string> outLacks;
+};
+
+TEST_F(CliProcess, CommandLinesGiveTheirExitCodeAndOutput)
+{
+    const TCase cases[] = {
+        { "list", { "list" }, 0,
+            { "furniture\tSessel01\tSessel01\tSessel \xc3\x84\tC:\\Programme\\Plansmith\\Agency\\JPG\\__FDlg_"
+              "Sessel01.jpg\n",
+                "furniture\tTisch01:2\tTisch01\tTisch\t", "gadget\tLampe:1\tLampe\tLampe\t" },
+            {}, {} },
+        { "list gadgets", { "list", "--gadgets" }, 0, { "gadget\tUhr\tUhr\t" }, {}, { "furniture\t" } },
+        { "list furniture", { "list", "--furniture" }, 0, { "furniture\tBett\t" }, {}, { "gadget\t" } },
+        { "list both kinds", { "list", "--furniture", "--gadgets" }, 2, {}, { "exclude each other" }, {} },
+        { "show by value name", { "show", "Tisch01:2" }, 0,
+            { "furniture\tTisch01:2\t\"Tisch\"\n",
+                "C:\\Programme\\Plansmith\\Import\\Ostrel{Moebel}.uni:4-10\tfurntisch01\n",
+                "  jpeg-texture\ttischplatte.jpg\tonly this item\n",
+                "  jpeg-texture\teiche_hell.jpg\talso used by: furnstuhl02 "
+                "(C:\\Programme\\Plansmith\\Import\\Ostrel{Moebel}.uni)\n",
+                "preview\tC:\\Programme\\Plansmith\\Agency\\JPG\\Vorschau\\__FDlg_Tisch01.jpg\n" },
+            {}, {} },
+        { "show by display text, case ignored", { "show", "TISCH" }, 0,
+            { "furniture\tTisch01:2\t\"Tisch\"\n" }, {}, {} },
+        { "show by display text with umlaut", { "show", "Stühle" }, 0, { "furniture\tStuhl02\t" }, {}, {} },
+        { "show unknown item", { "show", "Schrank" }, 2, {}, { "unknown item \"Schrank\"" }, {} },
+        { "show unknown item lists near names", { "show", "sessel" }, 2, {},
+            { "did you mean:", "  furniture\tSessel01\t\"Sessel \xc3\x84\"" }, {} },
+        { "show without item", { "show" }, 2, {}, { "exactly one ITEM" }, {} },
+        { "audit of a sound installation", { "audit" }, 0, {}, { "No findings." }, {} },
+        { "unknown command", { "frobnicate" }, 2, {}, { "unknown command" }, {} },
+        { "unknown option", { "list", "--bogus" }, 2, {}, { "bogus" }, {} },
+        { "help", { "--help" }, 0,
+            { "list [--furniture|--gadgets]", "Exit codes:", "4  no installation found" }, {}, {} },
+        { "no command", {}, 2, {}, { "no command" }, {} },
+    };
+    for (const TCase& c : cases) {
+        const TRun run = Cli(c.arguments);
+        EXPECT_EQ(run.ExitCode, c.exitCode) << c.name << "\n" << run.Err;
+        for (const std::string& part : c.outContains)
+            EXPECT_NE(run.Out.find(part), std::string::npos) << c.name << ": " << part << "\n" << run.Out;
+        for (const std::string& part : c.errContains)
+            EXPECT_NE(run.Err.find(part), std::string::npos) << c.name << ": " << part << "\n" << run.Err;
+        for (const std::string& part : c.outLacks)
+            EXPECT_EQ(run.Out.find(part), std::string::npos) << c.name << ": " << part << "\n" << run.Out;
+    }
+}
+
+TEST_F(CliProcess, JsonDocumentsCarryTheFields)
+{
+    const TRun list = Cli({ "list", "--json" });
+    ASSERT_EQ(list.ExitCode, 0) << list.Err;
+    const QJsonArray items = list.Json()["items"].toArray();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(host_.Items.size()));
+    const QJsonObject first = items.first().toObject();
+    EXPECT_EQ(first["kind"].toString(), "furniture");
+    EXPECT_EQ(first["valueName"].toString(), "Anrichte05");
+    EXPECT_EQ(first["displayText"].toString(), "anrichte");
+    EXPECT_EQ(first["preview"].toString(), "C:\\Programme\\Plansmith\\Agency\\BMP\\__FDlg_Anrichte05.bmp");
+
+    const TRun show = Cli({ "--json", "show", "Tisch01:2" });
+    ASSERT_EQ(show.ExitCode, 0) << show.Err;
+    const QJsonArray blocks = show.Json()["blocks"].toArray();
+    ASSERT_EQ(blocks.size(), 1);
+    const QJsonObject block = blocks.first().toObject();
+    EXPECT_EQ(block["script"].toString(), "C:\\Programme\\Plansmith\\Import\\Ostrel{Moebel}.uni");
+    EXPECT_EQ(block["firstLine"].toInt(), 4);
+    EXPECT_EQ(block["lastLine"].toInt(), 10);
+    bool sawShared = false;
+    for (const QJsonValue& value : block["names"].toArray()) {
+        const QJsonObject name = value.toObject();
+        if (name["name"].toString() == "holz.srf") {
+            sawShared = true;
+            EXPECT_FALSE(name["onlyThisItem"].toBool());
+            EXPECT_EQ(name["alsoUsedBy"].toArray().size(), 2);
+        }
+    }
+    EXPECT_TRUE(sawShared);
+
+    // A failure still gives one document, on top of the message.
+    const TRun unknown = Cli({ "show", "Schrank", "--json" });
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_EQ(unknown.Json()["error"].toObject()["code"].toInt(), 2);
+    EXPECT_FALSE(unknown.Err.empty());
+}
+
+TEST_F(CliProcess, AnAmbiguousItemListsEveryItemItNames)
+{
+    // A gadget whose display text is a furniture's display text.
+    AddValue(host_.UserHive, kGadgetSection, "\"Beistell\"=\"Tisch\"");
+    const TRun run = Cli({ "show", "Tisch", "--json" });
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Err.find("ambiguous item \"Tisch\""), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("furniture\tTisch01:2"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("gadget\tBeistell"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Json()["error"].toObject()["candidates"].toArray().size(), 2);
+    // The value name is exact and names one item.
+    EXPECT_EQ(Cli({ "show", "Beistell" }).ExitCode, 0);
+}
+
+TEST(CliPrefix, NoInstallationAndWhereThePrefixComesFrom)
+{
+    TestSupport::TTempDir temp;
+    SampleHost::TSampleOptions options;
+    options.WithInstallation = false;
+    const auto bare = SampleHost::WriteSampleHost(temp.Path() / "bare", options);
+    const auto full = SampleHost::WriteSampleHost(temp.Path() / "full");
+    const QString barePath = QString::fromStdString(bare.Root.string());
+    const QString fullPath = QString::fromStdString(full.Root.string());
+    const QString home = QString::fromStdString((temp.Path() / "home").string());
+
+    const TRun none = RunCli({ "--prefix", barePath, "list" });
+    EXPECT_EQ(none.ExitCode, 4);
+    EXPECT_NE(none.Err.find("No Ostrel installation found."), std::string::npos) << none.Err;
+    EXPECT_EQ(
+        RunCli({ "--prefix", QString::fromStdString((temp.Path() / "missing").string()), "audit" }).ExitCode,
+        4);
+    EXPECT_EQ(RunCli({ "list" }, { "HOME=" + home }).ExitCode, 4) << "~/.wine of an empty home";
+    EXPECT_EQ(RunCli({ "list" }, { "WINEPREFIX=" + fullPath, "HOME=" + home }).ExitCode, 0);
+    EXPECT_EQ(RunCli({ "--prefix", barePath, "list" }, { "WINEPREFIX=" + fullPath }).ExitCode, 4)
+        << "--prefix before WINEPREFIX";
+
+    const TRun german = RunCli({ "--prefix", barePath, "list" }, { "LANG=de_DE.UTF-8" });
+    EXPECT_NE(german.Err.find("Keine Ostrel-Installation gefunden."), std::string::npos) << german.Err;
+}
+
+TEST_F(CliProcess, AuditReportsEachPlantedFindingOnce)
+{
+    const fs::path import = host_.ImportDir;
+    const fs::path agency = host_.AgencyDir;
+    // An entry whose block no script holds.
+    AddValue(host_.UserHive, kFurnitureSection, "\"Geist\"=\"Geist\"");
+    // A block no entry names, using only names that files provide.
+    TestSupport::TTempDir scratch;
+    fs::copy_file(scratch.Write("w",
+                      "function furnWaise(px, py, pz, rot)\r\n{\r\n\tfurnsetmat(__furntex(\"Kiefer.jpg\"),"
+                      "\"holz\",0,0);\r\nfurnend();\r\n"),
+        import / "Ostrel{Waise}.uni");
+    // A name no file provides: the armchair's leather texture is gone.
+    ASSERT_TRUE(fs::remove(agency / "JPG" / "Stoffe" / "Leder_Braun.JPG"));
+    // A file nothing names.
+    fs::create_directories(agency / "JPG" / "Reste");
+    fs::copy_file(scratch.Write("v", "x"), agency / "JPG" / "Reste" / "verwaist.jpg");
+
+    const TRun run = Cli({ "audit", "--json" });
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    const QJsonObject report = run.Json();
+    const QJsonArray entries = report["entriesWithoutBlock"].toArray();
+    ASSERT_EQ(entries.size(), 1) << run.Out;
+    EXPECT_EQ(entries.first().toObject()["valueName"].toString(), "Geist");
+    const QJsonArray blocks = report["blocksWithoutEntry"].toArray();
+    ASSERT_EQ(blocks.size(), 1) << run.Out;
+    EXPECT_EQ(blocks.first().toObject()["block"].toString(), "furnwaise");
+    EXPECT_EQ(blocks.first().toObject()["script"].toString(),
+        "C:\\Programme\\Plansmith\\Import\\Ostrel{Waise}.uni");
+    const QJsonArray missing = report["missingFiles"].toArray();
+    ASSERT_EQ(missing.size(), 1) << run.Out;
+    EXPECT_EQ(missing.first().toObject()["name"].toString(), "leder_braun.jpg");
+    EXPECT_EQ(missing.first().toObject()["usedBy"].toArray().first().toObject()["block"].toString(),
+        "furnsessel01");
+    const QJsonArray unreferenced = report["unreferencedFiles"].toArray();
+    ASSERT_EQ(unreferenced.size(), 1) << run.Out;
+    EXPECT_EQ(unreferenced.first().toString(), "C:\\Programme\\Plansmith\\Agency\\JPG\\Reste\\verwaist.jpg");
+    EXPECT_TRUE(fs::exists(agency / "JPG" / "Reste" / "verwaist.jpg")) << "reported, never deleted";
+
+    const TRun text = Cli({ "audit" });
+    EXPECT_EQ(text.ExitCode, 1);
+    EXPECT_NE(text.Out.find(
+                  "Unreferenced (not deleted): C:\\Programme\\Plansmith\\Agency\\JPG\\Reste\\verwaist.jpg\n"),
+        std::string::npos)
+        << text.Out;
+}
+
+} // namespace
