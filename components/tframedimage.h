@@ -53,7 +53,7 @@ public:
     // Host path of a picture file. Setting a new name loads the file with the JPEG
     // options applied; a name of no existing file empties the picture and the name.
     // Undecodable data leaves an empty picture and keeps the name. Throws
-    // EPictureFileError when the file exists but cannot be read (the name is then kept
+    // Platform::EFileError when the file exists but cannot be read (the name is then kept
     // and the picture unchanged).
     const QString& ImageName() const { return imageName_; }
     void SetImageName(const QString& value);

@@ -1,48 +1,19 @@
 #include "tpicture.h"
-#include "uniquefd.h"
 
 #include "einvalidgraphic.h"
-#include "epicturefileerror.h"
+#include "fileops.h"
+#include "tgraphic.h"
 #include "tjpegimage.h"
 #include "trasterimage.h"
 
 #include <QByteArray>
 
-#include <cerrno>
-#include <cstring>
+#include <memory>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <utility>
 
 namespace Components {
 namespace {
-
-[[noreturn]] void ThrowFileError(const std::filesystem::path& file, int error)
-{
-    throw EPictureFileError("Cannot read picture file " + file.string() + ": " + std::strerror(error));
-}
-
-QByteArray ReadFileBytes(const std::filesystem::path& file)
-{
-    Platform::TUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0)
-        ThrowFileError(file, errno);
-    QByteArray data;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.Get(), chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowFileError(file, errno);
-        }
-        if (got == 0)
-            break;
-        data.append(chunk, static_cast<qsizetype>(got));
-    }
-    return data;
-}
 
 std::string LowerAsciiExtension(const std::filesystem::path& file)
 {
@@ -82,7 +53,7 @@ TPicture::~TPicture() = default;
 void TPicture::LoadFromFile(const std::filesystem::path& hostPath)
 {
     std::unique_ptr<TGraphic> graphic = GraphicForExtension(LowerAsciiExtension(hostPath));
-    const QByteArray data = ReadFileBytes(hostPath);
+    const QByteArray data = QByteArray::fromStdString(Platform::ReadFileBytes(hostPath));
     graphic->LoadFromBytes(data);
     SetGraphic(std::move(graphic));
 }

@@ -23,7 +23,7 @@ public:
     // Loads a host file: "bmp" and "ico" through Qt, "jpg" and "jpeg" through libjpeg
     // (extension compared ignoring ASCII case). "wmf" and "emf" are claimed but cannot be
     // decoded here. Throws EInvalidGraphic for an unknown extension or undecodable data
-    // (EJPEGError for JPEG data), EPictureFileError when the file cannot be opened or
+    // (EJPEGError for JPEG data), Platform::EFileError when the file cannot be opened or
     // read. The picture keeps its content when loading fails.
     void LoadFromFile(const std::filesystem::path& hostPath);
     void LoadFromFile(const QString& hostPath);

@@ -1,4 +1,4 @@
-#include "epicturefileerror.h"
+#include "fileerror.h"
 #include "testjpeg.h"
 #include "tframedimage.h"
 #include "tjpegimage.h"
@@ -358,7 +358,7 @@ TEST_F(FramedImageTest, UnreadableFileErrorReachesTheCallerAndKeepsThePicture)
     view->SetImageName(Name(Bmp("ok.bmp", 5, 5)));
     const fs::path unreadable = dir.Path() / "unreadable.bmp";
     fs::create_symlink("/proc/self/mem", unreadable); // opens, every read fails
-    EXPECT_THROW(view->SetImageName(Name(unreadable)), EPictureFileError);
+    EXPECT_THROW(view->SetImageName(Name(unreadable)), Platform::EFileError);
     EXPECT_EQ(view->ImageName(), Name(unreadable));
     EXPECT_EQ(view->Picture().Width(), 5);
 }

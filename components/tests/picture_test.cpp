@@ -1,5 +1,5 @@
 #include "ejpegerror.h"
-#include "epicturefileerror.h"
+#include "fileerror.h"
 #include "testjpeg.h"
 #include "tjpegimage.h"
 #include "tpicture.h"
@@ -240,13 +240,13 @@ TEST_F(PictureTest, UnreadableFilesAreFileErrorsNotInvalidGraphics)
     WriteSolidBmp(dir.Path() / "ok.bmp", 4, 4, qRgb(0, 0, 0));
     picture.LoadFromFile(dir.Path() / "ok.bmp");
 
-    EXPECT_THROW(picture.LoadFromFile(dir.Path() / "missing.jpg"), EPictureFileError);
+    EXPECT_THROW(picture.LoadFromFile(dir.Path() / "missing.jpg"), Platform::EFileError);
     // Opens, but every read fails (EIO): the case root cannot make with permissions.
     fs::create_symlink("/proc/self/mem", dir.Path() / "unreadable.bmp");
     try {
         picture.LoadFromFile(dir.Path() / "unreadable.bmp");
         FAIL() << "no error";
-    } catch (const EPictureFileError& error) {
+    } catch (const Platform::EFileError& error) {
         EXPECT_NE(std::string(error.what()).find("unreadable.bmp"), std::string::npos);
     } catch (const EInvalidGraphic&) {
         FAIL() << "a read failure must not pass for bad picture data";
