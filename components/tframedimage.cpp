@@ -1,6 +1,7 @@
 #include "tframedimage.h"
 
 #include "einvalidgraphic.h"
+#include "storeifchanged.h"
 #include "tjpegimage.h"
 #include "tpicture.h"
 
@@ -87,9 +88,8 @@ void TFramedImage::Invalidate()
 
 void TFramedImage::SetImageName(const QString& value)
 {
-    if (value == imageName_)
+    if (!StoreIfChanged(imageName_, value))
         return;
-    imageName_ = value;
     std::error_code error;
     const auto status = std::filesystem::status(value.toStdString(), error);
     if (!value.isEmpty() && !error && std::filesystem::exists(status)
@@ -99,30 +99,83 @@ void TFramedImage::SetImageName(const QString& value)
         ClearImage();
 }
 
-#define ZORVIK_REPAINTING_SETTER(Name, Type, field)                                                          \
-    void TFramedImage::Set##Name(Type value)                                                                 \
-    {                                                                                                        \
-        if (value == field)                                                                                  \
-            return;                                                                                          \
-        field = value;                                                                                       \
-        Invalidate();                                                                                        \
-    }
+void TFramedImage::SetBevelWidth(std::int32_t value)
+{
+    if (StoreIfChanged(bevelWidth_, value))
+        Invalidate();
+}
 
-ZORVIK_REPAINTING_SETTER(BevelWidth, std::int32_t, bevelWidth_)
-ZORVIK_REPAINTING_SETTER(ShowFrame3D, bool, showFrame3D_)
-ZORVIK_REPAINTING_SETTER(StretchRatio, bool, stretchRatio_)
-ZORVIK_REPAINTING_SETTER(CenterView, bool, centerView_)
-ZORVIK_REPAINTING_SETTER(ShowEmptyLabel, bool, showEmptyLabel_)
-ZORVIK_REPAINTING_SETTER(JPEGPixelFormat, TJPEGPixelFormat, jpegPixelFormat_)
-ZORVIK_REPAINTING_SETTER(JPEGScale, TJPEGScale, jpegScale_)
-ZORVIK_REPAINTING_SETTER(JPEGGrayscale, bool, jpegGrayscale_)
-ZORVIK_REPAINTING_SETTER(JPEGPerformance, TJPEGPerformance, jpegPerformance_)
-ZORVIK_REPAINTING_SETTER(JPEGSmoothing, bool, jpegSmoothing_)
-ZORVIK_REPAINTING_SETTER(JPEGProgressiveEncoding, bool, jpegProgressiveEncoding_)
-ZORVIK_REPAINTING_SETTER(CheckColor, const QColor&, checkColor_)
-ZORVIK_REPAINTING_SETTER(EmptyLabel, const QString&, emptyLabel_)
+void TFramedImage::SetShowFrame3D(bool value)
+{
+    if (StoreIfChanged(showFrame3D_, value))
+        Invalidate();
+}
 
-#undef ZORVIK_REPAINTING_SETTER
+void TFramedImage::SetStretchRatio(bool value)
+{
+    if (StoreIfChanged(stretchRatio_, value))
+        Invalidate();
+}
+
+void TFramedImage::SetCenterView(bool value)
+{
+    if (StoreIfChanged(centerView_, value))
+        Invalidate();
+}
+
+void TFramedImage::SetShowEmptyLabel(bool value)
+{
+    if (StoreIfChanged(showEmptyLabel_, value))
+        Invalidate();
+}
+
+void TFramedImage::SetJPEGPixelFormat(TJPEGPixelFormat value)
+{
+    if (StoreIfChanged(jpegPixelFormat_, value))
+        Invalidate();
+}
+
+void TFramedImage::SetJPEGScale(TJPEGScale value)
+{
+    if (StoreIfChanged(jpegScale_, value))
+        Invalidate();
+}
+
+void TFramedImage::SetJPEGGrayscale(bool value)
+{
+    if (StoreIfChanged(jpegGrayscale_, value))
+        Invalidate();
+}
+
+void TFramedImage::SetJPEGPerformance(TJPEGPerformance value)
+{
+    if (StoreIfChanged(jpegPerformance_, value))
+        Invalidate();
+}
+
+void TFramedImage::SetJPEGSmoothing(bool value)
+{
+    if (StoreIfChanged(jpegSmoothing_, value))
+        Invalidate();
+}
+
+void TFramedImage::SetJPEGProgressiveEncoding(bool value)
+{
+    if (StoreIfChanged(jpegProgressiveEncoding_, value))
+        Invalidate();
+}
+
+void TFramedImage::SetCheckColor(const QColor& value)
+{
+    if (StoreIfChanged(checkColor_, value))
+        Invalidate();
+}
+
+void TFramedImage::SetEmptyLabel(const QString& value)
+{
+    if (StoreIfChanged(emptyLabel_, value))
+        Invalidate();
+}
 
 void TFramedImage::SetJPEGCompressionQuality(TJPEGQualityRange value)
 {
@@ -148,10 +201,8 @@ void TFramedImage::SetCaption(const QString& value)
 
 void TFramedImage::SetChecked(bool value)
 {
-    if (value == checked_)
-        return;
-    checked_ = value;
-    PaintSurround();
+    if (StoreIfChanged(checked_, value))
+        PaintSurround();
 }
 
 QColor TFramedImage::Color() const

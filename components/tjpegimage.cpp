@@ -2,6 +2,7 @@
 
 #include "ejpegerror.h"
 #include "jpegdecoder.h"
+#include "storeifchanged.h"
 
 namespace Components {
 namespace {
@@ -110,44 +111,35 @@ const QImage& TJPEGImage::Decode()
 
 void TJPEGImage::SetPixelFormat(TJPEGPixelFormat value)
 {
-    if (value == pixelFormat_)
-        return;
-    pixelFormat_ = value;
-    DropDecoded();
+    if (StoreIfChanged(pixelFormat_, value))
+        DropDecoded();
 }
 
 void TJPEGImage::SetScale(TJPEGScale value)
 {
-    if (value == scale_)
+    if (!StoreIfChanged(scale_, value))
         return;
-    scale_ = value;
     UpdateOutputSize();
     DropDecoded();
 }
 
 void TJPEGImage::SetGrayscale(bool value)
 {
-    if (value == grayscale_)
-        return;
-    grayscale_ = value;
-    DropDecoded();
+    if (StoreIfChanged(grayscale_, value))
+        DropDecoded();
 }
 
 void TJPEGImage::SetPerformance(TJPEGPerformance value)
 {
-    if (value == performance_)
-        return;
-    performance_ = value;
-    DropDecoded();
+    if (StoreIfChanged(performance_, value))
+        DropDecoded();
 }
 
 void TJPEGImage::SetProgressiveDisplay(bool value)
 {
-    if (value == progressiveDisplay_)
-        return;
     // The decoded result is the same either way; only how it arrives differs.
-    progressiveDisplay_ = value;
-    Changed();
+    if (StoreIfChanged(progressiveDisplay_, value))
+        Changed();
 }
 
 void TJPEGImage::UpdateOutputSize()
