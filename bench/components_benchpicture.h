@@ -1,7 +1,16 @@
 #pragma once
 
+#include "picturewriter.h"
+
+#include <QFile>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <exception>
+#include <string>
 
 namespace ComponentsBench {
 
@@ -22,7 +31,15 @@ inline bool WriteBenchJpeg(const QString& file, int width = 4000, int height = 3
             line[x] = qRgb(r, std::clamp(g, 0, 255), b);
         }
     }
-    return image.save(file, "JPG", 90);
+    std::string bytes;
+    try {
+        bytes = SampleHost::EncodeJpeg(image, SampleHost::TJpegEncoding { 90, false });
+    } catch (const std::exception&) {
+        return false;
+    }
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && out.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
 }
 
 } // namespace ComponentsBench

@@ -2,15 +2,20 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 
 #include <cmath>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
-#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace SampleHost {
 
@@ -39,66 +44,112 @@ std::vector<std::uint8_t> Pixels(int width, int height, TColour colour)
     return rgb;
 }
 
-// libjpeg reports fatal errors through error_exit, which must not return: we throw
-// instead of the default exit().
-[[noreturn]] void ThrowOnJpegError(j_common_ptr info)
+// libjpeg reports fatal errors through error_exit, which must not return. It jumps back
+// to the setjmp in Run; the frames in between are libjpeg's and lambdas that hold nothing
+// with a destructor, so the jump skips no cleanup. An exception thrown through libjpeg's
+// C frames instead would not be safe.
+struct TErrorManager {
+    jpeg_error_mgr Pub;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+extern "C" void EncoderErrorExit(j_common_ptr info)
 {
-    char message[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, message);
-    throw std::runtime_error(std::string("JPEG encoding failed: ") + message);
+    auto* errors = reinterpret_cast<TErrorManager*>(info->err);
+    (*info->err->format_message)(info, errors->Message);
+    std::longjmp(errors->Jump, 1);
 }
 
-// Owns the compressor and the memory buffer that jpeg_mem_dest allocates.
+// Owns the compressor and the memory buffer that jpeg_mem_dest allocates, on every path.
 class TJpegCompressor final {
 public:
     TJpegCompressor()
     {
-        info_.err = jpeg_std_error(&errors_);
-        errors_.error_exit = ThrowOnJpegError;
-        jpeg_create_compress(&info_);
+        info_.err = jpeg_std_error(&errors_.Pub);
+        errors_.Pub.error_exit = EncoderErrorExit;
+        errors_.Message[0] = '\0';
+        // Only creation here: a constructor that throws later would skip the destructor.
+        Run([this] {
+            jpeg_create_compress(&info_);
+            created_ = true;
+        });
     }
     ~TJpegCompressor()
     {
-        jpeg_destroy_compress(&info_);
+        if (created_)
+            jpeg_destroy_compress(&info_);
         std::free(buffer_);
     }
     TJpegCompressor(const TJpegCompressor&) = delete;
     TJpegCompressor& operator=(const TJpegCompressor&) = delete;
 
-    std::string Encode(const std::vector<std::uint8_t>& rgb, int width, int height, int quality)
+    // rgb is RGB888 (three bytes a pixel, no padding inside a row).
+    std::string Encode(const QImage& rgb, const TJpegEncoding& encoding)
     {
-        jpeg_mem_dest(&info_, &buffer_, &size_);
-        info_.image_width = static_cast<JDIMENSION>(width);
-        info_.image_height = static_cast<JDIMENSION>(height);
-        info_.input_components = 3;
-        info_.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info_);
-        jpeg_set_quality(&info_, quality, TRUE);
-        jpeg_start_compress(&info_, TRUE);
-        const std::size_t stride = static_cast<std::size_t>(width) * 3;
-        while (info_.next_scanline < info_.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + info_.next_scanline * stride);
-            jpeg_write_scanlines(&info_, &row, 1);
-        }
-        jpeg_finish_compress(&info_);
+        Run([&] {
+            jpeg_mem_dest(&info_, &buffer_, &size_);
+            info_.image_width = static_cast<JDIMENSION>(rgb.width());
+            info_.image_height = static_cast<JDIMENSION>(rgb.height());
+            info_.input_components = 3;
+            info_.in_color_space = JCS_RGB;
+            jpeg_set_defaults(&info_);
+            jpeg_set_quality(&info_, encoding.Quality, TRUE);
+            if (encoding.Progressive)
+                jpeg_simple_progression(&info_);
+            jpeg_start_compress(&info_, TRUE);
+            while (info_.next_scanline < info_.image_height) {
+                JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info_.next_scanline)));
+                jpeg_write_scanlines(&info_, &row, 1);
+            }
+            jpeg_finish_compress(&info_);
+        });
         return std::string(reinterpret_cast<const char*>(buffer_), size_);
     }
 
 private:
+    // Runs libjpeg calls; a libjpeg error becomes std::runtime_error once back in C++ frames.
+    template <class F> void Run(F&& calls)
+    {
+        if (!Guarded(calls))
+            throw std::runtime_error(std::string("JPEG encoding failed: ") + errors_.Message);
+    }
+
+    template <class F> bool Guarded(F& calls)
+    {
+        if (setjmp(errors_.Jump) != 0)
+            return false;
+        calls();
+        return true;
+    }
+
     jpeg_compress_struct info_ {};
-    jpeg_error_mgr errors_ {};
+    TErrorManager errors_ {};
+    bool created_ = false;
     unsigned char* buffer_ = nullptr;
     unsigned long size_ = 0;
 };
 
 } // namespace
 
+std::string EncodeJpeg(const QImage& image, const TJpegEncoding& encoding)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        throw std::runtime_error("JPEG encoding failed: empty picture");
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull())
+        throw std::runtime_error("JPEG encoding failed: picture too large");
+    TJpegCompressor compressor;
+    return compressor.Encode(rgb, encoding);
+}
+
 std::string EncodeJpeg(int width, int height, TColour colour, int quality)
 {
     if (width <= 0 || height <= 0)
         throw std::runtime_error("JPEG encoding failed: empty picture");
-    TJpegCompressor compressor;
-    return compressor.Encode(Pixels(width, height, colour), width, height, quality);
+    const std::vector<std::uint8_t> rgb = Pixels(width, height, colour);
+    const QImage view(rgb.data(), width, height, width * 3, QImage::Format_RGB888);
+    return EncodeJpeg(view, TJpegEncoding { quality, false });
 }
 
 std::string EncodeBmp(int width, int height, TColour colour)

@@ -3,8 +3,9 @@
 // Sample pictures: a solid colour with a pattern, so that every item's preview can be told
 // apart on screen and by its pixels.
 
+#include <QImage>
+
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace SampleHost {
@@ -15,9 +16,19 @@ struct TColour {
     std::uint8_t Blue = 0;
 };
 
+struct TJpegEncoding {
+    int Quality = 90;
+    bool Progressive = false; // libjpeg's standard scan script
+};
+
+// The one JPEG encoder of the sample pictures, the tests and the benchmarks: libjpeg,
+// RGB (any QImage format is converted). Raises std::runtime_error on failure; libjpeg's
+// errors come back through its error handler, never as an exception through its frames.
+std::string EncodeJpeg(const QImage& image, const TJpegEncoding& encoding = {});
+
 // The pattern is a diagonal band of the inverse colour over the solid colour; the middle of
 // the top left quarter always shows the solid colour.
-// Encodes the picture as a baseline JPEG with libjpeg. Raises std::runtime_error on failure.
+// Encodes the picture as a baseline JPEG. Raises std::runtime_error on failure.
 std::string EncodeJpeg(int width, int height, TColour colour, int quality = 90);
 
 // The same picture as a 24-bit BMP (through QImage). Raises std::runtime_error on failure.

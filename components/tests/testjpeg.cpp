@@ -1,11 +1,14 @@
 #include "testjpeg.h"
 
-#include <cstdio>
-#include <memory>
-#include <stdexcept>
-#include <vector>
+#include "picturewriter.h"
 
-#include <jpeglib.h>
+#include <QString>
+
+#include <algorithm>
+#include <fstream>
+#include <ios>
+#include <stdexcept>
+#include <string>
 
 namespace ComponentsTest {
 
@@ -22,30 +25,13 @@ QImage TestPattern(int width, int height)
 
 void WriteJpeg(const QImage& image, const std::filesystem::path& file, bool progressive, int quality)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
+    const std::string bytes
+        = SampleHost::EncodeJpeg(image, SampleHost::TJpegEncoding { quality, progressive });
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
     if (!out)
         throw std::runtime_error("cannot write " + file.string());
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct cinfo {};
-    jpeg_error_mgr err {};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out.get());
-    cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
-    cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
 }
 
 void WriteSolidBmp(const std::filesystem::path& file, int width, int height, QRgb colour)
