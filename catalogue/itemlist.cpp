@@ -8,8 +8,10 @@
 #include <QCollatorSortKey>
 
 #include <algorithm>
+#include <cstddef>
 #include <numeric>
 #include <string>
+#include <utility>
 
 namespace Catalogue {
 

@@ -3,6 +3,8 @@
 #include "textutil.h"
 #include "treewalk.h"
 
+#include <cstddef>
+
 namespace Catalogue {
 
 namespace {

@@ -3,9 +3,11 @@
 #include "ejpegerror.h"
 
 #include <QImageReader>
+#include <QList>
 #include <QtEndian>
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

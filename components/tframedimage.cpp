@@ -9,7 +9,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPoint>
+#include <QRect>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 

@@ -1,6 +1,8 @@
 #include "tgraphic.h"
 
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
 
 namespace Components {
 

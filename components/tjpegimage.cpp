@@ -4,6 +4,9 @@
 #include "jpegdecoder.h"
 #include "storeifchanged.h"
 
+#include <memory>
+#include <utility>
+
 namespace Components {
 namespace {
 

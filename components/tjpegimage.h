@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <memory>
+
 namespace Components {
 
 // A JPEG picture: keeps the file's bytes and decodes them with libjpeg under the current

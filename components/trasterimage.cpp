@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <memory>
+#include <utility>
+
 namespace Components {
 
 TRasterImage::TRasterImage(QByteArray format)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <memory>
+
 namespace Components {
 
 // BMP and ICO pictures, decoded by Qt's image readers.

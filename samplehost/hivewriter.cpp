@@ -3,7 +3,9 @@
 #include <textutil.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <utility>
 
 namespace SampleHost {
 

@@ -5,6 +5,7 @@
 // one section per key that holds values (or has no subkeys), keys and values in Wine's
 // case-insensitive order, and Wine's string escapes.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>

@@ -3,6 +3,7 @@
 
 #include "samplehost.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>

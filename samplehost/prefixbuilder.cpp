@@ -2,9 +2,11 @@
 
 #include <textutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace SampleHost {
 

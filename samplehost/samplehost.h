@@ -9,6 +9,7 @@
 #include "sampleitem.h"
 #include "sampleoptions.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>

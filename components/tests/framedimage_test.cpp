@@ -6,14 +6,22 @@
 
 #include "tempdir.h"
 
+#include <QColor>
+#include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
+#include <QPalette>
+#include <QPoint>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace Components {
 namespace {

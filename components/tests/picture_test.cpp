@@ -7,11 +7,20 @@
 
 #include "tempdir.h"
 
+#include <QByteArray>
+#include <QColor>
 #include <QFile>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace Components {
 namespace {

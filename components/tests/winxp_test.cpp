@@ -2,12 +2,15 @@
 #include "twinxp.h"
 
 #include <QDialog>
+#include <QList>
 #include <QMainWindow>
+#include <QObject>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace Components {
 namespace {

@@ -3,11 +3,13 @@
 // A reader of Wine's user.reg written from Wine's rules (not from our writer), so that the
 // tests check the written bytes against what Wine would read.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace HiveReader {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 using namespace SampleHost;
 using HiveReader::ReadHive;
 using HiveReader::SplitLines;

@@ -10,13 +10,24 @@
 #include <textutil.h>
 
 #include <QImage>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
-#include <jpeglib.h>
+#include <filesystem>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <jpeglib.h>
 
 using namespace SampleHost;
 namespace fs = std::filesystem;
