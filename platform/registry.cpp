@@ -133,14 +133,14 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
 } // namespace
 
 struct TRegistry::TImpl {
-    TImpl(TWinePrefix prefix, std::filesystem::path serverTmpRoot)
+    TImpl(TWinePrefix prefix, TServerLocations serverLocations)
         : Prefix(std::move(prefix))
-        , ServerTmpRoot(std::move(serverTmpRoot))
+        , ServerLocations(std::move(serverLocations))
     {
     }
 
     TWinePrefix Prefix;
-    std::filesystem::path ServerTmpRoot;
+    TServerLocations ServerLocations;
     bool Open = false;
     bool Writable = false;
     std::u16string KeyPath;
@@ -151,7 +151,7 @@ struct TRegistry::TImpl {
     {
         Close();
         Failure = TRegistryFailure::None;
-        if (writable && WineServerRunning(Prefix, ServerTmpRoot)) {
+        if (writable && WineServerRunning(Prefix, ServerLocations)) {
             Failure = TRegistryFailure::HostRunning;
             return false;
         }
@@ -193,8 +193,8 @@ struct TRegistry::TImpl {
     }
 };
 
-TRegistry::TRegistry(TWinePrefix prefix, std::filesystem::path serverTmpRoot)
-    : impl_(std::make_unique<TImpl>(std::move(prefix), std::move(serverTmpRoot)))
+TRegistry::TRegistry(TWinePrefix prefix, TServerLocations serverLocations)
+    : impl_(std::make_unique<TImpl>(std::move(prefix), std::move(serverLocations)))
 {
 }
 
@@ -254,7 +254,7 @@ bool TRegistry::DeleteValue(std::string_view name)
     TImpl& impl = *impl_;
     if (!impl.Open || !impl.Writable)
         return false;
-    if (WineServerRunning(impl.Prefix, impl.ServerTmpRoot)) {
+    if (WineServerRunning(impl.Prefix, impl.ServerLocations)) {
         impl.Failure = TRegistryFailure::HostRunning;
         return false;
     }

@@ -42,7 +42,8 @@ enum class TRegistryFailure {
 // guess.
 class TRegistry final {
 public:
-    explicit TRegistry(TWinePrefix prefix, std::filesystem::path serverTmpRoot = kServerTmpRoot);
+    explicit TRegistry(
+        TWinePrefix prefix, TServerLocations serverLocations = TServerLocations::FromEnvironment());
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;

@@ -6,13 +6,19 @@
 #include "textutil.h"
 #include "uniquefd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -55,20 +61,126 @@ std::optional<std::string> DebianServerFolderName(const TWinePrefix& prefix)
     return name;
 }
 
+// A process of the current user whose working directory is the server folder. The link
+// reads as the path seen from here, or from the process's own mount namespace when the
+// folder is not visible here; the last component is the folder's name either way.
+std::optional<std::string> ProcessInFolder(const std::filesystem::path& procRoot, const std::string& folder)
+{
+    TUniqueFd proc(::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (proc.Get() < 0)
+        return std::nullopt;
+    const int listFd = ::dup(proc.Get());
+    if (listFd < 0)
+        return std::nullopt;
+    struct TDirCloser {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    std::unique_ptr<DIR, TDirCloser> list(::fdopendir(listFd));
+    if (!list) {
+        ::close(listFd);
+        return std::nullopt;
+    }
+    const uid_t uid = ::getuid();
+    const std::string deleted = folder + " (deleted)";
+    char target[4096];
+    while (const dirent* entry = ::readdir(list.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        struct stat st { };
+        if (::fstatat(proc.Get(), entry->d_name, &st, 0) != 0 || st.st_uid != uid)
+            continue;
+        const std::string link = std::string(name) + "/cwd";
+        const ssize_t n = ::readlinkat(proc.Get(), link.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const std::string_view cwd(target, static_cast<std::size_t>(n));
+        const std::size_t slash = cwd.rfind('/');
+        const std::string_view last = slash == std::string_view::npos ? cwd : cwd.substr(slash + 1);
+        if (last == folder || last == deleted)
+            return "pid " + std::string(name) + ": " + std::string(cwd);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-bool WineServerRunning(const TWinePrefix& prefix, const std::filesystem::path& tmpRoot)
+TServerLocations::TServerLocations(std::filesystem::path tmpRoot)
+    : TmpRoot(std::move(tmpRoot))
+{
+}
+
+TServerLocations TServerLocations::FromEnvironment()
+{
+    TServerLocations locations;
+    if (const char* tmpDir = std::getenv("TMPDIR"); tmpDir && *tmpDir)
+        locations.TmpDir = tmpDir;
+    return locations;
+}
+
+std::optional<std::string> ServerFolderName(const TWinePrefix& prefix)
 {
     struct stat st { };
     if (::stat(prefix.Root().c_str(), &st) != 0)
-        return false;
+        return std::nullopt;
     char folder[64];
     std::snprintf(folder, sizeof folder, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
         static_cast<unsigned long long>(st.st_ino));
-    if (ServerFolderLive(tmpRoot / (".wine-" + std::to_string(::getuid())) / folder))
-        return true;
+    return std::string(folder);
+}
+
+TServerProbe ProbeWineServer(const TWinePrefix& prefix, const TServerLocations& locations)
+{
+    const auto folder = ServerFolderName(prefix);
+    if (!folder)
+        return {};
+    if (auto where = ProcessInFolder(locations.ProcRoot, *folder))
+        return { TServerSign::WorkingDirectory, std::move(*where) };
+
+    const std::string userDir = ".wine-" + std::to_string(::getuid());
     const auto debianName = DebianServerFolderName(prefix);
-    return debianName && ServerFolderLive(tmpRoot / *debianName / folder);
+    struct TPlace {
+        TServerSign Sign;
+        std::filesystem::path Parent;
+    };
+    std::vector<TPlace> places { { TServerSign::UserLock, locations.TmpRoot / userDir } };
+    if (debianName)
+        places.push_back({ TServerSign::NamedLock, locations.TmpRoot / *debianName });
+    if (locations.TmpDir) {
+        if (debianName)
+            places.push_back({ TServerSign::TmpDirNamedLock, *locations.TmpDir / *debianName });
+        places.push_back({ TServerSign::TmpDirUserLock, *locations.TmpDir / userDir });
+    }
+    for (const TPlace& place : places) {
+        const auto dir = place.Parent / *folder;
+        if (ServerFolderLive(dir))
+            return { place.Sign, dir.string() };
+    }
+    return {};
+}
+
+std::string DescribeServerProbe(const TServerProbe& probe)
+{
+    switch (probe.Sign) {
+    case TServerSign::None:
+        return "not running";
+    case TServerSign::WorkingDirectory:
+        return "working directory: " + probe.Where;
+    case TServerSign::UserLock:
+        return "lock below /tmp/.wine-<uid>: " + probe.Where;
+    case TServerSign::NamedLock:
+        return "lock below /tmp/<name>: " + probe.Where;
+    case TServerSign::TmpDirNamedLock:
+        return "lock below $TMPDIR/<name>: " + probe.Where;
+    case TServerSign::TmpDirUserLock:
+        return "lock below $TMPDIR/.wine-<uid>: " + probe.Where;
+    }
+    return "unknown";
+}
+
+bool WineServerRunning(const TWinePrefix& prefix, const TServerLocations& locations)
+{
+    return ProbeWineServer(prefix, locations).Sign != TServerSign::None;
 }
 
 } // namespace Platform

@@ -4,19 +4,64 @@
 // Whether a wineserver runs for a prefix. While one runs, Wine holds the prefix's registry
 // in memory and writes it back when the server exits, so any change made to user.reg in
 // the meantime is lost.
+//
+// The server names its folder server-<dev>-<inode> after the prefix folder (lower-case
+// hex), which identifies the prefix whatever environment the server was started in. It
+// works in that folder, so a process with it as working directory is a live server, even
+// inside a sandbox whose /tmp is private; the lock the server holds on the folder's "lock"
+// file is the second sign, looked for in every place a server of the current user puts
+// its folder.
 
 #include "wineprefix.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace Platform {
 
 // Where wineserver keeps its per-prefix folders.
 inline constexpr const char* kServerTmpRoot = "/tmp";
 
-// Whether a wineserver runs for the prefix: its folder server-<dev>-<inode> (below
-// <tmpRoot>/.wine-<uid>/, or below <tmpRoot>/<name>/ with <name> read from the file
-// <prefix>/wineserver) holds "socket" and a "lock" file that another process has locked.
-bool WineServerRunning(const TWinePrefix& prefix, const std::filesystem::path& tmpRoot = kServerTmpRoot);
+// The places the probe looks in. Tests point them into a temporary folder.
+struct TServerLocations {
+    std::filesystem::path TmpRoot = kServerTmpRoot;
+    std::optional<std::filesystem::path> TmpDir; // $TMPDIR, when set
+    std::filesystem::path ProcRoot = "/proc";
+
+    TServerLocations() = default;
+    // Only the tmp root given: no $TMPDIR, the real /proc.
+    TServerLocations(std::filesystem::path tmpRoot); // NOLINT(google-explicit-constructor)
+    // /tmp, $TMPDIR (unset or empty: none) and /proc.
+    static TServerLocations FromEnvironment();
+};
+
+// Which sign of a live server was found.
+enum class TServerSign {
+    None,
+    WorkingDirectory, // a process of the current user works in the server folder
+    UserLock, // a live lock in <TmpRoot>/.wine-<uid>/
+    NamedLock, // a live lock in <TmpRoot>/<name>/, name from <prefix>/wineserver
+    TmpDirNamedLock, // a live lock in <TmpDir>/<name>/
+    TmpDirUserLock, // a live lock in <TmpDir>/.wine-<uid>/
+};
+
+struct TServerProbe {
+    TServerSign Sign = TServerSign::None;
+    std::string Where; // the process ("pid 123: <cwd>") or the server folder that showed it
+};
+
+// Every sign, cheapest first: one pass over <ProcRoot>, then the lock files. A folder with
+// "socket" but no live lock is what a killed server leaves behind: not live.
+TServerProbe ProbeWineServer(const TWinePrefix& prefix, const TServerLocations& locations);
+
+// The probe's finding as one line, for debugging ("not running", "working directory: ...").
+std::string DescribeServerProbe(const TServerProbe& probe);
+
+bool WineServerRunning(
+    const TWinePrefix& prefix, const TServerLocations& locations = TServerLocations::FromEnvironment());
+
+// The server folder's name for the prefix, or nothing when the prefix folder is missing.
+std::optional<std::string> ServerFolderName(const TWinePrefix& prefix);
 
 } // namespace Platform
