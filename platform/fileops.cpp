@@ -2,6 +2,7 @@
 #include "uniquefd.h"
 
 #include "fileerror.h"
+#include "registry.h"
 #include "textutil.h"
 
 #include <fcntl.h>
@@ -19,6 +20,60 @@ namespace {
 std::string ErrnoText(int err)
 {
     return std::strerror(err);
+}
+
+// The rule of HostDeleteFile for an entry of an open folder: a directory never goes, a
+// read-only file (no write bit for anyone) stays, a link goes itself.
+bool Removable(int dirFd, const std::string& name, struct stat& st)
+{
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return S_ISLNK(st.st_mode) || !IsReadOnlyMode(st.st_mode);
+}
+
+// The copy of a move across file systems: same bytes (or link text), mode and times,
+// flushed before the original goes.
+void CopyEntryTo(
+    const TFileRemoval& file, const struct stat& st, int targetDirFd, const std::string& targetName)
+{
+    const std::string shown = DisplayName(file.HostPath, file.DisplayName);
+    if (S_ISLNK(st.st_mode)) {
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlinkat(file.DirFd, file.EntryName.c_str(), target.data(), target.size());
+        if (n < 0)
+            throw EFileError(shown, ErrnoText(errno));
+        target.resize(static_cast<std::size_t>(n));
+        if (::symlinkat(target.c_str(), targetDirFd, targetName.c_str()) != 0)
+            throw EFileError(shown, ErrnoText(errno));
+        return;
+    }
+    TUniqueFd in(
+        ::openat(file.DirFd, file.EntryName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened { };
+    if (in.Get() < 0 || ::fstat(in.Get(), &opened) != 0)
+        throw EFileError(shown, ErrnoText(errno));
+    if (!S_ISREG(opened.st_mode))
+        throw EFileError(shown, "not a regular file");
+    TUniqueFd out(::openat(
+        targetDirFd, targetName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, opened.st_mode & 07777));
+    if (out.Get() < 0)
+        throw EFileError(shown, ErrnoText(errno));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ReadUpTo(in.Get(), buffer, sizeof buffer);
+        if (n < 0)
+            throw EFileError(shown, ErrnoText(errno));
+        if (n == 0)
+            break;
+        if (!WriteAll(out.Get(), std::string_view(buffer, static_cast<std::size_t>(n))))
+            throw EFileError(shown, ErrnoText(errno));
+        if (static_cast<std::size_t>(n) < sizeof buffer)
+            break;
+    }
+    const struct timespec times[2] = { opened.st_atim, opened.st_mtim };
+    if (::fchmod(out.Get(), opened.st_mode & 07777) != 0 || ::futimens(out.Get(), times) != 0
+        || ::fsync(out.Get()) != 0 || !out.Close())
+        throw EFileError(shown, ErrnoText(errno));
 }
 
 // Removes the temporary file unless the save went through.
@@ -149,6 +204,11 @@ void SaveLinesToHost(
     struct stat st { };
     if (stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && IsReadOnlyMode(st.st_mode))
         throw EFileError(DisplayName(file, displayName), ErrnoText(EACCES));
+    AtomicWriteFile(file, JoinLinesCrLf(lines), displayName);
+}
+
+std::string JoinLinesCrLf(const std::vector<std::string>& lines)
+{
     std::size_t total = 0;
     for (const auto& line : lines)
         total += line.size() + 2;
@@ -158,7 +218,7 @@ void SaveLinesToHost(
         bytes += line;
         bytes += "\r\n";
     }
-    AtomicWriteFile(file, bytes, displayName);
+    return bytes;
 }
 
 TFileSystem::TFileSystem(TWinePrefix prefix)
@@ -183,6 +243,59 @@ bool TFileSystem::DeleteFile(std::string_view windowsPath) const
 {
     const auto host = prefix_.ToHostPath(windowsPath);
     return host && HostDeleteFile(*host);
+}
+
+std::vector<std::string> TFileSystem::LoadHostLines(
+    const std::filesystem::path& file, std::string_view displayName) const
+{
+    return LoadLinesFromHost(file, displayName);
+}
+
+void TFileSystem::SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
+    const std::vector<std::string>& lines) const
+{
+    SaveLinesToHost(file, lines, displayName);
+}
+
+bool TFileSystem::RemoveFile(const TFileRemoval& file) const
+{
+    struct stat st { };
+    return Removable(file.DirFd, file.EntryName, st)
+        && ::unlinkat(file.DirFd, file.EntryName.c_str(), 0) == 0;
+}
+
+bool TFileSystem::MoveFileOut(const TFileRemoval& file, int targetDirFd, const std::string& targetName) const
+{
+    struct stat st { };
+    if (!Removable(file.DirFd, file.EntryName, st))
+        return false;
+    if (::renameat(file.DirFd, file.EntryName.c_str(), targetDirFd, targetName.c_str()) != 0) {
+        if (errno != EXDEV)
+            return false;
+        CopyEntryTo(file, st, targetDirFd, targetName);
+        if (::unlinkat(file.DirFd, file.EntryName.c_str(), 0) != 0) {
+            ::unlinkat(targetDirFd, targetName.c_str(), 0);
+            return false;
+        }
+    }
+    ::fsync(targetDirFd);
+    return true;
+}
+
+TValueRemoval TFileSystem::DeleteRegistryValue(std::string_view key, std::string_view valueName) const
+{
+    TRegistry registry(prefix_);
+    const auto failure = [&registry] {
+        return registry.LastFailure() == TRegistryFailure::HostRunning ? TValueRemoval::HostRunning
+                                                                       : TValueRemoval::NotThere;
+    };
+    if (!registry.OpenKey(key))
+        return failure();
+    if (!registry.ValueExists(valueName))
+        return TValueRemoval::NotThere;
+    if (registry.DeleteValue(valueName))
+        return TValueRemoval::Removed;
+    return failure();
 }
 
 std::vector<std::string> TFileSystem::LoadLines(std::string_view windowsPath) const

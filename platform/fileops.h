@@ -4,7 +4,10 @@
 #include "posixio.h"
 #include "wineprefix.h"
 
+#include <fcntl.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +38,47 @@ std::vector<std::string> LoadLinesFromHost(
 void SaveLinesToHost(const std::filesystem::path& file, const std::vector<std::string>& lines,
     std::string_view displayName = {});
 
+// The bytes SaveLinesToHost writes for lines: CR LF after every line.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+
+// What a file removal is about, so a layer over the file system can tell script files
+// from pictures and surface files.
+enum class TFileRole { Script, Picture, Surface };
+
+// One file to remove: the entry EntryName in the open folder DirFd (AT_FDCWD: EntryName
+// is a host path), with its host path and the name the user knows it by for messages
+// and records. The entry is acted on relative to DirFd, never through HostPath, so a
+// folder swapped for a link after it was opened cannot redirect the removal.
+struct TFileRemoval {
+    int DirFd = AT_FDCWD;
+    std::string EntryName;
+    std::filesystem::path HostPath;
+    std::string DisplayName; // the Windows path (CP1252)
+    TFileRole Role = TFileRole::Picture;
+};
+
+// The outcome of deleting one registry value.
+enum class TValueRemoval {
+    Removed,
+    NotThere, // no hive, key or value, an ambiguous name or a hive we must not write
+    HostRunning, // a wineserver runs for the prefix: nothing was written
+};
+
 // Windows-path file operations over a Wine prefix: what the program's logic calls.
 // Paths are CP1252 Windows paths; a path that names nothing (relative, empty, unmapped
 // drive) behaves like a missing file.
-class TFileSystem final {
+//
+// Every read of a script file and every change a deletion makes to the prefix (script
+// saves, file removals, the registry value) goes through the virtual members below, so a
+// layer can stand between the removal engine and the disk: derive from
+// TFileSystemDecorator and override what the layer changes (a restore journal saving
+// each original first, a plan that only records, a fault injector in tests).
+class TFileSystem {
 public:
     explicit TFileSystem(TWinePrefix prefix);
+    virtual ~TFileSystem() = default;
+    TFileSystem(const TFileSystem&) = default;
+    TFileSystem& operator=(const TFileSystem&) = default;
 
     const TWinePrefix& Prefix() const { return prefix_; }
 
@@ -57,8 +95,60 @@ public:
     std::vector<std::string> LoadLines(std::string_view windowsPath) const;
     void SaveLines(std::string_view windowsPath, const std::vector<std::string>& lines) const;
 
+    // A script file's lines (LoadLinesFromHost); EFileError names displayName.
+    virtual std::vector<std::string> LoadHostLines(
+        const std::filesystem::path& file, std::string_view displayName) const;
+    // Replaces a script file (SaveLinesToHost); EFileError names displayName.
+    virtual void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
+        const std::vector<std::string>& lines) const;
+    // Removes one file as HostDeleteFile does (a read-only file stays, a link goes itself);
+    // false when it stays.
+    virtual bool RemoveFile(const TFileRemoval& file) const;
+    // Removes one file from the prefix by moving it to targetName in the open folder
+    // targetDirFd, under the same rules as RemoveFile; mode and modification time are
+    // kept. Across file systems the file is copied, flushed and then removed. False when
+    // it stays where it was; EFileError when the copy cannot be made.
+    virtual bool MoveFileOut(const TFileRemoval& file, int targetDirFd, const std::string& targetName) const;
+    // Deletes a value of a key below HKEY_CURRENT_USER (TRegistry::DeleteValue).
+    virtual TValueRemoval DeleteRegistryValue(std::string_view key, std::string_view valueName) const;
+
 private:
     TWinePrefix prefix_;
+};
+
+// Forwards every virtual member to another file system, which must outlive it.
+class TFileSystemDecorator : public TFileSystem {
+public:
+    explicit TFileSystemDecorator(const TFileSystem& inner)
+        : TFileSystem(inner.Prefix())
+        , inner_(&inner)
+    {
+    }
+
+    const TFileSystem& Inner() const { return *inner_; }
+
+    std::vector<std::string> LoadHostLines(
+        const std::filesystem::path& file, std::string_view displayName) const override
+    {
+        return inner_->LoadHostLines(file, displayName);
+    }
+    void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
+        const std::vector<std::string>& lines) const override
+    {
+        inner_->SaveHostLines(file, displayName, lines);
+    }
+    bool RemoveFile(const TFileRemoval& file) const override { return inner_->RemoveFile(file); }
+    bool MoveFileOut(const TFileRemoval& file, int targetDirFd, const std::string& targetName) const override
+    {
+        return inner_->MoveFileOut(file, targetDirFd, targetName);
+    }
+    TValueRemoval DeleteRegistryValue(std::string_view key, std::string_view valueName) const override
+    {
+        return inner_->DeleteRegistryValue(key, valueName);
+    }
+
+private:
+    const TFileSystem* inner_;
 };
 
 } // namespace Platform

@@ -16,6 +16,7 @@
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -131,6 +132,32 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
 }
 
 } // namespace
+
+void CheckHiveWritable(const TWinePrefix& prefix)
+{
+    const auto hive = prefix.UserHive();
+    const std::string shown = hive.string();
+    std::error_code ec;
+    // A link is kept and its target replaced, so the target's folder must take the file.
+    const auto target = std::filesystem::canonical(hive, ec);
+    if (ec)
+        return;
+    TUniqueFd fd(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st { };
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0)
+        throw EFileError(shown, std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        throw EFileError(shown, "not a regular file");
+    const auto dir = target.parent_path();
+    // A hive with several hard links is rewritten in place; otherwise a new file replaces it.
+    if (st.st_nlink <= 1 && ::access(dir.c_str(), W_OK | X_OK) != 0)
+        throw EFileError(shown, "its folder " + dir.string() + " cannot be written: " + std::strerror(errno));
+    struct statvfs fs { };
+    if (::fstatvfs(fd.Get(), &fs) == 0
+        && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize
+            < static_cast<unsigned long long>(st.st_size))
+        throw EFileError(shown, std::strerror(ENOSPC));
+}
 
 struct TRegistry::TImpl {
     TImpl(TWinePrefix prefix, TServerLocations serverLocations)

@@ -32,6 +32,11 @@ enum class TRegistryFailure {
     HostRunning, // a wineserver runs for the prefix: Wine would overwrite any change
 };
 
+// Raises EFileError naming the hive when <prefix>/user.reg exists but could not be
+// rewritten now: it cannot be opened for writing, its folder cannot take the new file, or
+// the disk has less room than the file needs. A missing hive passes (nothing to write).
+void CheckHiveWritable(const TWinePrefix& prefix);
+
 // A registry accessor rooted at HKEY_CURRENT_USER, with at most one key open at a time.
 // The destructor closes the key. Key paths are below the branch ("Software\a\b"), names
 // CP1252 and compared ignoring case as Wine compares them (Unicode, unit by unit).

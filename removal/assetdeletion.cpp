@@ -22,6 +22,9 @@ void DeleteFilesInTree(
     const auto hostDir = fileSystem.ToHostPath(dir);
     if (!hostDir || names.empty())
         return;
+    std::string windowsDir(dir);
+    if (!windowsDir.empty() && windowsDir.back() != '\\')
+        windowsDir += '\\';
     std::unordered_set<std::string> lowerNames;
     for (const std::string& name : names)
         lowerNames.insert(Platform::LowerAscii(name));
@@ -32,8 +35,14 @@ void DeleteFilesInTree(
         lower.assign(file.Name);
         for (char& c : lower)
             c = Platform::LowerAscii(c);
-        if (lowerNames.contains(lower))
-            Platform::HostDeleteFile(file.HostPath());
+        if (lowerNames.contains(lower)) {
+            Platform::TFileRemoval removal;
+            removal.HostPath = file.HostPath();
+            removal.EntryName = removal.HostPath.string();
+            removal.DisplayName = windowsDir + std::string(file.WindowsSubdir) + std::string(file.Name);
+            removal.Role = Platform::TFileRole::Picture;
+            fileSystem.RemoveFile(removal);
+        }
         return Platform::TWalkStep::Continue;
     });
 }
@@ -49,7 +58,12 @@ int DeleteSurfaceFile(
     const auto hostFile = fileSystem.ToHostPath(path);
     if (!hostFile || !Platform::HostFileExists(*hostFile))
         return kNoSurfaceFile;
-    return Platform::HostDeleteFile(*hostFile) ? kSurfaceDeleted : kSurfaceNotDeleted;
+    Platform::TFileRemoval removal;
+    removal.EntryName = hostFile->string();
+    removal.HostPath = *hostFile;
+    removal.DisplayName = path;
+    removal.Role = Platform::TFileRole::Surface;
+    return fileSystem.RemoveFile(removal) ? kSurfaceDeleted : kSurfaceNotDeleted;
 }
 
 } // namespace Removal

@@ -2,6 +2,7 @@
 
 #include "assetdeletion.h"
 #include "entrydeletion.h"
+#include "registry.h"
 #include "scriptscan.h"
 #include "wineserverprobe.h"
 
@@ -64,15 +65,24 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     const std::string agencyDir = request.AgencyDir;
     const std::string importDir = request.ImportDir;
 
-    // Asked before the question so that the user is not asked in vain.
-    const bool running = plannerRunning ? plannerRunning() : Platform::WineServerRunning(fileSystem.Prefix());
-    if (running) {
+    const auto plannerRuns = [&] {
+        return plannerRunning ? plannerRunning() : Platform::WineServerRunning(fileSystem.Prefix());
+    };
+    // Asked before the question so that the user is not asked in vain, and again after it:
+    // the planner may have been started while the question was open.
+    if (plannerRuns()) {
         window.ShowMessage(texts.PlannerRunning);
         return TDeleteOutcome::PlannerRunning;
     }
-
     if (window.AskQuestion(texts.Question) != 0)
         return TDeleteOutcome::Declined;
+    if (plannerRuns()) {
+        window.ShowMessage(texts.PlannerRunning);
+        return TDeleteOutcome::PlannerRunning;
+    }
+    // A hive that cannot be written would otherwise be found only after the script files
+    // and pictures are gone.
+    Platform::CheckHiveWritable(fileSystem.Prefix());
 
     TBusyRun run(window);
 
@@ -109,10 +119,16 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     }
 
     window.ShowStatus(texts.DeletingRegistry);
-    if (request.Kind == TItemKind::Furniture)
-        DeleteFurnitureEntry(fileSystem.Prefix(), valueName);
-    else
-        DeleteGadgetEntry(fileSystem.Prefix(), valueName);
+    const Platform::TValueRemoval entry = request.Kind == TItemKind::Furniture
+        ? DeleteFurnitureEntry(fileSystem, valueName)
+        : DeleteGadgetEntry(fileSystem, valueName);
+    // The planner started during the run: Wine would write the entry back, so the run must
+    // not end as if it had gone. Any other reason the entry stays is passed over.
+    if (entry == Platform::TValueRemoval::HostRunning) {
+        window.ShowMessage(texts.PlannerRunning);
+        window.ShowStatus(texts.Error);
+        return TDeleteOutcome::PlannerStarted;
+    }
 
     window.ReloadList();
     window.ShowStatus(texts.Done);

@@ -45,13 +45,16 @@ enum class TDeleteOutcome {
     Declined, // the question was not answered with the first button
     ScriptNotDeleted, // a script file could not be deleted: message and "Fehler" shown
     Deleted, // the run went through to the reload and "OK"
+    PlannerStarted, // the registry step found the planner running: message and "Fehler", no reload
 };
 
 // Runs one deletion. While a wineserver runs for the prefix (plannerRunning, when given,
 // stands in for Platform::WineServerRunning) the planner would overwrite our registry
-// change and may hold the script files open, so the run stops with a message before the
-// question. A failure the platform raises (a script file that cannot be read or written)
-// passes on to the caller after the busy state has been undone.
+// change and may hold the script files open, so the run stops with a message: before the
+// question, and again after it before anything changes. A hive that cannot be written
+// raises Platform::EFileError before anything changes. Every change goes through
+// fileSystem. A failure the platform raises (a script file that cannot be read or
+// written) passes on to the caller after the busy state has been undone.
 TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
     const TDeleteRequest& request, const TDeleteTexts& texts,
     const std::function<bool()>& plannerRunning = {});

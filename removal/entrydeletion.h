@@ -1,14 +1,17 @@
 #pragma once
 
-#include "wineprefix.h"
+#include "fileops.h"
 
 #include <string_view>
 
 namespace Removal {
 
 // Delete the item's value from the planner's furniture or gadget list, when key and value
-// exist; nothing is ever created.
-void DeleteFurnitureEntry(const Platform::TWinePrefix& prefix, std::string_view valueName);
-void DeleteGadgetEntry(const Platform::TWinePrefix& prefix, std::string_view valueName);
+// exist; nothing is ever created. HostRunning when a wineserver runs for the prefix: the
+// registry is then left alone, since Wine would write its own copy back.
+Platform::TValueRemoval DeleteFurnitureEntry(
+    const Platform::TFileSystem& fileSystem, std::string_view valueName);
+Platform::TValueRemoval DeleteGadgetEntry(
+    const Platform::TFileSystem& fileSystem, std::string_view valueName);
 
 } // namespace Removal

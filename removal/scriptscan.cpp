@@ -2,6 +2,7 @@
 
 #include "scriptparser.h"
 
+#include "fileerror.h"
 #include "textutil.h"
 
 #include <algorithm>
@@ -152,11 +153,11 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
     return result;
 }
 
-TStripResult StripScript(const std::filesystem::path& scriptFile, std::string_view scriptPath,
-    std::string_view blockName, TAssetLists& lists, TRemainingNames* remaining)
+TStripResult StripScript(const Platform::TFileSystem& fileSystem, const std::filesystem::path& scriptFile,
+    std::string_view scriptPath, std::string_view blockName, TAssetLists& lists, TRemainingNames* remaining)
 {
     TStripResult result;
-    std::vector<std::string> lines = Platform::LoadLinesFromHost(scriptFile, scriptPath);
+    std::vector<std::string> lines = fileSystem.LoadHostLines(scriptFile, scriptPath);
     const std::int32_t header = FindItemHeader(lines, blockName);
     if (header < 0) {
         if (remaining)
@@ -167,7 +168,7 @@ TStripResult StripScript(const std::filesystem::path& scriptFile, std::string_vi
     result.HeaderFound = true;
     const TRemoveResult removal = RemoveBlock(blockName, lines, lists, header, remaining);
     if (removal.LinesChanged)
-        Platform::SaveLinesToHost(scriptFile, lines, scriptPath);
+        fileSystem.SaveHostLines(scriptFile, scriptPath, lines);
     result.DeleteScriptFile = removal.DeleteScriptFile;
     return result;
 }
@@ -180,6 +181,17 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
     lists.Bmps.clear();
 
     Platform::TDirEnumeration scripts = fileSystem.Enumerate(importDir, "*.uni");
+    // A folder that exists but cannot be listed would hide the item's block; deleting its
+    // pictures and entry then would leave the block without them. No folder at all holds
+    // no script file.
+    if (!scripts.IsOpen()) {
+        if (const auto host = fileSystem.ToHostPath(importDir)) {
+            std::error_code ec;
+            std::filesystem::directory_iterator probe(*host, ec);
+            if (ec && ec != std::errc::no_such_file_or_directory)
+                throw Platform::EFileError(std::string(importDir), ec.message());
+        }
+    }
     TRemainingNames remaining;
     bool anyDeleted = false;
     bool anyFailed = false;
@@ -191,9 +203,15 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
             continue;
         if (Platform::Contains(rec.Name, "{")) {
             const std::string scriptPath = std::string(importDir) + rec.Name;
-            const TStripResult strip = StripScript(rec.HostPath, scriptPath, blockName, lists, &remaining);
+            const TStripResult strip
+                = StripScript(fileSystem, rec.HostPath, scriptPath, blockName, lists, &remaining);
             if (strip.HeaderFound && strip.DeleteScriptFile) {
-                if (Platform::HostDeleteFile(rec.HostPath))
+                Platform::TFileRemoval removal;
+                removal.EntryName = rec.HostPath.string();
+                removal.HostPath = rec.HostPath;
+                removal.DisplayName = scriptPath;
+                removal.Role = Platform::TFileRole::Script;
+                if (fileSystem.RemoveFile(removal))
                     anyDeleted = true;
                 else
                     anyFailed = true;

@@ -52,15 +52,17 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
     std::int32_t headerIndex, TRemainingNames* remaining = nullptr);
 
 // Handles one script file: scriptFile on the host, scriptPath its Windows path for error
-// texts. A changed file is saved atomically; a file to delete is left to the caller. Read
-// and write failures raise Platform::EFileError.
-TStripResult StripScript(const std::filesystem::path& scriptFile, std::string_view scriptPath,
-    std::string_view blockName, TAssetLists& lists, TRemainingNames* remaining = nullptr);
+// texts. A changed file is saved atomically (through fileSystem); a file to delete is left to the caller.
+// Read and write failures raise Platform::EFileError.
+TStripResult StripScript(const Platform::TFileSystem& fileSystem, const std::filesystem::path& scriptFile,
+    std::string_view scriptPath, std::string_view blockName, TAssetLists& lists,
+    TRemainingNames* remaining = nullptr);
 
 // Removes the item's block from every candidate script file ("*.uni", name with "{") of
 // importDir (a Windows path ending with a backslash) and fills the lists with the assets
 // no remaining block of those files uses. processMessages runs between script files.
-// ScriptNotDeleted when any whole-file deletion failed.
+// ScriptNotDeleted when any whole-file deletion failed. An import folder that exists but
+// cannot be listed raises Platform::EFileError naming it, before any change.
 TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir,
     std::string_view blockName, TAssetLists& lists, const std::function<void()>& processMessages);
 

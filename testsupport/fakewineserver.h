@@ -17,7 +17,8 @@ class TFakeWineServer final {
 public:
     // workDir: the child's working directory (created when missing), if any. lockFile: the
     // file it creates and write-locks on byte 0, if any.
-    TFakeWineServer(std::optional<std::filesystem::path> workDir, std::optional<std::filesystem::path> lockFile);
+    TFakeWineServer(
+        std::optional<std::filesystem::path> workDir, std::optional<std::filesystem::path> lockFile);
     ~TFakeWineServer();
     TFakeWineServer(const TFakeWineServer&) = delete;
     TFakeWineServer& operator=(const TFakeWineServer&) = delete;

@@ -3,6 +3,7 @@
 
 #include "apptestsupport.h"
 
+#include "fakewineserver.h"
 #include "textutil.h"
 #include "tmeldungsfenster.h"
 
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -311,6 +314,60 @@ TEST_F(DeletionTest, ARaisedFailureReachesTheErrorBoxOnlyAfterTheBusyStateIsUndo
     EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
     EXPECT_EQ(MainForm->FurnitureCount, 7);
     EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 7);
+}
+
+// A planner started while the question is open, seen through $TMPDIR (where a sandboxed or
+// PAM-configured Wine puts its server folder): "Ja" is answered, the run stops with the
+// running message before anything changes.
+TEST_F(DeletionTest, APlannerStartedDuringTheQuestionStopsTheRunBeforeAnyChange)
+{
+    const std::optional<std::string> oldTmpDir
+        = std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+    const auto tmpDir = temp.Path() / "user-tmp";
+    fs::create_directories(tmpDir);
+    setenv("TMPDIR", tmpDir.c_str(), 1);
+    Start("de_DE.UTF-8");
+    MainForm->show();
+    const auto& uhr = SampleHost::FindItem(host, "Uhr");
+    const std::string hiveBefore = TestSupport::ReadAll(host.UserHive);
+    const auto server
+        = tmpDir / (".wine-" + std::to_string(::getuid())) / TestSupport::ServerFolderFor(host.Root);
+    fs::create_directories(server);
+    temp.Write(server / "socket", "");
+
+    std::unique_ptr<TestSupport::TFakeWineServer> lockHolder;
+    QStringList messageTexts;
+    auto* list = Child<QComboBox>("GadgetCombo");
+    list->setCurrentIndex(2);
+    AppTest::WhenModalShown(context, [&](QWidget& question) {
+        lockHolder = std::make_unique<TestSupport::TFakeWineServer>(std::nullopt, server / "lock");
+        ASSERT_TRUE(lockHolder->Ready());
+        AppTest::WhenModalShown(context, [&](QWidget& message) {
+            for (const QLabel* label : message.findChildren<QLabel*>())
+                if (!label->text().trimmed().isEmpty())
+                    messageTexts << label->text();
+            AppTest::ClickButton(message, "OKKnopf");
+        });
+        AppTest::ClickButton(question, "JaKnopf");
+    });
+    WatchRun();
+    Child<QPushButton>("DelGadgetKnopf")->click();
+    if (oldTmpDir)
+        setenv("TMPDIR", oldTmpDir->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+
+    EXPECT_TRUE(
+        messageTexts.contains(QString::fromUtf8("Plansmith läuft noch. Bitte beenden Sie Plansmith und "
+                                                "versuchen Sie es dann erneut.")))
+        << messageTexts.join('|').toStdString();
+    EXPECT_FALSE(panelSeen);
+    EXPECT_TRUE(fs::exists(uhr.ScriptFile));
+    for (const auto& asset : uhr.Assets)
+        EXPECT_TRUE(fs::exists(asset.HostPath)) << asset.HostPath;
+    EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
+    EXPECT_EQ(MainForm->GadgetCount, 4);
+    EXPECT_TRUE(MainForm->isEnabled());
 }
 
 } // namespace

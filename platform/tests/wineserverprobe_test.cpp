@@ -47,8 +47,8 @@ TEST_P(WineServerProbe, FindsTheSignThatIsThere)
         temp.Write("prefix/wineserver", debianName + "\n");
     const std::string parent = c.DebianName ? debianName : ".wine-" + std::to_string(::getuid());
     const std::filesystem::path base = std::string_view(c.ParentBelow) == "tmp" ? locations.TmpRoot
-        : std::string_view(c.ParentBelow) == "tmpdir"                          ? *locations.TmpDir
-                                                                                : temp.Path() / "sandbox" / "x";
+        : std::string_view(c.ParentBelow) == "tmpdir"                           ? *locations.TmpDir
+                                                      : temp.Path() / "sandbox" / "x";
     const auto server = base / parent / TestSupport::ServerFolderFor(prefixDir);
     std::filesystem::create_directories(server);
     temp.Write(server / "socket", "");
@@ -62,21 +62,24 @@ TEST_P(WineServerProbe, FindsTheSignThatIsThere)
     EXPECT_EQ(probe.Sign, c.Expected) << DescribeServerProbe(probe);
     EXPECT_EQ(WineServerRunning(prefix, locations), c.Expected != TServerSign::None);
     if (c.Expected != TServerSign::None) {
-        EXPECT_NE(probe.Where.find(TestSupport::ServerFolderFor(prefixDir)), std::string::npos) << probe.Where;
+        EXPECT_NE(probe.Where.find(TestSupport::ServerFolderFor(prefixDir)), std::string::npos)
+            << probe.Where;
     }
     fake.Stop();
     EXPECT_EQ(ProbeWineServer(prefix, locations).Sign, TServerSign::None) << "after the server ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, WineServerProbe,
-    ::testing::Values(
-        TProbeCase { "WorkingDirectoryAnywhere", "elsewhere", false, true, false, TServerSign::WorkingDirectory },
-        TProbeCase { "WorkingDirectoryWinsOverLock", "tmp", false, true, true, TServerSign::WorkingDirectory },
+    ::testing::Values(TProbeCase { "WorkingDirectoryAnywhere", "elsewhere", false, true, false,
+                          TServerSign::WorkingDirectory },
+        TProbeCase {
+            "WorkingDirectoryWinsOverLock", "tmp", false, true, true, TServerSign::WorkingDirectory },
         TProbeCase { "UserLockBelowTmp", "tmp", false, false, true, TServerSign::UserLock },
         TProbeCase { "NamedLockBelowTmp", "tmp", true, false, true, TServerSign::NamedLock },
         TProbeCase { "NamedLockBelowTmpDir", "tmpdir", true, false, true, TServerSign::TmpDirNamedLock },
         TProbeCase { "UserLockBelowTmpDir", "tmpdir", false, false, true, TServerSign::TmpDirUserLock },
-        TProbeCase { "LockOutsideEveryRootIsNotLookedFor", "elsewhere", false, false, true, TServerSign::None },
+        TProbeCase {
+            "LockOutsideEveryRootIsNotLookedFor", "elsewhere", false, false, true, TServerSign::None },
         TProbeCase { "StaleFolderWithSocketAndNoLock", "tmp", false, false, false, TServerSign::None }),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -1,5 +1,6 @@
 #include "deleteworkflow.h"
 
+#include "fakewineserver.h"
 #include "itemlist.h"
 #include "prefixfixture.h"
 
@@ -9,7 +10,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,11 +61,15 @@ public:
 
     std::uint8_t Answer = 0;
     std::string ThrowOnStatus; // ShowStatus of this text raises
+    std::string HookStatus; // ShowStatus of this text (or "ask": the question) runs Hook
+    std::function<void()> Hook;
     std::vector<std::string> Log;
 
     std::uint8_t AskQuestion(const std::string& text) override
     {
         Log.push_back("ask:" + text);
+        if (HookStatus == "ask" && Hook)
+            Hook();
         return Answer;
     }
     void ShowMessage(const std::string& text) override { Log.push_back("message:" + text); }
@@ -69,6 +78,8 @@ public:
     void ShowStatus(const std::string& text) override
     {
         Log.push_back("status:" + text);
+        if (text == HookStatus && Hook)
+            Hook();
         if (text == ThrowOnStatus)
             throw std::runtime_error("raised");
     }
@@ -263,6 +274,105 @@ TEST_F(DeleteWorkflowTest, RunningPlannerIsReportedBeforeTheQuestion)
     EXPECT_EQ(window.Log, std::vector<std::string> { "message:" + texts_.PlannerRunning });
     EXPECT_TRUE(std::filesystem::exists(script_));
     EXPECT_EQ(fixture_.Hive(), hiveBefore);
+}
+
+// The planner started while the run went on: at the question (the check after "Ja" stops
+// the run before anything changes) or before the registry step (the entry cannot go, so
+// the run ends with the running message and "Fehler", without "OK" and reload).
+struct TPlannerStartCase {
+    const char* Name;
+    const char* StartsAt; // "ask" or the status text the stand-in server starts at
+    bool ChangesBefore; // the scan and the picture deletions ran first
+};
+
+class PlannerStartsTest : public DeleteWorkflowTest,
+                          public ::testing::WithParamInterface<TPlannerStartCase> { };
+
+TEST_P(PlannerStartsTest, NothingEndsAsDone)
+{
+    const std::string hiveBefore = fixture_.Hive();
+    const auto serverFolder = fixture_.Root() / "sandbox" / TestSupport::ServerFolderFor(fixture_.Root());
+    std::unique_ptr<TestSupport::TFakeWineServer> server;
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    window.HookStatus = GetParam().StartsAt;
+    window.Hook = [&] {
+        server = std::make_unique<TestSupport::TFakeWineServer>(serverFolder, std::nullopt);
+        ASSERT_TRUE(server->Ready());
+    };
+    EXPECT_EQ(
+        RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_),
+        GetParam().ChangesBefore ? TDeleteOutcome::PlannerStarted : TDeleteOutcome::PlannerRunning);
+
+    std::vector<std::string> expected { "ask:" + texts_.Question };
+    if (GetParam().ChangesBefore) {
+        expected = StartOfRun(texts_);
+        for (const std::string& text :
+            { kDeletingScript, kTextures, kTextures, kPreview, kSurface, kRegistry })
+            expected.push_back("status:" + text);
+        for (const std::string& line : { "message:" + texts_.PlannerRunning, std::string("status:Fehler"),
+                 std::string("endbusy"), std::string("hide") })
+            expected.push_back(line);
+    } else {
+        expected.push_back("message:" + texts_.PlannerRunning);
+    }
+    EXPECT_EQ(window.Log, expected);
+    EXPECT_EQ(std::count_if(window.Log.begin(), window.Log.end(),
+                  [](const std::string& line) { return line.starts_with("ask:"); }),
+        1);
+    EXPECT_EQ(fixture_.Hive(), hiveBefore);
+    if (!GetParam().ChangesBefore) {
+        EXPECT_TRUE(std::filesystem::exists(script_));
+        EXPECT_TRUE(Exists("Agency/JPG/Holz/holz.jpg"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, PlannerStartsTest,
+    ::testing::Values(TPlannerStartCase { "WhileTheQuestionIsOpen", "ask", false },
+        TPlannerStartCase { "BeforeTheRegistryStep", "L\xf6sche Registrierungsdaten ...", true }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Failures found before anything changes: the platform's error names what is wrong, the
+// busy state is never entered or is left, and every file and the hive stay.
+TEST_F(DeleteWorkflowTest, AHiveThatCannotBeWrittenStopsTheRunBeforeTheBusyState)
+{
+    const std::string hive = fixture_.Hive();
+    std::filesystem::remove(fixture_.Root() / "user.reg");
+    std::filesystem::create_directory(fixture_.Root() / "user.reg");
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    try {
+        RunDeleteWorkflow(window, fixture_.FileSystem(), Request(TItemKind::Furniture, "Sessel01:2"), texts_);
+        ADD_FAILURE() << "no error raised";
+    } catch (const Platform::EFileError& error) {
+        EXPECT_EQ(error.File(), (fixture_.Root() / "user.reg").string());
+    }
+    EXPECT_EQ(window.Log, std::vector<std::string> { "ask:" + texts_.Question });
+    EXPECT_TRUE(std::filesystem::exists(script_));
+    EXPECT_TRUE(Exists("Agency/JPG/Holz/holz.jpg"));
+}
+
+TEST_F(DeleteWorkflowTest, AnImportFolderThatCannotBeListedIsRaisedBeforeAnythingIsDeleted)
+{
+    const std::string hiveBefore = fixture_.Hive();
+    fixture_.Write("NotAFolder", "a file where the import folder should be");
+    TDeleteRequest request = Request(TItemKind::Furniture, "Sessel01:2");
+    request.ImportDir = "C:\\NotAFolder\\";
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    try {
+        RunDeleteWorkflow(window, fixture_.FileSystem(), request, texts_);
+        ADD_FAILURE() << "no error raised";
+    } catch (const Platform::EFileError& error) {
+        EXPECT_EQ(error.File(), request.ImportDir);
+    }
+    const std::vector<std::string> expected { "ask:" + texts_.Question, "panel", "busy",
+        "status:" + kSearching, "endbusy", "hide" };
+    EXPECT_EQ(window.Log, expected);
+    EXPECT_EQ(fixture_.Hive(), hiveBefore);
+    EXPECT_TRUE(Exists("Agency/JPG/Holz/holz.jpg"));
+
+    // A folder that is not there holds no script file: that is no failure.
+    request.ImportDir = "C:\\Missing\\";
+    TFakeWindow other(fixture_.Prefix(), TItemKind::Furniture);
+    EXPECT_EQ(RunDeleteWorkflow(other, fixture_.FileSystem(), request, texts_), TDeleteOutcome::Deleted);
 }
 
 } // namespace

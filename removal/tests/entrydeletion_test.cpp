@@ -1,5 +1,7 @@
 #include "entrydeletion.h"
 
+#include "fakewineserver.h"
+#include "fileops.h"
 #include "tempdir.h"
 #include "wineprefix.h"
 
@@ -22,11 +24,14 @@ const std::string kTisch = "\"Tisch\"=\"Tisch\"\n";
 const std::string kGadgets = "\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\GadgetsK2] 1797901471\n";
 const std::string kVase = "\"Vase\"=\"\"\n";
 
+using enum Platform::TValueRemoval;
+
 struct TEntryCase {
     const char* Name;
     bool Gadget;
     std::string ValueName;
     std::string Before, After;
+    Platform::TValueRemoval Result;
 };
 
 class DeleteEntryTest : public testing::TestWithParam<TEntryCase> { };
@@ -35,11 +40,10 @@ TEST_P(DeleteEntryTest, RemovesOnlyThatValue)
 {
     TestSupport::TTempDir temp;
     const auto hive = temp.Write("user.reg", GetParam().Before);
-    const Platform::TWinePrefix prefix(temp.Path());
-    if (GetParam().Gadget)
-        Removal::DeleteGadgetEntry(prefix, GetParam().ValueName);
-    else
-        Removal::DeleteFurnitureEntry(prefix, GetParam().ValueName);
+    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(temp.Path()) };
+    const auto result = GetParam().Gadget ? Removal::DeleteGadgetEntry(fileSystem, GetParam().ValueName)
+                                          : Removal::DeleteFurnitureEntry(fileSystem, GetParam().ValueName);
+    EXPECT_EQ(result, GetParam().Result);
     EXPECT_EQ(TestSupport::ReadAll(hive), GetParam().After);
 }
 
@@ -47,24 +51,38 @@ const std::string kFull = kHead + kFurniture + kSessel + kTisch + kGadgets + kVa
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeleteEntryTest,
     testing::Values(TEntryCase { "Furniture", false, "Sessel01:2", kFull,
-                        kHead + kFurniture + kTisch + kGadgets + kVase },
-        TEntryCase {
-            "NameCaseIgnored", false, "sessel01:2", kFull, kHead + kFurniture + kTisch + kGadgets + kVase },
+                        kHead + kFurniture + kTisch + kGadgets + kVase, Removed },
+        TEntryCase { "NameCaseIgnored", false, "sessel01:2", kFull,
+            kHead + kFurniture + kTisch + kGadgets + kVase, Removed },
         // The key stays when its last value goes.
-        TEntryCase {
-            "GadgetKeyBecomesEmpty", true, "Vase", kFull, kHead + kFurniture + kSessel + kTisch + kGadgets },
-        TEntryCase { "OtherKeyUntouched", true, "Tisch", kFull, kFull },
-        TEntryCase { "MissingValue", false, "Schrank", kFull, kFull },
+        TEntryCase { "GadgetKeyBecomesEmpty", true, "Vase", kFull,
+            kHead + kFurniture + kSessel + kTisch + kGadgets, Removed },
+        TEntryCase { "OtherKeyUntouched", true, "Tisch", kFull, kFull, NotThere },
+        TEntryCase { "MissingValue", false, "Schrank", kFull, kFull, NotThere },
         // Nothing is created for a missing key.
-        TEntryCase {
-            "MissingKey", true, "Vase", kHead + kFurniture + kSessel, kHead + kFurniture + kSessel }),
+        TEntryCase { "MissingKey", true, "Vase", kHead + kFurniture + kSessel, kHead + kFurniture + kSessel,
+            NotThere }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(DeleteEntryTest, MissingHiveChangesNothing)
 {
     TestSupport::TTempDir temp;
-    Removal::DeleteFurnitureEntry(Platform::TWinePrefix(temp.Path()), "Tisch");
+    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(temp.Path()) };
+    EXPECT_EQ(Removal::DeleteFurnitureEntry(fileSystem, "Tisch"), NotThere);
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "user.reg"));
+}
+
+// A server that runs for the prefix is told apart from a value that is not there.
+TEST(DeleteEntryTest, RunningServerIsReportedAndNothingWritten)
+{
+    TestSupport::TTempDir temp;
+    const auto hive = temp.Write("user.reg", kFull);
+    TestSupport::TFakeWineServer server(
+        temp.Path() / "elsewhere" / TestSupport::ServerFolderFor(temp.Path()), {});
+    ASSERT_TRUE(server.Ready());
+    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(temp.Path()) };
+    EXPECT_EQ(Removal::DeleteFurnitureEntry(fileSystem, "Tisch"), HostRunning);
+    EXPECT_EQ(TestSupport::ReadAll(hive), kFull);
 }
 
 } // namespace
