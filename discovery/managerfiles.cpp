@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "managerfiles.h"
+
+#include "vdf.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <exception>
+
+namespace Discovery {
+
+namespace {
+
+// The text of a scalar reached by keys from the document's root, or nothing.
+std::optional<std::string> YamlScalar(std::string_view yml, std::initializer_list<const char*> keys)
+{
+    try {
+        YAML::Node node = YAML::Load(std::string(yml));
+        for (const char* key : keys) {
+            if (!node.IsMap())
+                return std::nullopt;
+            // Through a const node, so that a missing key is not added; reset() rebinds
+            // where operator= would overwrite the node's content.
+            const YAML::Node& map = node;
+            const YAML::Node child = map[key];
+            node.reset(child);
+        }
+        if (!node.IsScalar())
+            return std::nullopt;
+        std::string text = node.Scalar();
+        if (text.empty())
+            return std::nullopt;
+        return text;
+    } catch (const std::exception&) {
+        // YAML::Exception for broken text, DeepRecursion for hostile nesting.
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> SteamLibraryPaths(std::string_view vdf)
+{
+    std::vector<std::filesystem::path> paths;
+    const auto nodes = Vdf::Parse(vdf);
+    if (!nodes)
+        return paths;
+    for (const Vdf::TNode& top : *nodes) {
+        if (!top.IsBlock)
+            continue;
+        for (const Vdf::TNode& library : top.Children) {
+            if (!library.IsBlock) {
+                // The older form: "1" "/path"; other plain entries ("contentstatsid") are no
+                // libraries.
+                if (!library.Key.empty() && library.Key.find_first_not_of("0123456789") == std::string::npos
+                    && !library.Value.empty())
+                    paths.emplace_back(library.Value);
+                continue;
+            }
+            const Vdf::TNode* path = library.Find("path");
+            if (path && !path->IsBlock && !path->Value.empty())
+                paths.emplace_back(path->Value);
+        }
+    }
+    return paths;
+}
+
+std::optional<std::string> SteamAppName(std::string_view acf)
+{
+    const auto nodes = Vdf::Parse(acf);
+    if (!nodes)
+        return std::nullopt;
+    for (const Vdf::TNode& top : *nodes) {
+        if (!top.IsBlock)
+            continue;
+        const Vdf::TNode* name = top.Find("name");
+        if (name && !name->IsBlock && !name->Value.empty())
+            return name->Value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LutrisGamePrefix(std::string_view yml)
+{
+    return YamlScalar(yml, { "game", "prefix" });
+}
+
+std::optional<std::string> BottleName(std::string_view yml)
+{
+    return YamlScalar(yml, { "Name" });
+}
+
+std::optional<std::string> BottlesCustomPath(std::string_view yml)
+{
+    return YamlScalar(yml, { "custom_bottles_path" });
+}
+
+} // namespace Discovery
