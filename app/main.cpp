@@ -1,6 +1,10 @@
 #include "appwindows.h"
+#include "commandline.h"
 #include "guardedcall.h"
+#include "langprobe.h"
 #include "screenshotmode.h"
+#include "startprefix.h"
+#include "texts.h"
 #include "tmainform.h"
 #include "wineprefix.h"
 
@@ -11,9 +15,20 @@
 
 int main(int argc, char** argv)
 {
+    // Before QApplication, which needs a display: --help and --version need none.
+    const CommandLine::TOptions options = CommandLine::Parse(argc, argv);
+    if (options.Action != CommandLine::TAction::Run)
+        return CommandLine::Finish(options);
     QApplication app(argc, argv);
     try {
-        TApplicationWindows windows(Platform::TWinePrefix::FromEnvironment());
+        // The chooser speaks the interface language too, and comes before the main window.
+        Texts::SetInterfaceLanguage(Platform::GetUILanguage(Platform::TLocaleLanguageSource()));
+        const Discovery::THome home = Discovery::THome::FromEnvironment();
+        const auto start = StartPrefix::Choose(Discovery::SelectPrefix(options.Prefix, home), home.Home);
+        if (!start)
+            return 0;
+        TApplicationWindows windows { Platform::TWinePrefix(start->Prefix) };
+        MainForm->SearchedPlaces = start->SearchedPlaces;
         Guarded::Run(MainForm, [] { MainForm->StartUp(); });
         MainForm->show();
         Screenshot::ArmFromEnvironment(*MainForm);

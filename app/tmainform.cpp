@@ -229,9 +229,16 @@ void TMainForm::FormActivate()
         return;
     noInstallationReported_ = true;
     if (Meldungsfenster)
-        Meldungsfenster->Execute(
-            Texts::kProgramName, Texts::Txt(Texts::TxtNoInstallation), 1, this, nullptr, false);
+        Meldungsfenster->Execute(Texts::kProgramName, NoInstallationText(), 1, this, nullptr, false);
     QCoreApplication::quit();
+}
+
+std::string TMainForm::NoInstallationText() const
+{
+    std::string text = Texts::Txt(Texts::TxtNoInstallation);
+    if (!SearchedPlaces.empty())
+        text += "|" + Texts::Txt(Texts::TxtSearchedIn) + " " + SearchedPlaces;
+    return text;
 }
 
 void TMainForm::StartUp()

@@ -72,6 +72,8 @@ public:
     std::string AgencyDir;
     std::string ImportDir;
     bool NoInstallation = true;
+    // Where the planner was looked for (CP1252): named below the no-installation message.
+    std::string SearchedPlaces;
     std::int32_t FurnitureCount = 0;
     std::int32_t GadgetCount = 0;
 
@@ -90,6 +92,7 @@ private:
     void CreateControls();
     void FormCreate();
     void FormActivate();
+    std::string NoInstallationText() const;
     std::int32_t LoadList(
         QComboBox& combo, Catalogue::TItemList& items, Components::TFramedImage& view, bool furniture);
     void ShowPreview(QComboBox& combo, Components::TFramedImage& view, bool servRule);

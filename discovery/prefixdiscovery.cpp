@@ -5,9 +5,11 @@
 #include "managerfiles.h"
 #include "registry.h"
 #include "smallfile.h"
+#include "uniquefd.h"
 #include "wineprefix.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -34,22 +35,13 @@ constexpr std::size_t kMaxNameBytes = 200;
 constexpr const char* kBottlesFlatpakData = ".var/app/com.usebottles.bottles/data/bottles";
 constexpr const char* kSteamFlatpakRoot = ".var/app/com.valvesoftware.Steam/.local/share/Steam";
 
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
-
 // The names in a folder, sorted, without "." and ".."; none when it cannot be read.
 std::vector<std::string> SortedEntries(const fs::path& dir)
 {
     std::vector<std::string> names;
-    std::unique_ptr<DIR, DirCloser> handle(opendir(dir.c_str()));
-    if (!handle)
-        return names;
-    while (const dirent* entry = readdir(handle.get())) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
+    Platform::TUniqueDir handle(Platform::TUniqueFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    while (const dirent* entry = handle.Next())
+        names.emplace_back(entry->d_name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -328,15 +320,14 @@ TPlannerState CheckPrefix(const fs::path& prefix)
 {
     const fs::path hive = prefix / "user.reg";
     struct stat st { };
-    // Only a regular file is opened: the hive reader would wait forever on a FIFO.
-    if (::stat(hive.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(hive.c_str(), R_OK) != 0)
+    if (::stat(hive.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return TPlannerState::HiveUnreadable;
     if (static_cast<std::uintmax_t>(st.st_size) > kMaxHiveBytes)
         return TPlannerState::HiveTooLarge;
     const Platform::TWinePrefix winePrefix(prefix);
     {
         Platform::TRegistry registry(winePrefix);
-        if (!registry.OpenKeyReadOnly(Platform::kDirectoriesKey)) {
+        if (!registry.OpenKeyReadOnly(Host::kDirectoriesKey)) {
             switch (registry.LastFailure()) {
             case Platform::TRegistryFailure::Unparseable:
                 return TPlannerState::HiveBroken;
@@ -348,8 +339,8 @@ TPlannerState CheckPrefix(const fs::path& prefix)
             }
         }
     }
-    return Platform::ReadDirectories(winePrefix).NoInstallation ? TPlannerState::NotInstalled
-                                                                : TPlannerState::Installed;
+    return Host::ReadDirectories(winePrefix).NoInstallation ? TPlannerState::NotInstalled
+                                                            : TPlannerState::Installed;
 }
 
 } // namespace Discovery

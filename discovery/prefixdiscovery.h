@@ -5,6 +5,8 @@
 // Bottles, Lutris, PlayOnLinux, Steam's Proton and CrossOver keep them, and whether each
 // one holds the planner. Only reads; a file that cannot be read or parsed is passed over.
 
+#include "posixio.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -65,9 +67,9 @@ struct TDiscovery {
     std::vector<TCandidate> WithPlanner() const;
 };
 
-// A user.reg larger than this is not read: Wine's user hives stay far below it, and
-// reading a huge file would stall the search.
-inline constexpr std::uintmax_t kMaxHiveBytes = 256u << 20;
+// A user.reg larger than this is not read (the hive reader's own limit): Wine's user
+// hives stay far below it.
+inline constexpr std::uintmax_t kMaxHiveBytes = Platform::kMaxInputFileSize;
 
 TDiscovery DiscoverPrefixes(const THome& home);
 

@@ -89,9 +89,8 @@ TSelection SelectPrefix(const std::optional<std::string>& commandLine, const cha
     return selection;
 }
 
-TSelection SelectPrefix(const std::optional<std::string>& commandLine)
+TSelection SelectPrefix(const std::optional<std::string>& commandLine, const THome& home)
 {
-    const THome home = THome::FromEnvironment();
     return SelectPrefix(
         commandLine, std::getenv("WINEPREFIX"), home, [&home] { return DiscoverPrefixes(home); });
 }

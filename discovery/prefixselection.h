@@ -38,8 +38,8 @@ struct TSelection {
 TSelection SelectPrefix(const std::optional<std::string>& commandLine, const char* wineprefix,
     const THome& home, const std::function<TDiscovery()>& discover);
 
-// The same, with $WINEPREFIX, the home and discovery of this process.
-TSelection SelectPrefix(const std::optional<std::string>& commandLine);
+// The same, with this process's $WINEPREFIX and discovery below home.
+TSelection SelectPrefix(const std::optional<std::string>& commandLine, const THome& home);
 
 // The places searched, for one line of a message (UTF-8): the folders ("~/.wine, ..."),
 // or the managers' names each once ("Wine, Bottles, ...") when the folders would make a

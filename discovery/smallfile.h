@@ -13,8 +13,4 @@ namespace Discovery {
 // end) is passed over, as every file a Wine manager leaves in the home is outside input.
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::size_t maxBytes);
 
-// Whether path names a directory (links followed) / a regular file.
-bool IsDirectory(const std::filesystem::path& path);
-bool IsRegularFile(const std::filesystem::path& path);
-
 } // namespace Discovery

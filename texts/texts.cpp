@@ -56,6 +56,15 @@ const TTextTable TxtAuditMissingFile { { "Keine Datei f\xfcr:", "No file for:" }
 const TTextTable TxtAuditUnreferenced { { "Von nichts verwendet (wird nicht gel\xf6scht):",
     "Unreferenced (not deleted):" } };
 const TTextTable TxtAuditClean { { "Keine Befunde.", "No findings." } };
+const TTextTable TxtChoosePrefix {
+    { "Ostrel ist in mehreren Wine-Umgebungen installiert. Welche soll Zorvik verwenden?",
+        "Ostrel is installed in several Wine prefixes. Which one should Zorvik use?" }
+};
+const TTextTable TxtCancel { { "Abbrechen", "Cancel" } };
+// \x85 is the ellipsis.
+const TTextTable TxtBrowse { { "&Durchsuchen\x85", "&Browse\x85" } };
+const TTextTable TxtBrowseTitle { { "Wine-Umgebung w\xe4hlen", "Choose a Wine prefix" } };
+const TTextTable TxtSearchedIn { { "Gesucht in:", "Searched in:" } };
 
 int LangIndex()
 {

@@ -43,6 +43,13 @@ extern const TTextTable TxtAuditBlockWithoutEntry;
 extern const TTextTable TxtAuditMissingFile;
 extern const TTextTable TxtAuditUnreferenced;
 extern const TTextTable TxtAuditClean;
+// The chooser shown at start when several prefixes hold the planner, and the line that
+// says where the planner was looked for.
+extern const TTextTable TxtChoosePrefix;
+extern const TTextTable TxtCancel;
+extern const TTextTable TxtBrowse;
+extern const TTextTable TxtBrowseTitle;
+extern const TTextTable TxtSearchedIn;
 
 // Fixed texts, the same in both languages.
 inline constexpr const char* kProgramName = "Zorvik";
