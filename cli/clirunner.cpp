@@ -2,6 +2,7 @@
 #include "clirunner.h"
 
 #include "audit.h"
+#include "deletecommand.h"
 #include "exitcodes.h"
 #include "installation.h"
 #include "itemreport.h"
@@ -9,6 +10,7 @@
 #include "output.h"
 #include "prefixchoice.h"
 #include "previewindex.h"
+#include "reporter.h"
 #include "scriptsurvey.h"
 
 #include "langprobe.h"
@@ -42,6 +44,10 @@ Commands:
   show ITEM                     the item's blocks (script file, line range), each
                                 texture and surface name with the other blocks that
                                 use it, the preview files found
+  delete ITEM... [--yes]        deletes the items in order with the window's steps,
+                                printing each step; asks once on a terminal unless
+                                --yes (without a terminal --yes is required); refuses
+                                while the planner runs
   audit                         registry entries without a block, blocks without an
                                 entry, names no file provides, and files in JPG\,
                                 BMP\ and Srf\ that nothing names (reported, never
@@ -60,114 +66,6 @@ Exit codes:
   3  the planner is running for the prefix
   4  no installation found
 )";
-
-// One run's output: text lines or one JSON document.
-class TReporter final {
-public:
-    TReporter(TConsole& console, bool json)
-        : console_(console)
-        , json_(json)
-    {
-    }
-
-    bool Json() const { return json_; }
-    std::ostream& Out() { return console_.Out; }
-    std::ostream& Err() { return console_.Err; }
-
-    // A message on standard error, CP1252 text.
-    void Message(std::string_view cp1252) { console_.Err << "zorvik-cli: " << Shown(cp1252) << '\n'; }
-
-    void Document(const QJsonObject& document)
-    {
-        console_.Out << QJsonDocument(document).toJson(QJsonDocument::Indented).toStdString();
-    }
-
-    // A failure: the message on standard error and, for --json, a document that says it.
-    int Fail(int code, std::string_view cp1252, const QJsonObject& details = {})
-    {
-        Message(cp1252);
-        if (json_) {
-            QJsonObject error = details;
-            error["code"] = code;
-            error["message"] = JsonText(cp1252);
-            Document(QJsonObject { { "error", error } });
-        }
-        return code;
-    }
-
-private:
-    TConsole& console_;
-    bool json_ = false;
-};
-
-QJsonObject ItemJson(const TListedItem& listed)
-{
-    return QJsonObject {
-        { "kind", KindName(listed.Kind) },
-        { "valueName", JsonText(listed.Item->ValueName) },
-        { "blockName", JsonText(listed.Item->BlockName) },
-        { "displayText", JsonText(listed.Item->DisplayText) },
-    };
-}
-
-std::string ItemLine(const TListedItem& listed)
-{
-    return std::string(KindName(listed.Kind)) + '\t' + Shown(listed.Item->ValueName) + '\t' + "\""
-        + Shown(listed.Item->DisplayText) + "\"";
-}
-
-QJsonArray BlockRefsJson(const std::vector<TBlockRef>& refs)
-{
-    QJsonArray array;
-    for (const TBlockRef& ref : refs)
-        array.append(
-            QJsonObject { { "block", JsonText(ref.HeaderName) }, { "script", JsonText(ref.ScriptPath) } });
-    return array;
-}
-
-std::string BlockRefsText(const std::vector<TBlockRef>& refs)
-{
-    std::string text;
-    for (const TBlockRef& ref : refs) {
-        if (!text.empty())
-            text += ", ";
-        text += Shown(ref.HeaderName) + " (" + Shown(ref.ScriptPath) + ")";
-    }
-    return text;
-}
-
-// Resolves every ITEM before anything is done; an unknown or ambiguous one ends the run.
-std::optional<std::vector<TListedItem>> ResolveAll(
-    const TInstallation& installation, const QStringList& texts, TReporter& reporter, int& exitCode)
-{
-    std::vector<TListedItem> items;
-    for (const QString& text : texts) {
-        const std::string cp1252 = Platform::FromQString(text);
-        const TResolvedItem resolved = ResolveItem(installation.Items(), cp1252);
-        if (resolved.Result == TResolution::Found) {
-            items.push_back(resolved.Item);
-            continue;
-        }
-        const bool ambiguous = resolved.Result == TResolution::Ambiguous;
-        std::string message = (ambiguous ? "ambiguous item \"" : "unknown item \"") + cp1252 + "\"";
-        message += resolved.Candidates.empty() ? (ambiguous ? "" : "; `zorvik-cli list` shows every item")
-                                               : (ambiguous ? "; it names:" : "; did you mean:");
-        reporter.Message(message);
-        for (const TListedItem& candidate : resolved.Candidates)
-            reporter.Err() << "  " << ItemLine(candidate) << '\n';
-        if (reporter.Json()) {
-            QJsonArray candidates;
-            for (const TListedItem& candidate : resolved.Candidates)
-                candidates.append(ItemJson(candidate));
-            QJsonObject error { { "code", kExitUsage }, { "message", JsonText(message) },
-                { "item", JsonText(cp1252) }, { "candidates", candidates } };
-            reporter.Document(QJsonObject { { "error", error } });
-        }
-        exitCode = kExitUsage;
-        return std::nullopt;
-    }
-    return items;
-}
 
 int ListCommand(const TInstallation& installation, std::optional<TKind> only, TReporter& reporter)
 {
@@ -294,9 +192,10 @@ int Run(const QStringList& arguments, TConsole& console)
     const QCommandLineOption jsonOption("json", "Print one JSON document on standard output.");
     const QCommandLineOption furnitureOption("furniture", "list: furniture only.");
     const QCommandLineOption gadgetsOption("gadgets", "list: gadgets only.");
+    const QCommandLineOption yesOption("yes", "delete: delete without asking.");
     parser.addOptions(
-        { helpOption, versionOption, prefixOption, jsonOption, furnitureOption, gadgetsOption });
-    parser.addPositionalArgument("command", "list, show or audit.", "COMMAND [ITEM...]");
+        { helpOption, versionOption, prefixOption, jsonOption, furnitureOption, gadgetsOption, yesOption });
+    parser.addPositionalArgument("command", "list, show, delete or audit.", "COMMAND [ITEM...]");
 
     const bool parsed = parser.parse(arguments);
     TReporter reporter(console, parsed && parser.isSet(jsonOption));
@@ -319,6 +218,8 @@ int Run(const QStringList& arguments, TConsole& console)
     const bool listOnly = parser.isSet(furnitureOption) || parser.isSet(gadgetsOption);
     if (listOnly && command != "list")
         return usage("--furniture and --gadgets belong to the list command");
+    if (parser.isSet(yesOption) && command != "delete")
+        return usage("--yes belongs to the delete command");
     if (command == "list") {
         if (!positional.isEmpty())
             return usage("list takes no ITEM");
@@ -327,6 +228,9 @@ int Run(const QStringList& arguments, TConsole& console)
     } else if (command == "show") {
         if (positional.size() != 1)
             return usage("show takes exactly one ITEM");
+    } else if (command == "delete") {
+        if (positional.isEmpty())
+            return usage("delete needs at least one ITEM");
     } else if (command == "audit") {
         if (!positional.isEmpty())
             return usage("audit takes no ITEM");
@@ -339,7 +243,7 @@ int Run(const QStringList& arguments, TConsole& console)
         const std::optional<std::string> prefixDir = parser.isSet(prefixOption)
             ? std::optional<std::string>(parser.value(prefixOption).toStdString())
             : std::nullopt;
-        const TInstallation installation(ChoosePrefix(prefixDir));
+        TInstallation installation(ChoosePrefix(prefixDir));
         if (installation.NoInstallation())
             return reporter.Fail(kExitNoInstallation, Txt(Texts::TxtNoInstallation),
                 QJsonObject { { "prefix", QString::fromStdString(installation.Prefix().Root().string()) } });
@@ -355,10 +259,11 @@ int Run(const QStringList& arguments, TConsole& console)
         if (command == "audit")
             return AuditCommand(installation, reporter);
 
-        int exitCode = kExitDone;
-        const auto items = ResolveAll(installation, positional, reporter, exitCode);
+        const auto items = ResolveAll(installation, positional, reporter);
         if (!items)
-            return exitCode;
+            return kExitUsage;
+        if (command == "delete")
+            return DeleteCommand(installation, *items, parser.isSet(yesOption), reporter);
         return ShowCommand(installation, items->front(), reporter);
     } catch (const std::exception& error) {
         return reporter.Fail(kExitNotDone, Platform::Utf8ToCp1252(error.what()));

@@ -60,7 +60,8 @@ bool Myers(const std::vector<std::string>& a, std::size_t aStart, std::size_t n,
         while (x > prevX && y > prevY) {
             --x;
             --y;
-            reversed.push_back({ TOp::Same, aStart + static_cast<std::size_t>(x), bStart + static_cast<std::size_t>(y) });
+            reversed.push_back(
+                { TOp::Same, aStart + static_cast<std::size_t>(x), bStart + static_cast<std::size_t>(y) });
         }
         if (down)
             reversed.push_back({ TOp::Added, 0, bStart + static_cast<std::size_t>(--y) });
@@ -70,7 +71,8 @@ bool Myers(const std::vector<std::string>& a, std::size_t aStart, std::size_t n,
     while (x > 0 && y > 0) {
         --x;
         --y;
-        reversed.push_back({ TOp::Same, aStart + static_cast<std::size_t>(x), bStart + static_cast<std::size_t>(y) });
+        reversed.push_back(
+            { TOp::Same, aStart + static_cast<std::size_t>(x), bStart + static_cast<std::size_t>(y) });
     }
     out.insert(out.end(), reversed.rbegin(), reversed.rend());
     return true;
@@ -78,8 +80,8 @@ bool Myers(const std::vector<std::string>& a, std::size_t aStart, std::size_t n,
 
 } // namespace
 
-std::vector<TDiffLine> DiffLines(
-    const std::vector<std::string>& oldLines, const std::vector<std::string>& newLines, std::size_t maxDifferences)
+std::vector<TDiffLine> DiffLines(const std::vector<std::string>& oldLines,
+    const std::vector<std::string>& newLines, std::size_t maxDifferences)
 {
     std::vector<TDiffLine> script;
     std::size_t head = 0;

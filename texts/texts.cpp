@@ -65,6 +65,9 @@ const TTextTable TxtCancel { { "Abbrechen", "Cancel" } };
 const TTextTable TxtBrowse { { "&Durchsuchen\x85", "&Browse\x85" } };
 const TTextTable TxtBrowseTitle { { "Wine-Umgebung w\xe4hlen", "Choose a Wine prefix" } };
 const TTextTable TxtSearchedIn { { "Gesucht in:", "Searched in:" } };
+const TTextTable TxtAskDeleteItems { { "Wollen Sie diese %d Elemente wirklich l\xf6schen?",
+    "Do you really want to delete these %d items?" } };
+const TTextTable TxtAnswerHint { { "[j/N]", "[y/N]" } };
 
 int LangIndex()
 {

@@ -50,6 +50,10 @@ extern const TTextTable TxtCancel;
 extern const TTextTable TxtBrowse;
 extern const TTextTable TxtBrowseTitle;
 extern const TTextTable TxtSearchedIn;
+// zorvik-cli's one question before deleting several items ("%d": their number), and the
+// answers it takes after it.
+extern const TTextTable TxtAskDeleteItems;
+extern const TTextTable TxtAnswerHint;
 
 // Fixed texts, the same in both languages.
 inline constexpr const char* kProgramName = "Zorvik";

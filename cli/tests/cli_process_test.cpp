@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +69,64 @@ void AddValue(const fs::path& hive, std::string_view section, std::string_view l
     text.insert(end, std::string(line) + "\n");
     TestSupport::TTempDir scratch;
     fs::copy_file(scratch.Write("h", text), hive, fs::copy_options::overwrite_existing);
+}
+
+// A wineserver for the prefix as the probe sees one: its folder below /tmp/<name>/ (the
+// name in <prefix>/wineserver) with a socket and a lock file this process holds locked.
+// The program under test is another process, so it sees the lock.
+class TRunningPlanner final {
+public:
+    explicit TRunningPlanner(const fs::path& prefix)
+    {
+        struct stat st { };
+        ::stat(prefix.c_str(), &st);
+        const std::string name = "zorvik-cli-test-" + std::to_string(::getpid());
+        tmp_ = fs::path("/tmp") / name;
+        char folder[64];
+        std::snprintf(folder, sizeof folder, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+            static_cast<unsigned long long>(st.st_ino));
+        const fs::path server = tmp_ / folder;
+        fs::create_directories(server);
+        TestSupport::TTempDir scratch;
+        fs::copy_file(
+            scratch.Write("n", name + "\n"), prefix / "wineserver", fs::copy_options::overwrite_existing);
+        fs::copy_file(scratch.Write("s", ""), server / "socket", fs::copy_options::overwrite_existing);
+        fd_ = ::open((server / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        struct flock lock { };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        locked_ = fd_ >= 0 && ::fcntl(fd_, F_SETLK, &lock) == 0;
+    }
+    ~TRunningPlanner()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        std::error_code ec;
+        fs::remove_all(tmp_, ec);
+    }
+    TRunningPlanner(const TRunningPlanner&) = delete;
+    TRunningPlanner& operator=(const TRunningPlanner&) = delete;
+
+    bool Locked() const { return locked_; }
+
+private:
+    fs::path tmp_;
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+// Every file below a folder with its bytes, for comparing a whole prefix.
+std::map<std::string, std::string> Snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_symlink())
+            files[fs::relative(entry.path(), root).string()]
+                = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = TestSupport::ReadAll(entry.path());
+    }
+    return files;
 }
 
 constexpr std::string_view kFurnitureSection = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2]";
@@ -192,6 +256,56 @@ TEST_F(CliProcess, AnAmbiguousItemListsEveryItemItNames)
     EXPECT_EQ(run.Json()["error"].toObject()["candidates"].toArray().size(), 2);
     // The value name is exact and names one item.
     EXPECT_EQ(Cli({ "show", "Beistell" }).ExitCode, 0);
+}
+
+TEST_F(CliProcess, DeleteAsksOnATerminalOnlyAndRefusesWhileThePlannerRuns)
+{
+    const auto before = Snapshot(host_.Root);
+    const TRun noTerminal = Cli({ "delete", "Sessel01" });
+    EXPECT_EQ(noTerminal.ExitCode, 2);
+    EXPECT_NE(noTerminal.Err.find("add --yes"), std::string::npos) << noTerminal.Err;
+    EXPECT_EQ(Snapshot(host_.Root), before) << "nothing deleted without a terminal";
+
+    {
+        TRunningPlanner planner(host_.Root);
+        ASSERT_TRUE(planner.Locked());
+        const auto withServerFile = Snapshot(host_.Root);
+        const TRun running = Cli({ "delete", "Sessel01", "Bett", "--yes" });
+        EXPECT_EQ(running.ExitCode, 3);
+        EXPECT_NE(running.Err.find("Plansmith is still running"), std::string::npos) << running.Err;
+        EXPECT_EQ(Snapshot(host_.Root), withServerFile) << "nothing deleted while the planner runs";
+    }
+    fs::remove(host_.Root / "wineserver");
+
+    const TRun unknown = Cli({ "delete", "Sessel01", "Schrank", "--yes" });
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_EQ(Snapshot(host_.Root), before) << "an unknown ITEM stops the command before anything goes";
+}
+
+TEST_F(CliProcess, DeleteWithYesRemovesTheItemsInOrderAndPrintsEachStep)
+{
+    const SampleHost::TSampleItem& armchair = SampleHost::FindItem(host_, "Sessel01");
+    const SampleHost::TSampleItem& clock = SampleHost::FindItem(host_, "Uhr");
+    const TRun run = Cli({ "delete", "Sessel01", "Uhr", "--yes", "--json" });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const QJsonArray deleted = run.Json()["deleted"].toArray();
+    ASSERT_EQ(deleted.size(), 2);
+    EXPECT_EQ(deleted[0].toObject()["valueName"].toString(), "Sessel01");
+    EXPECT_EQ(deleted[0].toObject()["result"].toString(), "deleted");
+    EXPECT_EQ(deleted[1].toObject()["valueName"].toString(), "Uhr");
+    // The status texts as they happen, without the window's holds.
+    const std::size_t searching = run.Err.find("Searching for uni-files ...");
+    ASSERT_NE(searching, std::string::npos) << run.Err;
+    EXPECT_LT(searching, run.Err.find("Deleting registry keys ..."));
+    for (const auto* item : { &armchair, &clock })
+        for (const fs::path& file : SampleHost::FilesRemovedWith(*item))
+            EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : host_.Untouchable)
+        EXPECT_TRUE(fs::exists(file)) << file;
+    const TRun list = Cli({ "list" });
+    EXPECT_EQ(list.Out.find("\tSessel01\t"), std::string::npos);
+    EXPECT_EQ(list.Out.find("\tUhr\t"), std::string::npos);
+    EXPECT_NE(list.Out.find("\tBett\t"), std::string::npos);
 }
 
 TEST(CliPrefix, NoInstallationAndWhereThePrefixComesFrom)

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "deletecommand.h"
+
+#include "consolewindow.h"
+#include "exitcodes.h"
+#include "output.h"
+
+#include "deleteworkflow.h"
+#include "texts.h"
+#include "textutil.h"
+#include "wineserverprobe.h"
+
+#include <QJsonArray>
+
+#include <cstdio>
+
+namespace Cli {
+
+namespace {
+
+using Texts::Txt;
+
+Removal::TDeleteTexts DeleteTexts(TKind kind)
+{
+    const bool furniture = kind == TKind::Furniture;
+    Removal::TDeleteTexts texts;
+    texts.Question = Txt(furniture ? Texts::TxtAskDeleteFurniture : Texts::TxtAskDeleteGadget);
+    texts.NotDeleted = Txt(furniture ? Texts::TxtFurnitureNotDeleted : Texts::TxtGadgetNotDeleted);
+    texts.PlannerRunning = Txt(Texts::TxtHostRunning);
+    texts.SearchingScripts = Txt(Texts::TxtSearchingScripts);
+    texts.DeletingScript = Txt(Texts::TxtDeletingScript);
+    texts.DeletingTextures = Txt(Texts::TxtDeletingTextures);
+    texts.DeletingPreview = Txt(Texts::TxtDeletingPreview);
+    texts.DeletingSurface = Txt(Texts::TxtDeletingSurface);
+    texts.DeletingRegistry = Txt(Texts::TxtDeletingRegistry);
+    texts.Done = Txt(Texts::TxtDone);
+    texts.Error = Txt(Texts::TxtError);
+    return texts;
+}
+
+// What one run needs, copied before the first run: each reload releases the items.
+struct TDeletion {
+    TKind Kind;
+    std::string ValueName;
+    std::string BlockName;
+    std::string DisplayText;
+};
+
+const char* OutcomeName(Removal::TDeleteOutcome outcome)
+{
+    switch (outcome) {
+    case Removal::TDeleteOutcome::PlannerRunning:
+        return "planner-running";
+    case Removal::TDeleteOutcome::Declined:
+        return "declined";
+    case Removal::TDeleteOutcome::ScriptNotDeleted:
+        return "script-not-deleted";
+    case Removal::TDeleteOutcome::Deleted:
+        break;
+    }
+    return "deleted";
+}
+
+bool IsYes(std::string answer)
+{
+    answer = Platform::LowerAscii(Platform::Trim(answer));
+    return answer == "j" || answer == "ja" || answer == "y" || answer == "yes";
+}
+
+// The one question for the whole command; true when answered yes.
+bool Confirm(const std::vector<TListedItem>& items, TReporter& reporter)
+{
+    std::string question;
+    if (items.size() == 1) {
+        question = Txt(items.front().Kind == TKind::Furniture ? Texts::TxtAskDeleteFurniture
+                                                              : Texts::TxtAskDeleteGadget);
+    } else {
+        char text[256];
+        std::snprintf(
+            text, sizeof text, Txt(Texts::TxtAskDeleteItems).c_str(), static_cast<int>(items.size()));
+        question = text;
+    }
+    for (const TListedItem& item : items)
+        reporter.Err() << "  " << ItemLine(item) << '\n';
+    reporter.Err() << Shown(question) << ' ' << Shown(Txt(Texts::TxtAnswerHint)) << ' ' << std::flush;
+    const std::optional<std::string> answer = reporter.Console().ReadLine();
+    if (!answer)
+        reporter.Err() << '\n';
+    return answer && IsYes(*answer);
+}
+
+} // namespace
+
+int DeleteCommand(
+    TInstallation& installation, const std::vector<TListedItem>& items, bool yes, TReporter& reporter)
+{
+    if (Platform::WineServerRunning(installation.Prefix()))
+        return reporter.Fail(kExitPlannerRunning, Txt(Texts::TxtHostRunning));
+    if (!yes) {
+        if (!reporter.Console().Interactive)
+            return reporter.Fail(kExitUsage,
+                "standard input is not a terminal: nothing deleted; add --yes to delete without a question");
+        if (!Confirm(items, reporter)) {
+            if (reporter.Json())
+                reporter.Document(QJsonObject { { "deleted", QJsonArray() }, { "declined", true } });
+            return kExitNotDone;
+        }
+    }
+
+    std::vector<TDeletion> deletions;
+    for (const TListedItem& item : items)
+        deletions.push_back(
+            { item.Kind, item.Item->ValueName, item.Item->BlockName, item.Item->DisplayText });
+
+    bool allDeleted = true;
+    bool plannerStarted = false;
+    QJsonArray results;
+    for (const TDeletion& deletion : deletions) {
+        reporter.Err() << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName) << "\t\""
+                       << Shown(deletion.DisplayText) << "\"\n";
+        Removal::TDeleteRequest request;
+        request.Kind
+            = deletion.Kind == TKind::Furniture ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget;
+        request.BlockName = deletion.BlockName;
+        request.ValueName = deletion.ValueName;
+        request.AgencyDir = installation.AgencyDir();
+        request.ImportDir = installation.ImportDir();
+        TConsoleWindow window(reporter, installation, deletion.Kind);
+        const Removal::TDeleteOutcome outcome = Removal::RunDeleteWorkflow(
+            window, installation.FileSystem(), request, DeleteTexts(deletion.Kind));
+        // An entry that could not be deleted comes back with the reload: the item stays.
+        bool listed = false;
+        for (const TListedItem& item : installation.Items())
+            listed = listed || (item.Kind == deletion.Kind && item.Item->ValueName == deletion.ValueName);
+        const bool deleted = outcome == Removal::TDeleteOutcome::Deleted && !listed;
+        allDeleted = allDeleted && deleted;
+        const char* result
+            = deleted || outcome != Removal::TDeleteOutcome::Deleted ? OutcomeName(outcome) : "entry-kept";
+        if (reporter.Json())
+            results.append(QJsonObject { { "kind", KindName(deletion.Kind) },
+                { "valueName", JsonText(deletion.ValueName) },
+                { "displayText", JsonText(deletion.DisplayText) }, { "result", result } });
+        else
+            reporter.Out() << result << '\t' << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName)
+                           << '\n';
+        // The planner was started meanwhile: Wine would undo whatever comes next.
+        if (outcome == Removal::TDeleteOutcome::PlannerRunning) {
+            plannerStarted = true;
+            break;
+        }
+    }
+    if (reporter.Json())
+        reporter.Document(QJsonObject { { "deleted", results }, { "declined", false } });
+    if (plannerStarted)
+        return kExitPlannerRunning;
+    return allDeleted ? kExitDone : kExitNotDone;
+}
+
+} // namespace Cli
