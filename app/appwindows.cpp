@@ -5,25 +5,25 @@
 #include "tmeldungsfenster.h"
 
 TMainForm* MainForm = nullptr;
-TMeldungsfenster* Meldungsfenster = nullptr;
-TFragefenster* Fragefenster = nullptr;
+Dialogs::TMeldungsfenster* Meldungsfenster = nullptr;
+Dialogs::TFragefenster* Fragefenster = nullptr;
 
 TApplicationWindows::TApplicationWindows(const Platform::TWinePrefix& prefix)
-    : mainForm_(std::make_unique<TMainForm>(prefix))
+    : meldungsfenster_(std::make_unique<Dialogs::TMeldungsfenster>())
+    , fragefenster_(std::make_unique<Dialogs::TFragefenster>())
+    , mainForm_(std::make_unique<TMainForm>(prefix, *fragefenster_, *meldungsfenster_))
 {
-    MainForm = mainForm_.get();
-    meldungsfenster_ = std::make_unique<TMeldungsfenster>();
     Meldungsfenster = meldungsfenster_.get();
-    fragefenster_ = std::make_unique<TFragefenster>();
     Fragefenster = fragefenster_.get();
+    MainForm = mainForm_.get();
 }
 
 TApplicationWindows::~TApplicationWindows()
 {
+    MainForm = nullptr;
     Fragefenster = nullptr;
     Meldungsfenster = nullptr;
-    MainForm = nullptr;
+    mainForm_.reset();
     fragefenster_.reset();
     meldungsfenster_.reset();
-    mainForm_.reset();
 }

@@ -1,22 +1,24 @@
 #pragma once
 
-// The program's three windows, created at start in this order and alive until it ends;
-// every part of the program reaches them through these references.
+// The program's three windows, created at start and alive until it ends; every part of
+// the program reaches them through these references.
 
 #include "wineprefix.h"
 
 #include <memory>
 
 class TMainForm;
-class TMeldungsfenster;
+namespace Dialogs {
 class TFragefenster;
+class TMeldungsfenster;
+} // namespace Dialogs
 
 extern TMainForm* MainForm;
-extern TMeldungsfenster* Meldungsfenster;
-extern TFragefenster* Fragefenster;
+extern Dialogs::TMeldungsfenster* Meldungsfenster;
+extern Dialogs::TFragefenster* Fragefenster;
 
-// Creates the main window, the message dialog and the question dialog (needs a
-// QApplication), sets the references, and destroys the windows and clears the
+// Creates the message dialog, the question dialog and the main window that uses them
+// (needs a QApplication), sets the references, and destroys the windows and clears the
 // references when it goes.
 class TApplicationWindows final {
 public:
@@ -26,7 +28,7 @@ public:
     TApplicationWindows& operator=(const TApplicationWindows&) = delete;
 
 private:
+    std::unique_ptr<Dialogs::TMeldungsfenster> meldungsfenster_;
+    std::unique_ptr<Dialogs::TFragefenster> fragefenster_;
     std::unique_ptr<TMainForm> mainForm_;
-    std::unique_ptr<TMeldungsfenster> meldungsfenster_;
-    std::unique_ptr<TFragefenster> fragefenster_;
 };

@@ -1,6 +1,5 @@
 #include "tmainform.h"
 
-#include "appwindows.h"
 #include "deleteworkflow.h"
 #include "guardedcall.h"
 #include "hostdirectories.h"
@@ -97,11 +96,14 @@ Components::TFramedImage* NewView(QWidget* parent, const char* name)
 
 } // namespace
 
-TMainForm::TMainForm(Platform::TWinePrefix prefix, QWidget* parent)
+TMainForm::TMainForm(Platform::TWinePrefix prefix, Dialogs::TFragefenster& question,
+    Dialogs::TMeldungsfenster& message, QWidget* parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , prefix_(prefix)
+    , question_(question)
+    , message_(message)
     , fileSystem_(std::move(prefix))
 {
     CreateControls();
@@ -212,9 +214,10 @@ bool TMainForm::event(QEvent* event)
         Guarded::Run(this, [this] { FormActivate(); });
     if (event->type() == QEvent::Show && !isActiveWindow()) {
         // Without a window manager nobody activates a new window; ask for it once the
-        // window is mapped, so that activation runs there too.
+        // window is mapped, so that activation runs there too. A modal dialog opened
+        // meanwhile keeps the activation: this window gets it back when the dialog closes.
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && !isActiveWindow())
+            if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget())
                 activateWindow();
         });
     }
@@ -228,8 +231,7 @@ void TMainForm::FormActivate()
     if (!NoInstallation || noInstallationReported_)
         return;
     noInstallationReported_ = true;
-    if (Meldungsfenster)
-        Meldungsfenster->Execute(Texts::kProgramName, NoInstallationText(), 1, this, nullptr, false);
+    message_.Execute(Texts::kProgramName, NoInstallationText(), Dialogs::kIconError, this, nullptr, false);
     QCoreApplication::quit();
 }
 
@@ -249,10 +251,8 @@ void TMainForm::StartUp()
         return;
     FurnitureCount = LoadFurnitureList();
     GadgetCount = LoadGadgetList();
-    if (Fragefenster)
-        Fragefenster->SetFontPointSize(9);
-    if (Meldungsfenster)
-        Meldungsfenster->SetFontPointSize(9);
+    question_.SetFontPointSize(9);
+    message_.SetFontPointSize(9);
     ApplyLanguage();
 }
 
@@ -319,26 +319,38 @@ void TMainForm::ShowStatus(const std::string& text)
     }
 }
 
-Catalogue::TMoebelItem* TMainForm::ItemAt(const QComboBox& combo, int index)
+QComboBox& TMainForm::Combo(Removal::TItemKind kind) const
 {
-    if (index < 0 || index >= combo.count())
+    return kind == Removal::TItemKind::Furniture ? *FurnCombo : *GadgetCombo;
+}
+
+Catalogue::TMoebelItem* TMainForm::ItemAt(const QComboBox& combo, int row) const
+{
+    const Catalogue::TItemList* items = &combo == FurnCombo ? &furnitureItems_
+        : &combo == GadgetCombo                             ? &gadgetItems_
+                                                            : nullptr;
+    // Each list holds its items' lines in the items' order, one line per item.
+    if (!items || row < 0 || row >= combo.count() || static_cast<std::size_t>(row) >= items->size())
         return nullptr;
-    return reinterpret_cast<Catalogue::TMoebelItem*>(combo.itemData(index).value<quintptr>());
+    return (*items)[static_cast<std::size_t>(row)].get();
 }
 
 std::int32_t TMainForm::LoadFurnitureList()
 {
-    return LoadList(*FurnCombo, furnitureItems_, *MoebelImage, true);
+    return LoadList(Removal::TItemKind::Furniture);
 }
 
 std::int32_t TMainForm::LoadGadgetList()
 {
-    return LoadList(*GadgetCombo, gadgetItems_, *GadgetImage, false);
+    return LoadList(Removal::TItemKind::Gadget);
 }
 
-std::int32_t TMainForm::LoadList(
-    QComboBox& combo, Catalogue::TItemList& items, Components::TFramedImage& view, bool furniture)
+std::int32_t TMainForm::LoadList(Removal::TItemKind kind)
 {
+    const bool furniture = kind == Removal::TItemKind::Furniture;
+    QComboBox& combo = Combo(kind);
+    Catalogue::TItemList& items = furniture ? furnitureItems_ : gadgetItems_;
+    Components::TFramedImage& view = furniture ? *MoebelImage : *GadgetImage;
     {
         TBulkUpdate bulk(combo);
         combo.clear();
@@ -348,7 +360,7 @@ std::int32_t TMainForm::LoadList(
                           : Catalogue::LoadGadgetItems(prefix_, collation);
         // The catalogue gives the sorted order; QComboBox keeps lines as added.
         for (const auto& item : items)
-            combo.addItem(Q(item->DisplayText), QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
+            combo.addItem(Q(item->DisplayText));
     }
     if (combo.count() > 0) {
         combo.setCurrentIndex(0);
@@ -399,23 +411,24 @@ void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bo
 
 void TMainForm::DelMoebelKnopfClick()
 {
-    DeleteSelected(true);
+    DeleteSelected(Removal::TItemKind::Furniture);
 }
 
 void TMainForm::DelGadgetKnopfClick()
 {
-    DeleteSelected(false);
+    DeleteSelected(Removal::TItemKind::Gadget);
 }
 
-void TMainForm::DeleteSelected(bool furniture)
+void TMainForm::DeleteSelected(Removal::TItemKind kind)
 {
     using Texts::Txt;
-    QComboBox& combo = furniture ? *FurnCombo : *GadgetCombo;
+    const bool furniture = kind == Removal::TItemKind::Furniture;
+    QComboBox& combo = Combo(kind);
     const Catalogue::TMoebelItem* item = ItemAt(combo, combo.currentIndex());
     if (!item)
         return;
     Removal::TDeleteRequest request;
-    request.Kind = furniture ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget;
+    request.Kind = kind;
     request.BlockName = item->BlockName;
     request.ValueName = item->ValueName;
     request.AgencyDir = AgencyDir;
@@ -434,22 +447,21 @@ void TMainForm::DeleteSelected(bool furniture)
     texts.Done = Txt(Texts::TxtDone);
     texts.Error = Txt(Texts::TxtError);
 
-    deletingFurniture_ = furniture;
+    deletingKind_ = kind;
     Removal::RunDeleteWorkflow(*this, fileSystem_, request, texts);
 }
 
 std::uint8_t TMainForm::AskQuestion(const std::string& text)
 {
-    if (!Fragefenster)
-        return 2;
+    using Dialogs::TFragefenster;
     const std::vector<std::string> buttonTexts { Texts::Txt(Texts::TxtYes), Texts::Txt(Texts::TxtNo) };
-    return Fragefenster->Execute(Texts::kProgramName, text, 2, this, 1, 3, &buttonTexts, false);
+    return question_.Execute(Texts::kProgramName, text, Dialogs::kIconQuestion, this,
+        TFragefenster::kAnswerNein, Dialogs::kJa | Dialogs::kNein, &buttonTexts, false);
 }
 
 void TMainForm::ShowMessage(const std::string& text)
 {
-    if (Meldungsfenster)
-        Meldungsfenster->Execute(Texts::kProgramName, text, 1, this, nullptr, false);
+    message_.Execute(Texts::kProgramName, text, Dialogs::kIconError, this, nullptr, false);
 }
 
 void TMainForm::BeginBusy()
@@ -472,7 +484,7 @@ void TMainForm::ProcessMessages()
 
 int TMainForm::ReloadList()
 {
-    if (deletingFurniture_)
+    if (deletingKind_ == Removal::TItemKind::Furniture)
         return FurnitureCount = LoadFurnitureList();
     return GadgetCount = LoadGadgetList();
 }

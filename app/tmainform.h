@@ -1,5 +1,6 @@
 #pragma once
 
+#include "deleteworkflow.h"
 #include "fileops.h"
 #include "ideletewindow.h"
 #include "twindowdisabler.h"
@@ -23,6 +24,10 @@ namespace Catalogue {
 class TMoebelItem;
 using TItemList = std::vector<std::unique_ptr<TMoebelItem>>;
 } // namespace Catalogue
+namespace Dialogs {
+class TFragefenster;
+class TMeldungsfenster;
+} // namespace Dialogs
 namespace Components {
 class TFramedImage;
 class TPicture;
@@ -36,8 +41,10 @@ class TMainForm final : public QWidget, public Removal::IDeleteWindow {
     Q_OBJECT
 
 public:
-    // The planner's registry and drives are looked for in prefix.
-    explicit TMainForm(Platform::TWinePrefix prefix, QWidget* parent = nullptr);
+    // The planner's registry and drives are looked for in prefix. The window asks its
+    // questions with question and gives its messages with message; both outlive it.
+    TMainForm(Platform::TWinePrefix prefix, Dialogs::TFragefenster& question,
+        Dialogs::TMeldungsfenster& message, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Called once by the program entry after all three windows exist, before the window
@@ -63,8 +70,8 @@ public:
     void DelGadgetKnopfClick();
     void OKKnopfClick();
 
-    // The item attached to a line of either list, or nullptr.
-    static Catalogue::TMoebelItem* ItemAt(const QComboBox& combo, int index);
+    // The item shown in a line (row) of either list, or nullptr.
+    Catalogue::TMoebelItem* ItemAt(const QComboBox& combo, int row) const;
 
     const Platform::TWinePrefix& Prefix() const { return prefix_; }
     const Platform::TFileSystem& FileSystem() const { return fileSystem_; }
@@ -93,19 +100,22 @@ private:
     void FormCreate();
     void FormActivate();
     std::string NoInstallationText() const;
-    std::int32_t LoadList(
-        QComboBox& combo, Catalogue::TItemList& items, Components::TFramedImage& view, bool furniture);
+    std::int32_t LoadList(Removal::TItemKind kind);
     void ShowPreview(QComboBox& combo, Components::TFramedImage& view, bool servRule);
-    void DeleteSelected(bool furniture);
+    void DeleteSelected(Removal::TItemKind kind);
+    QComboBox& Combo(Removal::TItemKind kind) const;
 
     Platform::TWinePrefix prefix_;
+    Dialogs::TFragefenster& question_;
+    Dialogs::TMeldungsfenster& message_;
     Platform::TFileSystem fileSystem_;
-    // The items attached to the lines; the window owns them and releases them at each load.
+    // The items of the lists' lines, row by row; the window owns them and releases them at
+    // each load.
     Catalogue::TItemList furnitureItems_;
     Catalogue::TItemList gadgetItems_;
     bool noInstallationReported_ = false;
     // The list the running deletion reloads, and its busy state.
-    bool deletingFurniture_ = true;
+    Removal::TItemKind deletingKind_ = Removal::TItemKind::Furniture;
     std::optional<TWindowDisabler> busyDisabler_;
 
     QLabel* Image1 = nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace DialogLayout {
+namespace Dialogs {
 
 namespace {
 
@@ -142,4 +142,4 @@ int PixelsToPoints(int pixels)
     return MulDiv(pixels, kPointsPerInch, kDesignedPixelsPerInch);
 }
 
-} // namespace DialogLayout
+} // namespace Dialogs

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace DialogLayout {
+namespace Dialogs {
 
 inline constexpr int kMaxLines = 10;
 inline constexpr int kTextLeft = 80;
@@ -98,4 +98,4 @@ QPoint CentreOnScreen(QSize dialog, const QRect& screen);
 int PointsToPixels(int points);
 int PixelsToPoints(int pixels);
 
-} // namespace DialogLayout
+} // namespace Dialogs

@@ -6,7 +6,7 @@
 #include <QPen>
 #include <QPolygon>
 
-namespace DialogPictures {
+namespace Dialogs {
 
 namespace {
 
@@ -102,4 +102,4 @@ QPixmap TransparentPicture(TPictureKind kind)
     return pixmap;
 }
 
-} // namespace DialogPictures
+} // namespace Dialogs

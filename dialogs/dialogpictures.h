@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 
-namespace DialogPictures {
+namespace Dialogs {
 
 enum class TPictureKind { Error, Information, Question };
 
@@ -21,4 +21,4 @@ QImage KeyedImage(TPictureKind kind);
 // The bitmap with every key-coloured pixel masked out.
 QPixmap TransparentPicture(TPictureKind kind);
 
-} // namespace DialogPictures
+} // namespace Dialogs

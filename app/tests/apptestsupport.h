@@ -1,9 +1,10 @@
 #pragma once
 
-// Starting the program's windows over a generated host installation, and answering the
-// modal dialogs it opens, for the tests of the application.
+// Starting the program's windows over a generated host installation for the tests of the
+// application; modaldriver.h answers the modal dialogs it opens.
 
 #include "appwindows.h"
+#include "modaldriver.h"
 #include "samplehost.h"
 #include "tempdir.h"
 #include "tmainform.h"
@@ -12,13 +13,10 @@
 #include <QComboBox>
 #include <QImage>
 #include <QObject>
-#include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 
 namespace AppTest {
@@ -37,34 +35,6 @@ inline void UseLocale(const char* locale)
 {
     unsetenv("LANGUAGE");
     setenv("LC_ALL", locale, 1);
-}
-
-// Runs action on the next modal dialog once it is shown, from inside its modal loop.
-// The poll dies with context, so a dialog that never comes leaves nothing behind.
-inline void WhenModalShown(QObject& context, std::function<void(QWidget&)> action)
-{
-    auto* poll = new QTimer(&context);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action = std::move(action)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(*modal);
-        if (modal->isVisible()) {
-            ADD_FAILURE() << "the action left the dialog open";
-            modal->close();
-        }
-    });
-    poll->start();
-}
-
-inline void ClickButton(QWidget& dialog, const char* name)
-{
-    auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
-    ASSERT_NE(button, nullptr) << name;
-    button->click();
 }
 
 // The program's windows over a sample installation in a temporary prefix.

@@ -73,7 +73,7 @@ protected:
         auto* list = Child<QComboBox>(combo);
         list->setCurrentIndex(index);
         emit list->activated(index);
-        AppTest::WhenModalShown(context, [this, answer, onMessage](QWidget& dialog) {
+        TestSupport::WhenModalShown(context, [this, answer, onMessage](QWidget& dialog) {
             questionTitle = dialog.windowTitle();
             for (const QLabel* label : dialog.findChildren<QLabel*>())
                 if (!label->text().trimmed().isEmpty())
@@ -82,14 +82,14 @@ protected:
                 if (auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(name)); b && b->isVisible())
                     questionButtons << b->text();
             if (onMessage)
-                AppTest::WhenModalShown(context, onMessage);
+                TestSupport::WhenModalShown(context, onMessage);
             if (std::string_view(answer) == kEnterKey) {
                 QWidget* focus = dialog.focusWidget();
                 ASSERT_NE(focus, nullptr);
                 questionFocus = focus->objectName();
                 QTest::keyClick(focus, Qt::Key_Return);
             } else {
-                AppTest::ClickButton(dialog, answer);
+                TestSupport::ClickButton(dialog, answer);
             }
         });
         WatchRun();
@@ -267,7 +267,7 @@ TEST_F(DeletionTest, ScriptFileThatCannotBeDeletedIsReportedAndNothingElseIsDele
                 messageTexts << label->text();
         const auto* picture = message.findChild<QLabel*>(QStringLiteral("fehlerbild"));
         errorPicture = picture && picture->isVisible();
-        AppTest::ClickButton(message, "OKKnopf");
+        TestSupport::ClickButton(message, "OKKnopf");
     });
 
     EXPECT_EQ(messageTitle, QStringLiteral("Zorvik"));

@@ -204,7 +204,7 @@ TEST(GuardedCall, AFailureInAHandlerReachesTheStandardErrorBox)
     QWidget owner;
     QObject context;
     QString shown;
-    AppTest::WhenModalShown(context, [&shown](QWidget& box) {
+    TestSupport::WhenModalShown(context, [&shown](QWidget& box) {
         if (auto* message = qobject_cast<QMessageBox*>(&box))
             shown = message->text();
         box.close();

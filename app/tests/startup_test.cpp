@@ -54,7 +54,7 @@ void ExpectViewEmpty(Components::TFramedImage& view)
 
 const Catalogue::TMoebelItem& SelectedItem(const QComboBox& combo)
 {
-    const Catalogue::TMoebelItem* item = TMainForm::ItemAt(combo, combo.currentIndex());
+    const Catalogue::TMoebelItem* item = MainForm->ItemAt(combo, combo.currentIndex());
     EXPECT_NE(item, nullptr);
     static const Catalogue::TMoebelItem none("", "");
     return item ? *item : none;
@@ -177,12 +177,12 @@ TEST_F(StartUpTest, WithoutAnInstallationTheMessageIsShownAndTheProgramEnds)
     Start("en_US.UTF-8", options);
     QString title;
     QStringList texts;
-    AppTest::WhenModalShown(context, [&](QWidget& dialog) {
+    TestSupport::WhenModalShown(context, [&](QWidget& dialog) {
         title = dialog.windowTitle();
         for (const QLabel* label : dialog.findChildren<QLabel*>())
             texts << label->text();
         EXPECT_EQ(&dialog, static_cast<QWidget*>(Meldungsfenster));
-        AppTest::ClickButton(dialog, "OKKnopf");
+        TestSupport::ClickButton(dialog, "OKKnopf");
     });
     QTimer::singleShot(20000, &context, [] { QCoreApplication::exit(99); });
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace DialogLayout;
+using namespace Dialogs;
 
 namespace {
 

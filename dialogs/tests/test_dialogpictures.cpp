@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace DialogPictures;
+using namespace Dialogs;
 
 namespace {
 

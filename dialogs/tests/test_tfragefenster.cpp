@@ -1,7 +1,7 @@
 #include "tfragefenster.h"
 
-#include "dialogdriver.h"
 #include "dialoglayout.h"
+#include "modaldriver.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
@@ -13,9 +13,10 @@
 
 #include <optional>
 
-using DialogDriver::Child;
-using DialogDriver::PressKey;
-using DialogDriver::WhenShown;
+using Dialogs::TFragefenster;
+using TestSupport::Child;
+using TestSupport::PressKey;
+using TestSupport::WhenModalShown;
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(TFragefensterTest, DeleteConfirmationLayout)
 {
     QWidget owner;
     owner.setGeometry(100, 80, 600, 450);
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         auto* ja = Child<QPushButton>(d, "JaKnopf");
         auto* nein = Child<QPushButton>(d, "NeinKnopf");
         auto* label1 = Child<QLabel>(d, "label1");
@@ -143,7 +144,7 @@ class TFragefensterAnswerTest : public TFragefensterTest,
 TEST_P(TFragefensterAnswerTest, DeleteConfirmationAnswers)
 {
     const AnswerCase& c = GetParam();
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         if (c.keys.empty())
             d.close();
         for (Qt::Key key : c.keys)
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TFragefensterAnswerTest,
 // default and pressed it on Enter from the check box; Enter presses only a focused button.
 TEST_F(TFragefensterTest, EnterOnTheCheckboxPressesNoButton)
 {
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         PressKey(d, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), Child<QCheckBox>(d, "NichtNochMalCB"));
         PressKey(d, Qt::Key_Return);
@@ -186,8 +187,8 @@ TEST_F(TFragefensterTest, ButtonClicksGiveTheirCodes)
 {
     for (const auto& [name, expected] :
         { std::pair { "JaKnopf", 0 }, { "NeinKnopf", 1 }, { "AbbruchKnopf", 2 } }) {
-        WhenShown(
-            dialog, [&](QDialog& d) { QTest::mouseClick(Child<QPushButton>(d, name), Qt::LeftButton); });
+        WhenModalShown(
+            dialog, [&](QWidget& d) { QTest::mouseClick(Child<QPushButton>(d, name), Qt::LeftButton); });
         EXPECT_EQ(
             dialog.Execute("Q", "Frage", 2, nullptr, 0, kJa | kNein | kAbbruch, nullptr, false), expected)
             << name;
@@ -196,7 +197,7 @@ TEST_F(TFragefensterTest, ButtonClicksGiveTheirCodes)
 
 TEST_F(TFragefensterTest, BoldPrefixOnlyAtTheStartAndNotCarriedOver)
 {
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         auto* label1 = Child<QLabel>(d, "label1");
         auto* label2 = Child<QLabel>(d, "label2");
         EXPECT_EQ(label1->text(), "Fettdruck");
@@ -213,7 +214,7 @@ TEST_F(TFragefensterTest, BoldPrefixOnlyAtTheStartAndNotCarriedOver)
     });
     dialog.Execute("Q", "<b>Fettdruck|Fettdruck|<B>Gross|a<b>b", 2, nullptr, 1, kJa | kNein, nullptr, false);
 
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         EXPECT_FALSE(Child<QLabel>(d, "label1")->font().bold());
         EXPECT_EQ(Child<QLabel>(d, "label2")->text(), " "); // left over from the first question: blank
         PressKey(d, Qt::Key_Escape);
@@ -223,7 +224,7 @@ TEST_F(TFragefensterTest, BoldPrefixOnlyAtTheStartAndNotCarriedOver)
 
 TEST_F(TFragefensterTest, ElevenLinesShowTen)
 {
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         for (int i = 1; i <= 10; ++i) {
             auto* label = Child<QLabel>(d, QStringLiteral("label%1").arg(i).toLatin1().constData());
             EXPECT_EQ(label->text(), QString::number(i));
@@ -253,7 +254,7 @@ TEST_P(TFragefensterButtonTest, ButtonLefts)
     const auto text = TextOfWidth(c.textWidth);
     if (!text)
         GTEST_SKIP() << "no probe text of width " << c.textWidth << " in this font";
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         ASSERT_EQ(d.width(), c.clientWidth);
         const std::pair<const char*, int> expected[]
             = { { "JaKnopf", c.ja }, { "NeinKnopf", c.nein }, { "AbbruchKnopf", c.abbruch } };
@@ -281,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, TFragefensterButtonTest,
 
 TEST_F(TFragefensterTest, ThreeButtonsWidenAShortText)
 {
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         EXPECT_EQ(d.width(), 313 + 112);
         EXPECT_EQ(Child<QPushButton>(d, "NeinKnopf")->x(), 168);
         EXPECT_EQ(Child<QPushButton>(d, "JaKnopf")->x(), 168 - 23 - 89);
@@ -295,7 +296,7 @@ TEST_F(TFragefensterTest, ThreeButtonsWidenAShortText)
 TEST_F(TFragefensterTest, WithoutButtonsEscapeAndCloseBoxGive2)
 {
     for (const bool closeBox : { false, true }) {
-        WhenShown(dialog, [&](QDialog& d) {
+        WhenModalShown(dialog, [&](QWidget& d) {
             for (const char* name : { "JaKnopf", "NeinKnopf", "AbbruchKnopf" })
                 EXPECT_FALSE(Child<QPushButton>(d, name)->isVisible()) << name;
             EXPECT_EQ(d.width(), Child<QLabel>(d, "label1")->width() + 112);
@@ -311,7 +312,7 @@ TEST_F(TFragefensterTest, WithoutButtonsEscapeAndCloseBoxGive2)
 TEST_F(TFragefensterTest, ButtonTextsApplyByPositionAndAreResetNextTime)
 {
     const std::vector<std::string> two { "&Yes", "&No" };
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         EXPECT_EQ(Child<QPushButton>(d, "JaKnopf")->text(), "&Yes"); // hidden, renamed all the same
         EXPECT_EQ(Child<QPushButton>(d, "NeinKnopf")->text(), "&No");
         EXPECT_EQ(Child<QPushButton>(d, "AbbruchKnopf")->text(), "Abbruch");
@@ -322,7 +323,7 @@ TEST_F(TFragefensterTest, ButtonTextsApplyByPositionAndAreResetNextTime)
     dialog.Execute("Q", "Frage", 2, nullptr, 1, kNein | kAbbruch, &two, false);
 
     const std::vector<std::string> five { "a", "b", "c", "Nie wieder fragen", "ignored" };
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         auto* check = Child<QCheckBox>(d, "NichtNochMalCB");
         EXPECT_EQ(Child<QPushButton>(d, "AbbruchKnopf")->text(), "c");
         EXPECT_EQ(check->text(), "Nie wieder fragen");
@@ -335,7 +336,7 @@ TEST_F(TFragefensterTest, ButtonTextsApplyByPositionAndAreResetNextTime)
     });
     dialog.Execute("Q", "Frage", 2, nullptr, 1, kJa | kNein | kAbbruch, &five, true);
 
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         EXPECT_EQ(Child<QPushButton>(d, "JaKnopf")->text(), "Ja");
         EXPECT_EQ(Child<QPushButton>(d, "NeinKnopf")->text(), "Nein");
         EXPECT_EQ(Child<QPushButton>(d, "AbbruchKnopf")->text(), "Abbruch");
@@ -347,7 +348,7 @@ TEST_F(TFragefensterTest, ButtonTextsApplyByPositionAndAreResetNextTime)
 
 TEST_F(TFragefensterTest, ReentrantExecuteReturns2AndLeavesTheQuestionAlone)
 {
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         const QRect before = d.geometry();
         EXPECT_EQ(dialog.Execute("Zweite", "Andere|Frage", 1, nullptr, 0, kJa, nullptr, true), 2);
         EXPECT_TRUE(d.isVisible());
@@ -378,7 +379,7 @@ TEST_P(TFragefensterWindowTest, PlacedOverTheOwnerWithinThePrimaryScreen)
     QWidget owner;
     if (c.owner)
         owner.setGeometry(c.owner(screen));
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         const QPoint expected = c.expected(d.frameGeometry().size(), screen);
         const QPoint actual = d.frameGeometry().topLeft();
         // Qt's offscreen platform pulls a window whose left edge lies off the screen back by
@@ -397,8 +398,8 @@ TEST_P(TFragefensterWindowTest, PlacedOverTheOwnerWithinThePrimaryScreen)
 INSTANTIATE_TEST_SUITE_P(Owners, TFragefensterWindowTest,
     ::testing::Values(WindowCase { "CentredOverOwner", [](QSize) { return QRect(40, 30, 700, 501); }, 1,
                           [](QSize d, QSize) {
-                              return QPoint(40 + DialogLayout::HalfRoundedToEven(700 - d.width()),
-                                  30 + DialogLayout::HalfRoundedToEven(501 - d.height()));
+                              return QPoint(40 + Dialogs::HalfRoundedToEven(700 - d.width()),
+                                  30 + Dialogs::HalfRoundedToEven(501 - d.height()));
                           } },
         WindowCase { "ClampedAtTopLeft", [](QSize) { return QRect(-400, -300, 200, 100); }, 1,
             [](QSize, QSize) { return QPoint(0, 0); } },
@@ -408,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Owners, TFragefensterWindowTest,
         WindowCase { "WiderThanTheScreenEndsNegative", [](QSize) { return QRect(0, 0, 400, 300); }, 80,
             [](QSize d, QSize s) {
                 EXPECT_GT(d.width(), s.width());
-                return QPoint(s.width() - d.width(), DialogLayout::HalfRoundedToEven(300 - d.height()));
+                return QPoint(s.width() - d.width(), Dialogs::HalfRoundedToEven(300 - d.height()));
             } },
         WindowCase { "NoOwnerCentresOnTheScreen", nullptr, 1,
             [](QSize d, QSize s) {

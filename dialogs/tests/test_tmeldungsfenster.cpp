@@ -1,7 +1,7 @@
 #include "tmeldungsfenster.h"
 
-#include "dialogdriver.h"
 #include "dialoglayout.h"
+#include "modaldriver.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -10,9 +10,10 @@
 
 #include <gtest/gtest.h>
 
-using DialogDriver::Child;
-using DialogDriver::PressKey;
-using DialogDriver::WhenShown;
+using Dialogs::TMeldungsfenster;
+using TestSupport::Child;
+using TestSupport::PressKey;
+using TestSupport::WhenModalShown;
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(TMeldungsfensterTest, NoInstallationMessageAtPitch16)
 {
     QWidget owner;
     owner.setGeometry(50, 40, 640, 480);
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         auto* label1 = Child<QLabel>(d, "label1");
         auto* ok = Child<QPushButton>(d, "OKKnopf");
         EXPECT_EQ(d.windowTitle(), "Zorvik");
@@ -54,7 +55,7 @@ TEST_F(TMeldungsfensterTest, NoInstallationMessageAtPitch16)
         EXPECT_EQ(ok->text(), "&OK");
         EXPECT_EQ(ok->y(), 16 + 40);
         EXPECT_EQ(d.width(), label1->width() + 112);
-        EXPECT_EQ(ok->x(), DialogLayout::HalfRoundedToEven(d.width() - 81));
+        EXPECT_EQ(ok->x(), Dialogs::HalfRoundedToEven(d.width() - 81));
         EXPECT_EQ(d.height(), 16 + 40 + 40);
         auto* fehler = Child<QLabel>(d, "fehlerbild");
         EXPECT_TRUE(fehler->isVisible());
@@ -63,8 +64,8 @@ TEST_F(TMeldungsfensterTest, NoInstallationMessageAtPitch16)
         EXPECT_FALSE(Child<QLabel>(d, "Fragebild")->isVisible());
         EXPECT_FALSE(Child<QCheckBox>(d, "NichtNochMalCB")->isVisible());
         const QRect frame = d.frameGeometry();
-        EXPECT_EQ(frame.x(), 50 + DialogLayout::HalfRoundedToEven(640 - frame.width()));
-        EXPECT_EQ(frame.y(), 40 + DialogLayout::HalfRoundedToEven(480 - frame.height()));
+        EXPECT_EQ(frame.x(), 50 + Dialogs::HalfRoundedToEven(640 - frame.width()));
+        EXPECT_EQ(frame.y(), 40 + Dialogs::HalfRoundedToEven(480 - frame.height()));
         PressKey(d, Qt::Key_Return);
     });
     EXPECT_EQ(dialog.Execute("Zorvik", kNoInstallation, 1, &owner, nullptr, false), 0);
@@ -82,7 +83,7 @@ class TMeldungsfensterCloseTest : public TMeldungsfensterTest,
 TEST_P(TMeldungsfensterCloseTest, EveryWayOfClosingGives0)
 {
     const CloseCase& c = GetParam();
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         Child<QCheckBox>(d, "NichtNochMalCB")->setChecked(true);
         if (c.clickOK)
             QTest::mouseClick(Child<QPushButton>(d, "OKKnopf"), Qt::LeftButton);
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, TMeldungsfensterCloseTest,
 TEST_F(TMeldungsfensterTest, LinesBlanksAndTheUninterpretedPrefix)
 {
     dialog.SetFontPointSize(9);
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         EXPECT_EQ(Child<QLabel>(d, "label1")->text(), "<b>Zeile");
         EXPECT_FALSE(Child<QLabel>(d, "label1")->font().bold());
         EXPECT_EQ(Child<QLabel>(d, "label2")->text(), " ");
@@ -124,7 +125,7 @@ TEST_F(TMeldungsfensterTest, LinesBlanksAndTheUninterpretedPrefix)
 
 TEST_F(TMeldungsfensterTest, ElevenLinesShowTenAndEmptyTextIsOneLine)
 {
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         EXPECT_EQ(Child<QLabel>(d, "label10")->text(), "10");
         EXPECT_EQ(Child<QPushButton>(d, "OKKnopf")->y(), 10 * 16 + 40);
         EXPECT_EQ(Child<QLabel>(d, "InfoBild")->y(), 16); // several lines: the picture at the pitch
@@ -132,7 +133,7 @@ TEST_F(TMeldungsfensterTest, ElevenLinesShowTenAndEmptyTextIsOneLine)
     });
     dialog.Execute("Zorvik", "1|2|3|4|5|6|7|8|9|10|11", 0, nullptr, nullptr, false);
 
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         auto* label1 = Child<QLabel>(d, "label1");
         EXPECT_EQ(label1->text(), "");
         EXPECT_EQ(Child<QLabel>(d, "label2")->text(), " "); // blanked again
@@ -146,7 +147,7 @@ TEST_F(TMeldungsfensterTest, ElevenLinesShowTenAndEmptyTextIsOneLine)
 TEST_F(TMeldungsfensterTest, ButtonTextsAndCheckbox)
 {
     const std::vector<std::string> one { "&Weiter" };
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         auto* check = Child<QCheckBox>(d, "NichtNochMalCB");
         EXPECT_EQ(Child<QPushButton>(d, "OKKnopf")->text(), "&Weiter");
         EXPECT_EQ(check->text(), QString::fromUtf8("Diese Meldung beim nächsten Mal nicht wieder anzeigen."));
@@ -160,7 +161,7 @@ TEST_F(TMeldungsfensterTest, ButtonTextsAndCheckbox)
     dialog.Execute("Zorvik", "Text", 0, nullptr, &one, true);
 
     const std::vector<std::string> three { "A", "Nie wieder", "ignored" };
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         EXPECT_EQ(Child<QCheckBox>(d, "NichtNochMalCB")->text(), "Nie wieder");
         EXPECT_FALSE(Child<QCheckBox>(d, "NichtNochMalCB")->isChecked());
         PressKey(d, Qt::Key_Escape);
@@ -170,7 +171,7 @@ TEST_F(TMeldungsfensterTest, ButtonTextsAndCheckbox)
 
 TEST_F(TMeldungsfensterTest, ReentrantExecuteReturns0AndLeavesTheMessageAlone)
 {
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         EXPECT_EQ(dialog.Execute("Zweite", "Andere", 2, nullptr, nullptr, true), 0);
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(d.windowTitle(), "Erste");
@@ -188,7 +189,7 @@ TEST_F(TMeldungsfensterTest, WiderThanTheScreenEndsAtTheRightEdge)
         text += "Sehr lange Zeile ";
     QWidget owner;
     owner.setGeometry(0, 0, 400, 300);
-    WhenShown(dialog, [&](QDialog& d) {
+    WhenModalShown(dialog, [&](QWidget& d) {
         const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
         const QRect frame = d.frameGeometry();
         ASSERT_GT(frame.width(), screenWidth);

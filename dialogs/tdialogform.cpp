@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: MIT
+#include "tdialogform.h"
+
+#include "textutil.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace Dialogs {
+
+namespace {
+
+constexpr int kClientWidth = 440;
+constexpr int kClientHeight = 310;
+constexpr int kInitialLineHeight = 24;
+constexpr int kFontPixels = 11;
+constexpr int kSingleLinePictureTop = 16;
+const QRect kCheckboxGeometry(16, 284, 409, 17);
+
+QLabel* CreatePicture(QDialog& dialog, const QString& name, TPictureKind kind, int left)
+{
+    auto* picture = new QLabel(&dialog);
+    picture->setObjectName(name);
+    picture->setPixmap(TransparentPicture(kind));
+    picture->setGeometry(left, 16, kPictureSize, kPictureSize);
+    picture->hide();
+    return picture;
+}
+
+void ShowBlank(QLabel& label)
+{
+    label.setText(QStringLiteral(" "));
+    label.adjustSize();
+}
+
+} // namespace
+
+TDialogForm::TDialogForm(const QString& name, std::initializer_list<TButtonPlace> buttons,
+    const TPictureNames& pictureNames, const std::string& checkboxCaption, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(name);
+    setWindowTitle(name);
+    // A fixed dialog frame with only a close box, kept above the main window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setSizeGripEnabled(false);
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(kFontPixels);
+    font.setBold(false);
+    font.setItalic(false);
+    setFont(font);
+
+    setFixedSize(kClientWidth, kClientHeight);
+
+    for (const TButtonPlace& place : buttons) {
+        auto* button = new QPushButton(place.Caption, this);
+        button->setObjectName(place.Name);
+        button->setGeometry(place.Geometry);
+        // Enter presses the focused button itself (a push button in a dialog is auto-default);
+        // no button is the dialog's fixed default.
+        button->setAutoDefault(true);
+        button->setDefault(false);
+        WatchKeys(*button);
+        buttons_.push_back(button);
+    }
+
+    pictures_[static_cast<std::size_t>(TPictureKind::Error)]
+        = CreatePicture(*this, pictureNames.Error, TPictureKind::Error, 16);
+    pictures_[static_cast<std::size_t>(TPictureKind::Information)]
+        = CreatePicture(*this, pictureNames.Information, TPictureKind::Information, 128);
+    pictures_[static_cast<std::size_t>(TPictureKind::Question)]
+        = CreatePicture(*this, pictureNames.Question, TPictureKind::Question, 72);
+
+    NichtNochMalCB = new QCheckBox(Platform::ToQString(checkboxCaption), this);
+    NichtNochMalCB->setObjectName(QStringLiteral("NichtNochMalCB"));
+    NichtNochMalCB->setGeometry(kCheckboxGeometry);
+    WatchKeys(*NichtNochMalCB);
+
+    FormCreate();
+}
+
+TDialogForm::~TDialogForm()
+{
+    FormDestroy();
+}
+
+void TDialogForm::FormCreate()
+{
+    LineHeight = kInitialLineHeight;
+    for (int i = 1; i <= kMaxLines; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("label%1").arg(i));
+        // Plain text: a line is shown as written, a "<b>" included.
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(kTextLeft, i * LineHeight, 100, 16);
+        ShowBlank(*label);
+        lineLabels_[i] = label;
+    }
+    for (QLabel* picture : pictures_)
+        picture->move(kPictureLeft, LineHeight);
+}
+
+void TDialogForm::FormDestroy()
+{
+    for (int i = 1; i <= kMaxLines; ++i) {
+        delete lineLabels_[i];
+        lineLabels_[i] = nullptr;
+    }
+}
+
+void TDialogForm::WatchKeys(QWidget& control)
+{
+    control.installEventFilter(this);
+}
+
+void TDialogForm::SetFontPointSize(int points)
+{
+    QFont font = this->font();
+    font.setPixelSize(PointsToPixels(points));
+    setFont(font);
+}
+
+int TDialogForm::FontPointSize() const
+{
+    return PixelsToPoints(font().pixelSize());
+}
+
+void TDialogForm::SetLineHeight(int Value)
+{
+    LineHeight = Value;
+    for (int i = 1; i <= kMaxLines; ++i)
+        lineLabels_[i]->move(lineLabels_[i]->x(), i * LineHeight);
+}
+
+TDialogForm::TTextLayout TDialogForm::LayOutText(
+    const std::string& title, const std::string& text, uint8_t iconKind, bool boldPrefix)
+{
+    for (QLabel* picture : pictures_)
+        picture->hide();
+    QLabel* picture = iconKind == kIconInformation
+        ? pictures_[static_cast<std::size_t>(TPictureKind::Information)]
+        : iconKind == kIconError    ? pictures_[static_cast<std::size_t>(TPictureKind::Error)]
+        : iconKind == kIconQuestion ? pictures_[static_cast<std::size_t>(TPictureKind::Question)]
+                                    : nullptr;
+    if (picture)
+        picture->show();
+
+    for (int i = 1; i <= kMaxLines; ++i)
+        ShowBlank(*lineLabels_[i]);
+    setWindowTitle(Platform::ToQString(title));
+    SetLineHeight(2 * FontPointSize());
+
+    const int lineCount = CountLines(text);
+    const int pictureTop = lineCount > 1 ? LineHeight : kSingleLinePictureTop;
+    for (QLabel* each : pictures_)
+        each->move(each->x(), pictureTop);
+
+    const std::vector<TextLine> lines = SplitLines(text, boldPrefix);
+    TTextLayout layout;
+    for (std::size_t k = 0; k < lines.size() && k < static_cast<std::size_t>(kMaxLines); ++k) {
+        QLabel* label = lineLabels_[k + 1];
+        // Only the weight is set on the label, so every other font property still follows
+        // the dialog's font when that changes.
+        QFont style;
+        style.setWeight(lines[k].Bold ? QFont::Bold : QFont::Normal);
+        label->setFont(style);
+        label->setText(Platform::ToQString(lines[k].Caption));
+        label->adjustSize();
+        layout.Widest = std::max(layout.Widest, label->width());
+    }
+    layout.ButtonTop = lineCount * LineHeight + kButtonTopExtra;
+    return layout;
+}
+
+void TDialogForm::FinishLayout(int clientWidth, int buttonTop, bool showCheckbox)
+{
+    const int clientHeight
+        = buttonTop + (showCheckbox ? kHeightExtraWithCheckbox : kHeightExtraWithoutCheckbox);
+    setFixedSize(clientWidth, clientHeight);
+    NichtNochMalCB->move(NichtNochMalCB->x(), clientHeight - kCheckboxFromBottom);
+    NichtNochMalCB->setVisible(showCheckbox);
+    NichtNochMalCB->setChecked(false);
+}
+
+void TDialogForm::RunModal(QWidget* owner)
+{
+    PlaceWindow(owner);
+    exec();
+}
+
+void TDialogForm::PlaceWindow(const QWidget* owner)
+{
+    // The arithmetic is on outer sizes. The platform window knows its frame margins once it
+    // exists, which may be before the first showing; until then they count as none.
+    winId();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize outer = size().grownBy(frame);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screenRect = screen ? screen->geometry() : QRect();
+    const QPoint position = owner ? PlaceOverOwner(owner->window()->frameGeometry(), outer, screenRect)
+                                  : CentreOnScreen(outer, screenRect);
+    move(position); // a window's position is that of its frame
+}
+
+bool TDialogForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && FormShortCut(static_cast<const QKeyEvent&>(*event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDialogForm::keyPressEvent(QKeyEvent* event)
+{
+    if (FormShortCut(*event)) {
+        event->accept();
+        return;
+    }
+    // A focused button has taken Enter already. Anything else reaching the dialog would make
+    // QDialog press the auto-default button that last had the focus; no button is the default.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace Dialogs
