@@ -339,16 +339,16 @@ TEST_F(DeletionTest, APlannerStartedDuringTheQuestionStopsTheRunBeforeAnyChange)
     QStringList messageTexts;
     auto* list = Child<QComboBox>("GadgetCombo");
     list->setCurrentIndex(2);
-    AppTest::WhenModalShown(context, [&](QWidget& question) {
+    TestSupport::WhenModalShown(context, [&](QWidget& question) {
         lockHolder = std::make_unique<TestSupport::TFakeWineServer>(std::nullopt, server / "lock");
         ASSERT_TRUE(lockHolder->Ready());
-        AppTest::WhenModalShown(context, [&](QWidget& message) {
+        TestSupport::WhenModalShown(context, [&](QWidget& message) {
             for (const QLabel* label : message.findChildren<QLabel*>())
                 if (!label->text().trimmed().isEmpty())
                     messageTexts << label->text();
-            AppTest::ClickButton(message, "OKKnopf");
+            TestSupport::ClickButton(message, "OKKnopf");
         });
-        AppTest::ClickButton(question, "JaKnopf");
+        TestSupport::ClickButton(question, "JaKnopf");
     });
     WatchRun();
     Child<QPushButton>("DelGadgetKnopf")->click();
