@@ -21,6 +21,10 @@
 
 namespace AppTest {
 
+// The application's tests answer their dialogs with the shared driver.
+using TestSupport::ClickButton;
+using TestSupport::WhenModalShown;
+
 // The captions of a combo box's lines, in their order.
 inline QStringList Lines(const QComboBox& combo)
 {

@@ -68,13 +68,13 @@ TEST_F(PrefixChooserTest, TheSecondPrefixChosenFillsTheListsWithItsItems)
 {
     ASSERT_EQ(selection.Kind, Discovery::TSelectionKind::Choose);
     QStringList lines;
-    AppTest::WhenModalShown(context, [&](QWidget& dialog) {
+    TestSupport::WhenModalShown(context, [&](QWidget& dialog) {
         auto* list = dialog.findChild<QListWidget*>(QStringLiteral("PrefixList"));
         ASSERT_NE(list, nullptr);
         for (int i = 0; i < list->count(); ++i)
             lines << list->item(i)->text();
         list->setCurrentRow(1);
-        AppTest::ClickButton(dialog, "OKKnopf");
+        TestSupport::ClickButton(dialog, "OKKnopf");
     });
     const auto start = StartPrefix::Choose(selection, home.Root());
 
@@ -95,7 +95,7 @@ TEST_F(PrefixChooserTest, TheSecondPrefixChosenFillsTheListsWithItsItems)
 
 TEST_F(PrefixChooserTest, KeyboardAloneChoosesAndEscapeCancels)
 {
-    AppTest::WhenModalShown(context, [](QWidget& dialog) {
+    TestSupport::WhenModalShown(context, [](QWidget& dialog) {
         auto* list = dialog.findChild<QListWidget*>(QStringLiteral("PrefixList"));
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(list->hasFocus());
@@ -106,7 +106,7 @@ TEST_F(PrefixChooserTest, KeyboardAloneChoosesAndEscapeCancels)
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->Prefix, second.Root);
 
-    AppTest::WhenModalShown(context, [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    TestSupport::WhenModalShown(context, [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_FALSE(StartPrefix::Choose(selection, home.Root()));
 }
 
@@ -157,11 +157,11 @@ TEST_F(PrefixChooserTest, WithoutAnInstallationTheMessageSaysWhereItLooked)
         MainForm->SearchedPlaces = start->SearchedPlaces;
         MainForm->StartUp();
         QStringList texts;
-        AppTest::WhenModalShown(context, [&](QWidget& dialog) {
+        TestSupport::WhenModalShown(context, [&](QWidget& dialog) {
             for (const QLabel* label : dialog.findChildren<QLabel*>())
                 if (!label->text().isEmpty())
                     texts << label->text();
-            AppTest::ClickButton(dialog, "OKKnopf");
+            TestSupport::ClickButton(dialog, "OKKnopf");
         });
         QTimer::singleShot(20000, &context, [] { QCoreApplication::exit(99); });
         MainForm->show();
