@@ -9,6 +9,7 @@
 #include "itemresolver.h"
 #include "output.h"
 #include "prefixchoice.h"
+#include "prefixescommand.h"
 #include "previewindex.h"
 #include "reporter.h"
 #include "scriptsurvey.h"
@@ -52,9 +53,15 @@ Commands:
                                 entry, names no file provides, and files in JPG\,
                                 BMP\ and Srf\ that nothing names (reported, never
                                 deleted)
+  prefixes                      every Wine prefix found where Wine and its managers
+                                keep them: manager, name, folder, and whether it
+                                holds the planner (planner, no-planner,
+                                hive-unreadable, hive-broken, hive-too-large)
 
 ITEM is a registry value name or a display text, matched exactly first, then with
-ASCII case ignored. The prefix is --prefix DIR, else $WINEPREFIX, else ~/.wine.
+ASCII case ignored. The prefix is --prefix DIR, else $WINEPREFIX, else the one
+prefix found holding the planner (see prefixes); when several hold it, name one with
+--prefix.
 Data goes to standard output (one JSON document with --json), messages to standard
 error.)";
 
@@ -195,7 +202,7 @@ int Run(const QStringList& arguments, TConsole& console)
     const QCommandLineOption yesOption("yes", "delete: delete without asking.");
     parser.addOptions(
         { helpOption, versionOption, prefixOption, jsonOption, furnitureOption, gadgetsOption, yesOption });
-    parser.addPositionalArgument("command", "list, show, delete or audit.", "COMMAND [ITEM...]");
+    parser.addPositionalArgument("command", "list, show, delete, audit or prefixes.", "COMMAND [ITEM...]");
 
     const bool parsed = parser.parse(arguments);
     TReporter reporter(console, parsed && parser.isSet(jsonOption));
@@ -234,6 +241,9 @@ int Run(const QStringList& arguments, TConsole& console)
     } else if (command == "audit") {
         if (!positional.isEmpty())
             return usage("audit takes no ITEM");
+    } else if (command == "prefixes") {
+        if (!positional.isEmpty())
+            return usage("prefixes takes no argument");
     } else {
         return usage("unknown command \"" + Platform::FromQString(command) + "\"; see zorvik-cli --help");
     }
@@ -243,10 +253,14 @@ int Run(const QStringList& arguments, TConsole& console)
         const std::optional<std::string> prefixDir = parser.isSet(prefixOption)
             ? std::optional<std::string>(parser.value(prefixOption).toStdString())
             : std::nullopt;
-        TInstallation installation(ChoosePrefix(prefixDir));
+        if (command == "prefixes")
+            return PrefixesCommand(reporter);
+        const Discovery::TSelection selection = ChoosePrefix(prefixDir);
+        if (selection.Kind == Discovery::TSelectionKind::Choose)
+            return FailForSeveralPrefixes(selection, reporter);
+        TInstallation installation { Platform::TWinePrefix(selection.Prefix) };
         if (installation.NoInstallation())
-            return reporter.Fail(kExitNoInstallation, Txt(Texts::TxtNoInstallation),
-                QJsonObject { { "prefix", QString::fromStdString(installation.Prefix().Root().string()) } });
+            return FailWithoutInstallation(selection, installation, reporter);
 
         if (command == "list") {
             std::optional<TKind> only;

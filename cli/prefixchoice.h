@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "wineprefix.h"
+#include "prefixselection.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 namespace Cli {
 
 // The prefix a run works on: --prefix DIR (relative to the working folder) when given,
-// else $WINEPREFIX, else ~/.wine (Wine's own rule for an unset or empty variable).
-Platform::TWinePrefix ChoosePrefix(const std::optional<std::string>& prefixOption);
+// else $WINEPREFIX, else the one prefix that discovery finds holding the planner.
+Discovery::TSelection ChoosePrefix(const std::optional<std::string>& prefixOption);
 
 } // namespace Cli
