@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -31,6 +32,10 @@ namespace {
 constexpr std::size_t kMaxDataFileBytes = 1u << 20;
 // A display name longer than this is cut: it is shown in one line of a list.
 constexpr std::size_t kMaxNameBytes = 200;
+// Entries looked at in one folder, and Steam libraries: far more than any manager makes,
+// few enough that a planted folder or list cannot make the search run for minutes.
+constexpr std::size_t kMaxEntries = 100000;
+constexpr std::size_t kMaxSteamLibraries = 256;
 
 constexpr const char* kBottlesFlatpakData = ".var/app/com.usebottles.bottles/data/bottles";
 constexpr const char* kSteamFlatpakRoot = ".var/app/com.valvesoftware.Steam/.local/share/Steam";
@@ -40,8 +45,11 @@ std::vector<std::string> SortedEntries(const fs::path& dir)
 {
     std::vector<std::string> names;
     Platform::TUniqueDir handle(Platform::TUniqueFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
-    while (const dirent* entry = handle.Next())
+    while (const dirent* entry = handle.Next()) {
+        if (names.size() == kMaxEntries)
+            break;
         names.emplace_back(entry->d_name);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -180,8 +188,8 @@ private:
         std::set<std::pair<dev_t, ino_t>> seenLibraries;
         const auto addLibrary = [&](const fs::path& library) {
             struct stat st { };
-            if (::stat(library.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
-                && seenLibraries.emplace(st.st_dev, st.st_ino).second)
+            if (libraries.size() < kMaxSteamLibraries && ::stat(library.c_str(), &st) == 0
+                && S_ISDIR(st.st_mode) && seenLibraries.emplace(st.st_dev, st.st_ino).second)
                 libraries.push_back(library);
         };
         for (const fs::path& root : roots) {
@@ -293,7 +301,7 @@ THome THome::Below(fs::path home)
 THome THome::FromEnvironment()
 {
     std::string homeDir;
-    if (const char* home = std::getenv("HOME"); home && *home)
+    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
         homeDir = home;
     else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
         homeDir = pw->pw_dir;
@@ -316,7 +324,9 @@ TDiscovery DiscoverPrefixes(const THome& home)
     return TSearch(home).Run();
 }
 
-TPlannerState CheckPrefix(const fs::path& prefix)
+namespace {
+
+TPlannerState CheckPrefixOrThrow(const fs::path& prefix)
 {
     const fs::path hive = prefix / "user.reg";
     struct stat st { };
@@ -341,6 +351,18 @@ TPlannerState CheckPrefix(const fs::path& prefix)
     }
     return Host::ReadDirectories(winePrefix).NoInstallation ? TPlannerState::NotInstalled
                                                             : TPlannerState::Installed;
+}
+
+} // namespace
+
+TPlannerState CheckPrefix(const fs::path& prefix)
+{
+    try {
+        return CheckPrefixOrThrow(prefix);
+    } catch (const std::exception&) {
+        // Whatever the hive reader raises for this hive concerns this one candidate only.
+        return TPlannerState::HiveUnreadable;
+    }
 }
 
 } // namespace Discovery
