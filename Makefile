@@ -3,8 +3,9 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
+PACKAGE_DIR := build/package
 
-.PHONY: all deps check-format test release demo bench compare fuzz format clean
+.PHONY: all deps check-format test release demo bench compare fuzz package check-package format clean
 
 all: test
 
@@ -15,14 +16,14 @@ check-format: deps
 	@scripts/check-format
 
 $(DEBUG_DIR)/build.ninja:
-	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=ON -DZORVIK_BENCH=OFF
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=ON -DBUILD_TESTING=ON -DZORVIK_BENCH=OFF
 
 test: deps check-format $(DEBUG_DIR)/build.ninja
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 	cd $(DEBUG_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 $(RELEASE_DIR)/build.ninja:
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVIK_BENCH=ON
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZORVIK_BENCH=ON
 
 release: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
@@ -37,10 +38,27 @@ compare: release
 	scripts/compare-tools $(RELEASE_DIR)
 
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_FUZZ=ON -DZORVIK_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_FUZZ=ON -DBUILD_TESTING=OFF -DZORVIK_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_script
 	mkdir -p $(FUZZ_DIR)/corpus
 	$(FUZZ_DIR)/fuzz/fuzz_script -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_DIR)/corpus
+
+# The Debian package, from a release build installed under /usr with Debian's hardening
+# flags (dpkg-buildflags, all of them), as a distribution would build it; no tests, no
+# benchmarks.
+$(PACKAGE_DIR)/build.ninja: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+$(PACKAGE_DIR)/build.ninja:
+	CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DBUILD_TESTING=OFF -DZORVIK_BENCH=OFF
+
+package: deps $(PACKAGE_DIR)/build.ninja
+	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target package
+
+check-package: package
+	scripts/check-package $(PACKAGE_DIR)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i

@@ -1,3 +1,4 @@
+#include "applicationicon.h"
 #include "appwindows.h"
 #include "commandline.h"
 #include "guardedcall.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     if (options.Action != CommandLine::TAction::Run)
         return CommandLine::Finish(options);
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(Desktop::ApplicationId());
+    QApplication::setWindowIcon(Desktop::ApplicationIcon());
     try {
         // The chooser speaks the interface language too, and comes before the main window.
         Texts::SetInterfaceLanguage(Platform::GetUILanguage(Platform::TLocaleLanguageSource()));
