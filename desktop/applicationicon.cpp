@@ -13,7 +13,7 @@ QString ApplicationId()
 QIcon ApplicationIcon()
 {
     QIcon icon;
-    for (int size : {16, 32, 48, 128, 256})
+    for (int size : { 16, 32, 48, 128, 256 })
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
     return icon;
 }

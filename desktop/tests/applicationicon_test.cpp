@@ -14,7 +14,7 @@ TEST(ApplicationIcon, HoldsEveryRenderedSizeFromTheResource)
 {
     const QIcon icon = Desktop::ApplicationIcon();
     ASSERT_FALSE(icon.isNull());
-    for (int size : {ZORVIK_ICON_SIZES}) {
+    for (int size : { ZORVIK_ICON_SIZES }) {
         SCOPED_TRACE(size);
         EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
         const QImage image(QStringLiteral(":/icons/%1.png").arg(size));
