@@ -88,11 +88,19 @@ TOptions Parse(const QStringList& arguments)
         options.Text = parser.errorText();
         return options;
     }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+    if (parser.isSet(help) || helpAll) {
         options.Action = TAction::Help;
         // Without an application object the parser cannot know the program's name.
         options.Text
             = parser.helpText().replace(QStringLiteral("<executable_name>"), QString::fromLatin1(kProgram));
+        if (helpAll) {
+            options.Text += QStringLiteral("\nQt's options, passed to Qt:\n");
+            for (const TQtOption& qt : kQtOptions)
+                options.Text += QStringLiteral("  -%1%2\n")
+                                    .arg(QString::fromLatin1(qt.Name),
+                                        qt.TakesValue ? QStringLiteral(" <value>") : QString());
+        }
         return options;
     }
     if (parser.isSet(version)) {

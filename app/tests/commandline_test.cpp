@@ -97,6 +97,11 @@ TEST(ZorvikProcess, HelpAndVersionPrintAndEndWithoutAWindow)
     EXPECT_TRUE(help.Out.contains("WINEPREFIX"));
     EXPECT_FALSE(help.Out.contains("-platformtheme")); // Qt's options stay Qt's
 
+    const TRun helpAll = RunZorvik({ "--help-all" });
+    EXPECT_EQ(helpAll.ExitCode, 0);
+    EXPECT_TRUE(helpAll.Out.contains("\n  -style <value>\n")) << helpAll.Out.toStdString();
+    EXPECT_TRUE(helpAll.Out.contains("\n  -reverse\n"));
+
     const TRun version = RunZorvik({ "--version", "-style", "fusion" });
     EXPECT_EQ(version.ExitCode, 0) << version.Err.toStdString();
     EXPECT_EQ(version.Out, QStringLiteral("zorvik " ZORVIK_VERSION "\n"));
