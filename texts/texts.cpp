@@ -68,6 +68,22 @@ const TTextTable TxtSearchedIn { { "Gesucht in:", "Searched in:" } };
 const TTextTable TxtAskDeleteItems { { "Wollen Sie diese %d Elemente wirklich l\xf6schen?",
     "Do you really want to delete these %d items?" } };
 const TTextTable TxtAnswerHint { { "[j/N]", "[y/N]" } };
+const TTextTable TxtUniFile { { "Uni-Datei", "uni-file" } };
+const TTextTable TxtUniFiles { { "Uni-Dateien", "uni-files" } };
+const TTextTable TxtTexture { { "Textur", "texture" } };
+const TTextTable TxtTextures { { "Texturen", "textures" } };
+const TTextTable TxtPreviewImage { { "Vorschaubild", "preview image" } };
+const TTextTable TxtPreviewImages { { "Vorschaubilder", "preview images" } };
+const TTextTable TxtSurfaceFile { { "Surface-Datei", "surface file" } };
+const TTextTable TxtSurfaceFiles { { "Surface-Dateien", "surface files" } };
+// Lower case where the part follows "; ": the sentence's first letter is raised.
+const TTextTable TxtSummaryChangedOne { { "ge\xe4ndert wird %s", "%s will be changed" } };
+const TTextTable TxtSummaryChangedMany { { "ge\xe4ndert werden %s", "%s will be changed" } };
+const TTextTable TxtSummaryDeletedOne { { "gel\xf6scht wird %s", "%s will be deleted" } };
+const TTextTable TxtSummaryDeletedMany { { "gel\xf6scht werden %s", "%s will be deleted" } };
+const TTextTable TxtSummaryAnd { { " und ", " and " } };
+const TTextTable TxtSummaryNothing { { "Keine Datei wird ge\xe4ndert oder gel\xf6scht.",
+    "No file will be changed or deleted." } };
 
 int LangIndex()
 {

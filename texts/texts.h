@@ -54,6 +54,22 @@ extern const TTextTable TxtSearchedIn;
 // answers it takes after it.
 extern const TTextTable TxtAskDeleteItems;
 extern const TTextTable TxtAnswerHint;
+// The parts of the sentence that says what a deletion will change and delete
+// (deletionsummary.h): nouns in singular and plural, and the verbs around them ("%s").
+extern const TTextTable TxtUniFile;
+extern const TTextTable TxtUniFiles;
+extern const TTextTable TxtTexture;
+extern const TTextTable TxtTextures;
+extern const TTextTable TxtPreviewImage;
+extern const TTextTable TxtPreviewImages;
+extern const TTextTable TxtSurfaceFile;
+extern const TTextTable TxtSurfaceFiles;
+extern const TTextTable TxtSummaryChangedOne;
+extern const TTextTable TxtSummaryChangedMany;
+extern const TTextTable TxtSummaryDeletedOne;
+extern const TTextTable TxtSummaryDeletedMany;
+extern const TTextTable TxtSummaryAnd;
+extern const TTextTable TxtSummaryNothing;
 
 // Fixed texts, the same in both languages.
 inline constexpr const char* kProgramName = "Zorvik";
