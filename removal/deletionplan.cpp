@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: MIT
+#include "deletionplan.h"
+
+#include "assetdeletion.h"
+#include "entrydeletion.h"
+
+#include "fileerror.h"
+#include "plannerkeys.h"
+#include "posixio.h"
+#include "registry.h"
+#include "textutil.h"
+#include "wineserverprobe.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Removal {
+
+namespace {
+
+using TEventKind = TPlanRecorder::TEventKind;
+
+std::pair<std::string, std::string> ValueKey(std::string_view key, std::string_view valueName)
+{
+    return { Platform::LowerAscii(key), Platform::LowerAscii(valueName) };
+}
+
+std::vector<std::string> WithSuffix(const std::vector<std::string>& names, std::string_view suffix)
+{
+    std::vector<std::string> result;
+    result.reserve(names.size());
+    for (const auto& name : names)
+        result.push_back(name + std::string(suffix));
+    return result;
+}
+
+std::string FileNameOf(std::string_view windowsPath)
+{
+    const std::size_t slash = windowsPath.rfind('\\');
+    return std::string(slash == std::string_view::npos ? windowsPath : windowsPath.substr(slash + 1));
+}
+
+// The item's blocks among a script's lines as they stood before the change.
+std::vector<TPlannedBlock> ItemBlocks(std::vector<std::string> lines, std::string_view blockName)
+{
+    const std::string lowerName = Platform::LowerAscii(blockName);
+    std::vector<TPlannedBlock> blocks;
+    const std::vector<TScriptBlock> collected = CollectBlocks(lines);
+    for (const TScriptBlock& block : collected)
+        if (block.HeaderName == "furn" + lowerName || block.HeaderName == "serv" + lowerName
+            || collected.size() == 1)
+            blocks.push_back({ block.HeaderName, block.FirstLine + 1, block.EndLine });
+    return blocks;
+}
+
+} // namespace
+
+std::vector<std::string> TPlanRecorder::CurrentLines(
+    const std::filesystem::path& file, std::string_view displayName) const
+{
+    const auto found = scripts_.find(file.string());
+    if (found == scripts_.end())
+        return Inner().LoadHostLines(file, displayName);
+    return found->second.Removed ? std::vector<std::string>() : found->second.Lines;
+}
+
+std::vector<std::string> TPlanRecorder::LoadHostLines(
+    const std::filesystem::path& file, std::string_view displayName) const
+{
+    // A script file the plan has removed holds nothing for a later item: the real scan
+    // would not meet it at all, and an empty file has no header and no block.
+    return CurrentLines(file, displayName);
+}
+
+void TPlanRecorder::SaveHostLines(
+    const std::filesystem::path& file, std::string_view displayName, const std::vector<std::string>& lines) const
+{
+    // The real save refuses a read-only file before it writes anything.
+    struct stat st { };
+    if (::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && Platform::IsReadOnlyMode(st.st_mode))
+        throw Platform::EFileError(std::string(displayName), std::strerror(EACCES));
+    TEvent event;
+    event.Kind = TEventKind::ScriptSaved;
+    event.Role = Platform::TFileRole::Script;
+    event.DisplayName = displayName;
+    event.HostPath = file;
+    event.Before = CurrentLines(file, displayName);
+    event.After = lines;
+    TScriptState& state = scripts_[file.string()];
+    state.Removed = false;
+    state.Lines = lines;
+    events_.push_back(std::move(event));
+}
+
+bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
+{
+    const std::string key = file.HostPath.string();
+    if (removed_.contains(key))
+        return false;
+    // The disk's rule: a directory never goes, a read-only file stays, a link goes itself.
+    struct stat st { };
+    if (::fstatat(file.DirFd, file.EntryName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    TEvent event;
+    event.Role = file.Role;
+    event.DisplayName = file.DisplayName;
+    event.HostPath = file.HostPath;
+    if (!S_ISLNK(st.st_mode) && Platform::IsReadOnlyMode(st.st_mode)) {
+        event.Kind = TEventKind::FileKept;
+        events_.push_back(std::move(event));
+        return false;
+    }
+    event.Kind = TEventKind::FileRemoved;
+    if (file.Role == Platform::TFileRole::Script) {
+        event.Before = CurrentLines(file.HostPath, file.DisplayName);
+        TScriptState& state = scripts_[key];
+        state.Removed = true;
+        state.Lines.clear();
+    }
+    removed_[key] = true;
+    events_.push_back(std::move(event));
+    return true;
+}
+
+bool TPlanRecorder::MoveFileOut(const Platform::TFileRemoval& file, int, const std::string&) const
+{
+    return RemoveFile(file);
+}
+
+Platform::TValueRemoval TPlanRecorder::DeleteRegistryValue(std::string_view key, std::string_view valueName) const
+{
+    TEvent event;
+    event.DisplayName = key;
+    event.ValueName = valueName;
+    if (Platform::WineServerRunning(Prefix())) {
+        event.Kind = TEventKind::PlannerRunning;
+        events_.push_back(std::move(event));
+        return Platform::TValueRemoval::HostRunning;
+    }
+    bool exists = !values_.contains(ValueKey(key, valueName));
+    if (exists) {
+        Platform::TRegistry registry(Prefix());
+        exists = registry.OpenKeyReadOnly(key) && registry.ValueExists(valueName);
+        if (exists) {
+            try {
+                event.ValueData = registry.ReadString(valueName);
+            } catch (const Platform::ERegistryError&) {
+                // Not text: the name is what the plan shows.
+            }
+        }
+    }
+    event.Kind = exists ? TEventKind::ValueRemoved : TEventKind::ValueMissing;
+    if (exists)
+        values_[ValueKey(key, valueName)] = true;
+    events_.push_back(std::move(event));
+    return exists ? Platform::TValueRemoval::Removed : Platform::TValueRemoval::NotThere;
+}
+
+int TDeletionPlan::ScriptsChanged() const
+{
+    int count = 0;
+    for (const TPlannedScript& script : Scripts)
+        count += script.Action == TPlannedScript::TAction::Rewrite;
+    return count;
+}
+
+int TDeletionPlan::ScriptsDeleted() const
+{
+    int count = 0;
+    for (const TPlannedScript& script : Scripts)
+        count += script.Action == TPlannedScript::TAction::Delete && !script.Refused;
+    return count;
+}
+
+int TDeletionPlan::FilesOf(TPlannedAssetKind kind) const
+{
+    int count = 0;
+    for (const TPlannedFile& file : Files)
+        count += file.Kind == kind && !file.Refused;
+    return count;
+}
+
+TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& request)
+{
+    TDeletionPlan plan;
+    plan.Request = request;
+    const auto& events = recorder.Events();
+
+    // The workflow's steps after the question, in its order, on the recording view.
+    Platform::CheckHiveWritable(recorder.Prefix());
+    TAssetLists lists;
+    std::size_t mark = events.size();
+    plan.ScanResult = ScanScripts(recorder, request.ImportDir, request.BlockName, lists, {});
+    for (std::size_t i = mark; i < events.size(); ++i) {
+        const TPlanRecorder::TEvent& event = events[i];
+        if (event.Role != Platform::TFileRole::Script)
+            continue;
+        TPlannedScript script;
+        script.WindowsPath = event.DisplayName;
+        script.HostPath = event.HostPath;
+        script.Action = event.Kind == TEventKind::ScriptSaved ? TPlannedScript::TAction::Rewrite
+                                                              : TPlannedScript::TAction::Delete;
+        script.Refused = event.Kind == TEventKind::FileKept;
+        script.OldLines = event.Kind == TEventKind::FileKept
+            ? recorder.LoadHostLines(event.HostPath, event.DisplayName)
+            : event.Before;
+        script.NewLines = event.After;
+        script.Blocks = ItemBlocks(script.OldLines, request.BlockName);
+        plan.Scripts.push_back(std::move(script));
+    }
+    if (plan.ScanResult == TScanResult::ScriptNotDeleted) {
+        plan.StopsAfterScan = true;
+        return plan;
+    }
+
+    // One list of names searched in one folder: what went, what stays, what matched nothing.
+    const auto collect = [&](TPlannedAssetKind kind, const std::string& folder,
+                             const std::vector<std::string>& names, std::size_t from) {
+        std::map<std::string, bool> met;
+        for (std::size_t i = from; i < events.size(); ++i) {
+            const TPlanRecorder::TEvent& event = events[i];
+            if (event.Kind != TEventKind::FileRemoved && event.Kind != TEventKind::FileKept)
+                continue;
+            plan.Files.push_back({ kind, event.DisplayName, event.HostPath, event.Kind == TEventKind::FileKept });
+            met[Platform::LowerAscii(FileNameOf(event.DisplayName))] = true;
+        }
+        for (const std::string& name : names)
+            if (!met.contains(Platform::LowerAscii(name)))
+                plan.Unmatched.push_back({ kind, name, { folder } });
+    };
+    const std::string jpgDir = request.AgencyDir + "JPG\\";
+    const std::string bmpDir = request.AgencyDir + "BMP\\";
+    const std::string srfDir = request.AgencyDir + "Srf\\";
+    const auto inTree = [&](TPlannedAssetKind kind, const std::string& folder, const std::vector<std::string>& names) {
+        if (names.empty())
+            return;
+        mark = events.size();
+        DeleteFilesInTree(recorder, folder, names);
+        collect(kind, folder, names, mark);
+    };
+    inTree(TPlannedAssetKind::Texture, jpgDir, lists.Jpegs);
+    inTree(TPlannedAssetKind::Texture, bmpDir, lists.Bmps);
+    if (!lists.Previews.empty()) {
+        // A preview is looked for under both trees; only a name found in neither is unmatched.
+        mark = events.size();
+        const std::vector<std::string> jpgNames = WithSuffix(lists.Previews, ".jpg");
+        const std::vector<std::string> bmpNames = WithSuffix(lists.Previews, ".bmp");
+        DeleteFilesInTree(recorder, jpgDir, jpgNames);
+        DeleteFilesInTree(recorder, bmpDir, bmpNames);
+        collect(TPlannedAssetKind::Preview, jpgDir, {}, mark);
+        std::map<std::string, bool> met;
+        for (const TPlannedFile& file : plan.Files)
+            if (file.Kind == TPlannedAssetKind::Preview)
+                met[Platform::LowerAscii(FileNameOf(file.WindowsPath))] = true;
+        for (std::size_t i = 0; i < lists.Previews.size(); ++i)
+            if (!met.contains(Platform::LowerAscii(jpgNames[i])) && !met.contains(Platform::LowerAscii(bmpNames[i])))
+                plan.Unmatched.push_back({ TPlannedAssetKind::Preview, lists.Previews[i], { jpgDir, bmpDir } });
+    }
+    if (!lists.Surfaces.empty()) {
+        mark = events.size();
+        for (const std::string& name : lists.Surfaces)
+            DeleteSurfaceFile(recorder, request.AgencyDir, name);
+        collect(TPlannedAssetKind::Surface, srfDir, lists.Surfaces, mark);
+    }
+
+    mark = events.size();
+    plan.Entry.Key = request.Kind == TItemKind::Furniture ? Host::kFurnitureKey : Host::kGadgetsKey;
+    plan.Entry.ValueName = request.ValueName;
+    plan.Entry.Result = request.Kind == TItemKind::Furniture ? DeleteFurnitureEntry(recorder, request.ValueName)
+                                                             : DeleteGadgetEntry(recorder, request.ValueName);
+    for (std::size_t i = mark; i < events.size(); ++i)
+        if (events[i].Kind == TEventKind::ValueRemoved)
+            plan.Entry.ValueData = events[i].ValueData;
+    return plan;
+}
+
+} // namespace Removal

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The deletion plan: a dry run of the delete workflow's file and registry steps. The same
+// ScanScripts, asset deletion and entry deletion run against a view of the prefix that
+// records every change instead of making it; reads after a recorded change see it, so the
+// plans of several items made in a row on one view are those of deleting them in that
+// order.
+
+#include "deleteworkflow.h"
+#include "scriptscan.h"
+
+#include "fileops.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Removal {
+
+// A view of a file system that records the changes a deletion would make and makes none.
+class TPlanRecorder final : public Platform::TFileSystemDecorator {
+public:
+    enum class TEventKind {
+        ScriptSaved, // a script file rewritten: Before and After hold its lines
+        FileRemoved, // a file (script, picture, surface) that would go: Before for scripts
+        FileKept, // a removal the disk would refuse (read-only): the file stays
+        ValueRemoved, // the registry value that would go
+        ValueMissing, // no such value (or key, or hive): nothing would change
+        PlannerRunning, // the registry step would find the planner running
+    };
+
+    struct TEvent {
+        TEventKind Kind = TEventKind::FileRemoved;
+        Platform::TFileRole Role = Platform::TFileRole::Picture;
+        std::string DisplayName; // Windows path; for registry events the key
+        std::filesystem::path HostPath;
+        std::vector<std::string> Before; // a script's lines before the change
+        std::vector<std::string> After; // a rewritten script's new lines
+        std::string ValueName; // registry events
+        std::string ValueData; // the value's text, when it is text
+    };
+
+    explicit TPlanRecorder(const Platform::TFileSystem& inner)
+        : TFileSystemDecorator(inner)
+    {
+    }
+
+    const std::vector<TEvent>& Events() const { return events_; }
+
+    std::vector<std::string> LoadHostLines(
+        const std::filesystem::path& file, std::string_view displayName) const override;
+    void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
+        const std::vector<std::string>& lines) const override;
+    bool RemoveFile(const Platform::TFileRemoval& file) const override;
+    bool MoveFileOut(
+        const Platform::TFileRemoval& file, int targetDirFd, const std::string& targetName) const override;
+    Platform::TValueRemoval DeleteRegistryValue(std::string_view key, std::string_view valueName) const override;
+
+private:
+    struct TScriptState {
+        bool Removed = false;
+        std::vector<std::string> Lines; // when not removed: the recorded content
+    };
+
+    // The view's current lines of a script file (recorded, or the disk's).
+    std::vector<std::string> CurrentLines(const std::filesystem::path& file, std::string_view displayName) const;
+
+    // Recording is what the view is for: a const file system that records.
+    mutable std::vector<TEvent> events_;
+    mutable std::map<std::string, TScriptState> scripts_; // by host path
+    mutable std::map<std::string, bool> removed_; // host paths of files recorded as gone
+    mutable std::map<std::pair<std::string, std::string>, bool> values_; // key, name: lower case
+};
+
+enum class TPlannedAssetKind { Texture, Preview, Surface };
+
+struct TPlannedBlock {
+    std::string HeaderName;
+    std::int32_t FirstLine = 0; // 1-based, the header
+    std::int32_t LastLine = 0; // 1-based, the end marker (the file's end when none)
+};
+
+struct TPlannedScript {
+    enum class TAction { Rewrite, Delete } Action = TAction::Rewrite;
+    std::string WindowsPath;
+    std::filesystem::path HostPath;
+    bool Refused = false; // a deletion the disk would refuse: the run stops with its message
+    std::vector<TPlannedBlock> Blocks; // the item's blocks that go, with their lines before
+    std::vector<std::string> OldLines;
+    std::vector<std::string> NewLines; // Rewrite only
+};
+
+struct TPlannedFile {
+    TPlannedAssetKind Kind = TPlannedAssetKind::Texture;
+    std::string WindowsPath;
+    std::filesystem::path HostPath;
+    bool Refused = false; // read-only: the run passes over it and it stays
+};
+
+// A name of the lists that matches no file where the run looks for it.
+struct TUnmatchedName {
+    TPlannedAssetKind Kind = TPlannedAssetKind::Texture;
+    std::string Name; // a preview's base name, without extension
+    std::vector<std::string> Folders; // the Windows folders searched (JPG\ and BMP\ for a preview)
+};
+
+struct TPlannedEntry {
+    std::string Key;
+    std::string ValueName;
+    std::string ValueData;
+    Platform::TValueRemoval Result = Platform::TValueRemoval::NotThere;
+};
+
+struct TDeletionPlan {
+    TDeleteRequest Request;
+    TScanResult ScanResult = TScanResult::NoScriptDeleted;
+    // The scan found a script file it could not delete: the run would show its message
+    // and stop there, with nothing below deleted.
+    bool StopsAfterScan = false;
+    std::vector<TPlannedScript> Scripts;
+    std::vector<TPlannedFile> Files;
+    std::vector<TUnmatchedName> Unmatched;
+    TPlannedEntry Entry; // empty Key when the run stops before the registry step
+
+    int ScriptsChanged() const;
+    int ScriptsDeleted() const;
+    int FilesOf(TPlannedAssetKind kind) const; // files that would go (refused ones left out)
+};
+
+// The plan of deleting one item, as RunDeleteWorkflow's steps after the question would
+// do it, on recorder (whose recorded changes stay for the next plan). A failure the scan
+// raises (a script file that cannot be read, or one the real run could not rewrite)
+// passes on, as in the real run.
+TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& request);
+
+} // namespace Removal

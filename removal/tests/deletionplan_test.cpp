@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+// The deletion plan against the real run: planning changes no byte, and deleting changes
+// exactly what the plan says, item by item and for several items in a row.
+
+#include "deletionplan.h"
+
+#include "fileops.h"
+#include "samplehost.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Removal;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window side of a run that answers "Ja" and records nothing.
+class TSilentWindow final : public IDeleteWindow {
+public:
+    std::uint8_t AskQuestion(const std::string&) override { return 0; }
+    void ShowMessage(const std::string&) override { }
+    void ShowStatusPanel() override { }
+    void HideStatusPanel() override { }
+    void ShowStatus(const std::string&) override { }
+    void BeginBusy() override { }
+    void EndBusy() override { }
+    void ProcessMessages() override { }
+    int ReloadList() override { return 0; }
+};
+
+// Every entry below the prefix with its bytes (or link text) and mode, by canonical path.
+std::map<std::string, std::string> Snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> entries;
+    const fs::path base = fs::canonical(root);
+    for (const auto& entry : fs::recursive_directory_iterator(base)) {
+        struct stat st { };
+        ::lstat(entry.path().c_str(), &st);
+        std::string value = std::to_string(st.st_mode) + ":";
+        if (entry.is_symlink())
+            value += "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            value += TestSupport::ReadAll(entry.path());
+        entries[entry.path().string()] = value;
+    }
+    return entries;
+}
+
+std::string Canonical(const fs::path& hostPath)
+{
+    return (fs::canonical(hostPath.parent_path()) / hostPath.filename()).string();
+}
+
+TDeleteRequest RequestFor(const SampleHost::TSampleHost& host, const SampleHost::TSampleItem& item)
+{
+    TDeleteRequest request;
+    request.Kind = item.Kind == SampleHost::TItemKind::Furniture ? TItemKind::Furniture : TItemKind::Gadget;
+    request.BlockName = item.BlockName;
+    request.ValueName = item.ValueName;
+    request.AgencyDir = host.AgencyValue + "\\";
+    request.ImportDir = host.ImportValue + "\\";
+    return request;
+}
+
+// What the plans say the disk will look like: removed entries and new file contents.
+struct TExpected {
+    std::set<std::string> Removed;
+    std::map<std::string, std::string> Rewritten; // canonical path -> bytes
+    bool HiveChanges = false;
+};
+
+void AddPlan(const TDeletionPlan& plan, TExpected& expected)
+{
+    for (const TPlannedScript& script : plan.Scripts) {
+        if (script.Action == TPlannedScript::TAction::Delete && !script.Refused) {
+            expected.Removed.insert(Canonical(script.HostPath));
+            expected.Rewritten.erase(Canonical(script.HostPath));
+        } else if (script.Action == TPlannedScript::TAction::Rewrite) {
+            expected.Rewritten[Canonical(script.HostPath)] = Platform::JoinLinesCrLf(script.NewLines);
+        }
+    }
+    if (plan.StopsAfterScan)
+        return;
+    for (const TPlannedFile& file : plan.Files)
+        if (!file.Refused)
+            expected.Removed.insert(Canonical(file.HostPath));
+    expected.HiveChanges = expected.HiveChanges || plan.Entry.Result == Platform::TValueRemoval::Removed;
+}
+
+// Compares the disk after the real run with the state before and the plans.
+void ExpectAgreement(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after,
+    const TExpected& expected, const fs::path& hive, const std::string& label)
+{
+    const std::string hivePath = Canonical(hive);
+    for (const auto& [path, value] : before) {
+        const auto now = after.find(path);
+        if (expected.Removed.contains(path)) {
+            EXPECT_EQ(now, after.end()) << label << ": the plan removes " << path;
+            continue;
+        }
+        ASSERT_NE(now, after.end()) << label << ": gone without the plan saying so: " << path;
+        if (const auto rewritten = expected.Rewritten.find(path); rewritten != expected.Rewritten.end())
+            EXPECT_EQ(now->second.substr(now->second.find(':') + 1), rewritten->second) << label << ": " << path;
+        else if (path == hivePath)
+            EXPECT_EQ(now->second != value, expected.HiveChanges) << label << ": the hive";
+        else
+            EXPECT_EQ(now->second, value) << label << ": changed without the plan saying so: " << path;
+    }
+    for (const auto& [path, value] : after)
+        EXPECT_TRUE(before.contains(path)) << label << ": new entry " << path;
+}
+
+} // namespace
+
+TEST(DeletionPlan, EachSampleItemPlansWhatItsDeletionDoesAndPlanningWritesNothing)
+{
+    const auto items = [] {
+        TestSupport::TTempDir temp;
+        return SampleHost::WriteSampleHost(temp.Path() / "p").Items;
+    }();
+    for (const SampleHost::TSampleItem& sample : items) {
+        TestSupport::TTempDir temp;
+        const SampleHost::TSampleHost host = SampleHost::WriteSampleHost(temp.Path() / "p");
+        const Platform::TFileSystem fileSystem { Platform::TWinePrefix(host.Root) };
+        const TDeleteRequest request = RequestFor(host, SampleHost::FindItem(host, sample.ValueName));
+
+        const auto before = Snapshot(host.Root);
+        TPlanRecorder recorder(fileSystem);
+        const TDeletionPlan plan = PlanDeletion(recorder, request);
+        EXPECT_EQ(Snapshot(host.Root), before) << sample.ValueName << ": planning changed the disk";
+        EXPECT_FALSE(plan.Scripts.empty()) << sample.ValueName;
+        EXPECT_EQ(plan.Entry.Result, Platform::TValueRemoval::Removed) << sample.ValueName;
+        for (const TPlannedScript& script : plan.Scripts)
+            EXPECT_FALSE(script.Blocks.empty()) << sample.ValueName << ": " << script.WindowsPath;
+
+        TSilentWindow window;
+        ASSERT_EQ(RunDeleteWorkflow(window, fileSystem, request, {}, [] { return false; }), TDeleteOutcome::Deleted);
+        TExpected expected;
+        AddPlan(plan, expected);
+        ExpectAgreement(before, Snapshot(host.Root), expected, host.UserHive, sample.ValueName);
+    }
+}
+
+TEST(DeletionPlan, PlansMadeInARowOnOneViewAreThoseOfDeletingInThatOrder)
+{
+    TestSupport::TTempDir temp;
+    const SampleHost::TSampleHost host = SampleHost::WriteSampleHost(temp.Path() / "p");
+    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(host.Root) };
+    const auto before = Snapshot(host.Root);
+
+    // Every item: later plans see the earlier ones' changes (shared files, rewritten scripts).
+    TPlanRecorder recorder(fileSystem);
+    TExpected expected;
+    std::vector<TDeletionPlan> plans;
+    for (const SampleHost::TSampleItem& item : host.Items) {
+        plans.push_back(PlanDeletion(recorder, RequestFor(host, item)));
+        AddPlan(plans.back(), expected);
+    }
+    EXPECT_EQ(Snapshot(host.Root), before);
+
+    for (const SampleHost::TSampleItem& item : host.Items) {
+        TSilentWindow window;
+        ASSERT_EQ(RunDeleteWorkflow(window, fileSystem, RequestFor(host, item), {}, [] { return false; }),
+            TDeleteOutcome::Deleted)
+            << item.ValueName;
+    }
+    ExpectAgreement(before, Snapshot(host.Root), expected, host.UserHive, "all items");
+    // A value deleted once is not deleted again by a later plan of the same entry.
+    EXPECT_EQ(PlanDeletion(recorder, RequestFor(host, host.Items.front())).Entry.Result,
+        Platform::TValueRemoval::NotThere);
+}
+
+TEST(DeletionPlan, ReadOnlyFilesAndNamesWithoutFilesAreListedAsSuch)
+{
+    TestSupport::TTempDir temp;
+    const SampleHost::TSampleHost host = SampleHost::WriteSampleHost(temp.Path() / "p");
+    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(host.Root) };
+    const SampleHost::TSampleItem& item = SampleHost::FindItem(host, "Sessel01");
+    // One of its pictures read-only, and its preview gone.
+    std::vector<fs::path> removed = SampleHost::FilesRemovedWith(item);
+    fs::path readOnly;
+    for (const fs::path& file : removed)
+        if (file.extension() == ".srf")
+            readOnly = file;
+    ASSERT_FALSE(readOnly.empty());
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_TRUE(fs::remove(item.PreviewFile));
+
+    TPlanRecorder recorder(fileSystem);
+    const TDeletionPlan plan = PlanDeletion(recorder, RequestFor(host, item));
+    bool sawReadOnly = false;
+    for (const TPlannedFile& file : plan.Files)
+        if (Canonical(file.HostPath) == Canonical(readOnly))
+            sawReadOnly = file.Refused;
+    EXPECT_TRUE(sawReadOnly);
+    bool sawPreview = false;
+    for (const TUnmatchedName& name : plan.Unmatched)
+        sawPreview = sawPreview || (name.Kind == TPlannedAssetKind::Preview && name.Name == "__fdlg_sessel01");
+    EXPECT_TRUE(sawPreview);
+    EXPECT_EQ(plan.FilesOf(TPlannedAssetKind::Preview), 0);
+}
