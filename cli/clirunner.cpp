@@ -8,6 +8,7 @@
 #include "itemreport.h"
 #include "itemresolver.h"
 #include "output.h"
+#include "plancommand.h"
 #include "prefixchoice.h"
 #include "prefixescommand.h"
 #include "previewindex.h"
@@ -45,6 +46,11 @@ Commands:
   show ITEM                     the item's blocks (script file, line range), each
                                 texture and surface name with the other blocks that
                                 use it, the preview files found
+  plan ITEM... [--diff]         what deleting the items in that order would do:
+                                script files rewritten (blocks, lines) or deleted,
+                                each texture, preview and surface file, names that
+                                match no file, the registry value; --diff adds a
+                                unified diff of each script change. Changes nothing
   delete ITEM... [--yes]        deletes the items in order with the window's steps,
                                 printing each step; asks once on a terminal unless
                                 --yes (without a terminal --yes is required); refuses
@@ -200,9 +206,11 @@ int Run(const QStringList& arguments, TConsole& console)
     const QCommandLineOption furnitureOption("furniture", "list: furniture only.");
     const QCommandLineOption gadgetsOption("gadgets", "list: gadgets only.");
     const QCommandLineOption yesOption("yes", "delete: delete without asking.");
-    parser.addOptions(
-        { helpOption, versionOption, prefixOption, jsonOption, furnitureOption, gadgetsOption, yesOption });
-    parser.addPositionalArgument("command", "list, show, delete, audit or prefixes.", "COMMAND [ITEM...]");
+    const QCommandLineOption diffOption("diff", "plan: add a unified diff of each script change.");
+    parser.addOptions({ helpOption, versionOption, prefixOption, jsonOption, furnitureOption, gadgetsOption,
+        yesOption, diffOption });
+    parser.addPositionalArgument(
+        "command", "list, show, plan, delete, audit or prefixes.", "COMMAND [ITEM...]");
 
     const bool parsed = parser.parse(arguments);
     TReporter reporter(console, parsed && parser.isSet(jsonOption));
@@ -227,6 +235,8 @@ int Run(const QStringList& arguments, TConsole& console)
         return usage("--furniture and --gadgets belong to the list command");
     if (parser.isSet(yesOption) && command != "delete")
         return usage("--yes belongs to the delete command");
+    if (parser.isSet(diffOption) && command != "plan")
+        return usage("--diff belongs to the plan command");
     if (command == "list") {
         if (!positional.isEmpty())
             return usage("list takes no ITEM");
@@ -235,9 +245,9 @@ int Run(const QStringList& arguments, TConsole& console)
     } else if (command == "show") {
         if (positional.size() != 1)
             return usage("show takes exactly one ITEM");
-    } else if (command == "delete") {
+    } else if (command == "delete" || command == "plan") {
         if (positional.isEmpty())
-            return usage("delete needs at least one ITEM");
+            return usage(Platform::FromQString(command) + " needs at least one ITEM");
     } else if (command == "audit") {
         if (!positional.isEmpty())
             return usage("audit takes no ITEM");
@@ -276,6 +286,8 @@ int Run(const QStringList& arguments, TConsole& console)
         const auto items = ResolveAll(installation, positional, reporter);
         if (!items)
             return kExitUsage;
+        if (command == "plan")
+            return PlanCommand(installation, *items, parser.isSet(diffOption), reporter);
         if (command == "delete")
             return DeleteCommand(installation, *items, parser.isSet(yesOption), reporter);
         return ShowCommand(installation, items->front(), reporter);

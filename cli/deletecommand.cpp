@@ -4,6 +4,7 @@
 #include "consolewindow.h"
 #include "exitcodes.h"
 #include "output.h"
+#include "plancommand.h"
 
 #include "deleteworkflow.h"
 #include "texts.h"
@@ -67,9 +68,11 @@ bool IsYes(std::string answer)
     return answer == "j" || answer == "ja" || answer == "y" || answer == "yes";
 }
 
-// The one question for the whole command; true when answered yes.
-bool Confirm(const std::vector<TListedItem>& items, TReporter& reporter)
+// The one question for the whole command, below each item and what its deletion will
+// change and delete; true when answered yes.
+bool Confirm(const TInstallation& installation, const std::vector<TListedItem>& items, TReporter& reporter)
 {
+    const std::vector<Removal::TDeletionPlan> plans = PlanItems(installation, items);
     std::string question;
     if (items.size() == 1) {
         question = Txt(items.front().Kind == TKind::Furniture ? Texts::TxtAskDeleteFurniture
@@ -80,8 +83,9 @@ bool Confirm(const std::vector<TListedItem>& items, TReporter& reporter)
             text, sizeof text, Txt(Texts::TxtAskDeleteItems).c_str(), static_cast<int>(items.size()));
         question = text;
     }
-    for (const TListedItem& item : items)
-        reporter.Err() << "  " << ItemLine(item) << '\n';
+    for (std::size_t i = 0; i < items.size(); ++i)
+        reporter.Err() << "  " << ItemLine(items[i]) << "\n    "
+                       << Shown(Texts::DeletionSummary(CountsOf(plans[i]))) << '\n';
     reporter.Err() << Shown(question) << ' ' << Shown(Txt(Texts::TxtAnswerHint)) << ' ' << std::flush;
     const std::optional<std::string> answer = reporter.Console().ReadLine();
     if (!answer)
@@ -100,7 +104,7 @@ int DeleteCommand(
         if (!reporter.Console().Interactive)
             return reporter.Fail(kExitUsage,
                 "standard input is not a terminal: nothing deleted; add --yes to delete without a question");
-        if (!Confirm(items, reporter)) {
+        if (!Confirm(installation, items, reporter)) {
             if (reporter.Json())
                 reporter.Document(QJsonObject { { "deleted", QJsonArray() }, { "declined", true } });
             return kExitNotDone;

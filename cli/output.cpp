@@ -7,14 +7,14 @@
 
 namespace Cli {
 
-std::string Shown(std::string_view cp1252)
+std::string Shown(std::string_view cp1252, bool keepTabs)
 {
     std::string shown;
     shown.reserve(cp1252.size());
     for (const char c : cp1252) {
         const auto byte = static_cast<unsigned char>(c);
         const char32_t code = Platform::Cp1252ToUnicode(byte);
-        if (code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0)) {
+        if ((code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0)) || (keepTabs && byte == '\t')) {
             shown += Platform::Cp1252ToUtf8(std::string_view(&c, 1));
             continue;
         }

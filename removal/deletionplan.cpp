@@ -74,8 +74,8 @@ std::vector<std::string> TPlanRecorder::LoadHostLines(
     return CurrentLines(file, displayName);
 }
 
-void TPlanRecorder::SaveHostLines(
-    const std::filesystem::path& file, std::string_view displayName, const std::vector<std::string>& lines) const
+void TPlanRecorder::SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
+    const std::vector<std::string>& lines) const
 {
     // The real save refuses a read-only file before it writes anything.
     struct stat st { };
@@ -129,7 +129,8 @@ bool TPlanRecorder::MoveFileOut(const Platform::TFileRemoval& file, int, const s
     return RemoveFile(file);
 }
 
-Platform::TValueRemoval TPlanRecorder::DeleteRegistryValue(std::string_view key, std::string_view valueName) const
+Platform::TValueRemoval TPlanRecorder::DeleteRegistryValue(
+    std::string_view key, std::string_view valueName) const
 {
     TEvent event;
     event.DisplayName = key;
@@ -223,7 +224,8 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
             const TPlanRecorder::TEvent& event = events[i];
             if (event.Kind != TEventKind::FileRemoved && event.Kind != TEventKind::FileKept)
                 continue;
-            plan.Files.push_back({ kind, event.DisplayName, event.HostPath, event.Kind == TEventKind::FileKept });
+            plan.Files.push_back(
+                { kind, event.DisplayName, event.HostPath, event.Kind == TEventKind::FileKept });
             met[Platform::LowerAscii(FileNameOf(event.DisplayName))] = true;
         }
         for (const std::string& name : names)
@@ -233,13 +235,14 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
     const std::string jpgDir = request.AgencyDir + "JPG\\";
     const std::string bmpDir = request.AgencyDir + "BMP\\";
     const std::string srfDir = request.AgencyDir + "Srf\\";
-    const auto inTree = [&](TPlannedAssetKind kind, const std::string& folder, const std::vector<std::string>& names) {
-        if (names.empty())
-            return;
-        mark = events.size();
-        DeleteFilesInTree(recorder, folder, names);
-        collect(kind, folder, names, mark);
-    };
+    const auto inTree
+        = [&](TPlannedAssetKind kind, const std::string& folder, const std::vector<std::string>& names) {
+              if (names.empty())
+                  return;
+              mark = events.size();
+              DeleteFilesInTree(recorder, folder, names);
+              collect(kind, folder, names, mark);
+          };
     inTree(TPlannedAssetKind::Texture, jpgDir, lists.Jpegs);
     inTree(TPlannedAssetKind::Texture, bmpDir, lists.Bmps);
     if (!lists.Previews.empty()) {
@@ -255,8 +258,10 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
             if (file.Kind == TPlannedAssetKind::Preview)
                 met[Platform::LowerAscii(FileNameOf(file.WindowsPath))] = true;
         for (std::size_t i = 0; i < lists.Previews.size(); ++i)
-            if (!met.contains(Platform::LowerAscii(jpgNames[i])) && !met.contains(Platform::LowerAscii(bmpNames[i])))
-                plan.Unmatched.push_back({ TPlannedAssetKind::Preview, lists.Previews[i], { jpgDir, bmpDir } });
+            if (!met.contains(Platform::LowerAscii(jpgNames[i]))
+                && !met.contains(Platform::LowerAscii(bmpNames[i])))
+                plan.Unmatched.push_back(
+                    { TPlannedAssetKind::Preview, lists.Previews[i], { jpgDir, bmpDir } });
     }
     if (!lists.Surfaces.empty()) {
         mark = events.size();
@@ -268,8 +273,9 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
     mark = events.size();
     plan.Entry.Key = request.Kind == TItemKind::Furniture ? Host::kFurnitureKey : Host::kGadgetsKey;
     plan.Entry.ValueName = request.ValueName;
-    plan.Entry.Result = request.Kind == TItemKind::Furniture ? DeleteFurnitureEntry(recorder, request.ValueName)
-                                                             : DeleteGadgetEntry(recorder, request.ValueName);
+    plan.Entry.Result = request.Kind == TItemKind::Furniture
+        ? DeleteFurnitureEntry(recorder, request.ValueName)
+        : DeleteGadgetEntry(recorder, request.ValueName);
     for (std::size_t i = mark; i < events.size(); ++i)
         if (events[i].Kind == TEventKind::ValueRemoved)
             plan.Entry.ValueData = events[i].ValueData;

@@ -56,7 +56,8 @@ public:
     bool RemoveFile(const Platform::TFileRemoval& file) const override;
     bool MoveFileOut(
         const Platform::TFileRemoval& file, int targetDirFd, const std::string& targetName) const override;
-    Platform::TValueRemoval DeleteRegistryValue(std::string_view key, std::string_view valueName) const override;
+    Platform::TValueRemoval DeleteRegistryValue(
+        std::string_view key, std::string_view valueName) const override;
 
 private:
     struct TScriptState {
@@ -65,7 +66,8 @@ private:
     };
 
     // The view's current lines of a script file (recorded, or the disk's).
-    std::vector<std::string> CurrentLines(const std::filesystem::path& file, std::string_view displayName) const;
+    std::vector<std::string> CurrentLines(
+        const std::filesystem::path& file, std::string_view displayName) const;
 
     // Recording is what the view is for: a const file system that records.
     mutable std::vector<TEvent> events_;

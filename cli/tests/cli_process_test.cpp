@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -55,6 +57,53 @@ TRun RunCli(const QStringList& arguments, const QStringList& env = {})
     run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.Out = process.readAllStandardOutput().toStdString();
     run.Err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+// Runs the program with standard input on a terminal that answers with input; standard
+// output and error are pipes.
+TRun RunOnTerminal(
+    const std::vector<std::string>& arguments, const std::string& input, const char* lang = "C.UTF-8")
+{
+    TRun run;
+    int master = -1;
+    int slave = -1;
+    int out[2];
+    int err[2];
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0)
+        return run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        ::setenv("LANG", lang, 1);
+        for (const char* name : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "WINEPREFIX" })
+            ::unsetenv(name);
+        std::vector<char*> argv { const_cast<char*>(ZORVIK_CLI) };
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(ZORVIK_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (::write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        ADD_FAILURE() << "cannot answer";
+    // The outputs are small; one reader after the other is enough.
+    char buffer[4096];
+    for (const auto& [fd, text] : { std::pair { out[0], &run.Out }, std::pair { err[0], &run.Err } }) {
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            text->append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
@@ -306,6 +355,64 @@ TEST_F(CliProcess, DeleteWithYesRemovesTheItemsInOrderAndPrintsEachStep)
     EXPECT_EQ(list.Out.find("\tSessel01\t"), std::string::npos);
     EXPECT_EQ(list.Out.find("\tUhr\t"), std::string::npos);
     EXPECT_NE(list.Out.find("\tBett\t"), std::string::npos);
+}
+
+TEST_F(CliProcess, DeleteOnATerminalShowsWhatWillGoAndAsksOnce)
+{
+    const std::string prefix = host_.Root.string();
+    const auto before = Snapshot(host_.Root);
+    const TRun declined = RunOnTerminal({ "--prefix", prefix, "delete", "Sessel01", "Uhr" }, "n\n");
+    EXPECT_EQ(declined.ExitCode, 1);
+    EXPECT_NE(
+        declined.Err.find("  furniture\tSessel01\t\"Sessel \xc3\x84\"\n    1 uni-file, 2 textures, 1 preview "
+                          "image and 1 surface file will be deleted.\n"),
+        std::string::npos)
+        << declined.Err;
+    EXPECT_NE(declined.Err.find("Do you really want to delete these 2 items? [y/N]"), std::string::npos)
+        << declined.Err;
+    EXPECT_EQ(Snapshot(host_.Root), before) << "answered no";
+
+    const TRun accepted = RunOnTerminal({ "--prefix", prefix, "delete", "Sessel01" }, "ja\n", "de_DE.UTF-8");
+    EXPECT_EQ(accepted.ExitCode, 0) << accepted.Err;
+    EXPECT_NE(accepted.Err.find("Wollen Sie dieses M\xc3\xb6"
+                                "bel wirklich l\xc3\xb6schen? [j/N]"),
+        std::string::npos)
+        << accepted.Err;
+    EXPECT_NE(accepted.Err.find("Suche Uni-Datei ..."), std::string::npos) << accepted.Err;
+    EXPECT_EQ(accepted.Out, "deleted\tfurniture\tSessel01\n");
+}
+
+TEST_F(CliProcess, PlanChangesNothingAndTellsWhatWillGo)
+{
+    const auto before = Snapshot(host_.Root);
+    const TRun text = Cli({ "plan", "Tisch01:2", "Stuhl02", "--diff" });
+    ASSERT_EQ(text.ExitCode, 0) << text.Err;
+    for (const char* part :
+        { "furniture\tTisch01:2\t\"Tisch\"\n  "
+          "rewrite\tC:\\Programme\\Plansmith\\Import\\Ostrel{Moebel}.uni\tfurntisch01 4-10\n",
+            "  surface\tC:\\Programme\\Plansmith\\Agency\\Srf\\glas.srf\t",
+            "  registry\tSoftware\\vinta\\Plansmith\\1.0\\FurnitureK2\tTisch01:2\tremoved\n",
+            "  1 uni-file will be changed; 3 textures, 1 preview image and 1 surface file will be deleted.\n",
+            "--- a/C:\\Programme\\Plansmith\\Import\\Ostrel{Moebel}.uni\n",
+            "-function furnTisch01 (px, py, pz, rot)\n",
+            // The second plan sees the first one's change: the table's block is gone already.
+            "furniture\tStuhl02\t\"St\xc3\xbchle\"\n  "
+            "rewrite\tC:\\Programme\\Plansmith\\Import\\Ostrel{Moebel}.uni\tfurnstuhl02 10-15\n" })
+        EXPECT_NE(text.Out.find(part), std::string::npos) << part << "\n" << text.Out;
+
+    const TRun json = Cli({ "plan", "Sessel01", "--json" });
+    ASSERT_EQ(json.ExitCode, 0) << json.Err;
+    const QJsonObject plan = json.Json()["plans"].toArray().first().toObject();
+    const QJsonObject script = plan["scripts"].toArray().first().toObject();
+    EXPECT_EQ(script["action"].toString(), "delete");
+    EXPECT_EQ(script["path"].toString(), "C:\\Programme\\Plansmith\\Import\\Ostrel{Sessel}.uni");
+    EXPECT_EQ(plan["files"].toArray().size(), 4);
+    EXPECT_EQ(plan["registry"].toObject()["result"].toString(), "removed");
+    EXPECT_EQ(plan["registry"].toObject()["valueData"].toString(), "Sessel \u00c4");
+    EXPECT_EQ(Snapshot(host_.Root), before) << "planning changed the prefix";
+
+    EXPECT_EQ(Cli({ "plan" }).ExitCode, 2);
+    EXPECT_EQ(Cli({ "list", "--diff" }).ExitCode, 2);
 }
 
 TEST(CliPrefix, NoInstallationAndWhereThePrefixComesFrom)

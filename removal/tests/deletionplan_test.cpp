@@ -98,8 +98,9 @@ void AddPlan(const TDeletionPlan& plan, TExpected& expected)
 }
 
 // Compares the disk after the real run with the state before and the plans.
-void ExpectAgreement(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after,
-    const TExpected& expected, const fs::path& hive, const std::string& label)
+void ExpectAgreement(const std::map<std::string, std::string>& before,
+    const std::map<std::string, std::string>& after, const TExpected& expected, const fs::path& hive,
+    const std::string& label)
 {
     const std::string hivePath = Canonical(hive);
     for (const auto& [path, value] : before) {
@@ -110,7 +111,8 @@ void ExpectAgreement(const std::map<std::string, std::string>& before, const std
         }
         ASSERT_NE(now, after.end()) << label << ": gone without the plan saying so: " << path;
         if (const auto rewritten = expected.Rewritten.find(path); rewritten != expected.Rewritten.end())
-            EXPECT_EQ(now->second.substr(now->second.find(':') + 1), rewritten->second) << label << ": " << path;
+            EXPECT_EQ(now->second.substr(now->second.find(':') + 1), rewritten->second)
+                << label << ": " << path;
         else if (path == hivePath)
             EXPECT_EQ(now->second != value, expected.HiveChanges) << label << ": the hive";
         else
@@ -144,7 +146,8 @@ TEST(DeletionPlan, EachSampleItemPlansWhatItsDeletionDoesAndPlanningWritesNothin
             EXPECT_FALSE(script.Blocks.empty()) << sample.ValueName << ": " << script.WindowsPath;
 
         TSilentWindow window;
-        ASSERT_EQ(RunDeleteWorkflow(window, fileSystem, request, {}, [] { return false; }), TDeleteOutcome::Deleted);
+        ASSERT_EQ(RunDeleteWorkflow(window, fileSystem, request, {}, [] { return false; }),
+            TDeleteOutcome::Deleted);
         TExpected expected;
         AddPlan(plan, expected);
         ExpectAgreement(before, Snapshot(host.Root), expected, host.UserHive, sample.ValueName);
@@ -205,7 +208,8 @@ TEST(DeletionPlan, ReadOnlyFilesAndNamesWithoutFilesAreListedAsSuch)
     EXPECT_TRUE(sawReadOnly);
     bool sawPreview = false;
     for (const TUnmatchedName& name : plan.Unmatched)
-        sawPreview = sawPreview || (name.Kind == TPlannedAssetKind::Preview && name.Name == "__fdlg_sessel01");
+        sawPreview
+            = sawPreview || (name.Kind == TPlannedAssetKind::Preview && name.Name == "__fdlg_sessel01");
     EXPECT_TRUE(sawPreview);
     EXPECT_EQ(plan.FilesOf(TPlannedAssetKind::Preview), 0);
 }

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: MIT
+#include "plancommand.h"
+
+#include "exitcodes.h"
+#include "output.h"
+#include "unifieddiff.h"
+
+#include "texts.h"
+
+#include <QJsonArray>
+
+namespace Cli {
+
+namespace {
+
+using Removal::TPlannedAssetKind;
+using Removal::TPlannedScript;
+
+const char* AssetKindName(TPlannedAssetKind kind)
+{
+    switch (kind) {
+    case TPlannedAssetKind::Texture:
+        return "texture";
+    case TPlannedAssetKind::Preview:
+        return "preview";
+    case TPlannedAssetKind::Surface:
+        break;
+    }
+    return "surface";
+}
+
+const char* EntryResultName(Platform::TValueRemoval result)
+{
+    switch (result) {
+    case Platform::TValueRemoval::Removed:
+        return "removed";
+    case Platform::TValueRemoval::HostRunning:
+        return "planner-running";
+    case Platform::TValueRemoval::NotThere:
+        break;
+    }
+    return "not-there";
+}
+
+std::string ScriptDiff(const TPlannedScript& script)
+{
+    std::vector<std::string> oldLines;
+    std::vector<std::string> newLines;
+    for (const std::string& line : script.OldLines)
+        oldLines.push_back(Shown(line, true));
+    if (script.Action == TPlannedScript::TAction::Rewrite)
+        for (const std::string& line : script.NewLines)
+            newLines.push_back(Shown(line, true));
+    const std::string path = Shown(script.WindowsPath);
+    return UnifiedDiff(oldLines, newLines, "a/" + path,
+        script.Action == TPlannedScript::TAction::Rewrite ? "b/" + path : std::string("/dev/null"));
+}
+
+std::string BlocksText(const TPlannedScript& script)
+{
+    std::string text;
+    for (const Removal::TPlannedBlock& block : script.Blocks) {
+        if (!text.empty())
+            text += ", ";
+        text += Shown(block.HeaderName) + " " + std::to_string(block.FirstLine) + "-"
+            + std::to_string(block.LastLine);
+    }
+    return text;
+}
+
+QJsonObject PlanJson(const Removal::TDeletionPlan& plan, const TListedItem& item, bool diff)
+{
+    QJsonArray scripts;
+    for (const TPlannedScript& script : plan.Scripts) {
+        QJsonArray blocks;
+        for (const Removal::TPlannedBlock& block : script.Blocks)
+            blocks.append(QJsonObject { { "block", JsonText(block.HeaderName) },
+                { "firstLine", block.FirstLine }, { "lastLine", block.LastLine } });
+        QJsonObject entry { { "path", JsonText(script.WindowsPath) },
+            { "hostPath", QString::fromStdString(script.HostPath.string()) },
+            { "action", script.Action == TPlannedScript::TAction::Rewrite ? "rewrite" : "delete" },
+            { "refused", script.Refused }, { "blocks", blocks } };
+        if (diff)
+            entry["diff"] = QString::fromStdString(ScriptDiff(script));
+        scripts.append(entry);
+    }
+    QJsonArray files;
+    for (const Removal::TPlannedFile& file : plan.Files)
+        files.append(QJsonObject { { "kind", AssetKindName(file.Kind) },
+            { "path", JsonText(file.WindowsPath) },
+            { "hostPath", QString::fromStdString(file.HostPath.string()) }, { "refused", file.Refused } });
+    QJsonArray unmatched;
+    for (const Removal::TUnmatchedName& name : plan.Unmatched) {
+        QJsonArray folders;
+        for (const std::string& folder : name.Folders)
+            folders.append(JsonText(folder));
+        unmatched.append(QJsonObject {
+            { "kind", AssetKindName(name.Kind) }, { "name", JsonText(name.Name) }, { "folders", folders } });
+    }
+    QJsonObject document = ItemJson(item);
+    document["stopsAfterScan"] = plan.StopsAfterScan;
+    document["scripts"] = scripts;
+    document["files"] = files;
+    document["unmatched"] = unmatched;
+    if (!plan.StopsAfterScan)
+        document["registry"] = QJsonObject { { "key", JsonText(plan.Entry.Key) },
+            { "valueName", JsonText(plan.Entry.ValueName) }, { "valueData", JsonText(plan.Entry.ValueData) },
+            { "result", EntryResultName(plan.Entry.Result) } };
+    document["summary"] = JsonText(Texts::DeletionSummary(CountsOf(plan)));
+    return document;
+}
+
+void PrintPlan(const Removal::TDeletionPlan& plan, const TListedItem& item, bool diff, std::ostream& out)
+{
+    out << ItemLine(item) << '\n';
+    for (const TPlannedScript& script : plan.Scripts) {
+        const char* action = script.Action == TPlannedScript::TAction::Rewrite ? "rewrite"
+            : script.Refused                                                   ? "delete-refused"
+                                                                               : "delete";
+        out << "  " << action << '\t' << Shown(script.WindowsPath) << '\t' << BlocksText(script) << '\n';
+    }
+    if (plan.StopsAfterScan) {
+        out << "  stop\t"
+            << Shown(Texts::Txt(item.Kind == TKind::Furniture ? Texts::TxtFurnitureNotDeleted
+                                                              : Texts::TxtGadgetNotDeleted))
+            << '\n';
+    } else {
+        for (const Removal::TPlannedFile& file : plan.Files)
+            out << "  " << AssetKindName(file.Kind) << (file.Refused ? "-refused" : "") << '\t'
+                << Shown(file.WindowsPath) << '\t' << Shown(file.HostPath.string()) << '\n';
+        for (const Removal::TUnmatchedName& name : plan.Unmatched) {
+            out << "  no-file\t" << AssetKindName(name.Kind) << '\t' << Shown(name.Name);
+            for (const std::string& folder : name.Folders)
+                out << '\t' << Shown(folder);
+            out << '\n';
+        }
+        out << "  registry\t" << Shown(plan.Entry.Key) << '\t' << Shown(plan.Entry.ValueName) << '\t'
+            << EntryResultName(plan.Entry.Result) << '\n';
+    }
+    out << "  " << Shown(Texts::DeletionSummary(CountsOf(plan))) << '\n';
+    if (diff)
+        for (const TPlannedScript& script : plan.Scripts)
+            out << ScriptDiff(script);
+}
+
+} // namespace
+
+Removal::TDeleteRequest RequestFor(const TInstallation& installation, const TListedItem& item)
+{
+    Removal::TDeleteRequest request;
+    request.Kind = item.Kind == TKind::Furniture ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget;
+    request.BlockName = item.Item->BlockName;
+    request.ValueName = item.Item->ValueName;
+    request.AgencyDir = installation.AgencyDir();
+    request.ImportDir = installation.ImportDir();
+    return request;
+}
+
+std::vector<Removal::TDeletionPlan> PlanItems(
+    const TInstallation& installation, const std::vector<TListedItem>& items)
+{
+    Removal::TPlanRecorder recorder(installation.FileSystem());
+    std::vector<Removal::TDeletionPlan> plans;
+    for (const TListedItem& item : items)
+        plans.push_back(Removal::PlanDeletion(recorder, RequestFor(installation, item)));
+    return plans;
+}
+
+Texts::TDeletionCounts CountsOf(const Removal::TDeletionPlan& plan)
+{
+    Texts::TDeletionCounts counts;
+    counts.ScriptsChanged = plan.ScriptsChanged();
+    counts.ScriptsDeleted = plan.ScriptsDeleted();
+    if (!plan.StopsAfterScan) {
+        counts.Textures = plan.FilesOf(TPlannedAssetKind::Texture);
+        counts.Previews = plan.FilesOf(TPlannedAssetKind::Preview);
+        counts.Surfaces = plan.FilesOf(TPlannedAssetKind::Surface);
+    }
+    return counts;
+}
+
+int PlanCommand(
+    const TInstallation& installation, const std::vector<TListedItem>& items, bool diff, TReporter& reporter)
+{
+    const std::vector<Removal::TDeletionPlan> plans = PlanItems(installation, items);
+    if (reporter.Json()) {
+        QJsonArray array;
+        for (std::size_t i = 0; i < plans.size(); ++i)
+            array.append(PlanJson(plans[i], items[i], diff));
+        reporter.Document(QJsonObject { { "plans", array } });
+    } else {
+        for (std::size_t i = 0; i < plans.size(); ++i)
+            PrintPlan(plans[i], items[i], diff, reporter.Out());
+    }
+    return kExitDone;
+}
+
+} // namespace Cli
