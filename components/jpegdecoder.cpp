@@ -8,6 +8,7 @@
 
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,39 @@
 
 namespace Components::JpegDecoder {
 namespace {
+
+// A real picture has a few dozen scans at most (libjpeg's standard progression writes ten);
+// a file with more is built to keep the decoder busy: every scan, however short, makes it
+// visit every block of the picture again.
+constexpr int kMaxScans = 500;
+// The same attack within fewer scans of a larger picture: the coefficients all scans may
+// cover, counted block by block (about a second of decoding). libjpeg's standard
+// progression of the largest picture the picture limit lets through (33.5 million pixels,
+// full-resolution colour) covers about 0.24 billion.
+constexpr std::uint64_t kMaxCoefficientVisits = std::uint64_t(1) << 30;
+
+// The picture limit of Qt's own image readers (BMP and ICO go through those), in bytes;
+// 0 for none.
+qsizetype PictureLimit()
+{
+    return qsizetype(QImageReader::allocationLimit()) * 1024 * 1024;
+}
+
+// What libjpeg may allocate for one picture. A progressive file needs its coefficients
+// for the whole picture (2 bytes a sample: up to 6 bytes a pixel against the output's 4),
+// whatever the output scale, so twice the picture limit; 0 (no limit) when Qt has none.
+long DecoderMemoryLimit()
+{
+    const qsizetype limit = PictureLimit();
+    return limit > 0 ? static_cast<long>(2 * limit) : 0;
+}
+
+qsizetype ImageBytes(int width, int height, QImage::Format format)
+{
+    const qsizetype bytesPerPixel = format == QImage::Format_RGB32 ? 4 : 1;
+    const qsizetype bytesPerLine = (qsizetype(width) * bytesPerPixel + 3) & ~qsizetype(3);
+    return bytesPerLine * height;
+}
 
 // libjpeg reports fatal errors through error_exit, which must not return. It jumps back
 // to the setjmp in Guarded; the frames in between are libjpeg's and small lambdas that
@@ -33,7 +67,13 @@ struct TErrorManager {
 extern "C" void ErrorExit(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->Message);
+    // Past max_memory_to_use libjpeg would spill to a backing store, which this build of
+    // it does not have; either way the picture needs more memory than one may take.
+    const int code = cinfo->err->msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
+        std::snprintf(err->Message, sizeof err->Message, "picture too large");
+    else
+        (*cinfo->err->format_message)(cinfo, err->Message);
     std::longjmp(err->Jump, 1);
 }
 
@@ -46,6 +86,47 @@ extern "C" void EmitMessage(j_common_ptr cinfo, int msgLevel)
         if (cinfo->err->msg_code == JWRN_JPEG_EOF)
             ErrorExit(cinfo);
     }
+}
+
+[[noreturn]] void FailDecoding(j_common_ptr cinfo, const char* reason)
+{
+    auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
+    std::snprintf(err->Message, sizeof err->Message, "%s", reason);
+    std::longjmp(err->Jump, 1);
+}
+
+// libjpeg's progress monitor, called between rows of its work, with what it knows of the
+// scans read so far.
+struct TScanGuard {
+    jpeg_progress_mgr Pub; // first: libjpeg hands back a pointer to it
+    int CountedScan = 0;
+    std::uint64_t CoefficientVisits = 0;
+};
+
+// Stops the decoding of a file with more scans than kMaxScans, or whose scans cover more
+// than kMaxCoefficientVisits. The jump leaves through the same setjmp as a libjpeg error.
+extern "C" void GuardScans(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    const auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->input_scan_number > kMaxScans)
+        FailDecoding(cinfo, "more than 500 scans");
+    static_assert(kMaxScans == 500, "the message names the limit");
+    auto* guard = reinterpret_cast<TScanGuard*>(cinfo->progress);
+    if (dinfo->input_scan_number == guard->CountedScan || dinfo->comps_in_scan <= 0)
+        return;
+    guard->CountedScan = dinfo->input_scan_number;
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < dinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+        const jpeg_component_info* component = dinfo->cur_comp_info[i];
+        if (component != nullptr)
+            blocks += std::uint64_t(component->width_in_blocks) * component->height_in_blocks;
+    }
+    const int band = dinfo->Se >= dinfo->Ss ? dinfo->Se - dinfo->Ss + 1 : 1;
+    guard->CoefficientVisits += blocks * static_cast<std::uint64_t>(band);
+    if (guard->CoefficientVisits > kMaxCoefficientVisits)
+        FailDecoding(cinfo, "more scans than a picture of this size needs");
 }
 
 // Owns one decompressor; destroyed on every path, whatever state libjpeg is in.
@@ -63,6 +144,12 @@ public:
             jpeg_create_decompress(&cinfo_);
             created_ = true;
         });
+        // Both limits hold from the first byte read: libjpeg allocates a progressive
+        // file's coefficient buffer for the whole picture in jpeg_start_decompress and
+        // reads every scan of it there.
+        cinfo_.mem->max_memory_to_use = DecoderMemoryLimit();
+        guard_.Pub.progress_monitor = GuardScans;
+        cinfo_.progress = &guard_.Pub;
     }
     ~TDecompressor()
     {
@@ -100,6 +187,7 @@ private:
     QByteArray data_; // libjpeg reads from it; kept alive and unchanged here
     jpeg_decompress_struct cinfo_ {};
     TErrorManager err_ {};
+    TScanGuard guard_ {};
     bool created_ = false;
 };
 
@@ -133,16 +221,28 @@ QImage::Format OutputFormat(const TDecodeOptions& options)
     return options.Grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
 }
 
+// The size the header declares, checked before libjpeg allocates anything for the picture
+// (after jpeg_calc_output_dimensions): a file of a few hundred bytes may declare
+// 65,535 x 65,535.
+void CheckDeclaredSize(const jpeg_decompress_struct& cinfo, const TDecodeOptions& options)
+{
+    const qsizetype limit = PictureLimit();
+    if (limit > 0
+        && ImageBytes(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+               OutputFormat(options))
+            > limit)
+        throw EJPEGError("JPEG error: picture too large");
+}
+
 // The output image. Large ones get a buffer the kernel may back with huge pages: faulting
 // in tens of megabytes page by page costs about as much as a third of the decoding.
 // The size is capped like Qt's own image readers (BMP and ICO go through those), so a
 // small file declaring a huge picture cannot make us allocate gigabytes.
 QImage AllocateImage(int width, int height, QImage::Format format)
 {
-    const qsizetype bytesPerPixel = format == QImage::Format_RGB32 ? 4 : 1;
-    const qsizetype bytesPerLine = (qsizetype(width) * bytesPerPixel + 3) & ~qsizetype(3);
-    const qsizetype size = bytesPerLine * height;
-    const qsizetype limit = qsizetype(QImageReader::allocationLimit()) * 1024 * 1024;
+    const qsizetype bytesPerLine = ImageBytes(width, 1, format);
+    const qsizetype size = ImageBytes(width, height, format);
+    const qsizetype limit = PictureLimit();
     if (limit > 0 && size > limit)
         throw EJPEGError("JPEG error: picture too large");
     constexpr qsizetype kHugePage = 2 * 1024 * 1024;
@@ -210,6 +310,7 @@ THeader ReadHeader(const QByteArray& data, const TDecodeOptions& options)
         ApplyOptions(cinfo, options);
         jpeg_calc_output_dimensions(&cinfo);
     });
+    CheckDeclaredSize(cinfo, options);
     header.Width = static_cast<int>(cinfo.image_width);
     header.Height = static_cast<int>(cinfo.image_height);
     header.OutputWidth = static_cast<int>(cinfo.output_width);
@@ -227,8 +328,10 @@ QImage Decode(
         dec.UseSource();
         jpeg_read_header(&cinfo, TRUE);
         ApplyOptions(cinfo, options);
-        jpeg_start_decompress(&cinfo);
+        jpeg_calc_output_dimensions(&cinfo);
     });
+    CheckDeclaredSize(cinfo, options);
+    dec.Run([&] { jpeg_start_decompress(&cinfo); });
     QImage image = AllocateImage(
         static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), OutputFormat(options));
     if (image.isNull())

@@ -1,5 +1,6 @@
 #include "ejpegerror.h"
 #include "fileerror.h"
+#include "hostilepictures.h"
 #include "testjpeg.h"
 #include "tjpegimage.h"
 #include "tpicture.h"
@@ -206,6 +207,64 @@ TEST_F(PictureTest, HugeDeclaredSizeIsRefusedBeforeAllocating)
     EXPECT_THROW(jpeg.LoadFromBytes(data), EJPEGError);
     EXPECT_EQ(jpeg.Width(), 8);
 }
+
+struct THostileCase {
+    const char* Name;
+    std::string (*Bytes)();
+    TJPEGScale Scale;
+    bool Grayscale;
+    bool ProgressiveDisplay;
+    const char* Refusal; // part of the message; nullptr when the file decodes
+};
+
+class HostileJpegTest : public PictureTest, public ::testing::WithParamInterface<THostileCase> { };
+
+// Small files that once cost gigabytes or minutes: each is refused early, with a reason,
+// and the graphic keeps what it held.
+TEST_P(HostileJpegTest, IsRefusedBeforeItCostsMemoryOrTime)
+{
+    const THostileCase& c = GetParam();
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(Bytes(Jpeg("ok.jpg", 8, 8)));
+    jpeg.SetScale(c.Scale);
+    jpeg.SetGrayscale(c.Grayscale);
+    jpeg.SetProgressiveDisplay(c.ProgressiveDisplay);
+    const QByteArray data = QByteArray::fromStdString(c.Bytes());
+    if (c.Refusal == nullptr) {
+        EXPECT_NO_THROW(jpeg.LoadFromBytes(data));
+        EXPECT_GT(jpeg.Width(), 8);
+        return;
+    }
+    try {
+        jpeg.LoadFromBytes(data);
+        FAIL() << "decoded";
+    } catch (const EJPEGError& error) {
+        EXPECT_NE(std::string(error.what()).find(c.Refusal), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(jpeg.SourceWidth(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileJpegTest,
+    ::testing::Values(
+        // The progressive decoder's coefficient buffer for 65,500 x 65,500 is 8 GB.
+        THostileCase { "DeclaresHugeSize", [] { return SampleHost::JpegDeclaringSize(65500, 65500); },
+            TJPEGScale::jsFullSize, false, false, "too large" },
+        // An eighth in grey passes the output check (64 MB); libjpeg's own limit stops it.
+        THostileCase { "DeclaresHugeSizeShownSmall",
+            [] { return SampleHost::JpegDeclaringSize(65500, 65500); }, TJPEGScale::jsEighth, true, false,
+            "too large" },
+        // 20,000 short scans: each makes the decoder visit every block again.
+        THostileCase { "ManyScansOfALargePicture",
+            [] { return SampleHost::JpegWithScans(2048, 2048, 20000); }, TJPEGScale::jsFullSize, false, false,
+            "more scans than a picture of this size needs" },
+        THostileCase { "TwentyThousandScansShownPassByPass",
+            [] { return SampleHost::JpegWithScans(256, 256, 20000); }, TJPEGScale::jsFullSize, false, true,
+            "more than 500 scans" },
+        THostileCase { "FiveHundredScansStillDecode", [] { return SampleHost::JpegWithScans(64, 64, 500); },
+            TJPEGScale::jsFullSize, false, false, nullptr },
+        THostileCase { "FiveHundredAndOneDoNot", [] { return SampleHost::JpegWithScans(64, 64, 501); },
+            TJPEGScale::jsFullSize, false, false, "more than 500 scans" }),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PictureTest, ExtensionChoosesTheFormatIgnoringCase)
 {
