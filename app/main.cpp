@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "guardedcall.h"
 #include "langprobe.h"
+#include "processsetup.h"
 #include "screenshotmode.h"
 #include "startprefix.h"
 #include "texts.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv)
 {
+    ProcessSetup::IgnoreFileSizeSignal();
     // Before QApplication, which needs a display: --help and --version need none.
     const CommandLine::TOptions options = CommandLine::Parse(argc, argv);
     if (options.Action != CommandLine::TAction::Run)
