@@ -3,6 +3,7 @@
 
 #include "itemlist.h"
 #include "previewlookup.h"
+#include "previewsearchmiss.h"
 
 #include "samplehost.h"
 #include "tempdir.h"
@@ -83,23 +84,7 @@ BENCHMARK(BM_SortItems)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMilli
 
 void BM_FindPreviewFileMiss(benchmark::State& state)
 {
-    TestSupport::TTempDir dir;
-    SampleHost::TSampleOptions options;
-    options.ScaleFurniture = 200;
-    options.ScaleFiles = 100000;
-    options.ScaleFolders = 400;
-    const auto host = SampleHost::WriteSampleHost(dir.Path() / "prefix", options);
-    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(host.Root) };
-    const std::string jpgDir = host.AgencyValue + "\\JPG\\";
-    const std::string bmpDir = host.AgencyValue + "\\BMP\\";
-    for (auto _ : state) {
-        auto found = Catalogue::FindPreviewFile(fileSystem, jpgDir, "__fdlg_nirgends");
-        found += Catalogue::FindPreviewFile(fileSystem, bmpDir, "__fdlg_nirgends");
-        if (!found.empty())
-            state.SkipWithError("found a file");
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["files"] = static_cast<double>(host.FileCount);
+    Bench::PreviewSearchMiss(state);
 }
 BENCHMARK(BM_FindPreviewFileMiss)->Unit(benchmark::kMillisecond);
 

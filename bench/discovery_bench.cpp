@@ -4,11 +4,9 @@
 // the search's worst case). Both are timed here, in one run.
 
 #include "prefixdiscovery.h"
-#include "previewlookup.h"
+#include "previewsearchmiss.h"
 
 #include "fakehome.h"
-#include "samplehost.h"
-#include "tempdir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,21 +96,7 @@ BENCHMARK(BM_DiscoverPrefixes)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewSearchMiss(benchmark::State& state)
 {
-    TestSupport::TTempDir dir;
-    SampleHost::TSampleOptions options;
-    options.ScaleFurniture = 200;
-    options.ScaleFiles = 100000;
-    options.ScaleFolders = 400;
-    const auto host = SampleHost::WriteSampleHost(dir.Path() / "prefix", options);
-    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(host.Root) };
-    for (auto _ : state) {
-        auto found = Catalogue::FindPreviewFile(fileSystem, host.AgencyValue + "\\JPG\\", "__fdlg_nirgends");
-        found += Catalogue::FindPreviewFile(fileSystem, host.AgencyValue + "\\BMP\\", "__fdlg_nirgends");
-        if (!found.empty())
-            state.SkipWithError("found a file");
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["files"] = static_cast<double>(host.FileCount);
+    Bench::PreviewSearchMiss(state);
 }
 BENCHMARK(BM_PreviewSearchMiss)->Unit(benchmark::kMillisecond);
 

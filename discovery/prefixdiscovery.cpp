@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "prefixdiscovery.h"
 
+#include "hiveparser.h"
 #include "hostdirectories.h"
 #include "managerfiles.h"
+#include "posixio.h"
 #include "registry.h"
 #include "smallfile.h"
+#include "textutil.h"
 #include "uniquefd.h"
 #include "wineprefix.h"
 
@@ -100,6 +103,74 @@ std::string LutrisSlug(const fs::path& file)
 bool EndsWith(std::string_view text, std::string_view end)
 {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The hive's bytes in a buffer kept from one candidate to the next: most candidates lack
+// the planner, and for them one read and one pass of the hive reader suffice; fresh memory
+// for each hive would cost more in page faults than the reading itself.
+class THiveCheck final {
+public:
+    TPlannerState Check(const fs::path& prefix)
+    {
+        const fs::path hive = prefix / "user.reg";
+        struct stat st { };
+        if (::stat(hive.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return TPlannerState::HiveUnreadable;
+        if (static_cast<std::uintmax_t>(st.st_size) > kMaxHiveBytes)
+            return TPlannerState::HiveTooLarge;
+        Platform::TInputFile input = Platform::OpenInputFile(AT_FDCWD, hive);
+        // One byte more than the size: a file that grew meanwhile fills it and goes the
+        // hive reader's own way below.
+        if (buffer_.size() < input.Size + 1)
+            buffer_.resize(input.Size + 1);
+        const ssize_t n = Platform::ReadUpTo(input.Fd.Get(), buffer_.data(), input.Size + 1);
+        if (n < 0)
+            return TPlannerState::HiveUnreadable;
+        if (static_cast<std::size_t>(n) <= input.Size) {
+            switch (Platform::Hive::FindKey(std::string_view(buffer_.data(), static_cast<std::size_t>(n)),
+                Platform::Cp1252ToUtf16(Host::kDirectoriesKey), values_)) {
+            case Platform::Hive::TKeyLookup::Unparseable:
+                return TPlannerState::HiveBroken;
+            case Platform::Hive::TKeyLookup::NoKey:
+                return TPlannerState::NotInstalled;
+            case Platform::Hive::TKeyLookup::Found:
+                break;
+            }
+        }
+        // The key is there: whether its values are what Zorvik needs is the planner's own
+        // rule, read as the window reads it.
+        const Platform::TWinePrefix winePrefix(prefix);
+        {
+            Platform::TRegistry registry(winePrefix);
+            if (!registry.OpenKeyReadOnly(Host::kDirectoriesKey)) {
+                switch (registry.LastFailure()) {
+                case Platform::TRegistryFailure::Unparseable:
+                    return TPlannerState::HiveBroken;
+                case Platform::TRegistryFailure::NoHive:
+                case Platform::TRegistryFailure::Unreadable:
+                    return TPlannerState::HiveUnreadable;
+                default:
+                    return TPlannerState::NotInstalled;
+                }
+            }
+        }
+        return Host::ReadDirectories(winePrefix).NoInstallation ? TPlannerState::NotInstalled
+                                                                : TPlannerState::Installed;
+    }
+
+private:
+    std::string buffer_;
+    Platform::Hive::TKeyValues values_;
+};
+
+TPlannerState CheckOne(THiveCheck& check, const fs::path& prefix)
+{
+    try {
+        return check.Check(prefix);
+    } catch (const std::exception&) {
+        // Whatever the hive reader raises for this hive concerns this one candidate only.
+        return TPlannerState::HiveUnreadable;
+    }
 }
 
 class TSearch final {
@@ -250,10 +321,11 @@ private:
             return;
         if (!seen_.emplace(st.st_dev, st.st_ino).second)
             return;
-        result_.Candidates.push_back({ manager, DisplayName(name), prefix, CheckPrefix(prefix) });
+        result_.Candidates.push_back({ manager, DisplayName(name), prefix, CheckOne(hiveCheck_, prefix) });
     }
 
     const THome& home_;
+    THiveCheck hiveCheck_;
     std::set<std::pair<dev_t, ino_t>> seen_;
     TDiscovery result_;
 };
@@ -324,45 +396,10 @@ TDiscovery DiscoverPrefixes(const THome& home)
     return TSearch(home).Run();
 }
 
-namespace {
-
-TPlannerState CheckPrefixOrThrow(const fs::path& prefix)
-{
-    const fs::path hive = prefix / "user.reg";
-    struct stat st { };
-    if (::stat(hive.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return TPlannerState::HiveUnreadable;
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxHiveBytes)
-        return TPlannerState::HiveTooLarge;
-    const Platform::TWinePrefix winePrefix(prefix);
-    {
-        Platform::TRegistry registry(winePrefix);
-        if (!registry.OpenKeyReadOnly(Host::kDirectoriesKey)) {
-            switch (registry.LastFailure()) {
-            case Platform::TRegistryFailure::Unparseable:
-                return TPlannerState::HiveBroken;
-            case Platform::TRegistryFailure::NoHive:
-            case Platform::TRegistryFailure::Unreadable:
-                return TPlannerState::HiveUnreadable;
-            default:
-                return TPlannerState::NotInstalled;
-            }
-        }
-    }
-    return Host::ReadDirectories(winePrefix).NoInstallation ? TPlannerState::NotInstalled
-                                                            : TPlannerState::Installed;
-}
-
-} // namespace
-
 TPlannerState CheckPrefix(const fs::path& prefix)
 {
-    try {
-        return CheckPrefixOrThrow(prefix);
-    } catch (const std::exception&) {
-        // Whatever the hive reader raises for this hive concerns this one candidate only.
-        return TPlannerState::HiveUnreadable;
-    }
+    THiveCheck check;
+    return CheckOne(check, prefix);
 }
 
 } // namespace Discovery
