@@ -3,6 +3,8 @@
 #include "textutil.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -70,6 +72,26 @@ bool IsNeutralLocale(std::string_view locale)
     return locale.empty() || locale == "C" || locale == "POSIX" || StartsWith(locale, "C.");
 }
 
+// German or English, the two languages the interface has texts in (the primary language
+// is the id's low byte).
+bool IsInterfaceLanguage(std::uint16_t id)
+{
+    const unsigned primary = id & 0xFFu;
+    return primary == 0x07 || primary == 0x09;
+}
+
+std::vector<std::string> SplitAt(std::string_view text, char separator)
+{
+    std::vector<std::string> parts;
+    for (;;) {
+        const std::size_t at = text.find(separator);
+        parts.emplace_back(text.substr(0, at));
+        if (at == std::string_view::npos)
+            return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
 } // namespace
 
 std::uint16_t LanguageIdFromLocale(std::string_view locale)
@@ -114,8 +136,10 @@ std::optional<std::uint32_t> TLocaleLanguageSource::PlatformId() const
 
 std::optional<std::vector<std::uint16_t>> TLocaleLanguageSource::ResourceLanguages(std::string_view) const
 {
-    // gettext's order: LC_ALL, LC_MESSAGES, LANG decide the locale; LANGUAGE's first entry
-    // takes precedence unless that locale is C or POSIX.
+    // gettext's order: LC_ALL, LC_MESSAGES, LANG decide the locale. Unless that locale is C
+    // or POSIX, a non-empty LANGUAGE replaces it with a list of languages in the user's order
+    // of preference; the interface speaks German and English, so the first entry that is
+    // either decides, and English stands in when none is.
     std::string locale;
     for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
         if (auto value = getEnv_(name); value && !value->empty()) {
@@ -123,15 +147,20 @@ std::optional<std::vector<std::uint16_t>> TLocaleLanguageSource::ResourceLanguag
             break;
         }
     }
+    std::uint16_t id = LanguageIdFromLocale(locale);
     if (!IsNeutralLocale(locale)) {
         if (auto list = getEnv_("LANGUAGE"); list && !list->empty()) {
-            const std::string first = list->substr(0, list->find(':'));
-            if (!first.empty())
-                locale = first;
+            id = kLangEnglishUs;
+            for (const std::string& entry : SplitAt(*list, ':')) {
+                const std::uint16_t entryId = LanguageIdFromLocale(entry);
+                if (!entry.empty() && IsInterfaceLanguage(entryId)) {
+                    id = entryId;
+                    break;
+                }
+            }
         }
     }
     std::vector<std::uint16_t> languages { kLangEnglishUs };
-    const std::uint16_t id = LanguageIdFromLocale(locale);
     if (id != kLangEnglishUs)
         languages.push_back(id);
     return languages;

@@ -25,7 +25,9 @@ public:
 };
 
 // The Linux source: an NT platform whose system library's version resource carries
-// English and the language of the user's locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+// English and the user's language: the first German or English entry of LANGUAGE (none:
+// English), or without LANGUAGE the locale's (LC_ALL, LC_MESSAGES, LANG). LANGUAGE counts
+// only when the locale is not C or POSIX, as with gettext.
 class TLocaleLanguageSource final : public TLanguageSource {
 public:
     using TGetEnv = std::function<std::optional<std::string>(const char*)>;

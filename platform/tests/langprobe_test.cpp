@@ -96,6 +96,13 @@ TEST(LocaleLanguageSource, FollowsTheLocaleVariables)
         { { { "LANG", "en_US.UTF-8" }, { "LANGUAGE", "de_CH:en" } }, 2055 },
         // LANGUAGE is ignored under the C locale, as gettext does.
         { { { "LANG", "C" }, { "LANGUAGE", "de" } }, 1033 },
+        { { { "LC_ALL", "POSIX" }, { "LANGUAGE", "de" } }, 1033 },
+        // The first entry that is German or English decides; English when none is.
+        { { { "LANG", "en_US.UTF-8" }, { "LANGUAGE", "fr:de" } }, 1031 },
+        { { { "LANG", "en_US.UTF-8" }, { "LANGUAGE", "fr::it:de_AT:en" } }, 3079 },
+        { { { "LANG", "de_DE.UTF-8" }, { "LANGUAGE", "fr:en_GB:de" } }, 2057 },
+        { { { "LANG", "de_DE.UTF-8" }, { "LANGUAGE", "fr:it" } }, 1033 },
+        { { { "LANG", "de_DE.UTF-8" }, { "LANGUAGE", "" } }, 1031 },
     };
     for (const auto& c : cases) {
         TLocaleLanguageSource source([&](const char* name) -> std::optional<std::string> {
