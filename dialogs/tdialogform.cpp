@@ -5,13 +5,10 @@
 
 #include <QCheckBox>
 #include <QFont>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -92,6 +89,7 @@ TDialogForm::TDialogForm(const QString& name, std::initializer_list<TButtonPlace
     NichtNochMalCB->setGeometry(kCheckboxGeometry);
     WatchKeys(*NichtNochMalCB);
 
+    placement_ = new TOuterPlacement(*this);
     FormCreate();
 }
 
@@ -161,12 +159,16 @@ TDialogForm::TTextLayout TDialogForm::LayOutText(
     if (picture)
         picture->show();
 
-    for (int i = 1; i <= kMaxLines; ++i)
+    const int lineCount = CountLines(text);
+    // Lines beyond the text stay blank and hidden, so that a screen reader meets only the
+    // text's own lines.
+    for (int i = 1; i <= kMaxLines; ++i) {
         ShowBlank(*lineLabels_[i]);
+        lineLabels_[i]->setVisible(i <= lineCount);
+    }
     setWindowTitle(Platform::ToQString(title));
     SetLineHeight(2 * FontPointSize());
 
-    const int lineCount = CountLines(text);
     const int pictureTop = lineCount > 1 ? LineHeight : kSingleLinePictureTop;
     for (QLabel* each : pictures_)
         each->move(each->x(), pictureTop);
@@ -200,22 +202,8 @@ void TDialogForm::FinishLayout(int clientWidth, int buttonTop, bool showCheckbox
 
 void TDialogForm::RunModal(QWidget* owner)
 {
-    PlaceWindow(owner);
+    placement_->Place(owner);
     exec();
-}
-
-void TDialogForm::PlaceWindow(const QWidget* owner)
-{
-    // The arithmetic is on outer sizes. The platform window knows its frame margins once it
-    // exists, which may be before the first showing; until then they count as none.
-    winId();
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QSize outer = size().grownBy(frame);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect screenRect = screen ? screen->geometry() : QRect();
-    const QPoint position = owner ? PlaceOverOwner(owner->window()->frameGeometry(), outer, screenRect)
-                                  : CentreOnScreen(outer, screenRect);
-    move(position); // a window's position is that of its frame
 }
 
 bool TDialogForm::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 
 #include "dialoglayout.h"
 #include "dialogpictures.h"
+#include "touterplacement.h"
 
 #include <QDialog>
 #include <QString>
@@ -72,7 +73,7 @@ protected:
 
     // The first steps of a showing: the caption, the picture of iconKind, the pitch from the
     // font, and the text's lines (with boldPrefix, "<b>" at a line's start makes it bold);
-    // lines beyond the text are blank. Returns the widest line's width and the top of the
+    // lines beyond the text are blank and hidden. Returns the widest line's width and the top of the
     // button row.
     struct TTextLayout {
         int Widest = 0;
@@ -102,9 +103,9 @@ private:
     void FormCreate();
     void FormDestroy();
     void WatchKeys(QWidget& control);
-    void PlaceWindow(const QWidget* owner);
 
     std::vector<QPushButton*> buttons_;
+    TOuterPlacement* placement_ = nullptr;
     std::array<QLabel*, 3> pictures_ {}; // by TPictureKind
     std::array<QLabel*, kMaxLines + 1> lineLabels_ {}; // indexed 1 to 10
 };

@@ -3,6 +3,7 @@
 #include "dialoglayout.h"
 #include "modaldriver.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
@@ -220,6 +221,34 @@ TEST_F(TFragefensterTest, BoldPrefixOnlyAtTheStartAndNotCarriedOver)
         PressKey(d, Qt::Key_Escape);
     });
     dialog.Execute("Q", "Fettdruck", 2, nullptr, 1, kJa | kNein, nullptr, false);
+}
+
+// A screen reader meets the text's lines and the buttons shown, no blank labels.
+TEST_F(TFragefensterTest, AccessibilitySeesOnlyTheTextsLines)
+{
+    for (const auto& [text, expected] :
+        { std::pair { "Erste Zeile|Zweite", QStringList { "Erste Zeile", "Zweite" } },
+            std::pair { "Eine", QStringList { "Eine" } } }) {
+        WhenModalShown(dialog, [&](QWidget& d) {
+            QAccessibleInterface* form = QAccessible::queryAccessibleInterface(&d);
+            ASSERT_NE(form, nullptr);
+            QStringList lines;
+            QStringList buttons;
+            for (int i = 0; i < form->childCount(); ++i) {
+                QAccessibleInterface* child = form->child(i);
+                if (!child || child->state().invisible)
+                    continue;
+                if (child->role() == QAccessible::StaticText)
+                    lines << child->text(QAccessible::Name);
+                if (child->role() == QAccessible::PushButton)
+                    buttons << child->text(QAccessible::Name);
+            }
+            EXPECT_EQ(lines, expected);
+            EXPECT_EQ(buttons, (QStringList { "Ja", "Nein" }));
+            PressKey(d, Qt::Key_Escape);
+        });
+        dialog.Execute("Q", text, 2, nullptr, 1, kJa | kNein, nullptr, false);
+    }
 }
 
 TEST_F(TFragefensterTest, ElevenLinesShowTen)
