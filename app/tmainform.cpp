@@ -29,9 +29,45 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstddef>
+#include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace {
+
+// Each "%s" of the pattern in turn gets the next value; a value is never read as a pattern.
+std::string FillIn(std::string pattern, std::initializer_list<std::string> values)
+{
+    std::size_t from = 0;
+    for (const std::string& value : values) {
+        const std::size_t at = pattern.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        pattern.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return pattern;
+}
+
+// The text entry for a hive problem that is not the system's own error.
+const Texts::TTextTable* HiveReasonText(Host::THiveProblem problem)
+{
+    switch (problem) {
+    case Host::THiveProblem::ByteOrderMark:
+        return &Texts::TxtHiveByteOrderMark;
+    case Host::THiveProblem::NulBytes:
+        return &Texts::TxtHiveNulBytes;
+    case Host::THiveProblem::NotWineHeader:
+        return &Texts::TxtHiveNotWineHeader;
+    case Host::THiveProblem::Malformed:
+        return &Texts::TxtHiveMalformed;
+    case Host::THiveProblem::None:
+    case Host::THiveProblem::Unreadable:
+        break;
+    }
+    return nullptr;
+}
 
 constexpr int kClientWidth = 492;
 constexpr int kClientHeight = 433;
@@ -237,6 +273,10 @@ void TMainForm::FormActivate()
 
 std::string TMainForm::NoInstallationText() const
 {
+    if (!hiveFile_.empty()) {
+        const std::string reason = hiveReason_ != nullptr ? Texts::Txt(*hiveReason_) : hiveSystemReason_;
+        return FillIn(Texts::Txt(Texts::TxtHiveUnreadable), { Platform::Utf8ToCp1252(hiveFile_), reason });
+    }
     std::string text = Texts::Txt(Texts::TxtNoInstallation);
     if (!SearchedPlaces.empty())
         text += "|" + Texts::Txt(Texts::TxtSearchedIn) + " " + SearchedPlaces;
@@ -262,6 +302,14 @@ void TMainForm::ReadDirectories()
     AgencyDir = directories.AgencyDir;
     ImportDir = directories.ImportDir;
     NoInstallation = directories.NoInstallation;
+    hiveFile_.clear();
+    hiveSystemReason_.clear();
+    hiveReason_ = nullptr;
+    if (directories.HiveProblem == Host::THiveProblem::None)
+        return;
+    hiveFile_ = directories.HiveFile;
+    hiveSystemReason_ = Platform::Utf8ToCp1252(directories.SystemReason);
+    hiveReason_ = HiveReasonText(directories.HiveProblem);
 }
 
 void TMainForm::ApplyLanguage()

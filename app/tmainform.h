@@ -33,6 +33,9 @@ class TFramedImage;
 class TPicture;
 class TWinXP;
 } // namespace Components
+namespace Texts {
+struct TTextTable;
+} // namespace Texts
 
 // The program's main window: two tabs with the installed furniture and gadgets, each with
 // its list, delete button and preview view, a close button and the status panel that the
@@ -114,6 +117,11 @@ private:
     Catalogue::TItemList furnitureItems_;
     Catalogue::TItemList gadgetItems_;
     bool noInstallationReported_ = false;
+    // user.reg exists but cannot be read or parsed: said instead of "no installation".
+    // The file as a host path; the reason in the system's words or as a text entry.
+    std::string hiveFile_;
+    std::string hiveSystemReason_;
+    const Texts::TTextTable* hiveReason_ = nullptr;
     // The list the running deletion reloads, and its busy state.
     Removal::TItemKind deletingKind_ = Removal::TItemKind::Furniture;
     std::optional<TWindowDisabler> busyDisabler_;

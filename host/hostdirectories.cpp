@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "hostdirectories.h"
 
+#include "fileerror.h"
+#include "fileops.h"
 #include "registry.h"
 
 #include <string>
+#include <string_view>
 
 namespace Host {
 
@@ -15,14 +18,52 @@ void AppendBackslash(std::string& dir)
         dir += '\\';
 }
 
+constexpr std::string_view kHeaderLine = "WINE REGISTRY Version 2";
+
+// What is wrong with a hive the registry could not parse, in the terms a user can check
+// with a text editor. The registry's parser has decided already; this only explains.
+THiveProblem Classify(std::string_view bytes)
+{
+    if (bytes.starts_with("\xef\xbb\xbf") || bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff"))
+        return THiveProblem::ByteOrderMark;
+    if (bytes.find('\0') != std::string_view::npos)
+        return THiveProblem::NulBytes;
+    const std::string_view first = bytes.substr(0, bytes.find_first_of("\r\n"));
+    if (first != kHeaderLine)
+        return THiveProblem::NotWineHeader;
+    return THiveProblem::Malformed;
+}
+
+// Reads the hive once more to say what is wrong with it.
+void DescribeHiveProblem(
+    const Platform::TWinePrefix& prefix, Platform::TRegistryFailure failure, THostDirectories& found)
+{
+    const auto hive = prefix.UserHive();
+    found.HiveFile = hive.string();
+    try {
+        const std::string bytes = Platform::ReadFileBytes(hive);
+        found.HiveProblem
+            = failure == Platform::TRegistryFailure::Unparseable ? Classify(bytes) : THiveProblem::Unreadable;
+    } catch (const Platform::EFileError& error) {
+        found.HiveProblem = THiveProblem::Unreadable;
+        found.SystemReason = error.Reason();
+    }
+}
+
 } // namespace
 
 THostDirectories ReadDirectories(const Platform::TWinePrefix& prefix)
 {
     THostDirectories found;
     Platform::TRegistry registry(prefix);
-    if (!registry.OpenKeyReadOnly(kDirectoriesKey))
-        return {};
+    if (!registry.OpenKeyReadOnly(kDirectoriesKey)) {
+        const Platform::TRegistryFailure failure = registry.LastFailure();
+        THostDirectories none;
+        if (failure == Platform::TRegistryFailure::Unreadable
+            || failure == Platform::TRegistryFailure::Unparseable)
+            DescribeHiveProblem(prefix, failure, none);
+        return none;
+    }
     try {
         if (!registry.ValueExists("PathName"))
             return {};

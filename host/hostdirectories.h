@@ -11,10 +11,25 @@
 
 namespace Host {
 
+// Why a hive that exists gives no installation.
+enum class THiveProblem {
+    None,
+    Unreadable, // it cannot be opened or read (SystemReason says why)
+    ByteOrderMark, // it starts with a byte-order mark
+    NulBytes, // it holds NUL bytes
+    NotWineHeader, // its first line is not "WINE REGISTRY Version 2"
+    Malformed, // anything else Wine would refuse to load
+};
+
 struct THostDirectories {
     std::string AgencyDir; // ends with a backslash once read
     std::string ImportDir; // ends with a backslash once read
     bool NoInstallation = true;
+    // Set (with NoInstallation) when user.reg exists but cannot be read or parsed: it
+    // may hold the planner's keys, so "no installation" alone would mislead.
+    THiveProblem HiveProblem = THiveProblem::None;
+    std::string HiveFile; // the hive's host path (UTF-8) when HiveProblem is set
+    std::string SystemReason; // the system's words when HiveProblem is Unreadable
 };
 
 // Reads the planner's directories from the registry: key and the values "PathName",

@@ -84,6 +84,14 @@ const TTextTable TxtSummaryDeletedMany { { "gel\xf6scht werden %s", "%s will be 
 const TTextTable TxtSummaryAnd { { " und ", " and " } };
 const TTextTable TxtSummaryNothing { { "Keine Datei wird ge\xe4ndert oder gel\xf6scht.",
     "No file will be changed or deleted." } };
+const TTextTable TxtHiveUnreadable { { "Die Registrierungsdatei %s kann nicht gelesen werden: %s",
+    "The registry file %s cannot be read: %s" } };
+const TTextTable TxtHiveByteOrderMark { { "Sie beginnt mit einer Byte-Order-Markierung",
+    "it starts with a byte-order mark" } };
+const TTextTable TxtHiveNulBytes { { "Sie enth\xe4lt NUL-Bytes", "it holds NUL bytes" } };
+const TTextTable TxtHiveNotWineHeader { { "Ihre erste Zeile ist nicht \"WINE REGISTRY Version 2\"",
+    "its first line is not \"WINE REGISTRY Version 2\"" } };
+const TTextTable TxtHiveMalformed { { "Wine w\xfcrde sie nicht laden", "Wine would not load it" } };
 
 int LangIndex()
 {

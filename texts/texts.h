@@ -70,6 +70,13 @@ extern const TTextTable TxtSummaryDeletedOne;
 extern const TTextTable TxtSummaryDeletedMany;
 extern const TTextTable TxtSummaryAnd;
 extern const TTextTable TxtSummaryNothing;
+// Shown instead of the no-installation message when user.reg exists but cannot be read or
+// parsed ("%s": the file, then the reason), and the reasons that are not the system's.
+extern const TTextTable TxtHiveUnreadable;
+extern const TTextTable TxtHiveByteOrderMark;
+extern const TTextTable TxtHiveNulBytes;
+extern const TTextTable TxtHiveNotWineHeader;
+extern const TTextTable TxtHiveMalformed;
 
 // Fixed texts, the same in both languages.
 inline constexpr const char* kProgramName = "Zorvik";

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace AppTest {
@@ -44,9 +45,13 @@ inline void UseLocale(const char* locale)
 // The program's windows over a sample installation in a temporary prefix.
 class TAppFixture : public testing::Test {
 protected:
-    void Start(const char* locale = "de_DE.UTF-8", const SampleHost::TSampleOptions& options = {})
+    // plant changes the written installation before the program starts on it.
+    void Start(const char* locale = "de_DE.UTF-8", const SampleHost::TSampleOptions& options = {},
+        const std::function<void(const SampleHost::TSampleHost&)>& plant = {})
     {
         host = SampleHost::WriteSampleHost(temp.Path() / "prefix", options);
+        if (plant)
+            plant(host);
         setenv("WINEPREFIX", host.Root.c_str(), 1);
         UseLocale(locale);
         windows = std::make_unique<TApplicationWindows>(Platform::TWinePrefix::FromEnvironment());

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ios>
 #include <string>
+
+#include <sys/stat.h>
 
 using namespace Host;
 using Platform::TWinePrefix;
@@ -84,4 +90,68 @@ TEST(ReadDirectories, NoHiveOrABrokenOneIsNoInstallation)
     prefix.Write("user.reg",
         "REGEDIT4\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\Directories]\n" + kAgency + kImport + kPath);
     EXPECT_TRUE(ReadDirectories(TWinePrefix(prefix.Path())).NoInstallation);
+}
+
+namespace {
+
+struct THiveCase {
+    const char* name;
+    std::function<void(const std::filesystem::path& hive)> plant;
+    THiveProblem problem;
+    std::string reasonPart; // in SystemReason
+};
+
+const std::string kGoodHive
+    = "WINE REGISTRY Version 2\n\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\Directories] 1\n" + kAgency
+    + kImport + kPath;
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+// A hive that exists but cannot be read or parsed still gives no installation, and says
+// what is wrong with it: it may hold the planner's keys.
+TEST(ReadDirectories, AHiveThatCannotBeReadOrParsedSaysWhy)
+{
+    const THiveCase cases[] = {
+        { "missing", [](const auto&) {}, THiveProblem::None, "" },
+        { "a folder", [](const auto& hive) { std::filesystem::create_directory(hive); },
+            THiveProblem::Unreadable, "directory" },
+        { "a FIFO", [](const auto& hive) { ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0); },
+            THiveProblem::Unreadable, "not a regular file" },
+        { "a byte-order mark", [](const auto& hive) { WriteBytes(hive, "\xef\xbb\xbf" + kGoodHive); },
+            THiveProblem::ByteOrderMark, "" },
+        { "NUL bytes",
+            [](const auto& hive) { WriteBytes(hive, kGoodHive + std::string("\"x\"=\"a\0b\"\n", 11)); },
+            THiveProblem::NulBytes, "" },
+        { "another version line",
+            [](const auto& hive) { WriteBytes(hive, "WINE REGISTRY Version 3" + kGoodHive.substr(23)); },
+            THiveProblem::NotWineHeader, "" },
+        { "an architecture Wine does not know",
+            [](const auto& hive) {
+                WriteBytes(hive, "WINE REGISTRY Version 2\n#arch=arm99\n" + kGoodHive.substr(24));
+            },
+            THiveProblem::Malformed, "" },
+    };
+    for (const auto& c : cases) {
+        TTempDir prefix;
+        const std::filesystem::path hive = prefix.Path() / "user.reg";
+        c.plant(hive);
+        const THostDirectories dirs = ReadDirectories(TWinePrefix(prefix.Path()));
+        EXPECT_TRUE(dirs.NoInstallation) << c.name;
+        EXPECT_EQ(dirs.HiveProblem, c.problem) << c.name;
+        EXPECT_EQ(dirs.HiveFile, c.problem == THiveProblem::None ? "" : hive.string()) << c.name;
+        EXPECT_NE(dirs.SystemReason.find(c.reasonPart), std::string::npos)
+            << c.name << ": " << dirs.SystemReason;
+        EXPECT_EQ(dirs.SystemReason.empty(), c.reasonPart.empty()) << c.name;
+    }
+    // The same file read as a good one is an installation with no problem.
+    TTempDir prefix;
+    WriteBytes(prefix.Path() / "user.reg", kGoodHive);
+    const THostDirectories dirs = ReadDirectories(TWinePrefix(prefix.Path()));
+    EXPECT_FALSE(dirs.NoInstallation);
+    EXPECT_EQ(dirs.HiveProblem, THiveProblem::None);
 }
