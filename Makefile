@@ -39,9 +39,10 @@ compare: release
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_FUZZ=ON -DBUILD_TESTING=OFF -DZORVIK_BENCH=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_script
-	mkdir -p $(FUZZ_DIR)/corpus
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_script fuzz_managerfiles
+	mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/corpus-managerfiles
 	$(FUZZ_DIR)/fuzz/fuzz_script -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_DIR)/corpus
+	$(FUZZ_DIR)/fuzz/fuzz_managerfiles -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_DIR)/corpus-managerfiles
 
 # The Debian package, from a release build installed under /usr with Debian's hardening
 # flags (dpkg-buildflags, all of them), as a distribution would build it; no tests, no
