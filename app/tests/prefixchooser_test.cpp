@@ -110,6 +110,34 @@ TEST_F(PrefixChooserTest, KeyboardAloneChoosesAndEscapeCancels)
     EXPECT_FALSE(StartPrefix::Choose(selection, home.Root()));
 }
 
+TEST_F(PrefixChooserTest, CaptionsFollowTheInterfaceLanguage)
+{
+    struct TCase {
+        std::uint16_t Language;
+        const char* Question;
+        const char* Browse;
+        const char* Cancel;
+    };
+    const TCase cases[] = {
+        { 1031, "Ostrel ist in mehreren Wine-Umgebungen installiert. Welche soll Zorvik verwenden?",
+            "&Durchsuchen\xe2\x80\xa6", "Abbrechen" },
+        { 1033, "Ostrel is installed in several Wine prefixes. Which one should Zorvik use?",
+            "&Browse\xe2\x80\xa6", "Cancel" },
+    };
+    for (const TCase& c : cases) {
+        Texts::SetInterfaceLanguage(c.Language);
+        const TPrefixChooser chooser(selection.Choices, home.Root());
+        EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Zorvik"));
+        EXPECT_EQ(
+            chooser.findChild<QLabel*>(QStringLiteral("FrageLabel"))->text(), QString::fromUtf8(c.Question));
+        EXPECT_EQ(chooser.findChild<QPushButton*>(QStringLiteral("DurchsuchenKnopf"))->text(),
+            QString::fromUtf8(c.Browse));
+        EXPECT_EQ(chooser.findChild<QPushButton*>(QStringLiteral("AbbruchKnopf"))->text(),
+            QString::fromUtf8(c.Cancel));
+        EXPECT_EQ(chooser.findChild<QPushButton*>(QStringLiteral("OKKnopf"))->text(), QStringLiteral("OK"));
+    }
+}
+
 TEST_F(PrefixChooserTest, ABrowsedFolderWithoutThePlannerIsRefusedAndTheChooserStays)
 {
     TPrefixChooser chooser(selection.Choices, home.Root());
