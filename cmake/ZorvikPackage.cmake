@@ -16,6 +16,21 @@ add_custom_command(OUTPUT ${zorvik_changelog}
 add_custom_target(zorvik_changelog ALL DEPENDS ${zorvik_changelog})
 install(FILES ${zorvik_changelog} DESTINATION ${zorvik_docdir})
 
+# CMake's stripping keeps the .comment and .note sections (compiler versions), which
+# Debian's own packaging tools remove as well; a stripped install (the package's) drops them.
+# Runs after every program is installed: install rules run in add_subdirectory order.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program zorvik zorvik-cli)
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+      if(EXISTS \"\${file}\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+          \"\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()
+  endif()
+")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zorvik)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
