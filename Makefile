@@ -37,12 +37,16 @@ bench: release
 compare: release
 	scripts/compare-tools $(RELEASE_DIR)
 
+# Each fuzz target for FUZZ_SECONDS; a picture must decode within 2 GB (libFuzzer's
+# -rss_limit_mb, said out loud for it).
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_FUZZ=ON -DBUILD_TESTING=OFF -DZORVIK_BENCH=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_script fuzz_managerfiles
-	mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/corpus-managerfiles
-	$(FUZZ_DIR)/fuzz/fuzz_script -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_DIR)/corpus
-	$(FUZZ_DIR)/fuzz/fuzz_managerfiles -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_DIR)/corpus-managerfiles
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_script fuzz_picture fuzz_hive fuzz_managerfiles
+	mkdir -p $(FUZZ_DIR)/corpus/script $(FUZZ_DIR)/corpus/picture $(FUZZ_DIR)/corpus/hive $(FUZZ_DIR)/corpus/managerfiles
+	$(FUZZ_DIR)/fuzz/fuzz_script -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_DIR)/corpus/script
+	$(FUZZ_DIR)/fuzz/fuzz_picture -max_total_time=$${FUZZ_SECONDS:-60} -rss_limit_mb=2048 $(FUZZ_DIR)/corpus/picture
+	$(FUZZ_DIR)/fuzz/fuzz_hive -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_DIR)/corpus/hive
+	$(FUZZ_DIR)/fuzz/fuzz_managerfiles -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_DIR)/corpus/managerfiles
 
 # The Debian package, from a release build installed under /usr with Debian's hardening
 # flags (dpkg-buildflags, all of them), as a distribution would build it; no tests, no

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// Arbitrary bytes as user.reg, read for the planner's keys and for the key its first
+// section names. For every key found, taking one value's lines out (what deleting it
+// writes) must leave a file in which that value is gone and every other value of the key
+// reads as before.
+
+#include "hiveparser.h"
+#include "plannerkeys.h"
+#include "textutil.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace Platform::Hive;
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// The path inside the file's first "[...]" line, decoded as the parser decodes it.
+std::u16string FirstSectionPath(std::string_view file)
+{
+    const std::size_t open = file.find("\n[");
+    std::u16string path;
+    if (open == std::string_view::npos || !DecodeString(file, open + 2, ']', path))
+        return {};
+    return path;
+}
+
+void CheckKey(std::string_view file, std::u16string_view key)
+{
+    TKeyValues values;
+    const TKeyLookup lookup = FindKey(file, key, values);
+    if (lookup != TKeyLookup::Found)
+        return;
+    const std::vector<TValue>& found = values.Values();
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Check(values.Find(found[i].Name) == static_cast<int>(i));
+        for (const TByteRange& line : found[i].Lines)
+            Check(line.Begin < line.End && line.End <= file.size());
+    }
+    // Deleting each of the first few values in turn.
+    for (std::size_t i = 0; i < found.size() && i < 4; ++i) {
+        if (found[i].Lines.empty())
+            continue;
+        const std::string rest = WithoutRanges(file, found[i].Lines);
+        Check(rest.size() < file.size());
+        TKeyValues after;
+        Check(FindKey(rest, key, after) == TKeyLookup::Found);
+        Check(after.Find(found[i].Name) < 0);
+        for (std::size_t j = 0; j < found.size(); ++j) {
+            if (j == i)
+                continue;
+            const int k = after.Find(found[j].Name);
+            Check(k >= 0);
+            const TValue& kept = after.Values()[static_cast<std::size_t>(k)];
+            Check(kept.Type == found[j].Type && kept.Data == found[j].Data);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    for (const char* key : { Host::kDirectoriesKey, Host::kFurnitureKey, Host::kGadgetsKey })
+        CheckKey(file, Platform::Cp1252ToUtf16(key));
+    CheckKey(file, FirstSectionPath(file));
+    return 0;
+}
