@@ -91,6 +91,12 @@ int PrefixesCommand(TReporter& reporter)
             QJsonObject { { "prefixes", prefixes }, { "searched", SearchedJson(found.Searched) } });
         return kExitDone;
     }
+    if (found.Candidates.empty()) {
+        const std::string home = Discovery::THome::FromEnvironment().Home.string();
+        reporter.Message("no Wine prefix found");
+        reporter.Message(Texts::Txt(Texts::TxtSearchedIn) + " "
+            + Platform::Utf8ToCp1252(Discovery::SearchedPlacesText(found.Searched, home)));
+    }
     for (const Discovery::TCandidate& candidate : found.Candidates)
         reporter.Out() << Discovery::ManagerName(candidate.Manager) << '\t' << ShownUtf8(candidate.Name)
                        << '\t' << ShownUtf8(candidate.Path.string()) << '\t' << StateWord(candidate.State)

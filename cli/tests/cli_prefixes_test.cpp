@@ -87,6 +87,16 @@ TEST_F(CliPrefixes, ListsEveryCandidateWithManagerNameFolderAndState)
     EXPECT_EQ(prefixes[3].toObject()["state"].toString(), "hive-broken");
 }
 
+TEST(CliPrefixesEmptyHome, SaysWhereItLookedAndSucceeds)
+{
+    const FakeHome::THome empty;
+    const TRun run = RunCli(empty.Root(), { "prefixes" });
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.Out.empty()) << run.Out;
+    EXPECT_NE(run.Err.find("no Wine prefix found"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Searched in: Wine, winetricks"), std::string::npos) << run.Err;
+}
+
 TEST_F(CliPrefixes, SeveralWithThePlannerAskForPrefix)
 {
     const TRun several = RunCli(home.Root(), { "list" });
