@@ -13,7 +13,10 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMessageLogContext>
+#include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +50,9 @@ TFuzzFolder& Folder()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // Qt's readers warn about every broken file; at thousands of files a second that is
+    // only noise around libFuzzer's own report.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     // Qt's image plugins (ICO) are found through the application object.
     Folder().App = std::make_unique<QCoreApplication>(*argc, *argv);
     Folder().Dir = std::make_unique<QTemporaryDir>();
