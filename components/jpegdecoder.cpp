@@ -30,6 +30,11 @@ constexpr int kMaxScans = 500;
 // progression of the largest picture the picture limit lets through (33.5 million pixels,
 // full-resolution colour) covers about 0.24 billion.
 constexpr std::uint64_t kMaxCoefficientVisits = std::uint64_t(1) << 30;
+// Shown pass by pass (buffered-image mode), every scan also turns the whole picture into
+// pixels, which costs several times a scan's decoding: the coefficients of all output
+// passes. The standard progression of that largest picture makes ten passes over 100
+// million coefficients, just within.
+constexpr std::uint64_t kMaxOutputVisits = std::uint64_t(1) << 30;
 
 // The picture limit of Qt's own image readers (BMP and ICO go through those), in bytes;
 // 0 for none.
@@ -161,6 +166,19 @@ public:
 
     jpeg_decompress_struct& Info() { return cinfo_; }
 
+    // In buffered-image mode every output pass turns all coefficients of the picture into
+    // pixels once more, one pass a scan. Throws EJPEGError past kMaxOutputVisits.
+    void ChargeOutputPass()
+    {
+        std::uint64_t blocks = 0;
+        for (int i = 0; i < cinfo_.num_components; ++i)
+            blocks
+                += std::uint64_t(cinfo_.comp_info[i].width_in_blocks) * cinfo_.comp_info[i].height_in_blocks;
+        outputVisits_ += blocks * DCTSIZE2;
+        if (outputVisits_ > kMaxOutputVisits)
+            throw EJPEGError("JPEG error: more scans than a picture of this size needs");
+    }
+
     // Inside Run only.
     void UseSource()
     {
@@ -188,6 +206,7 @@ private:
     jpeg_decompress_struct cinfo_ {};
     TErrorManager err_ {};
     TScanGuard guard_ {};
+    std::uint64_t outputVisits_ = 0;
     bool created_ = false;
 };
 
@@ -346,6 +365,7 @@ QImage Decode(
     image.fill(0);
     bool done = false;
     while (!done) {
+        dec.ChargeOutputPass();
         dec.Run([&] { jpeg_start_output(&cinfo, cinfo.input_scan_number); });
         ReadRows(dec, image);
         dec.Run([&] { jpeg_finish_output(&cinfo); });
