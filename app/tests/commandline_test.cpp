@@ -4,8 +4,12 @@
 
 #include "commandline.h"
 
+#include "fakehome.h"
+#include "samplehost.h"
 #include "tempdir.h"
 
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -63,16 +67,23 @@ struct TRun {
     QString Err;
 };
 
-// The program in an empty home, with no display and no Qt platform chosen: anything that
-// tried to open a window would fail to start or never end.
-TRun RunZorvik(const QStringList& arguments)
+// The program in an empty home (or the one given), with no display and no Qt platform
+// chosen unless extra says otherwise: anything that tried to open a window would fail to
+// start or never end.
+TRun RunZorvik(
+    const QStringList& arguments, const std::filesystem::path& homeDir = {}, const QStringList& extra = {})
 {
-    TestSupport::TTempDir home;
+    TestSupport::TTempDir emptyHome;
+    const std::filesystem::path home = homeDir.empty() ? emptyHome.Path() : homeDir;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-        { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WINEPREFIX", "XDG_DATA_HOME" })
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WINEPREFIX", "XDG_DATA_HOME",
+             "XDG_CONFIG_HOME", "ZORVIK_SCREENSHOT" })
         environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.Path().string()));
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+    for (const QString& pair : extra) {
+        const qsizetype eq = pair.indexOf('=');
+        environment.insert(pair.left(eq), pair.mid(eq + 1));
+    }
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ZORVIK_BINARY), arguments);
@@ -119,6 +130,34 @@ TEST(ZorvikProcess, AnUnknownOptionOrArgumentIsAUsageError)
         EXPECT_TRUE(run.Err.startsWith("zorvik: ")) << run.Err.toStdString();
         EXPECT_TRUE(run.Err.contains("--help"));
     }
+}
+
+// The whole start through main: without WINEPREFIX the one prefix found holding the
+// planner opens, and --prefix comes before WINEPREFIX. The window's screenshot mode ends
+// each run with a picture of the main window: the same prefix gives the same picture, and
+// a prefix without the planner (empty lists) another one.
+TEST(ZorvikProcess, StartsOnThePrefixTheRuleNames)
+{
+    FakeHome::THome home;
+    const auto bottle = SampleHost::WriteSampleHost(home.Root() / ".local/share/bottles/bottles/planner");
+    const QString wine = QString::fromStdString(home.Prefix(".wine", false).string());
+    const auto shotOf = [&](const QStringList& arguments, const QStringList& extra) {
+        const QString shot = QString::fromStdString((home.Root() / "shot.png").string());
+        QFile::remove(shot);
+        const TRun run = RunZorvik(arguments, home.Root(),
+            extra + QStringList { "QT_QPA_PLATFORM=offscreen", "ZORVIK_SCREENSHOT=" + shot });
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        return QImage(shot);
+    };
+
+    const QImage discovered = shotOf({}, {});
+    const QImage fromEnvironment = shotOf({}, { "WINEPREFIX=" + wine });
+    const QImage given
+        = shotOf({ "--prefix", QString::fromStdString(bottle.Root.string()) }, { "WINEPREFIX=" + wine });
+    ASSERT_FALSE(discovered.isNull());
+    ASSERT_FALSE(fromEnvironment.isNull());
+    EXPECT_EQ(given, discovered);
+    EXPECT_NE(fromEnvironment, discovered);
 }
 
 } // namespace
