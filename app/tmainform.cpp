@@ -19,12 +19,15 @@
 #include "twinxp.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -218,6 +221,11 @@ void TMainForm::CreateControls()
 
     // The status panel lies above the tab control when shown.
     StatusPanel->raise();
+    KeepStatusColours();
+    // Enter presses the focused push button, as Space does.
+    for (QPushButton* button : { DelMoebelKnopf, DelGadgetKnopf, OKKnopf })
+        button->installEventFilter(this);
+    NameControls();
     setTabOrder(PageControl1, FurnCombo);
     setTabOrder(FurnCombo, DelMoebelKnopf);
     setTabOrder(DelMoebelKnopf, GadgetCombo);
@@ -248,6 +256,10 @@ bool TMainForm::event(QEvent* event)
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate)
         Guarded::Run(this, [this] { FormActivate(); });
+    // The first control in tab order starts with the focus, as on the pages' first showing
+    // nothing else has it.
+    if (event->type() == QEvent::Show && !focusWidget())
+        FurnCombo->setFocus(Qt::OtherFocusReason);
     if (event->type() == QEvent::Show && !isActiveWindow()) {
         // Without a window manager nobody activates a new window; ask for it once the
         // window is mapped, so that activation runs there too. A modal dialog opened
@@ -258,6 +270,79 @@ bool TMainForm::event(QEvent* event)
         });
     }
     return handled;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // The window is disabled while busy, yet the window manager's close request still
+    // reaches it; hiding it then would leave the user without the run's outcome.
+    if (Busy()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        KeepStatusColours();
+}
+
+void TMainForm::KeepStatusColours()
+{
+    // The window is disabled while the status panel shows the run's progress, and the panel
+    // would be drawn in the disabled colours: it takes no input, but its texts stay readable.
+    QPalette colours = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto each = static_cast<QPalette::ColorRole>(role);
+        colours.setBrush(QPalette::Disabled, each, colours.brush(QPalette::Active, each));
+    }
+    StatusPanel->setPalette(colours);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (button && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)) {
+            // A held key repeats; the press it repeats has already acted.
+            if (!key.isAutoRepeat() && button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::NameControls()
+{
+    // A screen reader names each list after its tab; the buttons speak their captions. Qt
+    // on Linux reads a combo box's current line as its name and takes the name from the
+    // label that labels it: a hidden label does that without changing the page.
+    const auto name = [this](QComboBox& combo, QLabel*& label, QWidget& sheet, const char* labelName) {
+        const QString caption = PageControl1->tabText(PageControl1->indexOf(&sheet));
+        if (!label) {
+            label = new QLabel(&sheet);
+            label->setObjectName(QString::fromLatin1(labelName));
+            label->setBuddy(&combo);
+            label->hide();
+        }
+        label->setText(caption);
+        combo.setAccessibleName(caption);
+    };
+    name(*FurnCombo, furnComboCaption_, *MoebelSheet, "FurnComboCaption");
+    name(*GadgetCombo, gadgetComboCaption_, *GadgetSheet, "GadgetComboCaption");
+}
+
+void TMainForm::DescribePreview(Components::TFramedImage& view, const Catalogue::TMoebelItem* item)
+{
+    using Texts::Txt;
+    const bool shown = item && !view.Picture().Empty();
+    view.setAccessibleName(item ? Q(item->DisplayText) : Q(Txt(Texts::TxtNoPreview)));
+    view.setAccessibleDescription(Q(Txt(shown ? Texts::TxtPreviewShown : Texts::TxtNoPreview)));
 }
 
 void TMainForm::FormActivate()
@@ -324,6 +409,7 @@ void TMainForm::ApplyLanguage()
     Label1->setText(Q(Txt(Texts::TxtStatus)));
     Label1->adjustSize();
     setWindowTitle(Q(Texts::kWindowCaption));
+    NameControls();
 }
 
 void TMainForm::ShowStatusPanel()
@@ -420,6 +506,7 @@ std::int32_t TMainForm::LoadList(Removal::TItemKind kind)
         // An emptied list must not go on showing the preview of an item that is gone.
         view.Picture().Assign(*image1Picture_);
         view.Invalidate();
+        DescribePreview(view, nullptr);
     }
     return combo.count();
 }
@@ -436,6 +523,7 @@ void TMainForm::GadgetComboChange()
 
 void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bool servRule)
 {
+    const QScopedValueRollback<int> searching(previewSearches_, previewSearches_ + 1);
     TWindowDisabler disabled(*this);
     Catalogue::TMoebelItem* item = ItemAt(combo, combo.currentIndex());
     if (!item)
@@ -455,6 +543,7 @@ void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bo
     if (!loaded)
         view.Picture().Assign(*image1Picture_);
     view.Invalidate();
+    DescribePreview(view, item);
 }
 
 void TMainForm::DelMoebelKnopfClick()
@@ -470,6 +559,8 @@ void TMainForm::DelGadgetKnopfClick()
 void TMainForm::DeleteSelected(Removal::TItemKind kind)
 {
     using Texts::Txt;
+    if (deletionRunning_)
+        return;
     const bool furniture = kind == Removal::TItemKind::Furniture;
     QComboBox& combo = Combo(kind);
     const Catalogue::TMoebelItem* item = ItemAt(combo, combo.currentIndex());
@@ -496,6 +587,7 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     texts.Error = Txt(Texts::TxtError);
 
     deletingKind_ = kind;
+    const QScopedValueRollback<bool> running(deletionRunning_, true);
     Removal::RunDeleteWorkflow(*this, fileSystem_, request, texts);
 }
 

@@ -95,8 +95,14 @@ public:
     void ProcessMessages() override;
     int ReloadList() override;
 
+    // A deletion or a preview search is running: the window refuses to close meanwhile.
+    bool Busy() const { return deletionRunning_ || previewSearches_ > 0; }
+
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -107,6 +113,9 @@ private:
     void ShowPreview(QComboBox& combo, Components::TFramedImage& view, bool servRule);
     void DeleteSelected(Removal::TItemKind kind);
     QComboBox& Combo(Removal::TItemKind kind) const;
+    void KeepStatusColours();
+    void NameControls();
+    void DescribePreview(Components::TFramedImage& view, const Catalogue::TMoebelItem* item);
 
     Platform::TWinePrefix prefix_;
     Dialogs::TFragefenster& question_;
@@ -125,6 +134,13 @@ private:
     // The list the running deletion reloads, and its busy state.
     Removal::TItemKind deletingKind_ = Removal::TItemKind::Furniture;
     std::optional<TWindowDisabler> busyDisabler_;
+    // From the delete press to the run's end, the question included; a second press in
+    // between (the reload enables the window for the final hold) starts nothing.
+    bool deletionRunning_ = false;
+    int previewSearches_ = 0;
+    // The lists' names for screen readers, never shown.
+    QLabel* furnComboCaption_ = nullptr;
+    QLabel* gadgetComboCaption_ = nullptr;
 
     QLabel* Image1 = nullptr;
     Components::TPicture* image1Picture_ = nullptr; // Image1's picture: always empty

@@ -1,13 +1,11 @@
 #include "twindowdisabler.h"
 
-#include <QApplication>
-
 TWindowDisabler::TWindowDisabler(QWidget& window)
     : window_(&window)
+    , focus_(window.focusWidget())
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus->window() == &window)
-        focus_ = focus;
+    // The window's own focus control, also while another window (a question just closed)
+    // is still the active one.
     window.setEnabled(false);
 }
 
@@ -16,6 +14,7 @@ TWindowDisabler::~TWindowDisabler()
     if (!window_)
         return;
     window_->setEnabled(true);
-    if (focus_ && !QApplication::focusWidget() && focus_->isVisible())
+    // Given back only when the window has none: a control the user chose meanwhile keeps it.
+    if (focus_ && !window_->focusWidget() && focus_->isVisible() && focus_->isEnabled())
         focus_->setFocus(Qt::OtherFocusReason);
 }

@@ -77,6 +77,9 @@ extern const TTextTable TxtHiveByteOrderMark;
 extern const TTextTable TxtHiveNulBytes;
 extern const TTextTable TxtHiveNotWineHeader;
 extern const TTextTable TxtHiveMalformed;
+// The description a screen reader gives a preview view: whether it shows a picture.
+extern const TTextTable TxtPreviewShown;
+extern const TTextTable TxtNoPreview;
 
 // Fixed texts, the same in both languages.
 inline constexpr const char* kProgramName = "Zorvik";
