@@ -87,7 +87,8 @@ TEST_P(WindowRulesEnterTest, EnterPressesTheFocusedButton)
         asked = true;
         TestSupport::ClickButton(question, "NeinKnopf");
     });
-    QTest::keyClick(MainForm->windowHandle(), c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTest::keyClick(
+        MainForm->windowHandle(), c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     EXPECT_EQ(asked, c.asks);
     EXPECT_EQ(MainForm->isVisible(), c.asks);
 }
@@ -144,7 +145,8 @@ TEST_F(WindowRulesTest, ARunCannotBeCutIntoAndShowsItsTextsInTheirNormalColours)
             EXPECT_EQ(DarkestPixel(*status), enabledText) << DarkestPixel(*status).name().toStdString();
         }
     });
-    TestSupport::WhenModalShown(context, [](QWidget& question) { TestSupport::ClickButton(question, "JaKnopf"); });
+    TestSupport::WhenModalShown(
+        context, [](QWidget& question) { TestSupport::ClickButton(question, "JaKnopf"); });
     QTest::keyClick(MainForm->windowHandle(), Qt::Key_Return);
 
     EXPECT_TRUE(closeRequested);
@@ -181,7 +183,8 @@ QString ListName(QWidget& list)
     if (!face)
         return {};
     const auto labels = face->relations(QAccessible::Label);
-    EXPECT_EQ(list.accessibleName(), labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name));
+    EXPECT_EQ(
+        list.accessibleName(), labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name));
     return labels.isEmpty() ? list.accessibleName() : labels.first().first->text(QAccessible::Name);
 }
 
