@@ -81,6 +81,20 @@ bool NamesEqual(std::u16string_view a, std::u16string_view b);
 // A string value's text: its UTF-16LE data up to the first NUL.
 std::u16string StringData(std::string_view data);
 
+// Where a value's lines go back into a hive so that the file reads as Wine would have
+// saved it: keys in tree order (components compared ignoring case, a parent before its
+// children), values sorted by name ignoring case, shorter first on a common start. The
+// value's own name is read from its first line. Returns the file with the lines in place;
+// when the key has no section of its own, one is made ("[path] seconds" and "#time=") at
+// its place among the others. Nothing when the file cannot be parsed or the value is
+// already there.
+std::optional<std::string> WithValueLines(
+    std::string_view file, std::u16string_view keyPath, std::string_view lines, std::uint64_t unixSeconds);
+
+// The name a value line starts with ("@" is the default value: empty); nothing when the
+// line is no value line.
+std::optional<std::u16string> ValueLineName(std::string_view lines);
+
 // The file with the given ranges cut out (ranges may come in any order, not overlapping).
 std::string WithoutRanges(std::string_view file, std::vector<TByteRange> ranges);
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
@@ -157,6 +158,61 @@ void CheckHiveWritable(const TWinePrefix& prefix)
         && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize
             < static_cast<unsigned long long>(st.st_size))
         throw EFileError(shown, std::strerror(ENOSPC));
+}
+
+std::optional<std::string> ReadValueLines(
+    const TWinePrefix& prefix, std::string_view key, std::string_view valueName)
+{
+    const auto hive = prefix.UserHive();
+    if (!HostFileExists(hive, TExistence::Entry))
+        return std::nullopt;
+    const THiveBytes bytes(hive);
+    Hive::TKeyValues values;
+    if (Hive::FindKey(bytes.View(), Cp1252ToUtf16(key), values) != Hive::TKeyLookup::Found)
+        return std::nullopt;
+    const TMatch match = FindValue(values, valueName);
+    if (match.Index < 0 || match.Ambiguous)
+        return std::nullopt;
+    std::string lines;
+    for (const Hive::TByteRange& range : values.Values()[static_cast<std::size_t>(match.Index)].Lines)
+        lines += bytes.View().substr(range.Begin, range.End - range.Begin);
+    return lines;
+}
+
+std::optional<std::string> CurrentLinesOfValue(
+    const TWinePrefix& prefix, std::string_view key, std::string_view lines)
+{
+    const auto name = Hive::ValueLineName(lines);
+    const auto hive = prefix.UserHive();
+    if (!name || !HostFileExists(hive, TExistence::Entry))
+        return std::nullopt;
+    const THiveBytes bytes(hive);
+    Hive::TKeyValues values;
+    if (Hive::FindKey(bytes.View(), Cp1252ToUtf16(key), values) != Hive::TKeyLookup::Found)
+        return std::nullopt;
+    const int index = values.Find(*name);
+    if (index < 0)
+        return std::nullopt;
+    std::string current;
+    for (const Hive::TByteRange& range : values.Values()[static_cast<std::size_t>(index)].Lines)
+        current += bytes.View().substr(range.Begin, range.End - range.Begin);
+    return current;
+}
+
+void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::string_view lines,
+    const TServerLocations& locations)
+{
+    const auto hive = prefix.UserHive();
+    if (WineServerRunning(prefix, locations))
+        throw ERegistryError("Wine is running for " + prefix.Root().string());
+    if (!HostFileExists(hive, TExistence::Entry))
+        throw EFileError(hive.string(), std::strerror(ENOENT));
+    const THiveBytes bytes(hive);
+    const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+    const auto restored = Hive::WithValueLines(bytes.View(), Cp1252ToUtf16(key), lines, now);
+    if (!restored)
+        throw ERegistryError("The value cannot be put back into " + hive.string());
+    WriteHive(hive, *restored);
 }
 
 struct TRegistry::TImpl {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +37,24 @@ enum class TRegistryFailure {
 // rewritten now: it cannot be opened for writing, its folder cannot take the new file, or
 // the disk has less room than the file needs. A missing hive passes (nothing to write).
 void CheckHiveWritable(const TWinePrefix& prefix);
+
+// The exact lines of a value in user.reg as they stand now (continuation lines included;
+// every occurrence, in file order), found as DeleteValue finds it. Nothing when the hive,
+// key or value is missing, the name is ambiguous or the hive cannot be parsed.
+std::optional<std::string> ReadValueLines(
+    const TWinePrefix& prefix, std::string_view key, std::string_view valueName);
+
+// The lines the value named by lines' first line has now, found by that exact name (case
+// ignored); nothing when it is not there or the hive cannot be read.
+std::optional<std::string> CurrentLinesOfValue(
+    const TWinePrefix& prefix, std::string_view key, std::string_view lines);
+
+// Puts a value's lines (as ReadValueLines gave them) back into user.reg at the place
+// Wine's sorted order puts them, every other byte kept; the key's section is made when it
+// is gone. Raises ERegistryError when the hive is missing or cannot be parsed, the value
+// is already there, or a wineserver runs; EFileError when it cannot be read or written.
+void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::string_view lines,
+    const TServerLocations& locations = TServerLocations::FromEnvironment());
 
 // A registry accessor rooted at HKEY_CURRENT_USER, with at most one key open at a time.
 // The destructor closes the key. Key paths are below the branch ("Software\a\b"), names

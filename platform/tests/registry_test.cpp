@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -443,4 +444,102 @@ TEST(Registry, ServerFolderNameFromThePrefixMustBeAPlainName)
     TLockHolder holder(server / "lock");
     ASSERT_TRUE(holder.Locked());
     EXPECT_FALSE(WineServerRunning(host.Prefix(), host.TmpRoot));
+}
+
+namespace {
+
+// A hive as Wine saves it: keys in tree order, values sorted, one value of every type.
+const std::string kSortedHive = R"(WINE REGISTRY Version 2
+;; All keys relative to REGISTRY\\User\\S-1-5-21-0-0-0-1000
+
+#arch=win64
+
+[Software\\vinta\\Plansmith\\1.0\\Directories] 1797901470
+#time=1dd91b06639fb98
+"Agency"="C:\\Programme\\Plansmith\\Agency"
+
+[Software\\vinta\\Plansmith\\1.0\\FurnitureK2] 1797901486
+#time=1dd91b06f952564
+@="Default"
+"Bin"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\
+  18,19,1a,1b,1c,1d,1e,1f,20
+"Exp"=str(2):"%USERPROFILE%\\x"
+"Multi"=str(7):"a\0b\0"
+"Nul"="vor\0nach"
+"Sessel01:2"="Sessel \"Bequem\" \xc4 \xf6 \xdf \x20ac"
+"tab"="a\tb"
+"Vase"=""
+"Zahl"=dword:0000002a
+"\x00c4bc"="\x00c4a \x00d6f \x00dc1 x"
+
+[Software\\vinta\\Plansmith\\1.0\\GadgetsK2] 1797901471
+"Later"="spaeter"
+)";
+
+} // namespace
+
+TEST(RegistryRestore, AValueDeletedAndPutBackLeavesTheHiveByteForByte)
+{
+    const char* names[] = { "", "Bin", "Exp", "Multi", "Nul", "Sessel01:2", "tab", "Vase", "Zahl",
+        "\xc4"
+        "bc" };
+    for (const char* name : names) {
+        TPrefix host(kSortedHive);
+        const auto lines = ReadValueLines(host.Prefix(), kFurniture, name);
+        ASSERT_TRUE(lines) << name;
+        TRegistry registry = host.Registry();
+        ASSERT_TRUE(registry.OpenKey(kFurniture));
+        ASSERT_TRUE(registry.DeleteValue(name)) << name;
+        ASSERT_NE(ReadAll(host.Hive()), kSortedHive);
+        EXPECT_FALSE(CurrentLinesOfValue(host.Prefix(), kFurniture, *lines)) << name;
+        InsertValueLines(host.Prefix(), kFurniture, *lines, host.TmpRoot);
+        EXPECT_EQ(ReadAll(host.Hive()), kSortedHive) << "value \"" << name << "\"";
+        EXPECT_EQ(CurrentLinesOfValue(host.Prefix(), kFurniture, *lines), lines);
+        EXPECT_THROW(InsertValueLines(host.Prefix(), kFurniture, *lines, host.TmpRoot), ERegistryError)
+            << "already there";
+    }
+}
+
+TEST(RegistryRestore, AKeyWhoseSectionIsGoneGetsOneInWinesFormatAtItsPlace)
+{
+    const std::string lines = "\"Later\"=\"spaeter\"\n";
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string hive;
+        std::string before; // the text the new section must come right before ("" at the end)
+    };
+    const std::string gadgets = "\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\GadgetsK2] 1797901471\n" + lines;
+    const std::string withoutGadgets = Without(kSortedHive, gadgets);
+    const Case cases[] = {
+        { "last key", kGadgets, withoutGadgets, "" },
+        { "between keys", "Software\\vinta\\Plansmith\\1.0\\Directories\\Sub", kSortedHive,
+            "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2]" },
+    };
+    for (const auto& c : cases) {
+        TPrefix host(c.hive);
+        InsertValueLines(host.Prefix(), c.key, lines, host.TmpRoot);
+        const std::string after = ReadAll(host.Hive());
+        TRegistry registry = host.Registry();
+        ASSERT_TRUE(registry.OpenKeyReadOnly(c.key)) << c.name;
+        EXPECT_EQ(registry.ReadString("Later"), "spaeter") << c.name;
+        const auto at = after.find("\n\n["
+            + std::string(c.key == kGadgets ? "Software\\\\vinta\\\\Plansmith\\\\1.0\\\\GadgetsK2"
+                                            : "Software\\\\vinta\\\\Plansmith\\\\1.0\\\\Directories\\\\Sub")
+            + "] ");
+        ASSERT_NE(at, std::string::npos) << c.name << ":\n" << after;
+        const auto time = after.find("\n#time=", at + 2);
+        EXPECT_EQ(after.find('\n', at + 2), time) << c.name << ": the #time line follows the section line";
+        const auto valueLine = after.find(lines, time);
+        ASSERT_NE(valueLine, std::string::npos) << c.name;
+        if (c.before.empty()) {
+            EXPECT_EQ(valueLine + lines.size(), after.size()) << c.name;
+        } else {
+            EXPECT_EQ(after.substr(valueLine + lines.size(), 1 + c.before.size()), "\n" + c.before)
+                << c.name << ":\n"
+                << after;
+        }
+        // Every byte of the file before is still there, in order.
+        EXPECT_EQ(after.substr(0, at + 1) + after.substr(valueLine + lines.size()), c.hive) << c.name;
+    }
 }
