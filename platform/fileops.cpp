@@ -37,13 +37,18 @@ void CopyEntryTo(
     const TFileRemoval& file, const struct stat& st, int targetDirFd, const std::string& targetName)
 {
     const std::string shown = DisplayName(file.HostPath, file.DisplayName);
+    // The copy takes its name only once it is whole, so a copy cut off never passes for
+    // the file.
+    const std::string partName = targetName + ".part";
+    ::unlinkat(targetDirFd, partName.c_str(), 0);
     if (S_ISLNK(st.st_mode)) {
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         const ssize_t n = ::readlinkat(file.DirFd, file.EntryName.c_str(), target.data(), target.size());
         if (n < 0)
             throw EFileError(shown, ErrnoText(errno));
         target.resize(static_cast<std::size_t>(n));
-        if (::symlinkat(target.c_str(), targetDirFd, targetName.c_str()) != 0)
+        if (::symlinkat(target.c_str(), targetDirFd, partName.c_str()) != 0
+            || ::renameat(targetDirFd, partName.c_str(), targetDirFd, targetName.c_str()) != 0)
             throw EFileError(shown, ErrnoText(errno));
         return;
     }
@@ -55,7 +60,7 @@ void CopyEntryTo(
     if (!S_ISREG(opened.st_mode))
         throw EFileError(shown, "not a regular file");
     TUniqueFd out(::openat(
-        targetDirFd, targetName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, opened.st_mode & 07777));
+        targetDirFd, partName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, opened.st_mode & 07777));
     if (out.Get() < 0)
         throw EFileError(shown, ErrnoText(errno));
     char buffer[1 << 16];
@@ -72,7 +77,8 @@ void CopyEntryTo(
     }
     const struct timespec times[2] = { opened.st_atim, opened.st_mtim };
     if (::fchmod(out.Get(), opened.st_mode & 07777) != 0 || ::futimens(out.Get(), times) != 0
-        || ::fsync(out.Get()) != 0 || !out.Close())
+        || ::fsync(out.Get()) != 0 || !out.Close()
+        || ::renameat(targetDirFd, partName.c_str(), targetDirFd, targetName.c_str()) != 0)
         throw EFileError(shown, ErrnoText(errno));
 }
 

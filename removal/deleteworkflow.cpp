@@ -3,9 +3,12 @@
 #include "assetdeletion.h"
 #include "entrydeletion.h"
 #include "registry.h"
+#include "restore.h"
+#include "restorejournal.h"
 #include "scriptscan.h"
 #include "wineserverprobe.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +57,67 @@ std::vector<std::string> WithSuffix(const std::vector<std::string>& names, std::
     return result;
 }
 
+// The steps after the busy state began; every change goes through fileSystem (the journal,
+// when there is one).
+TDeleteOutcome RunSteps(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
+    const TRestoreJournal* journal, const TDeleteRequest& request, const TDeleteTexts& texts,
+    TAssetLists& lists)
+{
+    const std::string& agencyDir = request.AgencyDir;
+    window.ShowStatus(texts.SearchingScripts);
+    const TScanResult scanResult = ScanScripts(
+        fileSystem, request.ImportDir, request.BlockName, lists, [&window] { window.ProcessMessages(); });
+    window.ShowStatus(texts.DeletingScript);
+
+    if (scanResult == TScanResult::ScriptNotDeleted) {
+        window.ShowMessage(texts.NotDeleted);
+        window.ShowStatus(texts.Error);
+        return TDeleteOutcome::ScriptNotDeleted;
+    }
+
+    const std::string jpgDir = agencyDir + "JPG\\";
+    const std::string bmpDir = agencyDir + "BMP\\";
+    if (!lists.Jpegs.empty()) {
+        window.ShowStatus(texts.DeletingTextures);
+        DeleteFilesInTree(fileSystem, jpgDir, lists.Jpegs);
+    }
+    if (!lists.Bmps.empty()) {
+        window.ShowStatus(texts.DeletingTextures);
+        DeleteFilesInTree(fileSystem, bmpDir, lists.Bmps);
+    }
+    if (!lists.Previews.empty()) {
+        window.ShowStatus(texts.DeletingPreview);
+        DeleteFilesInTree(fileSystem, jpgDir, WithSuffix(lists.Previews, ".jpg"));
+        DeleteFilesInTree(fileSystem, bmpDir, WithSuffix(lists.Previews, ".bmp"));
+    }
+    if (!lists.Surfaces.empty()) {
+        window.ShowStatus(texts.DeletingSurface);
+        for (const auto& name : lists.Surfaces)
+            DeleteSurfaceFile(fileSystem, agencyDir, name);
+    }
+
+    window.ShowStatus(texts.DeletingRegistry);
+    const Platform::TValueRemoval entry = request.Kind == TItemKind::Furniture
+        ? DeleteFurnitureEntry(fileSystem, request.ValueName)
+        : DeleteGadgetEntry(fileSystem, request.ValueName);
+    // The planner started during the run: Wine would write the entry back, so the run must
+    // not end as if it had gone. What the run changed is put back from the bundle first,
+    // so nothing is left half done. Any other reason the entry stays is passed over.
+    if (entry == Platform::TValueRemoval::HostRunning) {
+        if (journal) {
+            journal->Finish(TBundleState::Failed);
+            RestoreBundle(journal->BundleDir(), TRestoreMode::UndoRun);
+        }
+        window.ShowMessage(texts.PlannerRunning);
+        window.ShowStatus(texts.Error);
+        return TDeleteOutcome::PlannerStarted;
+    }
+
+    window.ReloadList();
+    window.ShowStatus(texts.Done);
+    return TDeleteOutcome::Deleted;
+}
+
 } // namespace
 
 TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
@@ -84,55 +148,49 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     // and pictures are gone.
     Platform::CheckHiveWritable(fileSystem.Prefix());
 
+    // The restore bundle exists before anything changes; every change then goes through
+    // the journal, which saves what the change takes away first.
+    std::optional<TRestoreJournal> journal;
+    if (!request.BundleRoot.empty()) {
+        TBundleManifest head;
+        head.Prefix = fileSystem.Prefix().Root();
+        head.Kind = request.Kind;
+        head.ValueName = valueName;
+        head.DisplayText = request.DisplayText;
+        head.BlockName = blockName;
+        journal.emplace(fileSystem, request.BundleRoot, std::move(head));
+    }
+    const Platform::TFileSystem& changes
+        = journal ? static_cast<const Platform::TFileSystem&>(*journal) : fileSystem;
+
     TBusyRun run(window);
-
-    window.ShowStatus(texts.SearchingScripts);
-    const TScanResult scanResult
-        = ScanScripts(fileSystem, importDir, blockName, run.Lists, [&window] { window.ProcessMessages(); });
-    window.ShowStatus(texts.DeletingScript);
-
-    if (scanResult == TScanResult::ScriptNotDeleted) {
-        window.ShowMessage(texts.NotDeleted);
-        window.ShowStatus(texts.Error);
-        return TDeleteOutcome::ScriptNotDeleted;
+    try {
+        const TDeleteOutcome outcome
+            = RunSteps(window, changes, journal ? &*journal : nullptr, request, texts, run.Lists);
+        if (journal) {
+            switch (outcome) {
+            case TDeleteOutcome::Deleted:
+                journal->Finish(TBundleState::Complete);
+                PruneBundles(request.BundleRoot);
+                break;
+            case TDeleteOutcome::ScriptNotDeleted:
+                journal->Finish(TBundleState::Failed);
+                break;
+            default:
+                break;
+            }
+        }
+        return outcome;
+    } catch (...) {
+        if (journal) {
+            try {
+                journal->Finish(TBundleState::Failed);
+            } catch (const std::exception&) {
+                // The bundle stays "started" and is offered back at the next start.
+            }
+        }
+        throw;
     }
-
-    const std::string jpgDir = agencyDir + "JPG\\";
-    const std::string bmpDir = agencyDir + "BMP\\";
-    if (!run.Lists.Jpegs.empty()) {
-        window.ShowStatus(texts.DeletingTextures);
-        DeleteFilesInTree(fileSystem, jpgDir, run.Lists.Jpegs);
-    }
-    if (!run.Lists.Bmps.empty()) {
-        window.ShowStatus(texts.DeletingTextures);
-        DeleteFilesInTree(fileSystem, bmpDir, run.Lists.Bmps);
-    }
-    if (!run.Lists.Previews.empty()) {
-        window.ShowStatus(texts.DeletingPreview);
-        DeleteFilesInTree(fileSystem, jpgDir, WithSuffix(run.Lists.Previews, ".jpg"));
-        DeleteFilesInTree(fileSystem, bmpDir, WithSuffix(run.Lists.Previews, ".bmp"));
-    }
-    if (!run.Lists.Surfaces.empty()) {
-        window.ShowStatus(texts.DeletingSurface);
-        for (const auto& name : run.Lists.Surfaces)
-            DeleteSurfaceFile(fileSystem, agencyDir, name);
-    }
-
-    window.ShowStatus(texts.DeletingRegistry);
-    const Platform::TValueRemoval entry = request.Kind == TItemKind::Furniture
-        ? DeleteFurnitureEntry(fileSystem, valueName)
-        : DeleteGadgetEntry(fileSystem, valueName);
-    // The planner started during the run: Wine would write the entry back, so the run must
-    // not end as if it had gone. Any other reason the entry stays is passed over.
-    if (entry == Platform::TValueRemoval::HostRunning) {
-        window.ShowMessage(texts.PlannerRunning);
-        window.ShowStatus(texts.Error);
-        return TDeleteOutcome::PlannerStarted;
-    }
-
-    window.ReloadList();
-    window.ShowStatus(texts.Done);
-    return TDeleteOutcome::Deleted;
 }
 
 } // namespace Removal

@@ -4,15 +4,15 @@
 // deletion of the unused assets and of the registry entry, list reload.
 
 #include "ideletewindow.h"
+#include "itemkind.h"
 
 #include "fileops.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
 namespace Removal {
-
-enum class TItemKind { Furniture, Gadget };
 
 // Copies of what the run works on, taken from the selected item and the main window at
 // the moment of the click: the reload releases the item objects.
@@ -22,6 +22,9 @@ struct TDeleteRequest {
     std::string ValueName;
     std::string AgencyDir; // ends with a backslash
     std::string ImportDir; // ends with a backslash
+    std::string DisplayText; // the item's caption, for the restore bundle
+    // Where the run keeps its restore bundle (DefaultBundleRoot()); empty: no bundle.
+    std::filesystem::path BundleRoot;
 };
 
 // The texts the run shows, in the interface language, taken from the text tables by the

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+#include "restore.h"
+
+#include "fileerror.h"
+#include "fileops.h"
+#include "registry.h"
+#include "uniquefd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace Removal {
+
+namespace {
+
+enum class TAction { Nothing, PutBack };
+
+bool EntryExists(const std::filesystem::path& path, struct stat& st)
+{
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The bytes of a file, or the text of a link, as the entry itself (links not followed).
+std::optional<std::string> EntryBytes(const std::filesystem::path& path)
+{
+    struct stat st { };
+    if (!EntryExists(path, st))
+        return std::nullopt;
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        const auto target = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            return std::nullopt;
+        return "link:" + target.string();
+    }
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    try {
+        return Platform::ReadFileBytes(path);
+    } catch (const Platform::EFileError&) {
+        return std::nullopt;
+    }
+}
+
+std::string Shown(const TBundleEntry& entry)
+{
+    return entry.WindowsPath.empty() ? entry.HostPath.string() : entry.WindowsPath;
+}
+
+TAction CheckRewrite(
+    const TBundleEntry& entry, const std::filesystem::path& saved, std::vector<TRestoreConflict>& conflicts)
+{
+    const auto original = EntryBytes(saved);
+    if (!original || Sha256Hex(*original) != entry.OriginalSha256) {
+        conflicts.push_back({ saved.string(), "the saved original is missing or damaged" });
+        return TAction::Nothing;
+    }
+    std::string current;
+    try {
+        current = Platform::ReadFileBytes(entry.HostPath);
+    } catch (const Platform::EFileError& error) {
+        conflicts.push_back({ Shown(entry), "cannot be read now: " + error.Reason() });
+        return TAction::Nothing;
+    }
+    const std::string sha = Sha256Hex(current);
+    if (sha == entry.OriginalSha256)
+        return TAction::Nothing; // cut off before the save: it never changed
+    if (sha != entry.WrittenSha256) {
+        conflicts.push_back({ Shown(entry), "changed since the deletion" });
+        return TAction::Nothing;
+    }
+    return TAction::PutBack;
+}
+
+TAction CheckRemoval(
+    const TBundleEntry& entry, const std::filesystem::path& saved, std::vector<TRestoreConflict>& conflicts)
+{
+    struct stat st { };
+    const bool savedThere = EntryExists(saved, st);
+    const bool placeTaken = EntryExists(entry.HostPath, st);
+    if (!savedThere) {
+        // Cut off before the move: the file is still where it was.
+        if (placeTaken)
+            return TAction::Nothing;
+        conflicts.push_back({ Shown(entry), "the saved file is missing from the bundle" });
+        return TAction::Nothing;
+    }
+    if (placeTaken) {
+        const auto now = EntryBytes(entry.HostPath);
+        const auto kept = EntryBytes(saved);
+        if (now && kept && *now == *kept)
+            return TAction::Nothing;
+        conflicts.push_back({ Shown(entry), "another file is at its place now" });
+        return TAction::Nothing;
+    }
+    if (!std::filesystem::is_directory(entry.HostPath.parent_path())) {
+        conflicts.push_back({ Shown(entry), "its folder is gone" });
+        return TAction::Nothing;
+    }
+    return TAction::PutBack;
+}
+
+TAction CheckValue(
+    const TBundleManifest& manifest, const TBundleEntry& entry, std::vector<TRestoreConflict>& conflicts)
+{
+    const std::string shown = "HKEY_CURRENT_USER\\" + entry.Key + "\\" + entry.ValueName;
+    const Platform::TWinePrefix prefix(manifest.Prefix);
+    if (!Platform::HostFileExists(prefix.UserHive(), Platform::TExistence::Entry)) {
+        conflicts.push_back({ prefix.UserHive().string(), "the registry file is gone" });
+        return TAction::Nothing;
+    }
+    std::optional<std::string> current;
+    try {
+        current = Platform::CurrentLinesOfValue(prefix, entry.Key, entry.Lines);
+    } catch (const Platform::EFileError& error) {
+        conflicts.push_back({ prefix.UserHive().string(), error.Reason() });
+        return TAction::Nothing;
+    }
+    if (!current)
+        return TAction::PutBack;
+    if (*current == entry.Lines)
+        return TAction::Nothing;
+    conflicts.push_back({ shown, "the value has other data now" });
+    return TAction::Nothing;
+}
+
+void PutBackRewrite(const TBundleEntry& entry, const std::filesystem::path& saved)
+{
+    Platform::AtomicWriteFile(entry.HostPath, Platform::ReadFileBytes(saved), entry.WindowsPath);
+}
+
+void PutBackFile(const TBundleEntry& entry, const std::filesystem::path& bundleDir)
+{
+    const auto folder = entry.HostPath.parent_path();
+    Platform::TUniqueFd target(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Platform::TUniqueFd files(
+        ::open((bundleDir / kSavedFilesFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!target.IsOpen() || !files.IsOpen())
+        throw Platform::EFileError(Shown(entry), std::strerror(errno));
+    Platform::TFileRemoval move;
+    move.DirFd = files.Get();
+    move.EntryName = entry.Saved;
+    move.HostPath = bundleDir / kSavedFilesFolder / entry.Saved;
+    move.DisplayName = move.HostPath.string();
+    move.Role = entry.Role;
+    const Platform::TFileSystem disk { Platform::TWinePrefix("/") };
+    if (!disk.MoveFileOut(move, target.Get(), entry.HostPath.filename().string()))
+        throw Platform::EFileError(Shown(entry), "cannot be moved back from " + move.HostPath.string());
+}
+
+} // namespace
+
+TRestoreResult RestoreBundle(
+    const std::filesystem::path& bundleDir, TRestoreMode mode, const Platform::TServerLocations& locations)
+{
+    TBundleManifest manifest = LoadManifest(bundleDir);
+    TRestoreResult result;
+    const Platform::TWinePrefix prefix(manifest.Prefix);
+    if (mode == TRestoreMode::Restore && Platform::WineServerRunning(prefix, locations))
+        result.Conflicts.push_back({ manifest.Prefix.string(), "Wine is running for this prefix" });
+
+    std::vector<TAction> actions;
+    for (const TBundleEntry& entry : manifest.Entries) {
+        const auto saved = bundleDir / kSavedFilesFolder / entry.Saved;
+        switch (entry.Kind) {
+        case TBundleEntryKind::ScriptRewrite:
+            actions.push_back(CheckRewrite(entry, saved, result.Conflicts));
+            break;
+        case TBundleEntryKind::FileRemoval:
+            actions.push_back(CheckRemoval(entry, saved, result.Conflicts));
+            break;
+        case TBundleEntryKind::RegistryValue:
+            // The run's undo leaves the registry alone: its step found the planner running
+            // and changed nothing, and Wine would overwrite any change.
+            actions.push_back(mode == TRestoreMode::UndoRun ? TAction::Nothing
+                                                            : CheckValue(manifest, entry, result.Conflicts));
+            break;
+        }
+    }
+    if (!result.Conflicts.empty())
+        return result;
+
+    for (std::size_t i = manifest.Entries.size(); i-- > 0;) {
+        if (actions[i] != TAction::PutBack)
+            continue;
+        const TBundleEntry& entry = manifest.Entries[i];
+        switch (entry.Kind) {
+        case TBundleEntryKind::ScriptRewrite:
+            PutBackRewrite(entry, bundleDir / kSavedFilesFolder / entry.Saved);
+            break;
+        case TBundleEntryKind::FileRemoval:
+            PutBackFile(entry, bundleDir);
+            break;
+        case TBundleEntryKind::RegistryValue:
+            Platform::InsertValueLines(prefix, entry.Key, entry.Lines, locations);
+            break;
+        }
+    }
+    manifest.State = mode == TRestoreMode::Restore ? TBundleState::Restored : TBundleState::Undone;
+    SaveManifest(bundleDir, manifest);
+    result.Restored = true;
+    return result;
+}
+
+std::string DescribeConflicts(const std::vector<TRestoreConflict>& conflicts)
+{
+    std::string text;
+    for (const TRestoreConflict& conflict : conflicts) {
+        if (!text.empty())
+            text += '\n';
+        text += conflict.Path + ": " + conflict.Reason;
+    }
+    return text;
+}
+
+} // namespace Removal

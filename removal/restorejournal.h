@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The restore journal: a layer over the file system through which a deletion makes its
+// changes. Before each change it saves what the change takes away into the run's restore
+// bundle (fsynced) and records it in the manifest (saved atomically); removed files are
+// moved into the bundle rather than unlinked. A deletion cut off at any point leaves a
+// bundle that restore can put back.
+
+#include "restorebundle.h"
+
+#include "fileops.h"
+#include "uniquefd.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Removal {
+
+class TRestoreJournal final : public Platform::TFileSystemDecorator {
+public:
+    // Makes the bundle folder below root (root created when missing) and saves the
+    // manifest in state Started, before anything changes. EFileError when it cannot.
+    TRestoreJournal(
+        const Platform::TFileSystem& inner, const std::filesystem::path& root, TBundleManifest head);
+
+    const std::filesystem::path& BundleDir() const { return dir_; }
+    const TBundleManifest& Manifest() const { return manifest_; }
+
+    // Records the run's end. EFileError when the manifest cannot be saved.
+    void Finish(TBundleState state) const;
+
+    void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
+        const std::vector<std::string>& lines) const override;
+    bool RemoveFile(const Platform::TFileRemoval& file) const override;
+    Platform::TValueRemoval DeleteRegistryValue(
+        std::string_view key, std::string_view valueName) const override;
+
+private:
+    void Save() const;
+    std::string NextSavedName(const std::filesystem::path& original) const;
+    void WriteSaved(const std::string& name, std::string_view bytes) const;
+
+    std::filesystem::path dir_;
+    Platform::TUniqueFd filesFd_;
+    mutable TBundleManifest manifest_;
+    mutable unsigned counter_ = 0;
+};
+
+// The current UTC time as ISO 8601 with milliseconds ("2026-12-22T07:31:12.345Z").
+std::string UtcNow();
+
+} // namespace Removal

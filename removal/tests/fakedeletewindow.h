@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A stand-in for the main window's side of the delete workflow, for the removal engine's
+// tests.
+
+#include "ideletewindow.h"
+#include "itemkind.h"
+#include "itemlist.h"
+
+#include "wineprefix.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Removal {
+
+// Records every call as one line of a log; answers the question as told.
+class TFakeWindow final : public IDeleteWindow {
+public:
+    TFakeWindow(const Platform::TWinePrefix& prefix, TItemKind kind)
+        : prefix_(prefix)
+        , kind_(kind)
+    {
+    }
+
+    std::uint8_t Answer = 0;
+    std::string ThrowOnStatus; // ShowStatus of this text raises
+    std::string HookStatus; // ShowStatus of this text (or "ask": the question) runs Hook
+    std::function<void()> Hook;
+    std::vector<std::string> Log;
+
+    std::uint8_t AskQuestion(const std::string& text) override
+    {
+        Log.push_back("ask:" + text);
+        if (HookStatus == "ask" && Hook)
+            Hook();
+        return Answer;
+    }
+    void ShowMessage(const std::string& text) override { Log.push_back("message:" + text); }
+    void ShowStatusPanel() override { Log.push_back("panel"); }
+    void HideStatusPanel() override { Log.push_back("hide"); }
+    void ShowStatus(const std::string& text) override
+    {
+        Log.push_back("status:" + text);
+        if (text == HookStatus && Hook)
+            Hook();
+        if (text == ThrowOnStatus)
+            throw std::runtime_error("raised");
+    }
+    void BeginBusy() override { Log.push_back("busy"); }
+    void EndBusy() override { Log.push_back("endbusy"); }
+    void ProcessMessages() override { }
+    int ReloadList() override
+    {
+        const auto locale = Catalogue::CollationLocale(0);
+        const auto items = kind_ == TItemKind::Furniture ? Catalogue::LoadFurnitureItems(prefix_, locale)
+                                                         : Catalogue::LoadGadgetItems(prefix_, locale);
+        Log.push_back("reload:" + std::to_string(items.size()));
+        return static_cast<int>(items.size());
+    }
+
+private:
+    Platform::TWinePrefix prefix_;
+    TItemKind kind_;
+};
+
+} // namespace Removal

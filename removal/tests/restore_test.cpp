@@ -1,0 +1,419 @@
+// SPDX-License-Identifier: MIT
+// Restore bundles: written ahead of every change of a deletion, put back all or nothing.
+
+#include "deleteworkflow.h"
+#include "restore.h"
+#include "restorebundle.h"
+#include "restorejournal.h"
+
+#include "fakedeletewindow.h"
+#include "fakewineserver.h"
+#include "prefixfixture.h"
+#include "tempdir.h"
+#include "treesnapshot.h"
+
+#include "fileerror.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Removal;
+using TestSupport::TPrefixFixture;
+
+namespace {
+
+TDeleteTexts Texts()
+{
+    TDeleteTexts texts;
+    texts.Question = "Wollen Sie?";
+    texts.NotDeleted = "Nicht";
+    texts.PlannerRunning = "Plansmith l\xe4uft.";
+    texts.SearchingScripts = "Suche";
+    texts.DeletingScript = "Uni";
+    texts.DeletingTextures = "Texturen";
+    texts.DeletingPreview = "Vorschau";
+    texts.DeletingSurface = "Surface";
+    texts.DeletingRegistry = "Registrierung";
+    texts.Done = "OK";
+    texts.Error = "Fehler";
+    return texts;
+}
+
+// How a change fails: raising before it is made, or the process ending there (a crash or
+// kill -9).
+enum class TFault { Raise, Exit };
+
+// A layer under the journal that counts the changes reaching the disk and fails at the
+// k-th (1-based; 0: never).
+class TFaultyFileSystem final : public Platform::TFileSystemDecorator {
+public:
+    TFaultyFileSystem(const Platform::TFileSystem& inner, int failAt, TFault fault)
+        : TFileSystemDecorator(inner)
+        , failAt_(failAt)
+        , fault_(fault)
+    {
+    }
+    int Changes() const { return changes_; }
+
+    void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
+        const std::vector<std::string>& lines) const override
+    {
+        Change();
+        TFileSystemDecorator::SaveHostLines(file, displayName, lines);
+    }
+    bool RemoveFile(const Platform::TFileRemoval& file) const override
+    {
+        Change();
+        return TFileSystemDecorator::RemoveFile(file);
+    }
+    bool MoveFileOut(
+        const Platform::TFileRemoval& file, int targetDirFd, const std::string& targetName) const override
+    {
+        Change();
+        return TFileSystemDecorator::MoveFileOut(file, targetDirFd, targetName);
+    }
+    Platform::TValueRemoval DeleteRegistryValue(
+        std::string_view key, std::string_view valueName) const override
+    {
+        Change();
+        return TFileSystemDecorator::DeleteRegistryValue(key, valueName);
+    }
+
+private:
+    void Change() const
+    {
+        if (++changes_ != failAt_)
+            return;
+        if (fault_ == TFault::Exit)
+            ::_exit(3);
+        throw std::runtime_error("injected fault");
+    }
+
+    int failAt_;
+    TFault fault_;
+    mutable int changes_ = 0;
+};
+
+// Sessel01 has two blocks: alone in Sessel{1}.uni (that file goes) and beside Tisch in
+// Mix{2}.uni (that file is rewritten). Together they name a JPEG and a BMP texture and a
+// surface file; the preview is a JPEG. Seven changes in all, the value included.
+class RestoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture_.WriteHive(std::string(TestSupport::kFurnitureSection)
+            + "\"Sessel01:2\"=\"Sessel\"\n\"Tisch\"=\"Tisch\"\n\n" + std::string(TestSupport::kGadgetsSection)
+            + "\"Tisch\"=\"Tischlampe\"\n");
+        fixture_.Write("Import/Sessel{1}.uni",
+            "function furnSessel01(a)\r\n"
+            "  __furntex(\"holz.jpg\"),\"eiche\",1);\r\n"
+            "furnend()\r\n");
+        fixture_.Write("Import/Mix{2}.uni",
+            "function furnTisch(a)\r\n"
+            "  __furntex(\"tisch.jpg\"),\"tisch\",1);\r\n"
+            "furnend()\r\n"
+            "\r\n"
+            "function furnSessel01(b)\r\n"
+            "  __furntex(\"stoff\"),\"eiche\",0);\r\n"
+            "furnend()\r\n"
+            "\r\n");
+        for (const char* file :
+            { "Agency/JPG/Holz/holz.jpg", "Agency/BMP/stoff.bmp", "Agency/JPG/__fdlg_sessel01.jpg",
+                "Agency/Srf/eiche.srf", "Agency/JPG/tisch.jpg", "Agency/Srf/tisch.srf" })
+            fixture_.Write(file, std::string("bytes of ") + file);
+        ::chmod(fixture_.Host("Agency/BMP/stoff.bmp").c_str(), 0640);
+        before_ = TestSupport::SnapshotTree(fixture_.Root());
+    }
+
+    TDeleteRequest Request() const
+    {
+        TDeleteRequest request;
+        request.Kind = TItemKind::Furniture;
+        request.BlockName = "Sessel01";
+        request.ValueName = "Sessel01:2";
+        request.DisplayText = "Sessel";
+        request.AgencyDir = "C:\\Agency\\";
+        request.ImportDir = "C:\\Import\\";
+        request.BundleRoot = bundles_.Path() / "deleted";
+        return request;
+    }
+
+    TDeleteOutcome Delete(const Platform::TFileSystem& fileSystem, TFakeWindow* window = nullptr)
+    {
+        TFakeWindow fallback(fixture_.Prefix(), TItemKind::Furniture);
+        return RunDeleteWorkflow(window ? *window : fallback, fileSystem, Request(), texts_);
+    }
+
+    std::filesystem::path OnlyBundle() const
+    {
+        const auto bundles = ListBundles(Request().BundleRoot);
+        EXPECT_EQ(bundles.size(), 1u);
+        return bundles.empty() ? std::filesystem::path() : bundles.front().Dir;
+    }
+
+    std::string Unchanged() const
+    {
+        return TestSupport::FirstDifference(before_, TestSupport::SnapshotTree(fixture_.Root()));
+    }
+
+    TPrefixFixture fixture_;
+    TestSupport::TTempDir bundles_;
+    TDeleteTexts texts_ = Texts();
+    TestSupport::TTreeSnapshot before_;
+};
+
+TEST_F(RestoreTest, ACompleteDeletionIsPutBackByteForByte)
+{
+    const auto holz = fixture_.Host("Agency/JPG/Holz/holz.jpg");
+    struct stat old { };
+    ::stat(holz.c_str(), &old);
+    EXPECT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+    EXPECT_FALSE(std::filesystem::exists(holz));
+    EXPECT_NE(Unchanged(), "");
+
+    const auto dir = OnlyBundle();
+    const TBundleManifest manifest = LoadManifest(dir);
+    EXPECT_EQ(manifest.State, TBundleState::Complete);
+    EXPECT_EQ(manifest.DisplayText, "Sessel");
+    EXPECT_EQ(manifest.Entries.size(), 7u);
+    EXPECT_NE(dir.filename().string().find("-furniture-Sessel01"), std::string::npos) << dir;
+
+    const TRestoreResult result = RestoreBundle(dir);
+    EXPECT_TRUE(result.Restored) << DescribeConflicts(result.Conflicts);
+    EXPECT_EQ(Unchanged(), "");
+    EXPECT_EQ(LoadManifest(dir).State, TBundleState::Restored);
+    struct stat now { };
+    ::stat(holz.c_str(), &now);
+    EXPECT_EQ(now.st_mtim.tv_sec, old.st_mtim.tv_sec);
+    EXPECT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+}
+
+// Every write point of the deletion, failing by a raised error and by the process ending
+// there: the bundle is never worse than "started", and restore brings everything back.
+TEST_F(RestoreTest, AFaultAtEveryChangeLeavesABundleThatPutsEverythingBack)
+{
+    TFaultyFileSystem counting(fixture_.FileSystem(), 0, TFault::Raise);
+    {
+        TestSupport::TTempDir probe;
+        TDeleteRequest request = Request();
+        request.BundleRoot = probe.Path();
+        TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+        ASSERT_EQ(RunDeleteWorkflow(window, counting, request, texts_), TDeleteOutcome::Deleted);
+        ASSERT_EQ(counting.Changes(), 7);
+        ASSERT_TRUE(RestoreBundle(ListBundles(probe.Path()).front().Dir).Restored);
+        ASSERT_EQ(Unchanged(), "");
+    }
+    for (const TFault fault : { TFault::Raise, TFault::Exit }) {
+        for (int k = 1; k <= counting.Changes(); ++k) {
+            const std::string what
+                = (fault == TFault::Raise ? "raise at change " : "exit at change ") + std::to_string(k);
+            if (fault == TFault::Raise) {
+                TFaultyFileSystem faulty(fixture_.FileSystem(), k, fault);
+                EXPECT_THROW(Delete(faulty), std::runtime_error) << what;
+            } else {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    TFaultyFileSystem faulty(fixture_.FileSystem(), k, fault);
+                    try {
+                        Delete(faulty);
+                    } catch (...) {
+                    }
+                    ::_exit(0);
+                }
+                int status = 0;
+                ::waitpid(child, &status, 0);
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << what;
+            }
+            const auto dir = OnlyBundle();
+            const TBundleState state = LoadManifest(dir).State;
+            EXPECT_EQ(state, fault == TFault::Raise ? TBundleState::Failed : TBundleState::Started) << what;
+            if (fault == TFault::Exit) {
+                const auto interrupted = FindInterruptedBundle(Request().BundleRoot, fixture_.Root());
+                EXPECT_TRUE(interrupted && interrupted->Dir == dir) << what;
+            }
+            const TRestoreResult result = RestoreBundle(dir);
+            EXPECT_TRUE(result.Restored) << what << ": " << DescribeConflicts(result.Conflicts);
+            EXPECT_EQ(Unchanged(), "") << what;
+            std::filesystem::remove_all(dir);
+        }
+    }
+}
+
+struct TConflictCase {
+    const char* Name;
+    std::function<void(RestoreTest&, const std::filesystem::path& bundle)> Plant;
+    const char* Named; // part of the conflict's path; nullptr: no conflict
+};
+
+class RestoreConflictTest : public RestoreTest, public ::testing::WithParamInterface<TConflictCase> {
+public:
+    TPrefixFixture& Fixture() { return fixture_; }
+};
+
+TEST_P(RestoreConflictTest, NothingChangesAndTheConflictIsNamed)
+{
+    ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+    const auto dir = OnlyBundle();
+    std::unique_ptr<TestSupport::TFakeWineServer> server;
+    if (std::string_view(GetParam().Name) == "PlannerRunning") {
+        server = std::make_unique<TestSupport::TFakeWineServer>(
+            fixture_.Root() / "run" / TestSupport::ServerFolderFor(fixture_.Root()), std::nullopt);
+        ASSERT_TRUE(server->Ready());
+    } else {
+        GetParam().Plant(*this, dir);
+    }
+    const auto planted = TestSupport::SnapshotTree(fixture_.Root());
+    const TRestoreResult result = RestoreBundle(dir);
+    if (!GetParam().Named) {
+        EXPECT_TRUE(result.Restored) << DescribeConflicts(result.Conflicts);
+        return;
+    }
+    EXPECT_FALSE(result.Restored);
+    ASSERT_EQ(result.Conflicts.size(), 1u) << DescribeConflicts(result.Conflicts);
+    EXPECT_NE(result.Conflicts.front().Path.find(GetParam().Named), std::string::npos)
+        << DescribeConflicts(result.Conflicts);
+    EXPECT_EQ(TestSupport::FirstDifference(planted, TestSupport::SnapshotTree(fixture_.Root())), "");
+    EXPECT_EQ(LoadManifest(dir).State, TBundleState::Complete);
+}
+
+std::string SavedNameOf(const std::filesystem::path& bundle, std::string_view windowsPath)
+{
+    for (const TBundleEntry& entry : LoadManifest(bundle).Entries)
+        if (entry.WindowsPath == windowsPath)
+            return entry.Saved;
+    return {};
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
+    ::testing::Values(TConflictCase { "ScriptChangedSince",
+                          [](RestoreTest& t, const auto&) {
+                              auto& f = static_cast<RestoreConflictTest&>(t).Fixture();
+                              f.Write("Import/Mix{2}.uni", "edited by hand\r\n");
+                          },
+                          "Mix{2}.uni" },
+        TConflictCase { "RemovedScriptsPlaceTaken",
+            [](RestoreTest& t, const auto&) {
+                static_cast<RestoreConflictTest&>(t).Fixture().Write("Import/Sessel{1}.uni", "a new file");
+            },
+            "Sessel{1}.uni" },
+        TConflictCase { "PicturesPlaceTaken",
+            [](RestoreTest& t, const auto&) {
+                static_cast<RestoreConflictTest&>(t).Fixture().Write("Agency/JPG/Holz/holz.jpg", "other");
+            },
+            "holz.jpg" },
+        TConflictCase { "SameBytesAtThePlaceIsNoConflict",
+            [](RestoreTest& t, const auto&) {
+                static_cast<RestoreConflictTest&>(t).Fixture().Write(
+                    "Agency/JPG/Holz/holz.jpg", "bytes of Agency/JPG/Holz/holz.jpg");
+            },
+            nullptr },
+        TConflictCase { "SavedCopyMissing",
+            [](RestoreTest&, const std::filesystem::path& bundle) {
+                std::filesystem::remove(
+                    bundle / kSavedFilesFolder / SavedNameOf(bundle, "C:\\Agency\\Srf\\eiche.srf"));
+            },
+            "eiche.srf" },
+        TConflictCase { "ValueBackWithOtherData",
+            [](RestoreTest& t, const auto&) {
+                auto& f = static_cast<RestoreConflictTest&>(t).Fixture();
+                f.WriteHive(std::string(TestSupport::kFurnitureSection)
+                    + "\"Sessel01:2\"=\"Anders\"\n\"Tisch\"=\"Tisch\"\n\n"
+                    + std::string(TestSupport::kGadgetsSection) + "\"Tisch\"=\"Tischlampe\"\n");
+            },
+            "Sessel01:2" },
+        TConflictCase { "PlannerRunning", [](RestoreTest&, const auto&) {}, "zorvik-test" }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(RestoreTest, APlannerStartedBeforeTheRegistryStepIsUndoneFromTheBundle)
+{
+    std::unique_ptr<TestSupport::TFakeWineServer> server;
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    window.HookStatus = texts_.DeletingRegistry;
+    window.Hook = [&] {
+        server = std::make_unique<TestSupport::TFakeWineServer>(
+            fixture_.Root() / "run" / TestSupport::ServerFolderFor(fixture_.Root()), std::nullopt);
+    };
+    EXPECT_EQ(Delete(fixture_.FileSystem(), &window), TDeleteOutcome::PlannerStarted);
+    ASSERT_TRUE(server && server->Ready());
+    server.reset();
+    std::filesystem::remove_all(fixture_.Root() / "run");
+    EXPECT_EQ(Unchanged(), "");
+    EXPECT_EQ(LoadManifest(OnlyBundle()).State, TBundleState::Undone);
+    EXPECT_EQ(window.Log.back(), "hide");
+    EXPECT_EQ(window.Log[window.Log.size() - 3], "status:Fehler");
+    EXPECT_EQ(window.Log[window.Log.size() - 4], "message:" + texts_.PlannerRunning);
+}
+
+TEST_F(RestoreTest, TheNewestHundredBundlesAreKept)
+{
+    const auto root = Request().BundleRoot;
+    for (int i = 0; i < 102; ++i) {
+        TBundleManifest head;
+        head.Prefix = fixture_.Root();
+        head.BlockName = "B" + std::to_string(i);
+        char time[40];
+        std::snprintf(time, sizeof time, "2026-01-01T00:00:%02d.%03dZ", i / 10, i % 10);
+        head.StartTime = time;
+        TRestoreJournal(fixture_.FileSystem(), root, head).Finish(TBundleState::Complete);
+    }
+    EXPECT_EQ(ListBundles(root).size(), 102u);
+    EXPECT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+    const auto kept = ListBundles(root);
+    ASSERT_EQ(kept.size(), kKeptBundles);
+    EXPECT_EQ(kept.front().Manifest.BlockName, "Sessel01");
+    EXPECT_EQ(kept.back().Manifest.BlockName, "B3") << "B0 to B2 are the oldest";
+}
+
+TEST(RestoreBundleFiles, AManifestKeepsEveryByteOfItsStrings)
+{
+    TestSupport::TTempDir temp;
+    TBundleManifest manifest;
+    manifest.Prefix = temp.Path()
+        / "pr\xff\xfe"
+          "fix";
+    manifest.Kind = TItemKind::Gadget;
+    manifest.ValueName = "Uhr \x80\x81\xc4:1";
+    manifest.DisplayText = "\"Uhr\" | \xe4";
+    manifest.BlockName = "Uhr";
+    manifest.StartTime = "2026-12-22T07:31:12.345Z";
+    TBundleEntry entry;
+    entry.Kind = TBundleEntryKind::RegistryValue;
+    entry.Key = "Software\\vinta";
+    entry.ValueName = manifest.ValueName;
+    entry.Lines = "\"Uhr\"=hex:00,\\\n  01\n";
+    manifest.Entries.push_back(entry);
+    entry.Kind = TBundleEntryKind::FileRemoval;
+    entry.HostPath = temp.Path() / "a\x01\xc3.jpg";
+    entry.WindowsPath = "C:\\a\x01\xc4.jpg";
+    entry.Saved = "0001-a.jpg";
+    manifest.Entries.push_back(entry);
+    SaveManifest(temp.Path(), manifest);
+    const TBundleManifest loaded = LoadManifest(temp.Path());
+    EXPECT_EQ(loaded.Prefix, manifest.Prefix);
+    EXPECT_EQ(loaded.Kind, TItemKind::Gadget);
+    EXPECT_EQ(loaded.ValueName, manifest.ValueName);
+    EXPECT_EQ(loaded.DisplayText, manifest.DisplayText);
+    ASSERT_EQ(loaded.Entries.size(), 2u);
+    EXPECT_EQ(loaded.Entries[0].Lines, manifest.Entries[0].Lines);
+    EXPECT_EQ(loaded.Entries[1].HostPath, manifest.Entries[1].HostPath);
+    EXPECT_EQ(loaded.Entries[1].WindowsPath, manifest.Entries[1].WindowsPath);
+
+    // A manifest must not send restore outside its bundle.
+    TestSupport::TTempDir other;
+    entry.Saved = "../../etc/passwd";
+    manifest.Entries = { entry };
+    SaveManifest(other.Path(), manifest);
+    EXPECT_THROW(LoadManifest(other.Path()), EBundleError);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#include "treesnapshot.h"
+
+#include "tempdir.h"
+
+#include <sys/stat.h>
+
+namespace TestSupport {
+
+TTreeSnapshot SnapshotTree(const std::filesystem::path& root)
+{
+    TTreeSnapshot snapshot;
+    for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::end(it);
+         ++it) {
+        const auto relative = std::filesystem::relative(it->path(), root).string();
+        struct stat st { };
+        ::lstat(it->path().c_str(), &st);
+        const std::string mode = " mode " + std::to_string(st.st_mode & 07777);
+        if (it->is_symlink())
+            snapshot[relative] = "link -> " + std::filesystem::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            snapshot[relative] = "folder" + mode;
+        else
+            snapshot[relative] = ReadAll(it->path()) + mode;
+    }
+    return snapshot;
+}
+
+std::string FirstDifference(const TTreeSnapshot& expected, const TTreeSnapshot& actual)
+{
+    for (const auto& [path, content] : expected) {
+        const auto it = actual.find(path);
+        if (it == actual.end())
+            return path + " is missing";
+        if (it->second != content)
+            return path + " differs";
+    }
+    for (const auto& [path, content] : actual)
+        if (!expected.contains(path))
+            return path + " is new";
+    return {};
+}
+
+} // namespace TestSupport
