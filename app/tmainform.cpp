@@ -6,6 +6,8 @@
 #include "itemlist.h"
 #include "langprobe.h"
 #include "previewlookup.h"
+#include "restore.h"
+#include "restorebundle.h"
 #include "tbulkupdate.h"
 #include "texts.h"
 #include "textutil.h"
@@ -349,11 +351,41 @@ void TMainForm::FormActivate()
 {
     QCoreApplication::processEvents();
     // Closing the message re-activates this window: the message is given once.
-    if (!NoInstallation || noInstallationReported_)
+    if (!NoInstallation) {
+        OfferInterruptedDeletion();
+        return;
+    }
+    if (noInstallationReported_)
         return;
     noInstallationReported_ = true;
     message_.Execute(Texts::kProgramName, NoInstallationText(), Dialogs::kIconError, this, nullptr, false);
     QCoreApplication::quit();
+}
+
+void TMainForm::OfferInterruptedDeletion()
+{
+    if (std::exchange(interruptedOffered_, true))
+        return;
+    const auto bundle = Removal::FindInterruptedBundle(Removal::DefaultBundleRoot(), prefix_.Root());
+    if (!bundle)
+        return;
+    std::string question = Texts::Txt(Texts::TxtAskUndoInterrupted);
+    if (const auto at = question.find("%s"); at != std::string::npos)
+        question.replace(at, 2, bundle->Manifest.DisplayText);
+    if (AskQuestion(question) != Dialogs::TFragefenster::kAnswerJa) {
+        Removal::MarkBundle(bundle->Dir, Removal::TBundleState::Failed);
+        return;
+    }
+    const Removal::TRestoreResult result = Removal::RestoreBundle(bundle->Dir);
+    if (!result.Restored) {
+        std::string text = Texts::Txt(Texts::TxtRestoreConflicts);
+        for (const Removal::TRestoreConflict& conflict : result.Conflicts)
+            text += "|" + conflict.Path + ": " + conflict.Reason;
+        ShowMessage(text);
+        return;
+    }
+    FurnitureCount = LoadFurnitureList();
+    GadgetCount = LoadGadgetList();
 }
 
 std::string TMainForm::NoInstallationText() const
@@ -572,6 +604,8 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     request.ValueName = item->ValueName;
     request.AgencyDir = AgencyDir;
     request.ImportDir = ImportDir;
+    request.DisplayText = item->DisplayText;
+    request.BundleRoot = Removal::DefaultBundleRoot();
 
     Removal::TDeleteTexts texts;
     texts.Question = Txt(furniture ? Texts::TxtAskDeleteFurniture : Texts::TxtAskDeleteGadget);

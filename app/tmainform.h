@@ -108,6 +108,8 @@ private:
     void CreateControls();
     void FormCreate();
     void FormActivate();
+    // A deletion of this prefix that was cut off is offered back, once.
+    void OfferInterruptedDeletion();
     std::string NoInstallationText() const;
     std::int32_t LoadList(Removal::TItemKind kind);
     void ShowPreview(QComboBox& combo, Components::TFramedImage& view, bool servRule);
@@ -131,6 +133,7 @@ private:
     std::string hiveFile_;
     std::string hiveSystemReason_;
     const Texts::TTextTable* hiveReason_ = nullptr;
+    bool interruptedOffered_ = false;
     // The list the running deletion reloads, and its busy state.
     Removal::TItemKind deletingKind_ = Removal::TItemKind::Furniture;
     std::optional<TWindowDisabler> busyDisabler_;

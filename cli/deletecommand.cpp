@@ -56,6 +56,8 @@ const char* OutcomeName(Removal::TDeleteOutcome outcome)
         return "declined";
     case Removal::TDeleteOutcome::ScriptNotDeleted:
         return "script-not-deleted";
+    case Removal::TDeleteOutcome::PlannerStarted:
+        return "planner-started";
     case Removal::TDeleteOutcome::Deleted:
         break;
     }
@@ -148,7 +150,8 @@ int DeleteCommand(
             reporter.Out() << result << '\t' << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName)
                            << '\n';
         // The planner was started meanwhile: Wine would undo whatever comes next.
-        if (outcome == Removal::TDeleteOutcome::PlannerRunning) {
+        if (outcome == Removal::TDeleteOutcome::PlannerRunning
+            || outcome == Removal::TDeleteOutcome::PlannerStarted) {
             plannerStarted = true;
             break;
         }

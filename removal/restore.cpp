@@ -4,6 +4,7 @@
 #include "fileerror.h"
 #include "fileops.h"
 #include "registry.h"
+#include "textutil.h"
 #include "uniquefd.h"
 
 #include <fcntl.h>
@@ -47,9 +48,15 @@ std::optional<std::string> EntryBytes(const std::filesystem::path& path)
     }
 }
 
+// Conflicts name paths in CP1252, as every text the program shows.
+std::string HostShown(const std::filesystem::path& path)
+{
+    return Platform::Utf8ToCp1252(path.string());
+}
+
 std::string Shown(const TBundleEntry& entry)
 {
-    return entry.WindowsPath.empty() ? entry.HostPath.string() : entry.WindowsPath;
+    return entry.WindowsPath.empty() ? HostShown(entry.HostPath) : entry.WindowsPath;
 }
 
 TAction CheckRewrite(
@@ -57,7 +64,7 @@ TAction CheckRewrite(
 {
     const auto original = EntryBytes(saved);
     if (!original || Sha256Hex(*original) != entry.OriginalSha256) {
-        conflicts.push_back({ saved.string(), "the saved original is missing or damaged" });
+        conflicts.push_back({ HostShown(saved), "the saved original is missing or damaged" });
         return TAction::Nothing;
     }
     std::string current;
@@ -111,14 +118,14 @@ TAction CheckValue(
     const std::string shown = "HKEY_CURRENT_USER\\" + entry.Key + "\\" + entry.ValueName;
     const Platform::TWinePrefix prefix(manifest.Prefix);
     if (!Platform::HostFileExists(prefix.UserHive(), Platform::TExistence::Entry)) {
-        conflicts.push_back({ prefix.UserHive().string(), "the registry file is gone" });
+        conflicts.push_back({ HostShown(prefix.UserHive()), "the registry file is gone" });
         return TAction::Nothing;
     }
     std::optional<std::string> current;
     try {
         current = Platform::CurrentLinesOfValue(prefix, entry.Key, entry.Lines);
     } catch (const Platform::EFileError& error) {
-        conflicts.push_back({ prefix.UserHive().string(), error.Reason() });
+        conflicts.push_back({ HostShown(prefix.UserHive()), error.Reason() });
         return TAction::Nothing;
     }
     if (!current)
@@ -162,7 +169,7 @@ TRestoreResult RestoreBundle(
     TRestoreResult result;
     const Platform::TWinePrefix prefix(manifest.Prefix);
     if (mode == TRestoreMode::Restore && Platform::WineServerRunning(prefix, locations))
-        result.Conflicts.push_back({ manifest.Prefix.string(), "Wine is running for this prefix" });
+        result.Conflicts.push_back({ HostShown(manifest.Prefix), "Wine is running for this prefix" });
 
     std::vector<TAction> actions;
     for (const TBundleEntry& entry : manifest.Entries) {

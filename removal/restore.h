@@ -13,7 +13,8 @@
 
 namespace Removal {
 
-// One reason a bundle cannot be put back, with the path (or key) it concerns.
+// One reason a bundle cannot be put back, with the path (or key) it concerns, in CP1252
+// (a Windows path where there is one).
 struct TRestoreConflict {
     std::string Path;
     std::string Reason;

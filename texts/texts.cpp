@@ -94,6 +94,15 @@ const TTextTable TxtHiveNotWineHeader { { "Ihre erste Zeile ist nicht \"WINE REG
 const TTextTable TxtHiveMalformed { { "Wine w\xfcrde sie nicht laden", "Wine would not load it" } };
 const TTextTable TxtPreviewShown { { "Vorschaubild", "Preview picture" } };
 const TTextTable TxtNoPreview { { "Kein Vorschaubild", "No preview picture" } };
+// \x84 and \x93 are the German quotation marks.
+const TTextTable TxtAskUndoInterrupted { { "Das L\xf6schen von \x84%s\x93 wurde unterbrochen. Soll es r\xfc"
+                                           "ckg\xe4"
+                                           "ngig gemacht werden?",
+    "Deleting \"%s\" was interrupted. Do you want to undo it?" } };
+const TTextTable TxtRestoreConflicts { { "Das L\xf6schen kann nicht r\xfc"
+                                         "ckg\xe4"
+                                         "ngig gemacht werden:",
+    "The deletion cannot be undone:" } };
 
 int LangIndex()
 {

@@ -80,6 +80,10 @@ extern const TTextTable TxtHiveMalformed;
 // The description a screen reader gives a preview view: whether it shows a picture.
 extern const TTextTable TxtPreviewShown;
 extern const TTextTable TxtNoPreview;
+// The question at start when a deletion of this prefix was cut off ("%s": the item's
+// caption), and the heading of the conflicts that keep it from being undone.
+extern const TTextTable TxtAskUndoInterrupted;
+extern const TTextTable TxtRestoreConflicts;
 
 // Fixed texts, the same in both languages.
 inline constexpr const char* kProgramName = "Zorvik";

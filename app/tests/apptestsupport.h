@@ -53,10 +53,16 @@ protected:
         if (plant)
             plant(host);
         setenv("WINEPREFIX", host.Root.c_str(), 1);
+        // Restore bundles go below the test's folder, never into the user's data.
+        setenv("XDG_DATA_HOME", (temp.Path() / "data").c_str(), 1);
         UseLocale(locale);
+        BeforeWindows();
         windows = std::make_unique<TApplicationWindows>(Platform::TWinePrefix::FromEnvironment());
         MainForm->StartUp();
     }
+
+    // Runs once the installation is written, before the windows exist.
+    virtual void BeforeWindows() { }
 
     template <class T> T* Child(const char* name) const
     {

@@ -4,8 +4,13 @@
 #include "apptestsupport.h"
 
 #include "fakewineserver.h"
+#include "plannerkeys.h"
+#include "restore.h"
+#include "restorebundle.h"
+#include "restorejournal.h"
 #include "textutil.h"
 #include "tmeldungsfenster.h"
+#include "treesnapshot.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -369,5 +374,104 @@ TEST_F(DeletionTest, APlannerStartedDuringTheQuestionStopsTheRunBeforeAnyChange)
     EXPECT_EQ(MainForm->GadgetCount, 4);
     EXPECT_TRUE(MainForm->isEnabled());
 }
+
+// A deletion through the window keeps a restore bundle; restoring it through the library
+// brings the whole prefix back.
+TEST_F(DeletionTest, ADeletionThroughTheWindowIsPutBackWholeFromItsBundle)
+{
+    Start("de_DE.UTF-8");
+    MainForm->show();
+    const auto before = TestSupport::SnapshotTree(host.Root);
+    Delete("FurnCombo", "DelMoebelKnopf", 6, "JaKnopf"); // Tisch, beside other blocks
+    EXPECT_EQ(MainForm->FurnitureCount, 6);
+    EXPECT_NE(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
+
+    const auto bundles = Removal::ListBundles(Removal::DefaultBundleRoot());
+    ASSERT_EQ(bundles.size(), 1u);
+    EXPECT_EQ(bundles.front().Dir.parent_path(), temp.Path() / "data" / "zorvik" / "deleted");
+    EXPECT_EQ(bundles.front().Manifest.State, Removal::TBundleState::Complete);
+    EXPECT_EQ(bundles.front().Manifest.DisplayText, "Tisch");
+    const Removal::TRestoreResult result = Removal::RestoreBundle(bundles.front().Dir);
+    ASSERT_TRUE(result.Restored) << Removal::DescribeConflicts(result.Conflicts);
+    EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
+}
+
+// A deletion cut off before its registry step: one picture moved into the bundle, the
+// value gone, the bundle still "started".
+struct TInterruptedCase {
+    const char* Name;
+    const char* Answer;
+    bool Undone;
+};
+
+class InterruptedDeletionTest : public TAppFixture, public ::testing::WithParamInterface<TInterruptedCase> {
+protected:
+    void BeforeWindows() override
+    {
+        const auto& uhr = SampleHost::FindItem(host, "Uhr");
+        before = TestSupport::SnapshotTree(host.Root);
+        const Platform::TFileSystem disk { Platform::TWinePrefix(host.Root) };
+        Removal::TBundleManifest head;
+        head.Prefix = host.Root;
+        head.Kind = Removal::TItemKind::Gadget;
+        head.ValueName = uhr.ValueName;
+        head.DisplayText = uhr.DisplayText;
+        head.BlockName = uhr.BlockName;
+        const Removal::TRestoreJournal journal(disk, Removal::DefaultBundleRoot(), head);
+        ASSERT_FALSE(uhr.Assets.empty());
+        Platform::TFileRemoval picture;
+        picture.HostPath = uhr.Assets.front().HostPath;
+        picture.EntryName = picture.HostPath.string();
+        ASSERT_TRUE(journal.RemoveFile(picture));
+        ASSERT_EQ(
+            journal.DeleteRegistryValue(Host::kGadgetsKey, uhr.ValueName), Platform::TValueRemoval::Removed);
+        bundle = journal.BundleDir();
+        displayText = uhr.DisplayText;
+    }
+
+    TestSupport::TTreeSnapshot before;
+    std::filesystem::path bundle;
+    std::string displayText;
+};
+
+TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
+{
+    Start("de_DE.UTF-8");
+    EXPECT_EQ(MainForm->GadgetCount, 3);
+    QStringList questionTexts;
+    QString focus;
+    AppTest::WhenModalShown(context, [&](QWidget& question) {
+        for (const QLabel* label : question.findChildren<QLabel*>())
+            if (!label->text().trimmed().isEmpty())
+                questionTexts << label->text();
+        if (QWidget* focused = question.focusWidget())
+            focus = focused->objectName();
+        AppTest::ClickButton(question, GetParam().Answer);
+    });
+    MainForm->show();
+    for (int i = 0; i < 200 && questionTexts.isEmpty(); ++i)
+        QTest::qWait(10);
+    QTest::qWait(50);
+
+    const QString expected = QString::fromUtf8("Das Löschen von „") + Platform::ToQString(displayText)
+        + QString::fromUtf8("“ wurde unterbrochen. Soll es rückgängig gemacht werden?");
+    EXPECT_TRUE(questionTexts.contains(expected)) << questionTexts.join('|').toStdString();
+    EXPECT_EQ(focus, QStringLiteral("NeinKnopf"));
+    const auto state = Removal::LoadManifest(bundle).State;
+    if (GetParam().Undone) {
+        EXPECT_EQ(state, Removal::TBundleState::Restored);
+        EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
+        EXPECT_EQ(MainForm->GadgetCount, 4);
+        EXPECT_EQ(Child<QComboBox>("GadgetCombo")->count(), 4);
+    } else {
+        EXPECT_EQ(state, Removal::TBundleState::Failed);
+        EXPECT_EQ(MainForm->GadgetCount, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, InterruptedDeletionTest,
+    ::testing::Values(
+        TInterruptedCase { "Ja", "JaKnopf", true }, TInterruptedCase { "Nein", "NeinKnopf", false }),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
