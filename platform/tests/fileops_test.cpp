@@ -1,12 +1,16 @@
 #include "fileerror.h"
 #include "fileops.h"
 #include "tempdir.h"
+#include "uniquefd.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <optional>
 
 using namespace Platform;
 using TestSupport::ReadAll;
@@ -146,4 +150,72 @@ TEST(FileSystem, WindowsPathsThatNameNothingBehaveAsMissing)
     EXPECT_FALSE(fs.Enumerate("", "*.*").IsOpen());
     EXPECT_THROW(fs.LoadLines("x.uni"), EFileError);
     EXPECT_THROW(fs.SaveLines("x.uni", { "a" }), EFileError);
+}
+
+namespace {
+
+// A folder on another file system than the temporary one, when the machine has one.
+std::optional<std::filesystem::path> OtherFileSystem(const std::filesystem::path& here)
+{
+    struct stat a {
+    }, b {};
+    if (::stat(here.c_str(), &a) != 0 || ::stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev)
+        return std::nullopt;
+    char pattern[] = "/dev/shm/zorvik-test-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return std::nullopt;
+    return std::filesystem::path(pattern);
+}
+
+} // namespace
+
+// Moving a file out of the prefix follows the removal's rules and keeps what restore needs:
+// the bytes, the mode and the modification time (a link moves as the link).
+TEST(MoveFileOut, MovesWhatRemoveFileWouldRemoveAndKeepsModeAndTime)
+{
+    TTempDir temp;
+    const auto other = OtherFileSystem(temp.Path());
+    for (const bool acrossFileSystems : { false, true }) {
+        if (acrossFileSystems && !other)
+            continue;
+        const std::filesystem::path targetDir = acrossFileSystems ? *other : temp.Path() / "bundle";
+        std::filesystem::create_directories(targetDir);
+        const std::string where = acrossFileSystems ? "across file systems" : "same file system";
+        const auto file = temp.Write("tree/a.jpg", "picture bytes");
+        ::chmod(file.c_str(), 0640);
+        const struct timespec times[2] = { { 1'600'000'000, 5 }, { 1'600'000'000, 123'456'789 } };
+        ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+        const auto readOnly = temp.Write("tree/ro.jpg", "kept");
+        ::chmod(readOnly.c_str(), 0444);
+        std::filesystem::create_symlink("a.jpg", temp.Path() / "tree" / "link.jpg");
+
+        const TFileSystem disk { TWinePrefix(temp.Path()) };
+        TUniqueFd target(::open(targetDir.c_str(), O_RDONLY | O_DIRECTORY));
+        const auto removal = [](const std::filesystem::path& path) {
+            TFileRemoval r;
+            r.HostPath = path;
+            r.EntryName = path.string();
+            return r;
+        };
+        EXPECT_TRUE(disk.MoveFileOut(removal(temp.Path() / "tree" / "link.jpg"), target.Get(), "1-link.jpg"))
+            << where;
+        EXPECT_TRUE(disk.MoveFileOut(removal(file), target.Get(), "2-a.jpg")) << where;
+        EXPECT_FALSE(disk.MoveFileOut(removal(readOnly), target.Get(), "3-ro.jpg")) << where;
+        EXPECT_FALSE(disk.MoveFileOut(removal(temp.Path() / "tree"), target.Get(), "4-tree")) << where;
+
+        EXPECT_FALSE(std::filesystem::exists(file)) << where;
+        EXPECT_TRUE(std::filesystem::exists(readOnly)) << where;
+        EXPECT_EQ(ReadAll(targetDir / "2-a.jpg"), "picture bytes") << where;
+        struct stat st { };
+        ASSERT_EQ(::stat((targetDir / "2-a.jpg").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << where;
+        EXPECT_EQ(st.st_mtim.tv_sec, 1'600'000'000) << where;
+        EXPECT_EQ(st.st_mtim.tv_nsec, 123'456'789) << where;
+        EXPECT_EQ(std::filesystem::read_symlink(targetDir / "1-link.jpg"), "a.jpg") << where;
+        EXPECT_FALSE(std::filesystem::exists(targetDir / "2-a.jpg.part")) << where;
+        std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(temp.Path() / "tree");
+    }
+    if (other)
+        std::filesystem::remove_all(*other);
 }
