@@ -3,6 +3,7 @@
 
 #include "fileerror.h"
 #include "fileops.h"
+#include "hiveparser.h"
 #include "registry.h"
 
 #include <string>
@@ -18,8 +19,6 @@ void AppendBackslash(std::string& dir)
         dir += '\\';
 }
 
-constexpr std::string_view kHeaderLine = "WINE REGISTRY Version 2";
-
 // What is wrong with a hive the registry could not parse, in the terms a user can check
 // with a text editor. The registry's parser has decided already; this only explains.
 THiveProblem Classify(std::string_view bytes)
@@ -29,7 +28,7 @@ THiveProblem Classify(std::string_view bytes)
     if (bytes.find('\0') != std::string_view::npos)
         return THiveProblem::NulBytes;
     const std::string_view first = bytes.substr(0, bytes.find_first_of("\r\n"));
-    if (first != kHeaderLine)
+    if (first != Platform::Hive::kHeaderLine)
         return THiveProblem::NotWineHeader;
     return THiveProblem::Malformed;
 }
