@@ -4,6 +4,7 @@
 #include "audit.h"
 #include "deletecommand.h"
 #include "exitcodes.h"
+#include "historycommand.h"
 #include "installation.h"
 #include "itemreport.h"
 #include "itemresolver.h"
@@ -55,6 +56,10 @@ Commands:
                                 printing each step; asks once on a terminal unless
                                 --yes (without a terminal --yes is required); refuses
                                 while the planner runs
+  history                       the restore bundles of the prefix, newest first:
+                                id, time, kind, state, display text
+  restore [ID]                  puts back the newest deletion that can be, or the one
+                                named: all or nothing, conflicts listed
   audit                         registry entries without a block, blocks without an
                                 entry, names no file provides, and files in JPG\,
                                 BMP\ and Srf\ that nothing names (reported, never
@@ -210,7 +215,7 @@ int Run(const QStringList& arguments, TConsole& console)
     parser.addOptions({ helpOption, versionOption, prefixOption, jsonOption, furnitureOption, gadgetsOption,
         yesOption, diffOption });
     parser.addPositionalArgument(
-        "command", "list, show, plan, delete, audit or prefixes.", "COMMAND [ITEM...]");
+        "command", "list, show, plan, delete, history, restore, audit or prefixes.", "COMMAND [ITEM...]");
 
     const bool parsed = parser.parse(arguments);
     TReporter reporter(console, parsed && parser.isSet(jsonOption));
@@ -251,6 +256,12 @@ int Run(const QStringList& arguments, TConsole& console)
     } else if (command == "audit") {
         if (!positional.isEmpty())
             return usage("audit takes no ITEM");
+    } else if (command == "history") {
+        if (!positional.isEmpty())
+            return usage("history takes no argument");
+    } else if (command == "restore") {
+        if (positional.size() > 1)
+            return usage("restore takes at most one bundle ID");
     } else if (command == "prefixes") {
         if (!positional.isEmpty())
             return usage("prefixes takes no argument");
@@ -282,6 +293,13 @@ int Run(const QStringList& arguments, TConsole& console)
         }
         if (command == "audit")
             return AuditCommand(installation, reporter);
+        if (command == "history")
+            return HistoryCommand(installation, reporter);
+        if (command == "restore")
+            return RestoreCommand(installation,
+                positional.isEmpty() ? std::nullopt
+                                     : std::optional<std::string>(positional.front().toStdString()),
+                reporter);
 
         const auto items = ResolveAll(installation, positional, reporter);
         if (!items)

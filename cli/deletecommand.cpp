@@ -7,6 +7,7 @@
 #include "plancommand.h"
 
 #include "deleteworkflow.h"
+#include "restorebundle.h"
 #include "texts.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
@@ -131,6 +132,8 @@ int DeleteCommand(
         request.ValueName = deletion.ValueName;
         request.AgencyDir = installation.AgencyDir();
         request.ImportDir = installation.ImportDir();
+        request.DisplayText = deletion.DisplayText;
+        request.BundleRoot = Removal::DefaultBundleRoot();
         TConsoleWindow window(reporter, installation, deletion.Kind);
         const Removal::TDeleteOutcome outcome = Removal::RunDeleteWorkflow(
             window, installation.FileSystem(), request, DeleteTexts(deletion.Kind));

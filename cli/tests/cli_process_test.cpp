@@ -62,8 +62,8 @@ TRun RunCli(const QStringList& arguments, const QStringList& env = {})
 
 // Runs the program with standard input on a terminal that answers with input; standard
 // output and error are pipes.
-TRun RunOnTerminal(
-    const std::vector<std::string>& arguments, const std::string& input, const char* lang = "C.UTF-8")
+TRun RunOnTerminal(const std::vector<std::string>& arguments, const std::string& input,
+    const fs::path& dataHome, const char* lang = "C.UTF-8")
 {
     TRun run;
     int master = -1;
@@ -78,6 +78,7 @@ TRun RunOnTerminal(
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         ::setenv("LANG", lang, 1);
+        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         for (const char* name : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "WINEPREFIX" })
             ::unsetenv(name);
         std::vector<char*> argv { const_cast<char*>(ZORVIK_CLI) };
@@ -189,10 +190,12 @@ protected:
         prefix_ = QString::fromStdString(host_.Root.string());
     }
 
-    TRun Cli(QStringList arguments, const QStringList& env = {}) const
+    // Restore bundles go below the test's folder, never into the user's data folder.
+    TRun Cli(QStringList arguments, QStringList env = {}) const
     {
         arguments.prepend(prefix_);
         arguments.prepend("--prefix");
+        env.prepend("XDG_DATA_HOME=" + QString::fromStdString((temp_.Path() / "data").string()));
         return RunCli(arguments, env);
     }
 
@@ -361,7 +364,8 @@ TEST_F(CliProcess, DeleteOnATerminalShowsWhatWillGoAndAsksOnce)
 {
     const std::string prefix = host_.Root.string();
     const auto before = Snapshot(host_.Root);
-    const TRun declined = RunOnTerminal({ "--prefix", prefix, "delete", "Sessel01", "Uhr" }, "n\n");
+    const TRun declined
+        = RunOnTerminal({ "--prefix", prefix, "delete", "Sessel01", "Uhr" }, "n\n", temp_.Path() / "data");
     EXPECT_EQ(declined.ExitCode, 1);
     EXPECT_NE(
         declined.Err.find("  furniture\tSessel01\t\"Sessel \xc3\x84\"\n    1 uni-file, 2 textures, 1 preview "
@@ -372,7 +376,8 @@ TEST_F(CliProcess, DeleteOnATerminalShowsWhatWillGoAndAsksOnce)
         << declined.Err;
     EXPECT_EQ(Snapshot(host_.Root), before) << "answered no";
 
-    const TRun accepted = RunOnTerminal({ "--prefix", prefix, "delete", "Sessel01" }, "ja\n", "de_DE.UTF-8");
+    const TRun accepted = RunOnTerminal(
+        { "--prefix", prefix, "delete", "Sessel01" }, "ja\n", temp_.Path() / "data", "de_DE.UTF-8");
     EXPECT_EQ(accepted.ExitCode, 0) << accepted.Err;
     EXPECT_NE(accepted.Err.find("Wollen Sie dieses M\xc3\xb6"
                                 "bel wirklich l\xc3\xb6schen? [j/N]"),
@@ -413,6 +418,57 @@ TEST_F(CliProcess, PlanChangesNothingAndTellsWhatWillGo)
 
     EXPECT_EQ(Cli({ "plan" }).ExitCode, 2);
     EXPECT_EQ(Cli({ "list", "--diff" }).ExitCode, 2);
+}
+
+TEST_F(CliProcess, HistoryListsEachDeletionsBundleAndRestorePutsThePrefixBack)
+{
+    const QStringList env;
+    const auto before = Snapshot(host_.Root);
+    ASSERT_EQ(Cli({ "delete", "Sessel01", "Tisch01:2", "--yes" }, env).ExitCode, 0);
+    const auto afterDeletion = Snapshot(host_.Root);
+
+    const TRun history = Cli({ "history", "--json" }, env);
+    ASSERT_EQ(history.ExitCode, 0) << history.Err;
+    const QJsonArray bundles = history.Json()["bundles"].toArray();
+    ASSERT_EQ(bundles.size(), 2) << history.Out;
+    // Newest first: the table went last.
+    EXPECT_EQ(bundles[0].toObject()["valueName"].toString(), "Tisch01:2");
+    EXPECT_EQ(bundles[0].toObject()["state"].toString(), "complete");
+    EXPECT_EQ(bundles[1].toObject()["displayText"].toString(), "Sessel \u00c4");
+    const TRun text = Cli({ "history" }, env);
+    EXPECT_NE(text.Out.find("\tfurniture\tcomplete\t\"Tisch\"\n"), std::string::npos) << text.Out;
+
+    // A conflict: the rewritten script file changed since. Nothing is put back.
+    const SampleHost::TSampleItem& table = SampleHost::FindItem(host_, "Tisch01:2");
+    const std::string rewritten = TestSupport::ReadAll(table.ScriptFile);
+    {
+        TestSupport::TTempDir scratch;
+        fs::copy_file(scratch.Write("x", rewritten + "// edited\r\n"), table.ScriptFile,
+            fs::copy_options::overwrite_existing);
+    }
+    const auto edited = Snapshot(host_.Root);
+    const TRun conflict = Cli({ "restore" }, env);
+    EXPECT_EQ(conflict.ExitCode, 1);
+    EXPECT_NE(conflict.Err.find("Ostrel{Moebel}.uni"), std::string::npos) << conflict.Err;
+    EXPECT_EQ(Snapshot(host_.Root), edited) << "a conflict changes nothing";
+    {
+        TestSupport::TTempDir scratch;
+        fs::copy_file(scratch.Write("x", rewritten), table.ScriptFile, fs::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(Snapshot(host_.Root), afterDeletion);
+
+    // The newest first, then the one named; then the prefix is as it was.
+    const TRun newest = Cli({ "restore" }, env);
+    EXPECT_EQ(newest.ExitCode, 0) << newest.Err;
+    const QString armchairId = bundles[1].toObject()["id"].toString();
+    const TRun named = Cli({ "restore", armchairId, "--json" }, env);
+    EXPECT_EQ(named.ExitCode, 0) << named.Err;
+    EXPECT_TRUE(named.Json()["restored"].toBool());
+    EXPECT_EQ(Snapshot(host_.Root), before);
+
+    EXPECT_EQ(Cli({ "restore", armchairId }, env).ExitCode, 1) << "restored already";
+    EXPECT_EQ(Cli({ "restore", "no-such-bundle" }, env).ExitCode, 2);
+    EXPECT_EQ(Cli({ "restore" }, env).ExitCode, 1) << "nothing left to restore";
 }
 
 TEST(CliPrefix, NoInstallationAndWhereThePrefixComesFrom)
