@@ -1,6 +1,8 @@
 #include "tmainform.h"
 
 #include "deleteworkflow.h"
+#include "deletionplan.h"
+#include "deletionsummary.h"
 #include "guardedcall.h"
 #include "hostdirectories.h"
 #include "itemlist.h"
@@ -619,6 +621,15 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     texts.DeletingRegistry = Txt(Texts::TxtDeletingRegistry);
     texts.Done = Txt(Texts::TxtDone);
     texts.Error = Txt(Texts::TxtError);
+    texts.PlanSummary = [](const Removal::TDeletionPlan& plan) {
+        Texts::TDeletionCounts counts;
+        counts.ScriptsChanged = plan.ScriptsChanged();
+        counts.ScriptsDeleted = plan.ScriptsDeleted();
+        counts.Textures = plan.FilesOf(Removal::TPlannedAssetKind::Texture);
+        counts.Previews = plan.FilesOf(Removal::TPlannedAssetKind::Preview);
+        counts.Surfaces = plan.FilesOf(Removal::TPlannedAssetKind::Surface);
+        return Texts::DeletionSummary(counts);
+    };
 
     deletingKind_ = kind;
     const QScopedValueRollback<bool> running(deletionRunning_, true);

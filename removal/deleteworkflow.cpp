@@ -1,6 +1,7 @@
 #include "deleteworkflow.h"
 
 #include "assetdeletion.h"
+#include "deletionplan.h"
 #include "entrydeletion.h"
 #include "registry.h"
 #include "restore.h"
@@ -8,6 +9,8 @@
 #include "scriptscan.h"
 #include "wineserverprobe.h"
 
+#include <algorithm>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,6 +121,43 @@ TDeleteOutcome RunSteps(IDeleteWindow& window, const Platform::TFileSystem& file
     return TDeleteOutcome::Deleted;
 }
 
+// Busy while the question's plan is made, as during a preview search; undone on every way out.
+class TBusyPlanning final {
+public:
+    explicit TBusyPlanning(IDeleteWindow& window)
+        : window_(window)
+    {
+        window_.BeginBusy();
+    }
+    ~TBusyPlanning() { window_.EndBusy(); }
+    TBusyPlanning(const TBusyPlanning&) = delete;
+    TBusyPlanning& operator=(const TBusyPlanning&) = delete;
+
+private:
+    IDeleteWindow& window_;
+};
+
+// The question, and below it (lines are split at "|") the item's display text in bold and
+// what the deletion will change and delete. A "|" of the display text is shown as "\xa6"
+// so that it cannot split the line. A plan that fails leaves the summary out: the run
+// meets the same failure after the answer and reports it then.
+std::string QuestionText(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
+    const TDeleteRequest& request, const TDeleteTexts& texts)
+{
+    if (!texts.PlanSummary)
+        return texts.Question;
+    std::string shown = request.DisplayText;
+    std::replace(shown.begin(), shown.end(), '|', '\xa6');
+    std::string question = texts.Question + "|<b>\"" + shown + "\"";
+    TBusyPlanning busy(window);
+    try {
+        TPlanRecorder recorder(fileSystem);
+        question += "|" + texts.PlanSummary(PlanDeletion(recorder, request));
+    } catch (const std::exception&) {
+    }
+    return question;
+}
+
 } // namespace
 
 TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
@@ -138,7 +178,7 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
         window.ShowMessage(texts.PlannerRunning);
         return TDeleteOutcome::PlannerRunning;
     }
-    if (window.AskQuestion(texts.Question) != 0)
+    if (window.AskQuestion(QuestionText(window, fileSystem, request, texts)) != 0)
         return TDeleteOutcome::Declined;
     if (plannerRuns()) {
         window.ShowMessage(texts.PlannerRunning);

@@ -29,6 +29,8 @@ struct TDeleteRequest {
 
 // The texts the run shows, in the interface language, taken from the text tables by the
 // caller: the kind's question and failure message, and the status texts.
+struct TDeletionPlan;
+
 struct TDeleteTexts {
     std::string Question; // TxtAskDeleteFurniture / TxtAskDeleteGadget
     std::string NotDeleted; // TxtFurnitureNotDeleted / TxtGadgetNotDeleted
@@ -41,6 +43,11 @@ struct TDeleteTexts {
     std::string DeletingRegistry; // TxtDeletingRegistry
     std::string Done; // TxtDone
     std::string Error; // TxtError
+    // The sentence that says what a plan will change and delete (Texts::DeletionSummary).
+    // When given, the deletion is planned before the question (the window busy meanwhile),
+    // and the question gets two more lines: the item's display text in bold and quotes,
+    // and this sentence.
+    std::function<std::string(const TDeletionPlan&)> PlanSummary;
 };
 
 enum class TDeleteOutcome {

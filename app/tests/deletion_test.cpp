@@ -81,8 +81,11 @@ protected:
         TestSupport::WhenModalShown(context, [this, answer, onMessage](QWidget& dialog) {
             questionTitle = dialog.windowTitle();
             for (const QLabel* label : dialog.findChildren<QLabel*>())
-                if (!label->text().trimmed().isEmpty())
+                if (!label->text().trimmed().isEmpty()) {
                     questionTexts << label->text();
+                    if (label->font().bold())
+                        questionBold << label->text();
+                }
             for (const char* name : { "JaKnopf", "NeinKnopf" })
                 if (auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(name)); b && b->isVisible())
                     questionButtons << b->text();
@@ -106,6 +109,7 @@ protected:
     QStringList statusTexts;
     QString questionTitle;
     QStringList questionTexts;
+    QStringList questionBold;
     QStringList questionButtons;
     QString questionFocus;
     static constexpr const char* kEnterKey = "Enter";
@@ -129,6 +133,11 @@ TEST_F(DeletionTest, FurnitureSharingItsScriptFileLosesOnlyItsBlockAndTheFilesNo
 
     EXPECT_EQ(questionTitle, QStringLiteral("Zorvik"));
     EXPECT_TRUE(questionTexts.contains(QString::fromUtf8("Wollen Sie dieses Möbel wirklich löschen?")))
+        << questionTexts.join('|').toStdString();
+    // Below the question: the item in bold, and what its deletion changes and deletes.
+    EXPECT_EQ(questionBold, QStringList({ "\"Tisch\"" })) << questionTexts.join('|').toStdString();
+    EXPECT_TRUE(questionTexts.contains(QString::fromUtf8(
+        "Geändert wird 1 Uni-Datei; gelöscht werden 3 Texturen, 1 Vorschaubild und 1 Surface-Datei.")))
         << questionTexts.join('|').toStdString();
     EXPECT_EQ(questionButtons, QStringList({ "&Ja", "&Nein" }));
     EXPECT_EQ(statusTexts,
@@ -204,6 +213,10 @@ TEST_F(DeletionTest, GadgetAloneInItsScriptFileTakesTheFileAlongInEnglish)
     Delete("GadgetCombo", "DelGadgetKnopf", 2, "JaKnopf"); // Uhr \ Wand
 
     EXPECT_TRUE(questionTexts.contains(QStringLiteral("Do you really want to delete this gadget?")));
+    EXPECT_EQ(questionBold, QStringList({ "\"Uhr \\ Wand\"" })) << questionTexts.join('|').toStdString();
+    EXPECT_TRUE(questionTexts.contains(
+        QStringLiteral("1 uni-file, 1 texture, 1 preview image and 1 surface file will be deleted.")))
+        << questionTexts.join('|').toStdString();
     EXPECT_EQ(questionButtons, QStringList({ "&Yes", "&No" }));
     EXPECT_EQ(statusTexts,
         QStringList({ "Searching for uni-files ...", "Deleting uni-file ...", "Deleting textures ...",

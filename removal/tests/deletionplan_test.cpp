@@ -4,9 +4,12 @@
 
 #include "deletionplan.h"
 
+#include "deletionsummary.h"
 #include "fileops.h"
 #include "samplehost.h"
 #include "tempdir.h"
+#include "texts.h"
+#include "textutil.h"
 
 #include <gtest/gtest.h>
 
@@ -212,4 +215,82 @@ TEST(DeletionPlan, ReadOnlyFilesAndNamesWithoutFilesAreListedAsSuch)
             = sawPreview || (name.Kind == TPlannedAssetKind::Preview && name.Name == "__fdlg_sessel01");
     EXPECT_TRUE(sawPreview);
     EXPECT_EQ(plan.FilesOf(TPlannedAssetKind::Preview), 0);
+}
+
+namespace {
+
+// Records what the window is asked, in order, and declines.
+class TAskingWindow final : public IDeleteWindow {
+public:
+    std::vector<std::string> Log;
+
+    std::uint8_t AskQuestion(const std::string& text) override
+    {
+        Log.push_back("ask:" + text);
+        return 1;
+    }
+    void ShowMessage(const std::string& text) override { Log.push_back("message:" + text); }
+    void ShowStatusPanel() override { Log.push_back("panel"); }
+    void HideStatusPanel() override { Log.push_back("hide"); }
+    void ShowStatus(const std::string& text) override { Log.push_back("status:" + text); }
+    void BeginBusy() override { Log.push_back("busy"); }
+    void EndBusy() override { Log.push_back("endbusy"); }
+    void ProcessMessages() override { }
+    int ReloadList() override { return 0; }
+};
+
+std::string Summary(const TDeletionPlan& plan)
+{
+    Texts::TDeletionCounts counts;
+    counts.ScriptsChanged = plan.ScriptsChanged();
+    counts.ScriptsDeleted = plan.ScriptsDeleted();
+    counts.Textures = plan.FilesOf(TPlannedAssetKind::Texture);
+    counts.Previews = plan.FilesOf(TPlannedAssetKind::Preview);
+    counts.Surfaces = plan.FilesOf(TPlannedAssetKind::Surface);
+    return Texts::DeletionSummary(counts);
+}
+
+} // namespace
+
+TEST(DeletionPlan, TheQuestionNamesTheItemInBoldAndSaysWhatWillGo)
+{
+    struct Case {
+        std::uint16_t language;
+        const char* valueName;
+        std::string displayText; // as the item lists it
+        std::string expected; // UTF-8, the question's text after the kind's question
+    };
+    const Case cases[] = {
+        { 1031, "Tisch01:2", "Tisch",
+            "|<b>\"Tisch\"|Geändert wird 1 Uni-Datei; gelöscht werden 3 Texturen, 1 Vorschaubild und 1 "
+            "Surface-Datei." },
+        { 1033, "Tisch01:2", "Tisch",
+            "|<b>\"Tisch\"|1 uni-file will be changed; 3 textures, 1 preview image and 1 surface file will "
+            "be "
+            "deleted." },
+        { 1033, "Sessel01", "Sessel | Leder",
+            "|<b>\"Sessel ¦ Leder\"|1 uni-file, 2 textures, 1 preview image and 1 surface file will be "
+            "deleted." },
+    };
+    for (const Case& c : cases) {
+        TestSupport::TTempDir temp;
+        const SampleHost::TSampleHost host = SampleHost::WriteSampleHost(temp.Path() / "p");
+        const Platform::TFileSystem fileSystem { Platform::TWinePrefix(host.Root) };
+        const auto before = Snapshot(host.Root);
+        Texts::SetInterfaceLanguage(c.language);
+        TDeleteRequest request = RequestFor(host, SampleHost::FindItem(host, c.valueName));
+        request.DisplayText = Platform::Utf8ToCp1252(c.displayText);
+        TDeleteTexts texts;
+        texts.Question = "Q";
+        texts.PlanSummary = Summary;
+        TAskingWindow window;
+        EXPECT_EQ(RunDeleteWorkflow(window, fileSystem, request, texts, [] { return false; }),
+            TDeleteOutcome::Declined);
+        // Planned while the window is busy, then asked; nothing changes when declined.
+        ASSERT_EQ(window.Log.size(), 3u);
+        EXPECT_EQ(window.Log[0], "busy");
+        EXPECT_EQ(window.Log[1], "endbusy");
+        EXPECT_EQ(Platform::Cp1252ToUtf8(window.Log[2]), "ask:Q" + c.expected) << c.language;
+        EXPECT_EQ(Snapshot(host.Root), before);
+    }
 }
