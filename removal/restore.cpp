@@ -59,9 +59,39 @@ std::string Shown(const TBundleEntry& entry)
     return entry.WindowsPath.empty() ? HostShown(entry.HostPath) : entry.WindowsPath;
 }
 
-TAction CheckRewrite(
-    const TBundleEntry& entry, const std::filesystem::path& saved, std::vector<TRestoreConflict>& conflicts)
+// Opens a file's folder below the prefix without following a link below the drive: the
+// prefix's own links (dosdevices/c: and the path to the prefix) are followed, a folder of
+// the planner's trees that became a link since the deletion is refused, so nothing is put
+// back outside them.
+Platform::TUniqueFd OpenFolderInPrefix(
+    const std::filesystem::path& prefixRoot, const std::filesystem::path& folder)
 {
+    const std::filesystem::path relative = folder.lexically_relative(prefixRoot);
+    if (relative.empty() || *relative.begin() == "..")
+        return {};
+    Platform::TUniqueFd current(::open(prefixRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const bool throughDrive = *relative.begin() == "dosdevices";
+    int index = 0;
+    for (const auto& component : relative) {
+        if (!current.IsOpen())
+            return {};
+        if (component == "." || component == "..")
+            return {};
+        const int follow = throughDrive && index < 2 ? 0 : O_NOFOLLOW;
+        current = Platform::TUniqueFd(
+            ::openat(current.Get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow));
+        ++index;
+    }
+    return current;
+}
+
+TAction CheckRewrite(const TBundleManifest& manifest, const TBundleEntry& entry,
+    const std::filesystem::path& saved, std::vector<TRestoreConflict>& conflicts)
+{
+    if (!OpenFolderInPrefix(manifest.Prefix, entry.HostPath.parent_path()).IsOpen()) {
+        conflicts.push_back({ Shown(entry), "its folder is gone or is a link now" });
+        return TAction::Nothing;
+    }
     const auto original = EntryBytes(saved);
     if (!original || Sha256Hex(*original) != entry.OriginalSha256) {
         conflicts.push_back({ HostShown(saved), "the saved original is missing or damaged" });
@@ -84,9 +114,13 @@ TAction CheckRewrite(
     return TAction::PutBack;
 }
 
-TAction CheckRemoval(
-    const TBundleEntry& entry, const std::filesystem::path& saved, std::vector<TRestoreConflict>& conflicts)
+TAction CheckRemoval(const TBundleManifest& manifest, const TBundleEntry& entry,
+    const std::filesystem::path& saved, std::vector<TRestoreConflict>& conflicts)
 {
+    if (!OpenFolderInPrefix(manifest.Prefix, entry.HostPath.parent_path()).IsOpen()) {
+        conflicts.push_back({ Shown(entry), "its folder is gone or is a link now" });
+        return TAction::Nothing;
+    }
     struct stat st { };
     const bool savedThere = EntryExists(saved, st);
     const bool placeTaken = EntryExists(entry.HostPath, st);
@@ -103,10 +137,6 @@ TAction CheckRemoval(
         if (now && kept && *now == *kept)
             return TAction::Nothing;
         conflicts.push_back({ Shown(entry), "another file is at its place now" });
-        return TAction::Nothing;
-    }
-    if (!std::filesystem::is_directory(entry.HostPath.parent_path())) {
-        conflicts.push_back({ Shown(entry), "its folder is gone" });
         return TAction::Nothing;
     }
     return TAction::PutBack;
@@ -141,10 +171,10 @@ void PutBackRewrite(const TBundleEntry& entry, const std::filesystem::path& save
     Platform::AtomicWriteFile(entry.HostPath, Platform::ReadFileBytes(saved), entry.WindowsPath);
 }
 
-void PutBackFile(const TBundleEntry& entry, const std::filesystem::path& bundleDir)
+void PutBackFile(
+    const TBundleManifest& manifest, const TBundleEntry& entry, const std::filesystem::path& bundleDir)
 {
-    const auto folder = entry.HostPath.parent_path();
-    Platform::TUniqueFd target(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Platform::TUniqueFd target = OpenFolderInPrefix(manifest.Prefix, entry.HostPath.parent_path());
     Platform::TUniqueFd files(
         ::open((bundleDir / kSavedFilesFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!target.IsOpen() || !files.IsOpen())
@@ -176,10 +206,10 @@ TRestoreResult RestoreBundle(
         const auto saved = bundleDir / kSavedFilesFolder / entry.Saved;
         switch (entry.Kind) {
         case TBundleEntryKind::ScriptRewrite:
-            actions.push_back(CheckRewrite(entry, saved, result.Conflicts));
+            actions.push_back(CheckRewrite(manifest, entry, saved, result.Conflicts));
             break;
         case TBundleEntryKind::FileRemoval:
-            actions.push_back(CheckRemoval(entry, saved, result.Conflicts));
+            actions.push_back(CheckRemoval(manifest, entry, saved, result.Conflicts));
             break;
         case TBundleEntryKind::RegistryValue:
             // The run's undo leaves the registry alone: its step found the planner running
@@ -201,7 +231,7 @@ TRestoreResult RestoreBundle(
             PutBackRewrite(entry, bundleDir / kSavedFilesFolder / entry.Saved);
             break;
         case TBundleEntryKind::FileRemoval:
-            PutBackFile(entry, bundleDir);
+            PutBackFile(manifest, entry, bundleDir);
             break;
         case TBundleEntryKind::RegistryValue:
             Platform::InsertValueLines(prefix, entry.Key, entry.Lines, locations);

@@ -317,6 +317,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
                     "Agency/JPG/Holz/holz.jpg", "bytes of Agency/JPG/Holz/holz.jpg");
             },
             nullptr },
+        TConflictCase { "PicturesFolderIsALinkNow",
+            [](RestoreTest& t, const auto&) {
+                auto& f = static_cast<RestoreConflictTest&>(t).Fixture();
+                std::filesystem::remove_all(f.Host("Agency/JPG/Holz"));
+                f.MakeDir("Outside");
+                std::filesystem::create_directory_symlink(f.Host("Outside"), f.Host("Agency/JPG/Holz"));
+            },
+            "holz.jpg" },
         TConflictCase { "SavedCopyMissing",
             [](RestoreTest&, const std::filesystem::path& bundle) {
                 std::filesystem::remove(
