@@ -163,12 +163,6 @@ std::string QuestionText(IDeleteWindow& window, const Platform::TFileSystem& fil
 TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
     const TDeleteRequest& request, const TDeleteTexts& texts, const std::function<bool()>& plannerRunning)
 {
-    // Copies: the reload below releases the item the request was taken from.
-    const std::string blockName = request.BlockName;
-    const std::string valueName = request.ValueName;
-    const std::string agencyDir = request.AgencyDir;
-    const std::string importDir = request.ImportDir;
-
     const auto plannerRuns = [&] {
         return plannerRunning ? plannerRunning() : Platform::WineServerRunning(fileSystem.Prefix());
     };
@@ -195,9 +189,9 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
         TBundleManifest head;
         head.Prefix = fileSystem.Prefix().Root();
         head.Kind = request.Kind;
-        head.ValueName = valueName;
+        head.ValueName = request.ValueName;
         head.DisplayText = request.DisplayText;
-        head.BlockName = blockName;
+        head.BlockName = request.BlockName;
         journal.emplace(fileSystem, request.BundleRoot, std::move(head));
     }
     const Platform::TFileSystem& changes
