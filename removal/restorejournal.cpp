@@ -98,6 +98,10 @@ std::string TRestoreJournal::NextSavedName(const std::filesystem::path& original
     std::string name = original.filename().string();
     if (name.empty() || name == "." || name == "..")
         name = "file";
+    // The number makes the name unique; the rest only helps a reader, and a name near the
+    // file system's limit must not keep the file from being saved.
+    if (name.size() > 120)
+        name.resize(120);
     return number + name;
 }
 

@@ -382,6 +382,25 @@ TEST_F(RestoreTest, TheNewestHundredBundlesAreKept)
     EXPECT_EQ(kept.back().Manifest.BlockName, "B3") << "B0 to B2 are the oldest";
 }
 
+TEST_F(RestoreTest, AFileWithANameAtTheFileSystemsLimitIsSavedAndPutBack)
+{
+    const std::string name = std::string(251, 'n') + ".jpg";
+    const auto file = fixture_.Write("Agency/JPG/" + name, "long");
+    const auto before = TestSupport::SnapshotTree(fixture_.Root());
+    TBundleManifest head;
+    head.Prefix = fixture_.Root();
+    head.BlockName = "Lang";
+    const TRestoreJournal journal(fixture_.FileSystem(), Request().BundleRoot, head);
+    Platform::TFileRemoval removal;
+    removal.HostPath = file;
+    removal.EntryName = file.string();
+    ASSERT_TRUE(journal.RemoveFile(removal));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    journal.Finish(TBundleState::Complete);
+    EXPECT_TRUE(RestoreBundle(journal.BundleDir()).Restored);
+    EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(fixture_.Root())), "");
+}
+
 TEST(RestoreBundleFiles, AManifestKeepsEveryByteOfItsStrings)
 {
     TestSupport::TTempDir temp;
