@@ -4,6 +4,7 @@
 #include "textutil.h"
 #include "treewalk.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_set>
 
@@ -61,7 +62,32 @@ bool IsPathLike(std::string_view name)
     return name.find_first_of("\\/:") != std::string_view::npos || Platform::Contains(name, "..");
 }
 
+bool EndsInBlank(std::string_view name)
+{
+    return !name.empty() && static_cast<unsigned char>(name.back()) <= 32;
+}
+
 } // namespace
+
+std::unordered_set<std::string> AuditKeys(const TInstallation& installation)
+{
+    std::unordered_set<std::string> keys;
+    for (const TListedItem& listed : installation.Items()) {
+        const std::string lowerName = Platform::LowerAscii(listed.Item->BlockName);
+        keys.insert("furn" + lowerName);
+        keys.insert("serv" + lowerName);
+    }
+    return keys;
+}
+
+std::vector<std::string> AuditProbes(const TInstallation& installation)
+{
+    std::vector<std::string> probes;
+    for (const TListedItem& listed : installation.Items())
+        if (EndsInBlank(listed.Item->BlockName))
+            probes.push_back(listed.Item->BlockName);
+    return probes;
+}
 
 TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts)
 {
@@ -71,20 +97,22 @@ TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurv
 
     // Entries against headers: one set of the header keys of every candidate file; a
     // name the set cannot hold (it ends in a blank) gets the scan's own header test.
-    std::vector<std::string> keyList;
+    std::unordered_set<std::string> headerKeys;
     for (const TSurveyedScript& script : scripts)
-        if (script.Candidate)
-            AddHeaderKeys(script.Lines, keyList);
-    const std::unordered_set<std::string> headerKeys(keyList.begin(), keyList.end());
+        headerKeys.insert(script.HeaderKeys.begin(), script.HeaderKeys.end());
+    const std::vector<std::string> probes = AuditProbes(installation);
     std::unordered_set<std::string> entryKeys;
     for (const TListedItem& listed : installation.Items()) {
         const std::string lowerName = Platform::LowerAscii(listed.Item->BlockName);
         entryKeys.insert("furn" + lowerName);
         entryKeys.insert("serv" + lowerName);
         bool held = headerKeys.contains("furn" + lowerName) || headerKeys.contains("serv" + lowerName);
-        if (!held && !lowerName.empty() && static_cast<unsigned char>(lowerName.back()) <= 32)
+        if (!held && EndsInBlank(lowerName)) {
+            const auto probe
+                = std::find(probes.begin(), probes.end(), listed.Item->BlockName) - probes.begin();
             for (const TSurveyedScript& script : scripts)
-                held = held || (script.Candidate && HoldsItem(script, listed.Item->BlockName));
+                held = held || (script.Candidate && script.Holds.at(static_cast<std::size_t>(probe)));
+        }
         if (!held)
             report.EntriesWithoutBlock.push_back(listed);
     }

@@ -8,6 +8,7 @@
 #include "itemreport.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Cli {
@@ -42,6 +43,14 @@ struct TAuditReport {
     }
 };
 
+// The block names whose headers the survey's header keys cannot show (a name ending in a
+// blank or control character): SurveyScripts tests them with the scan's own header test.
+std::vector<std::string> AuditProbes(const TInstallation& installation);
+
+// The header keys of every listed item ("furn"/"serv" + block name, lower case).
+std::unordered_set<std::string> AuditKeys(const TInstallation& installation);
+
+// scripts: SurveyScripts of every "*.uni" file with AuditProbes and AuditKeys.
 TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts);
 
 } // namespace Cli

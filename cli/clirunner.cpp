@@ -111,7 +111,7 @@ int ListCommand(const TInstallation& installation, std::optional<TKind> only, TR
 int ShowCommand(const TInstallation& installation, const TListedItem& item, TReporter& reporter)
 {
     const std::vector<TSurveyedScript> scripts
-        = SurveyScripts(installation.FileSystem(), installation.ImportDir(), false);
+        = SurveyScripts(installation.FileSystem(), installation.ImportDir(), false, { item.Item->BlockName });
     const TPreviewIndex previews(installation.FileSystem(), installation.AgencyDir());
     const TItemReport report = ReportItem(item, scripts, previews);
 
@@ -157,8 +157,9 @@ int ShowCommand(const TInstallation& installation, const TListedItem& item, TRep
 
 int AuditCommand(const TInstallation& installation, TReporter& reporter)
 {
-    const std::vector<TSurveyedScript> scripts
-        = SurveyScripts(installation.FileSystem(), installation.ImportDir(), true);
+    const std::unordered_set<std::string> keys = AuditKeys(installation);
+    const std::vector<TSurveyedScript> scripts = SurveyScripts(
+        installation.FileSystem(), installation.ImportDir(), true, AuditProbes(installation), &keys);
     const TAuditReport report = RunAudit(installation, scripts);
 
     if (reporter.Json()) {

@@ -55,7 +55,7 @@ TItemReport ReportItem(
     for (const TSurveyedScript& script : scripts) {
         if (!script.Candidate)
             continue;
-        const bool holds = HoldsItem(script, blockName);
+        const bool holds = !script.Holds.empty() && script.Holds.front();
         for (const Removal::TScriptBlock& block : script.Blocks) {
             if (holds && IsItemBlock(block, blockName))
                 own.emplace_back(&script, &block);

@@ -42,7 +42,8 @@ struct TItemReport {
     std::vector<std::string> Previews; // Windows paths
 };
 
-// The blocks come from the candidate script files that hold the item's header, as the
+// scripts must be surveyed with the item's block name as the one probe. The blocks come
+// from the candidate script files that hold the item's header, as the
 // deletion finds them; "also used by" counts every other block of every candidate file,
 // as the deletion's check of what stays does.
 TItemReport ReportItem(

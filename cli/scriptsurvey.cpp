@@ -5,6 +5,8 @@
 
 #include "textutil.h"
 
+#include <algorithm>
+
 namespace Cli {
 
 namespace {
@@ -19,8 +21,9 @@ bool IsDirectoryEntry(const Platform::TSearchRec& rec)
 
 } // namespace
 
-std::vector<TSurveyedScript> SurveyScripts(
-    const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers)
+std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
+    std::string_view importDir, bool withOthers, const std::vector<std::string>& probes,
+    const std::unordered_set<std::string>* wantedKeys)
 {
     std::vector<TSurveyedScript> scripts;
     Platform::TDirEnumeration entries = fileSystem.Enumerate(importDir, "*.uni");
@@ -35,32 +38,39 @@ std::vector<TSurveyedScript> SurveyScripts(
         script.WindowsPath = std::string(importDir) + rec.Name;
         script.HostPath = rec.HostPath;
         script.Candidate = candidate;
-        script.Lines = Platform::LoadLinesFromHost(rec.HostPath, script.WindowsPath);
-        std::vector<std::string> collected = script.Lines;
-        script.Blocks = Removal::CollectBlocks(collected);
+        std::vector<std::string> lines = fileSystem.LoadHostLines(rec.HostPath, script.WindowsPath);
+        if (candidate) {
+            if (wantedKeys)
+                AddHeaderKeys(lines, *wantedKeys, script.HeaderKeys);
+            for (const std::string& probe : probes)
+                script.Holds.push_back(Removal::FindItemHeader(lines, probe) >= 0);
+        }
+        script.Blocks = Removal::CollectBlocks(lines);
     }
     return scripts;
 }
 
-void AddHeaderKeys(const std::vector<std::string>& lines, std::vector<std::string>& keys)
+void AddHeaderKeys(const std::vector<std::string>& lines, const std::unordered_set<std::string>& wanted,
+    std::vector<std::string>& keys)
 {
+    std::size_t longest = 0;
+    for (const std::string& key : wanted)
+        longest = std::max(longest, key.size());
     for (const std::string& line : lines) {
         const std::string_view trimmed = Platform::TrimView(line);
         if (trimmed.size() < 8 || !Platform::EqualsIgnoreAsciiCase(trimmed.substr(0, 8), "function"))
             continue;
-        const std::string rest = Platform::LowerAscii(Platform::TrimView(trimmed.substr(8)));
-        for (std::size_t paren = rest.find('('); paren != std::string::npos;
+        const std::string_view rest = Platform::TrimView(trimmed.substr(8));
+        for (std::size_t paren = rest.find('('); paren != std::string_view::npos;
              paren = rest.find('(', paren + 1)) {
-            const std::string_view key = Platform::TrimView(std::string_view(rest).substr(0, paren));
-            if (Platform::StartsWith(key, "furn") || Platform::StartsWith(key, "serv"))
-                keys.emplace_back(key);
+            const std::string_view key = Platform::TrimView(rest.substr(0, paren));
+            if (key.size() > longest)
+                break;
+            const std::string lower = Platform::LowerAscii(key);
+            if (wanted.contains(lower))
+                keys.push_back(lower);
         }
     }
-}
-
-bool HoldsItem(const TSurveyedScript& script, std::string_view blockName)
-{
-    return Removal::FindItemHeader(script.Lines, blockName) >= 0;
 }
 
 bool IsItemBlock(const Removal::TScriptBlock& block, std::string_view blockName)

@@ -11,31 +11,36 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace Cli {
 
+// What a survey keeps of one script file; its lines are read one file at a time and not
+// kept, so the survey's memory does not grow with the size of the script files.
 struct TSurveyedScript {
     std::string WindowsPath; // CP1252
     std::filesystem::path HostPath;
     bool Candidate = false; // "*.uni" with "{" in its name: the files a deletion edits
-    std::vector<std::string> Lines; // as loaded; block collection turns TABs into blanks
     std::vector<Removal::TScriptBlock> Blocks;
+    std::vector<std::string> HeaderKeys; // candidates: AddHeaderKeys of the lines, wanted ones
+    std::vector<bool> Holds; // candidates: per probe, whether the scan finds its header
 };
 
 // Every "*.uni" file of importDir (directories and links to them left out), in the
 // enumeration's order, with its blocks. withOthers false keeps the candidates only.
-// A file that cannot be read raises Platform::EFileError.
-std::vector<TSurveyedScript> SurveyScripts(
-    const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers);
+// probes are block names tested with the scan's own header test; wantedKeys, when given,
+// the header keys to look for. A file that cannot be read raises Platform::EFileError.
+std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
+    std::string_view importDir, bool withOthers, const std::vector<std::string>& probes = {},
+    const std::unordered_set<std::string>* wantedKeys = nullptr);
 
-// The header keys ("furn"/"serv" + name, lower case) that a header line of lines could
-// match in the scan's header test, for every "(" of the line. Names ending in a blank
-// are not produced; HoldsItem covers them.
-void AddHeaderKeys(const std::vector<std::string>& lines, std::vector<std::string>& keys);
-
-// Whether the scan would find the item's header in the script (its header test).
-bool HoldsItem(const TSurveyedScript& script, std::string_view blockName);
+// The header keys ("furn"/"serv" + name, lower case) among wanted that a header line of
+// lines matches in the scan's header test, tried at every "(" of the line. A later "("
+// only gives a longer key, so the tries stop past the longest wanted key: a line cannot
+// cost more than its length. Names ending in a blank are not found here: probe them.
+void AddHeaderKeys(const std::vector<std::string>& lines, const std::unordered_set<std::string>& wanted,
+    std::vector<std::string>& keys);
 
 // Whether a block is one the deletion of blockName removes.
 bool IsItemBlock(const Removal::TScriptBlock& block, std::string_view blockName);
