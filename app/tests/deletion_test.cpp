@@ -415,6 +415,7 @@ struct TInterruptedCase {
     const char* Name;
     const char* Answer;
     bool Undone;
+    bool Conflict = false; // another file took the picture's place meanwhile
 };
 
 class InterruptedDeletionTest : public TAppFixture, public ::testing::WithParamInterface<TInterruptedCase> {
@@ -436,6 +437,8 @@ protected:
         picture.HostPath = uhr.Assets.front().HostPath;
         picture.EntryName = picture.HostPath.string();
         ASSERT_TRUE(journal.RemoveFile(picture));
+        if (GetParam().Conflict)
+            temp.Write(picture.HostPath, "another picture");
         ASSERT_EQ(
             journal.DeleteRegistryValue(Host::kGadgetsKey, uhr.ValueName), Platform::TValueRemoval::Removed);
         bundle = journal.BundleDir();
@@ -452,6 +455,7 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
     Start("de_DE.UTF-8");
     EXPECT_EQ(MainForm->GadgetCount, 3);
     QStringList questionTexts;
+    QStringList messageTexts;
     QString focus;
     AppTest::WhenModalShown(context, [&](QWidget& question) {
         for (const QLabel* label : question.findChildren<QLabel*>())
@@ -459,6 +463,13 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
                 questionTexts << label->text();
         if (QWidget* focused = question.focusWidget())
             focus = focused->objectName();
+        if (GetParam().Conflict)
+            AppTest::WhenModalShown(context, [&](QWidget& message) {
+                for (const QLabel* label : message.findChildren<QLabel*>())
+                    if (!label->text().trimmed().isEmpty())
+                        messageTexts << label->text();
+                AppTest::ClickButton(message, "OKKnopf");
+            });
         AppTest::ClickButton(question, GetParam().Answer);
     });
     MainForm->show();
@@ -471,7 +482,18 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
     EXPECT_TRUE(questionTexts.contains(expected)) << questionTexts.join('|').toStdString();
     EXPECT_EQ(focus, QStringLiteral("NeinKnopf"));
     const auto state = Removal::LoadManifest(bundle).State;
-    if (GetParam().Undone) {
+    if (GetParam().Conflict) {
+        for (int i = 0; i < 200 && messageTexts.isEmpty(); ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(
+            messageTexts.join('|').contains(QString::fromUtf8("kann nicht rückgängig gemacht werden")))
+            << messageTexts.join('|').toStdString();
+        EXPECT_TRUE(messageTexts.join('|').contains(QString::fromStdString(
+            SampleHost::FindItem(host, "Uhr").Assets.front().HostPath.filename().string())))
+            << messageTexts.join('|').toStdString();
+        EXPECT_EQ(state, Removal::TBundleState::Started) << "offered again at the next start";
+        EXPECT_EQ(MainForm->GadgetCount, 3);
+    } else if (GetParam().Undone) {
         EXPECT_EQ(state, Removal::TBundleState::Restored);
         EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
         EXPECT_EQ(MainForm->GadgetCount, 4);
@@ -483,8 +505,9 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, InterruptedDeletionTest,
-    ::testing::Values(
-        TInterruptedCase { "Ja", "JaKnopf", true }, TInterruptedCase { "Nein", "NeinKnopf", false }),
+    ::testing::Values(TInterruptedCase { "Ja", "JaKnopf", true },
+        TInterruptedCase { "Nein", "NeinKnopf", false },
+        TInterruptedCase { "JaWithAConflict", "JaKnopf", false, true }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
