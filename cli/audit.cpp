@@ -168,16 +168,8 @@ TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurv
     }
 
     // Unreferenced files: named by no block and no listed item's preview.
-    std::unordered_set<std::string> previewPrefixes;
-    for (const TListedItem& listed : installation.Items())
-        for (std::string& prefix : TPreviewIndex::PrefixesOf(listed))
-            previewPrefixes.insert(std::move(prefix));
-    auto isPreview = [&](const TFoundFile& file) {
-        for (const std::string& prefix : TPreviewIndex::PrefixesOfFile(file.LowerName))
-            if (previewPrefixes.contains(prefix))
-                return true;
-        return false;
-    };
+    const TPreviewPrefixes previewPrefixes(installation.Items());
+    auto isPreview = [&](const TFoundFile& file) { return previewPrefixes.Matches(file.LowerName); };
     const std::pair<const std::vector<TFoundFile>*, const std::unordered_set<std::string>*> trees[] = {
         { &jpgFiles, &usedJpeg },
         { &bmpFiles, &usedBmp },

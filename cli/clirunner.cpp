@@ -87,7 +87,7 @@ Exit codes:
 
 int ListCommand(const TInstallation& installation, std::optional<TKind> only, TReporter& reporter)
 {
-    const TPreviewIndex previews(installation.FileSystem(), installation.AgencyDir());
+    const TPreviewIndex previews(installation.FileSystem(), installation.AgencyDir(), installation.Items());
     QJsonArray array;
     for (const TListedItem& listed : installation.Items()) {
         if (only && listed.Kind != *only)
@@ -112,7 +112,7 @@ int ShowCommand(const TInstallation& installation, const TListedItem& item, TRep
 {
     const std::vector<TSurveyedScript> scripts
         = SurveyScripts(installation.FileSystem(), installation.ImportDir(), false, { item.Item->BlockName });
-    const TPreviewIndex previews(installation.FileSystem(), installation.AgencyDir());
+    const TPreviewIndex previews(installation.FileSystem(), installation.AgencyDir(), { item });
     const TItemReport report = ReportItem(item, scripts, previews);
 
     if (reporter.Json()) {

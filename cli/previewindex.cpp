@@ -12,29 +12,15 @@ namespace {
 
 constexpr std::string_view kPreviewStart = "__fdlg_";
 
-// Each prefix the name is a preview name for: the name up to each of its full stops.
-template <typename Visit> void ForEachPrefix(std::string_view fileName, Visit visit)
-{
-    const std::string lower = Platform::LowerAscii(fileName);
-    if (!Platform::StartsWith(lower, kPreviewStart))
-        return;
-    for (std::size_t dot = lower.find('.'); dot != std::string::npos; dot = lower.find('.', dot + 1)) {
-        const std::string_view prefix = std::string_view(lower).substr(0, dot);
-        if (Catalogue::MatchesPreviewName(fileName, prefix))
-            visit(prefix);
-    }
-}
-
 void IndexTree(const Platform::TFileSystem& fileSystem, const std::string& dir,
-    std::unordered_map<std::string, std::vector<std::string>>& index)
+    const TPreviewPrefixes& wanted, std::unordered_map<std::string, std::vector<std::string>>& index)
 {
     const auto hostDir = fileSystem.ToHostPath(dir);
     if (!hostDir)
         return;
     Platform::WalkTree(*hostDir, [&](const Platform::TTreeFile& file) {
-        ForEachPrefix(file.Name, [&](std::string_view prefix) {
-            index[std::string(prefix)].push_back(
-                dir + std::string(file.WindowsSubdir) + std::string(file.Name));
+        wanted.ForEachMatch(file.Name, [&](const std::string& prefix) {
+            index[prefix].push_back(dir + std::string(file.WindowsSubdir) + std::string(file.Name));
         });
         return Platform::TWalkStep::Continue;
     });
@@ -42,12 +28,14 @@ void IndexTree(const Platform::TFileSystem& fileSystem, const std::string& dir,
 
 } // namespace
 
-TPreviewIndex::TPreviewIndex(const Platform::TFileSystem& fileSystem, std::string_view agencyDir)
+TPreviewIndex::TPreviewIndex(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
+    const std::vector<TListedItem>& items)
 {
     if (agencyDir.empty())
         return;
-    IndexTree(fileSystem, std::string(agencyDir) + "JPG\\", jpg_);
-    IndexTree(fileSystem, std::string(agencyDir) + "BMP\\", bmp_);
+    const TPreviewPrefixes wanted(items);
+    IndexTree(fileSystem, std::string(agencyDir) + "JPG\\", wanted, jpg_);
+    IndexTree(fileSystem, std::string(agencyDir) + "BMP\\", wanted, bmp_);
 }
 
 std::vector<std::string> TPreviewIndex::FilesFor(std::string_view prefix) const
@@ -83,11 +71,42 @@ std::string TPreviewIndex::PreviewOf(const TListedItem& item) const
     return {};
 }
 
-std::vector<std::string> TPreviewIndex::PrefixesOfFile(std::string_view fileName)
+TPreviewPrefixes::TPreviewPrefixes(const std::vector<TListedItem>& items)
 {
-    std::vector<std::string> prefixes;
-    ForEachPrefix(fileName, [&](std::string_view prefix) { prefixes.emplace_back(prefix); });
-    return prefixes;
+    for (const TListedItem& item : items) {
+        for (std::string& prefix : TPreviewIndex::PrefixesOf(item)) {
+            if (lengths_.size() <= prefix.size())
+                lengths_.resize(prefix.size() + 1, false);
+            lengths_[prefix.size()] = true;
+            prefixes_.insert(std::move(prefix));
+        }
+    }
+}
+
+void TPreviewPrefixes::ForEachMatch(
+    std::string_view fileName, const std::function<void(const std::string&)>& visit) const
+{
+    if (fileName.size() < kPreviewStart.size()
+        || !Platform::EqualsIgnoreAsciiCase(fileName.substr(0, kPreviewStart.size()), kPreviewStart))
+        return;
+    std::string prefix;
+    for (std::size_t dot = fileName.find('.'); dot != std::string_view::npos;
+         dot = fileName.find('.', dot + 1)) {
+        if (dot >= lengths_.size())
+            break;
+        if (!lengths_[dot])
+            continue;
+        prefix = Platform::LowerAscii(fileName.substr(0, dot));
+        if (prefixes_.contains(prefix) && Catalogue::MatchesPreviewName(fileName, prefix))
+            visit(prefix);
+    }
+}
+
+bool TPreviewPrefixes::Matches(std::string_view fileName) const
+{
+    bool found = false;
+    ForEachMatch(fileName, [&found](const std::string&) { found = true; });
+    return found;
 }
 
 } // namespace Cli

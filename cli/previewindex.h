@@ -7,16 +7,36 @@
 
 #include "installation.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Cli {
 
+// The search prefixes of a set of items, to test file names against: a name is tried
+// only at the full stops where a prefix of some item's length would end.
+class TPreviewPrefixes final {
+public:
+    explicit TPreviewPrefixes(const std::vector<TListedItem>& items);
+
+    // Calls visit with each prefix that fileName is a preview name for.
+    void ForEachMatch(std::string_view fileName, const std::function<void(const std::string&)>& visit) const;
+    bool Matches(std::string_view fileName) const;
+
+private:
+    std::unordered_set<std::string> prefixes_;
+    std::vector<bool> lengths_;
+};
+
 class TPreviewIndex final {
 public:
-    TPreviewIndex(const Platform::TFileSystem& fileSystem, std::string_view agencyDir);
+    // Indexes the previews of items only, so that a tree of oddly named files cannot make
+    // the index large.
+    TPreviewIndex(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
+        const std::vector<TListedItem>& items);
 
     // Every preview file for the search prefix (Catalogue::PreviewPrefix), JPG\ first,
     // each tree in its walk order, as Windows paths.
@@ -27,9 +47,6 @@ public:
 
     // Every search prefix the window tries for the item.
     static std::vector<std::string> PrefixesOf(const TListedItem& item);
-
-    // Every search prefix for which fileName is a preview name.
-    static std::vector<std::string> PrefixesOfFile(std::string_view fileName);
 
 private:
     // prefix -> files, one map per tree.
