@@ -38,8 +38,8 @@ namespace {
 using Texts::Txt;
 
 constexpr const char* kCommandsHelp
-    = R"(Lists, shows and checks the catalogue items that the Plansmith room planner has
-installed in a Wine prefix.
+    = R"(Lists, shows, checks, deletes and restores the catalogue items that the
+Plansmith room planner has installed in a Wine prefix.
 
 Commands:
   list [--furniture|--gadgets]  the items as the window lists them: kind, value name,
