@@ -1,8 +1,7 @@
 #include "tmainform.h"
 
+#include "deletetexts.h"
 #include "deleteworkflow.h"
-#include "deletionplan.h"
-#include "deletionsummary.h"
 #include "guardedcall.h"
 #include "hostdirectories.h"
 #include "itemlist.h"
@@ -609,27 +608,7 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     request.DisplayText = item->DisplayText;
     request.BundleRoot = Removal::DefaultBundleRoot();
 
-    Removal::TDeleteTexts texts;
-    texts.Question = Txt(furniture ? Texts::TxtAskDeleteFurniture : Texts::TxtAskDeleteGadget);
-    texts.NotDeleted = Txt(furniture ? Texts::TxtFurnitureNotDeleted : Texts::TxtGadgetNotDeleted);
-    texts.PlannerRunning = Txt(Texts::TxtHostRunning);
-    texts.SearchingScripts = Txt(Texts::TxtSearchingScripts);
-    texts.DeletingScript = Txt(Texts::TxtDeletingScript);
-    texts.DeletingTextures = Txt(Texts::TxtDeletingTextures);
-    texts.DeletingPreview = Txt(Texts::TxtDeletingPreview);
-    texts.DeletingSurface = Txt(Texts::TxtDeletingSurface);
-    texts.DeletingRegistry = Txt(Texts::TxtDeletingRegistry);
-    texts.Done = Txt(Texts::TxtDone);
-    texts.Error = Txt(Texts::TxtError);
-    texts.PlanSummary = [](const Removal::TDeletionPlan& plan) {
-        Texts::TDeletionCounts counts;
-        counts.ScriptsChanged = plan.ScriptsChanged();
-        counts.ScriptsDeleted = plan.ScriptsDeleted();
-        counts.Textures = plan.FilesOf(Removal::TPlannedAssetKind::Texture);
-        counts.Previews = plan.FilesOf(Removal::TPlannedAssetKind::Preview);
-        counts.Surfaces = plan.FilesOf(Removal::TPlannedAssetKind::Surface);
-        return Texts::DeletionSummary(counts);
-    };
+    const Removal::TDeleteTexts texts = Texts::DeleteTexts(furniture);
 
     deletingKind_ = kind;
     const QScopedValueRollback<bool> running(deletionRunning_, true);

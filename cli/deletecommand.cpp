@@ -6,6 +6,7 @@
 #include "output.h"
 #include "plancommand.h"
 
+#include "deletetexts.h"
 #include "deleteworkflow.h"
 #include "restorebundle.h"
 #include "texts.h"
@@ -22,21 +23,12 @@ namespace {
 
 using Texts::Txt;
 
+// The window's texts; the question was asked before the runs, below every item's plan,
+// so a run need not plan again.
 Removal::TDeleteTexts DeleteTexts(TKind kind)
 {
-    const bool furniture = kind == TKind::Furniture;
-    Removal::TDeleteTexts texts;
-    texts.Question = Txt(furniture ? Texts::TxtAskDeleteFurniture : Texts::TxtAskDeleteGadget);
-    texts.NotDeleted = Txt(furniture ? Texts::TxtFurnitureNotDeleted : Texts::TxtGadgetNotDeleted);
-    texts.PlannerRunning = Txt(Texts::TxtHostRunning);
-    texts.SearchingScripts = Txt(Texts::TxtSearchingScripts);
-    texts.DeletingScript = Txt(Texts::TxtDeletingScript);
-    texts.DeletingTextures = Txt(Texts::TxtDeletingTextures);
-    texts.DeletingPreview = Txt(Texts::TxtDeletingPreview);
-    texts.DeletingSurface = Txt(Texts::TxtDeletingSurface);
-    texts.DeletingRegistry = Txt(Texts::TxtDeletingRegistry);
-    texts.Done = Txt(Texts::TxtDone);
-    texts.Error = Txt(Texts::TxtError);
+    Removal::TDeleteTexts texts = Texts::DeleteTexts(kind == TKind::Furniture);
+    texts.PlanSummary = {};
     return texts;
 }
 
@@ -87,8 +79,8 @@ bool Confirm(const TInstallation& installation, const std::vector<TListedItem>& 
         question = text;
     }
     for (std::size_t i = 0; i < items.size(); ++i)
-        reporter.Err() << "  " << ItemLine(items[i]) << "\n    "
-                       << Shown(Texts::DeletionSummary(CountsOf(plans[i]))) << '\n';
+        reporter.Err() << "  " << ItemLine(items[i]) << "\n    " << Shown(Texts::PlanSummary(plans[i]))
+                       << '\n';
     reporter.Err() << Shown(question) << ' ' << Shown(Txt(Texts::TxtAnswerHint)) << ' ' << std::flush;
     const std::optional<std::string> answer = reporter.Console().ReadLine();
     if (!answer)

@@ -5,6 +5,7 @@
 #include "output.h"
 #include "unifieddiff.h"
 
+#include "deletetexts.h"
 #include "texts.h"
 
 #include <QJsonArray>
@@ -106,7 +107,7 @@ QJsonObject PlanJson(const Removal::TDeletionPlan& plan, const TListedItem& item
         document["registry"] = QJsonObject { { "key", JsonText(plan.Entry.Key) },
             { "valueName", JsonText(plan.Entry.ValueName) }, { "valueData", JsonText(plan.Entry.ValueData) },
             { "result", EntryResultName(plan.Entry.Result) } };
-    document["summary"] = JsonText(Texts::DeletionSummary(CountsOf(plan)));
+    document["summary"] = JsonText(Texts::PlanSummary(plan));
     return document;
 }
 
@@ -137,7 +138,7 @@ void PrintPlan(const Removal::TDeletionPlan& plan, const TListedItem& item, bool
         out << "  registry\t" << Shown(plan.Entry.Key) << '\t' << Shown(plan.Entry.ValueName) << '\t'
             << EntryResultName(plan.Entry.Result) << '\n';
     }
-    out << "  " << Shown(Texts::DeletionSummary(CountsOf(plan))) << '\n';
+    out << "  " << Shown(Texts::PlanSummary(plan)) << '\n';
     if (diff)
         for (const TPlannedScript& script : plan.Scripts)
             out << ScriptDiff(script);
@@ -164,19 +165,6 @@ std::vector<Removal::TDeletionPlan> PlanItems(
     for (const TListedItem& item : items)
         plans.push_back(Removal::PlanDeletion(recorder, RequestFor(installation, item)));
     return plans;
-}
-
-Texts::TDeletionCounts CountsOf(const Removal::TDeletionPlan& plan)
-{
-    Texts::TDeletionCounts counts;
-    counts.ScriptsChanged = plan.ScriptsChanged();
-    counts.ScriptsDeleted = plan.ScriptsDeleted();
-    if (!plan.StopsAfterScan) {
-        counts.Textures = plan.FilesOf(TPlannedAssetKind::Texture);
-        counts.Previews = plan.FilesOf(TPlannedAssetKind::Preview);
-        counts.Surfaces = plan.FilesOf(TPlannedAssetKind::Surface);
-    }
-    return counts;
 }
 
 int PlanCommand(

@@ -5,7 +5,6 @@
 #include "reporter.h"
 
 #include "deletionplan.h"
-#include "deletionsummary.h"
 
 #include <vector>
 
@@ -16,8 +15,6 @@ Removal::TDeleteRequest RequestFor(const TInstallation& installation, const TLis
 // The plans of deleting the items in that order (each sees what the ones before it change).
 std::vector<Removal::TDeletionPlan> PlanItems(
     const TInstallation& installation, const std::vector<TListedItem>& items);
-
-Texts::TDeletionCounts CountsOf(const Removal::TDeletionPlan& plan);
 
 // `plan ITEM... [--diff]`: what deleting the items in that order would change.
 int PlanCommand(

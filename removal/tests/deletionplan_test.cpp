@@ -4,7 +4,7 @@
 
 #include "deletionplan.h"
 
-#include "deletionsummary.h"
+#include "deletetexts.h"
 #include "fileops.h"
 #include "samplehost.h"
 #include "tempdir.h"
@@ -239,17 +239,6 @@ public:
     int ReloadList() override { return 0; }
 };
 
-std::string Summary(const TDeletionPlan& plan)
-{
-    Texts::TDeletionCounts counts;
-    counts.ScriptsChanged = plan.ScriptsChanged();
-    counts.ScriptsDeleted = plan.ScriptsDeleted();
-    counts.Textures = plan.FilesOf(TPlannedAssetKind::Texture);
-    counts.Previews = plan.FilesOf(TPlannedAssetKind::Preview);
-    counts.Surfaces = plan.FilesOf(TPlannedAssetKind::Surface);
-    return Texts::DeletionSummary(counts);
-}
-
 } // namespace
 
 TEST(DeletionPlan, TheQuestionNamesTheItemInBoldAndSaysWhatWillGo)
@@ -282,7 +271,7 @@ TEST(DeletionPlan, TheQuestionNamesTheItemInBoldAndSaysWhatWillGo)
         request.DisplayText = Platform::Utf8ToCp1252(c.displayText);
         TDeleteTexts texts;
         texts.Question = "Q";
-        texts.PlanSummary = Summary;
+        texts.PlanSummary = Texts::PlanSummary;
         TAskingWindow window;
         EXPECT_EQ(RunDeleteWorkflow(window, fileSystem, request, texts, [] { return false; }),
             TDeleteOutcome::Declined);
