@@ -2,14 +2,13 @@
 // zorvik-cli and the Wine prefixes of a fake home: the prefixes command, and the prefix
 // rule when several, one or no prefixes hold the planner.
 
+#include "clirun.h"
 #include "fakehome.h"
 #include "samplehost.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -19,31 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
+using CliTest::TRun;
 
 TRun RunCli(const fs::path& home, const QStringList& arguments)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-        { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "WINEPREFIX", "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStringLiteral(ZORVIK_CLI), arguments);
-    TRun run;
-    if (!process.waitForFinished(120'000))
-        return run;
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput().toStdString();
-    run.Err = process.readAllStandardError().toStdString();
-    return run;
+    return CliTest::RunCli(arguments, { QStringLiteral("HOME=") + QString::fromStdString(home.string()) });
 }
 
 class CliPrefixes : public testing::Test {

@@ -2,13 +2,13 @@
 // zorvik-cli as a user runs it: a process on sample installations, its exit code, its
 // standard output (text or JSON) and its messages.
 
+#include "clirun.h"
 #include "samplehost.h"
 #include "tempdir.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -28,36 +28,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-
+// The runs' results, with the JSON document of standard output.
+struct TRun : CliTest::TRun {
     QJsonObject Json() const { return QJsonDocument::fromJson(QByteArray::fromStdString(Out)).object(); }
 };
 
-// Runs the program with a fixed English locale unless env says otherwise.
 TRun RunCli(const QStringList& arguments, const QStringList& env = {})
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "WINEPREFIX" })
-        environment.remove(name);
-    environment.insert("LANG", "C.UTF-8");
-    for (const QString& pair : env) {
-        const qsizetype eq = pair.indexOf('=');
-        environment.insert(pair.left(eq), pair.mid(eq + 1));
-    }
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStringLiteral(ZORVIK_CLI), arguments);
-    TRun run;
-    if (!process.waitForFinished(120'000))
-        return run;
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput().toStdString();
-    run.Err = process.readAllStandardError().toStdString();
-    return run;
+    return { CliTest::RunCli(arguments, env) };
 }
 
 // Runs the program with standard input on a terminal that answers with input; standard
