@@ -53,11 +53,11 @@ QJsonObject BundleJson(const Removal::TBundleInfo& bundle)
         { "changes", static_cast<int>(manifest.Entries.size()) } };
 }
 
-std::string BundleLine(const Removal::TBundleInfo& bundle)
+std::string BundleLine(const Removal::TBundleInfo& bundle, Removal::TBundleState state)
 {
     const Removal::TBundleManifest& manifest = bundle.Manifest;
     return Shown(bundle.Id) + '\t' + Shown(manifest.StartTime) + '\t' + KindOf(manifest) + '\t'
-        + Removal::BundleStateName(manifest.State) + "\t\"" + Shown(manifest.DisplayText) + "\"";
+        + Removal::BundleStateName(state) + "\t\"" + Shown(manifest.DisplayText) + "\"";
 }
 
 bool Restorable(Removal::TBundleState state)
@@ -77,7 +77,7 @@ int HistoryCommand(const TInstallation& installation, TReporter& reporter)
         reporter.Document(QJsonObject { { "bundles", array } });
     } else {
         for (const Removal::TBundleInfo& bundle : bundles)
-            reporter.Out() << BundleLine(bundle) << '\n';
+            reporter.Out() << BundleLine(bundle, bundle.Manifest.State) << '\n';
     }
     return kExitDone;
 }
@@ -117,12 +117,15 @@ int RestoreCommand(
     if (!result.Restored)
         reporter.Message("nothing restored: " + std::to_string(result.Conflicts.size()) + " conflict(s)");
     if (reporter.Json()) {
-        QJsonObject document = BundleJson(*chosen);
+        Removal::TBundleInfo after = *chosen;
+        if (result.Restored)
+            after.Manifest.State = Removal::TBundleState::Restored;
+        QJsonObject document = BundleJson(after);
         document["restored"] = result.Restored;
         document["conflicts"] = conflicts;
         reporter.Document(document);
     } else if (result.Restored) {
-        reporter.Out() << "restored\t" << BundleLine(*chosen) << '\n';
+        reporter.Out() << BundleLine(*chosen, Removal::TBundleState::Restored) << '\n';
     }
     return result.Restored ? kExitDone : kExitNotDone;
 }

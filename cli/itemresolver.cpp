@@ -3,6 +3,8 @@
 
 #include "textutil.h"
 
+#include <QString>
+
 #include <functional>
 
 namespace Cli {
@@ -41,9 +43,10 @@ TResolvedItem ResolveItem(const std::vector<TListedItem>& items, std::string_vie
             return result;
         }
     }
-    const std::string lowerText = Platform::LowerAscii(text);
-    result.Candidates = Matching(items, [&lowerText](std::string_view name) {
-        return !lowerText.empty() && Platform::Contains(Platform::LowerAscii(name), lowerText);
+    // Suggestions may be looser than the match: any case, umlauts included.
+    const QString folded = Platform::ToQString(text).toCaseFolded();
+    result.Candidates = Matching(items, [&folded](std::string_view name) {
+        return !folded.isEmpty() && Platform::ToQString(name).toCaseFolded().contains(folded);
     });
     return result;
 }

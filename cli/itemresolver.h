@@ -17,7 +17,7 @@ struct TResolvedItem {
     TResolution Result = TResolution::Unknown;
     TListedItem Item; // when Found
     // Ambiguous: every item the text names at the step that found several. Unknown: the
-    // items whose value name or display text contains the text, ASCII case ignored.
+    // items whose value name or display text contains the text, any case ignored.
     std::vector<TListedItem> Candidates;
 };
 

@@ -216,6 +216,8 @@ TEST_F(CliProcess, CommandLinesGiveTheirExitCodeAndOutput)
         { "show unknown item", { "show", "Schrank" }, 2, {}, { "unknown item \"Schrank\"" }, {} },
         { "show unknown item lists near names", { "show", "sessel" }, 2, {},
             { "did you mean:", "  furniture\tSessel01\t\"Sessel \xc3\x84\"" }, {} },
+        { "suggestions ignore any case", { "show", "vase übergröße" }, 2, {},
+            { "unknown item", "did you mean:", "  gadget\tVase01\t" }, {} },
         { "show without item", { "show" }, 2, {}, { "exactly one ITEM" }, {} },
         { "audit of a sound installation", { "audit" }, 0, {}, { "No findings." }, {} },
         { "unknown command", { "frobnicate" }, 2, {}, { "unknown command" }, {} },
