@@ -1,24 +1,24 @@
 #include "treewalk.h"
 
+#include "fileerror.h"
 #include "textutil.h"
-#include "uniquefd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace Platform {
 
 namespace {
-
-// Opens a subfolder below an open one without following a link, so an entry swapped for
-// a link meanwhile cannot lead the walk out of its tree either.
-TUniqueDir OpenBelow(int parentFd, const char* name)
-{
-    return TUniqueDir(TUniqueFd(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
-}
 
 bool IsAscii(const char* name)
 {
@@ -28,63 +28,256 @@ bool IsAscii(const char* name)
     return true;
 }
 
+bool OutOfDescriptors(int err)
+{
+    return err == EMFILE || err == ENFILE;
+}
+
+// Opens a subfolder below an open one without following a link, so an entry swapped for
+// a link meanwhile cannot lead the walk out of its tree either.
+int OpenBelow(int parentFd, const char* name)
+{
+    return ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+std::size_t DefaultMaxOpen()
+{
+    rlimit limit { };
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMaxWalkFolders;
+    return std::min<std::size_t>(kMaxWalkFolders, static_cast<std::size_t>(limit.rlim_cur / 4));
+}
+
+struct TEntry {
+    std::string DiskName;
+    unsigned char Type = DT_UNKNOWN;
+};
+
+// One folder on the walk's stack.
+struct TFrame {
+    TUniqueDir Dir; // the stream, while entries are read from it
+    TUniqueFd Reopened; // a drained folder opened again, for the *at calls only
+
+    bool IsOpen() const { return Dir.IsOpen() || Reopened.IsOpen(); }
+    int Fd() const { return Dir.IsOpen() ? Dir.Fd() : Reopened.Get(); }
+    std::string DiskName; // its name in the parent ("" for the root)
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    std::size_t HostLength = 0; // hostDir_ and windowsSubdir_ up to and including this folder
+    std::size_t WindowsLength = 0;
+    bool Drained = false; // the remaining entries are in Pending, not in the stream
+    std::vector<TEntry> Pending;
+    std::size_t NextPending = 0;
+    bool Gone = false; // vanished or swapped while walked: nothing more of it
+};
+
 // A walk of a large tree spends its time per entry, so names are converted only when
 // they are not plain ASCII and no path is built unless a visitor asks for one.
 class TWalker final {
 public:
-    TWalker(std::string hostRoot, const std::function<TWalkStep(const TTreeFile&)>& visit)
+    TWalker(std::string hostRoot, const TTreeVisitor& visit, TWalkOptions options)
         : hostDir_(std::move(hostRoot))
         , visit_(visit)
+        , maxOpen_(std::max<std::size_t>(options.MaxOpenFolders ? options.MaxOpenFolders : DefaultMaxOpen(), 2))
     {
         while (hostDir_.size() > 1 && hostDir_.back() == '/')
             hostDir_.pop_back();
     }
 
-    bool Walk(TUniqueDir& dir)
+    bool Walk(TUniqueFd root)
     {
-        const int dirFd = dir.Fd();
-        while (const dirent* entry = dir.Next()) {
-            const char* diskName = entry->d_name;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st { };
-                if (::fstatat(dirFd, diskName, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
-            }
-            bool exact = true;
-            if (IsAscii(diskName))
-                name_.assign(diskName);
-            else
-                name_ = Utf8ToCp1252(diskName, &exact);
+        struct stat st { };
+        if (!root.IsOpen() || ::fstat(root.Get(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        TFrame& top = frames_.emplace_back();
+        top.Dir = TUniqueDir(std::move(root));
+        if (!top.Dir.IsOpen())
+            return false;
+        top.Device = st.st_dev;
+        top.Inode = st.st_ino;
+        top.HostLength = hostDir_.size();
+        open_ = 1;
 
-            if (type == DT_DIR) {
-                if (std::strchr(diskName, '.'))
-                    continue;
-                TUniqueDir sub = OpenBelow(dirFd, diskName);
-                if (!sub.IsOpen())
-                    continue;
-                const std::size_t hostLength = hostDir_.size();
-                const std::size_t windowsLength = windowsSubdir_.size();
-                hostDir_.append("/").append(diskName);
-                windowsSubdir_.append(name_).append("\\");
-                const bool stopped = Walk(sub);
-                hostDir_.resize(hostLength);
-                windowsSubdir_.resize(windowsLength);
-                if (stopped)
-                    return true;
+        while (!frames_.empty()) {
+            std::optional<TEntry> entry = NextEntry(frames_.back());
+            if (!entry) {
+                Pop();
                 continue;
             }
-            const TTreeFile file { name_, exact, diskName, hostDir_, windowsSubdir_ };
-            if (visit_(file) == TWalkStep::Stop)
+            if (Handle(*entry) == TWalkStep::Stop)
                 return true;
         }
         return false;
     }
 
 private:
+    std::optional<TEntry> NextEntry(TFrame& frame)
+    {
+        if (frame.Gone)
+            return std::nullopt;
+        if (frame.Drained) {
+            if (frame.NextPending == frame.Pending.size())
+                return std::nullopt;
+            return std::move(frame.Pending[frame.NextPending++]);
+        }
+        if (const dirent* entry = frame.Dir.Next())
+            return TEntry { entry->d_name, entry->d_type };
+        return std::nullopt;
+    }
+
+    TWalkStep Handle(TEntry& entry)
+    {
+        TFrame& frame = frames_.back();
+        const int dirFd = FolderFd(frames_.size() - 1);
+        if (dirFd < 0)
+            return TWalkStep::Continue; // the folder is gone; Gone ends it
+        const char* diskName = entry.DiskName.c_str();
+        unsigned char type = entry.Type;
+        if (type == DT_UNKNOWN) {
+            struct stat st { };
+            if (::fstatat(dirFd, diskName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return TWalkStep::Continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        bool exact = true;
+        if (IsAscii(diskName))
+            name_.assign(diskName);
+        else
+            name_ = Utf8ToCp1252(diskName, &exact);
+
+        if (type == DT_DIR) {
+            if (std::strchr(diskName, '.'))
+                return TWalkStep::Continue;
+            Push(dirFd, entry.DiskName);
+            return TWalkStep::Continue;
+        }
+        const TTreeFile file { name_, exact, entry.DiskName,
+            std::string_view(hostDir_).substr(0, frame.HostLength),
+            std::string_view(windowsSubdir_).substr(0, frame.WindowsLength), dirFd };
+        return visit_(file);
+    }
+
+    // Opens a subfolder and puts it on the stack; a subfolder that cannot be opened (gone,
+    // a link by now, no permission) is passed over, as a listing that fails is empty.
+    void Push(int parentFd, const std::string& diskName)
+    {
+        MakeRoomForOne();
+        TUniqueFd fd(OpenBelow(parentFd, diskName.c_str()));
+        if (!fd.IsOpen() && OutOfDescriptors(errno) && CloseOneFolder())
+            fd = TUniqueFd(OpenBelow(parentFd, diskName.c_str()));
+        if (!fd.IsOpen()) {
+            if (OutOfDescriptors(errno))
+                throw EFileError(Utf8ToCp1252(hostDir_ + "/" + diskName), std::strerror(errno));
+            return;
+        }
+        struct stat st { };
+        if (::fstat(fd.Get(), &st) != 0)
+            return;
+        TFrame frame;
+        frame.Dir = TUniqueDir(std::move(fd));
+        if (!frame.Dir.IsOpen())
+            return;
+        frame.DiskName = diskName;
+        frame.Device = st.st_dev;
+        frame.Inode = st.st_ino;
+        const TFrame& parent = frames_.back();
+        hostDir_.resize(parent.HostLength);
+        windowsSubdir_.resize(parent.WindowsLength);
+        hostDir_.append("/").append(diskName);
+        windowsSubdir_.append(name_).append("\\");
+        frame.HostLength = hostDir_.size();
+        frame.WindowsLength = windowsSubdir_.size();
+        frames_.push_back(std::move(frame));
+        openBelowRoot_.insert(frames_.size() - 1);
+        ++open_;
+    }
+
+    void Pop()
+    {
+        if (frames_.back().IsOpen()) {
+            --open_;
+            openBelowRoot_.erase(frames_.size() - 1);
+        }
+        frames_.pop_back();
+    }
+
+    // Keeps one descriptor free below the limit for the next folder to open.
+    void MakeRoomForOne()
+    {
+        while (open_ + 1 > maxOpen_ && CloseOneFolder()) { }
+    }
+
+    // Gives up the descriptor of the shallowest open folder other than the root and the
+    // top of the stack. False when there is none.
+    bool CloseOneFolder() { return CloseShallowerThan(frames_.size()); }
+
+    // The descriptor of frames_[index], opened again below its nearest open ancestor when
+    // it had been given up; -1 (and the folder marked gone) when it is no longer the same
+    // folder.
+    int FolderFd(std::size_t index)
+    {
+        if (frames_[index].IsOpen())
+            return frames_[index].Fd();
+        std::size_t ancestor = index;
+        while (!frames_[ancestor].IsOpen())
+            --ancestor; // the root is never closed
+        for (std::size_t i = ancestor + 1; i <= index; ++i) {
+            TFrame& frame = frames_[i];
+            if (open_ + 1 > maxOpen_)
+                CloseShallowerThan(i);
+            const int parentFd = frames_[i - 1].Fd();
+            TUniqueFd fd(OpenBelow(parentFd, frame.DiskName.c_str()));
+            if (!fd.IsOpen() && OutOfDescriptors(errno) && CloseShallowerThan(i))
+                fd = TUniqueFd(OpenBelow(frames_[i - 1].Fd(), frame.DiskName.c_str()));
+            struct stat st { };
+            if (!fd.IsOpen()) {
+                if (OutOfDescriptors(errno))
+                    throw EFileError(Utf8ToCp1252(hostDir_.substr(0, frame.HostLength)), std::strerror(errno));
+                return MarkGone(i, index);
+            }
+            if (::fstat(fd.Get(), &st) != 0 || st.st_dev != frame.Device || st.st_ino != frame.Inode)
+                return MarkGone(i, index);
+            frame.Reopened = std::move(fd);
+            openBelowRoot_.insert(i);
+            ++open_;
+        }
+        return frames_[index].Fd();
+    }
+
+    int MarkGone(std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i <= to; ++i)
+            frames_[i].Gone = true;
+        return -1;
+    }
+
+    // Gives up the descriptor of the shallowest open folder other than the root among
+    // frames_[1 .. index-2] (never the one just above frames_[index], below which it is
+    // opened), its remaining entries read into memory first. False when there is none.
+    bool CloseShallowerThan(std::size_t index)
+    {
+        if (openBelowRoot_.empty() || *openBelowRoot_.begin() + 1 >= index)
+            return false;
+        const std::size_t i = *openBelowRoot_.begin();
+        TFrame& frame = frames_[i];
+        if (!frame.Drained) {
+            while (const dirent* entry = frame.Dir.Next())
+                frame.Pending.push_back(TEntry { entry->d_name, entry->d_type });
+            frame.Drained = true;
+        }
+        frame.Dir = TUniqueDir();
+        frame.Reopened = TUniqueFd();
+        openBelowRoot_.erase(openBelowRoot_.begin());
+        --open_;
+        return true;
+    }
+
     std::string hostDir_;
-    const std::function<TWalkStep(const TTreeFile&)>& visit_;
+    const TTreeVisitor& visit_;
+    std::size_t maxOpen_;
+    std::size_t open_ = 0;
+    std::vector<TFrame> frames_;
+    std::set<std::size_t> openBelowRoot_; // indexes of the open frames other than the root
     std::string windowsSubdir_;
     std::string name_;
 };
@@ -96,13 +289,18 @@ std::filesystem::path TTreeFile::HostPath() const
     return std::filesystem::path(std::string(HostDir)) / std::string(DiskName);
 }
 
-bool WalkTree(const std::filesystem::path& hostRoot, const std::function<TWalkStep(const TTreeFile&)>& visit)
+bool WalkTree(TUniqueFd root, std::string hostRoot, const TTreeVisitor& visit, TWalkOptions options)
 {
-    TUniqueDir top(TUniqueFd(::open(hostRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
-    if (!top.IsOpen())
+    TWalker walker(std::move(hostRoot), visit, options);
+    return walker.Walk(std::move(root));
+}
+
+bool WalkTree(const std::filesystem::path& hostRoot, const TTreeVisitor& visit)
+{
+    TUniqueFd root(::open(hostRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.IsOpen())
         return false;
-    TWalker walker(hostRoot.native(), visit);
-    return walker.Walk(top);
+    return WalkTree(std::move(root), hostRoot.native(), visit);
 }
 
 } // namespace Platform

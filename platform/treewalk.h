@@ -3,7 +3,16 @@
 // The walk of a picture tree: every entry of a folder in the file system's order, depth
 // first, descending only into real folders whose names contain no full stop. Links are
 // reported as files and never followed, so a walk cannot loop or leave its tree.
+//
+// The walk keeps its path on a heap stack, not the call stack, so a folder chain of any
+// depth is walked. At most MaxOpenFolders folders are open at a time: a folder whose
+// descriptor has to go first reads its remaining entries into memory and is opened again
+// (below its nearest open ancestor, without following links, checked to be the same
+// folder) when the walk needs it. No folder is skipped for lack of descriptors.
 
+#include "uniquefd.h"
+
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,14 +28,33 @@ struct TTreeFile {
     std::string_view HostDir; // host path of the folder that holds it
     std::string_view WindowsSubdir; // CP1252 path of that folder below the root, each
                                     // component followed by a backslash ("" at the root)
+    int DirFd = -1; // the folder that holds it, as the walk opened it: delete relative to it
 
     std::filesystem::path HostPath() const;
 };
 
 enum class TWalkStep { Continue, Stop };
 
-// Walks hostRoot; a root that cannot be listed is an empty tree. Subfolders are opened
-// relative to their parent without following links. Returns true when visit stopped it.
-bool WalkTree(const std::filesystem::path& hostRoot, const std::function<TWalkStep(const TTreeFile&)>& visit);
+// The most folders a walk keeps open by default: a tree deeper than that costs one
+// reopening of the path per this many levels on the way back up.
+inline constexpr std::size_t kMaxWalkFolders = 256;
+
+struct TWalkOptions {
+    // The root included; at least 2. 0: kMaxWalkFolders, or a quarter of the process's
+    // descriptor limit when that is less.
+    std::size_t MaxOpenFolders = 0;
+};
+
+using TTreeVisitor = std::function<TWalkStep(const TTreeFile&)>;
+
+// Walks the folder root (opened by the caller; hostRoot is its host path, for HostDir).
+// Returns true when visit stopped it. A subfolder that vanishes or is swapped for
+// something else while the walk is in it is passed over from that point. Raises
+// EFileError only when no descriptor can be had even with all others closed.
+bool WalkTree(TUniqueFd root, std::string hostRoot, const TTreeVisitor& visit, TWalkOptions options = {});
+
+// Walks hostRoot, opened as given (links in the path followed); a root that cannot be
+// listed is an empty tree.
+bool WalkTree(const std::filesystem::path& hostRoot, const TTreeVisitor& visit);
 
 } // namespace Platform

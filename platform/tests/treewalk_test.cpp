@@ -3,7 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace Platform;
 using TestSupport::TTempDir;
@@ -46,4 +57,162 @@ TEST(WalkTree, StopsAtTheVisitorsWordAndTreatsAMissingRootAsEmpty)
     }));
     EXPECT_EQ(visits, 1);
     EXPECT_FALSE(WalkTree(temp.Path() / "missing", [&](const TTreeFile&) { return TWalkStep::Stop; }));
+}
+
+namespace {
+
+// A chain of folders "d" depth levels deep below root, a file "f<level>.jpg" in every
+// level that filesEvery divides. Built and removed relative to descriptors: the host path
+// outgrows PATH_MAX.
+void MakeChain(const std::filesystem::path& root, int depth, int filesEvery = 1)
+{
+    TUniqueFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY));
+    for (int level = 0; level <= depth; ++level) {
+        const std::string file = "f" + std::to_string(level) + ".jpg";
+        if (level % filesEvery == 0)
+            TUniqueFd(::openat(dir.Get(), file.c_str(), O_WRONLY | O_CREAT, 0644));
+        if (level == depth)
+            break;
+        ASSERT_EQ(::mkdirat(dir.Get(), "d", 0755), 0);
+        dir = TUniqueFd(::openat(dir.Get(), "d", O_RDONLY | O_DIRECTORY));
+        ASSERT_TRUE(dir.IsOpen());
+    }
+}
+
+// Removes from the deepest level up. Descriptors are kept every kStride levels, so each
+// level is reached from the nearest of them.
+void RemoveChain(const std::filesystem::path& root, int depth)
+{
+    constexpr int kStride = 128;
+    std::vector<TUniqueFd> marks; // marks[k]: level k * kStride
+    marks.emplace_back(::open(root.c_str(), O_RDONLY | O_DIRECTORY));
+    {
+        TUniqueFd dir(::dup(marks.back().Get()));
+        for (int level = 1; level <= depth; ++level) {
+            dir = TUniqueFd(::openat(dir.Get(), "d", O_RDONLY | O_DIRECTORY));
+            if (level % kStride == 0)
+                marks.emplace_back(::dup(dir.Get()));
+        }
+    }
+    for (int level = depth; level >= 0; --level) {
+        const int mark = level / kStride;
+        TUniqueFd dir(::dup(marks[mark].Get()));
+        for (int i = mark * kStride; i < level; ++i)
+            dir = TUniqueFd(::openat(dir.Get(), "d", O_RDONLY | O_DIRECTORY));
+        const std::string file = "f" + std::to_string(level) + ".jpg";
+        ::unlinkat(dir.Get(), file.c_str(), 0);
+        ::unlinkat(dir.Get(), "d", AT_REMOVEDIR);
+    }
+}
+
+int OpenDescriptors()
+{
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+} // namespace
+
+// Runs body on a thread with a small stack: a walk that recursed per folder would
+// overflow it long before the chain's end.
+void OnSmallStack(const std::function<void()>& body)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 << 10);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// Deeper than a small call stack would carry, and far more folders than descriptors.
+TEST(WalkTree, WalksAChainOfAnyDepthWithFewDescriptors)
+{
+    TTempDir temp;
+    constexpr int kDepth = 3000;
+    constexpr int kFilesEvery = 300;
+    MakeChain(temp.Path(), kDepth, kFilesEvery);
+    const int before = OpenDescriptors();
+    int visits = 0;
+    int maxOpen = 0;
+    std::set<std::string> seen;
+    OnSmallStack([&] {
+        WalkTree(temp.Path(), [&](const TTreeFile& file) {
+            seen.insert(std::string(file.Name));
+            struct stat st { };
+            EXPECT_EQ(::fstatat(file.DirFd, std::string(file.DiskName).c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+            maxOpen = std::max(maxOpen, OpenDescriptors() - before);
+            ++visits;
+            return TWalkStep::Continue;
+        });
+    });
+    EXPECT_EQ(visits, kDepth / kFilesEvery + 1);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(visits));
+    EXPECT_LE(maxOpen, static_cast<int>(kMaxWalkFolders) + 1); // and the listing of /proc/self/fd
+    RemoveChain(temp.Path(), kDepth);
+}
+
+// A walk that must give folders up and open them again meets the same files, in the same
+// order, each visited with a descriptor of its own folder.
+TEST(WalkTree, AFolderGivenUpIsOpenedAgainAndWalkedToTheEnd)
+{
+    TTempDir temp;
+    std::function<void(const std::filesystem::path&, int)> grow = [&](const std::filesystem::path& at, int depth) {
+        for (int i = 0; i < 3; ++i) {
+            temp.Write(std::filesystem::relative(at / ("f" + std::to_string(i) + ".jpg"), temp.Path()), "x");
+            if (depth > 0)
+                grow(at / ("s" + std::to_string(i)), depth - 1);
+        }
+    };
+    grow(temp.Path(), 5);
+    auto walk = [&](std::size_t maxOpen) {
+        std::vector<std::string> seen;
+        TUniqueFd root(::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY));
+        WalkTree(
+            std::move(root), temp.Path().string(),
+            [&](const TTreeFile& file) {
+                struct stat byFd { }, byPath { };
+                EXPECT_EQ(::fstatat(file.DirFd, std::string(file.DiskName).c_str(), &byFd, 0), 0);
+                EXPECT_EQ(::stat(file.HostPath().c_str(), &byPath), 0);
+                EXPECT_EQ(byFd.st_ino, byPath.st_ino);
+                seen.push_back(std::string(file.WindowsSubdir) + std::string(file.Name));
+                return TWalkStep::Continue;
+            },
+            TWalkOptions { maxOpen });
+        return seen;
+    };
+    const auto plenty = walk(100);
+    EXPECT_EQ(plenty.size(), 3u * (1 + 3 + 9 + 27 + 81 + 243));
+    EXPECT_EQ(walk(2), plenty);
+    EXPECT_EQ(walk(3), plenty);
+}
+
+// With the process's own descriptor limit lower than the walk's, no folder is skipped.
+TEST(WalkTree, ALowDescriptorLimitSkipsNoFolder)
+{
+    TTempDir temp;
+    constexpr int kDepth = 300;
+    MakeChain(temp.Path(), kDepth);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit { };
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 8);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        int visits = 0;
+        WalkTree(temp.Path(), [&](const TTreeFile&) {
+            ++visits;
+            return TWalkStep::Continue;
+        });
+        ::_exit(visits == kDepth + 1 ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    RemoveChain(temp.Path(), kDepth);
 }
