@@ -40,11 +40,12 @@ bool MatchesPreviewName(std::string_view fileName, std::string_view prefix)
 std::string FindPreviewFile(
     const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view prefix)
 {
-    const auto hostDir = fileSystem.ToHostPath(dir);
-    if (!hostDir)
+    // Opened without following links below the drive's root, like the trees deletions walk.
+    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
+    if (!folder.Fd.IsOpen())
         return {};
     std::string result;
-    Platform::WalkTree(*hostDir, [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Fd), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
         if (!MatchesPreviewName(file.Name, prefix))
             return Platform::TWalkStep::Continue;
         result.assign(dir).append(file.WindowsSubdir).append(file.Name);

@@ -50,12 +50,22 @@ bool MatchesMask(std::string_view name, std::string_view mask)
 }
 
 TDirEnumeration::TDirEnumeration(const std::filesystem::path& hostDir, std::string mask, bool readAttributes)
-    : dir_(TUniqueFd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
+    : TDirEnumeration(TUniqueFd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), hostDir,
+        std::move(mask), readAttributes)
+{
+}
+
+TDirEnumeration::TDirEnumeration(
+    TUniqueFd dir, const std::filesystem::path& hostDir, std::string mask, bool readAttributes)
+    : error_(dir.IsOpen() ? 0 : errno)
     , hostDir_(hostDir)
     , mask_(std::move(mask))
     , matchAll_(MatchesEverything(mask_))
     , readAttributes_(readAttributes)
 {
+    dir_ = TUniqueDir(std::move(dir));
+    if (!dir_.IsOpen() && error_ == 0)
+        error_ = errno;
 }
 
 bool TDirEnumeration::Next(TSearchRec& rec)
@@ -69,6 +79,7 @@ bool TDirEnumeration::Next(TSearchRec& rec)
 
         rec.Name = std::move(name);
         rec.NameExact = exact;
+        rec.DiskName = diskName;
         rec.HostPath = hostDir_ / diskName;
         rec.Hidden = diskName[0] == '.';
         rec.ReadOnly = false;

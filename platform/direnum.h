@@ -2,6 +2,8 @@
 
 #include "uniquefd.h"
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // One directory entry, as the enumeration reports it.
 struct TSearchRec {
     std::string Name; // the name on disk, in CP1252
+    std::string DiskName; // the name on disk, as it is there
     std::filesystem::path HostPath; // full host path of the entry
     bool Directory = false; // a real directory (never a link to one)
     bool ReadOnly = false; // none of the user, group and other write bits (only
@@ -35,6 +38,14 @@ public:
     // kinds (ReadOnly then stays false).
     explicit TDirEnumeration(
         const std::filesystem::path& hostDir, std::string mask = "*.*", bool readAttributes = true);
+    // Lists a folder the caller opened; hostDir is its host path.
+    TDirEnumeration(TUniqueFd dir, const std::filesystem::path& hostDir, std::string mask = "*.*",
+        bool readAttributes = true);
+    // Names nothing, for the reason error (an errno value).
+    explicit TDirEnumeration(int error)
+        : error_(error)
+    {
+    }
     ~TDirEnumeration() = default;
     TDirEnumeration(TDirEnumeration&& other) noexcept = default;
     TDirEnumeration& operator=(TDirEnumeration&& other) noexcept = default;
@@ -43,11 +54,17 @@ public:
 
     // False when the directory does not exist or cannot be listed.
     bool IsOpen() const { return dir_.IsOpen(); }
+    // Why the folder could not be opened (an errno value); 0 when it is open.
+    int Error() const { return error_; }
+    // The listed folder's descriptor, to open or delete entries relative to it; -1 when
+    // not open.
+    int DirFd() const { return dir_.Fd(); }
 
     // The next entry that matches the mask; false at the end.
     bool Next(TSearchRec& rec);
 
 private:
+    int error_ = ENOENT;
     TUniqueDir dir_;
     std::filesystem::path hostDir_;
     std::string mask_;

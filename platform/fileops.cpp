@@ -124,12 +124,12 @@ std::filesystem::path FinalTarget(const std::filesystem::path& file)
 
 bool HostDeleteFile(const std::filesystem::path& file)
 {
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    const TUniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::string name = file.filename().string();
     struct stat st { };
-    if (lstat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return false;
-    if (!S_ISLNK(st.st_mode) && IsReadOnlyMode(st.st_mode))
-        return false;
-    return ::unlink(file.c_str()) == 0;
+    return dirFd.IsOpen() && !name.empty() && Removable(dirFd.Get(), name, st)
+        && ::unlinkat(dirFd.Get(), name.c_str(), 0) == 0;
 }
 
 std::vector<std::string> SplitLines(std::string_view text)
@@ -234,9 +234,10 @@ TFileSystem::TFileSystem(TWinePrefix prefix)
 
 TDirEnumeration TFileSystem::Enumerate(std::string_view windowsDir, std::string_view mask) const
 {
-    if (auto host = prefix_.ToHostPath(windowsDir))
-        return TDirEnumeration(*host, std::string(mask));
-    return TDirEnumeration();
+    TWinePrefix::TFolder folder = prefix_.OpenFolder(windowsDir);
+    if (!folder.Fd.IsOpen())
+        return TDirEnumeration(folder.Error);
+    return TDirEnumeration(std::move(folder.Fd), folder.HostPath, std::string(mask));
 }
 
 bool TFileSystem::FileExists(std::string_view windowsPath) const
@@ -247,8 +248,21 @@ bool TFileSystem::FileExists(std::string_view windowsPath) const
 
 bool TFileSystem::DeleteFile(std::string_view windowsPath) const
 {
-    const auto host = prefix_.ToHostPath(windowsPath);
-    return host && HostDeleteFile(*host);
+    const std::size_t slash = windowsPath.find_last_of("\\/");
+    if (slash == std::string_view::npos || slash + 1 == windowsPath.size())
+        return false;
+    const TWinePrefix::TFolder folder = prefix_.OpenFolder(windowsPath.substr(0, slash + 1));
+    if (!folder.Fd.IsOpen())
+        return false;
+    const auto name = FindEntryIgnoringCase(folder.Fd.Get(), Cp1252ToUtf8(windowsPath.substr(slash + 1)));
+    if (!name)
+        return false;
+    TFileRemoval removal;
+    removal.DirFd = folder.Fd.Get();
+    removal.EntryName = *name;
+    removal.HostPath = folder.HostPath / *name;
+    removal.DisplayName = std::string(windowsPath);
+    return RemoveFile(removal);
 }
 
 std::vector<std::string> TFileSystem::LoadHostLines(

@@ -17,7 +17,9 @@ namespace Platform {
 // Host-path file operations.
 
 // Deletes a file; false when it failed. A read-only file (no write bit for anyone) is not
-// deleted, as on Windows. A symbolic link is removed itself, never its target.
+// deleted, as on Windows. A symbolic link is removed itself, never its target. The file
+// is removed relative to its folder (links in the folder's path followed), by the same
+// rule as TFileSystem::RemoveFile.
 bool HostDeleteFile(const std::filesystem::path& file);
 
 // Splits text into lines: a line ends at CR, at LF or at CR LF. No final line end needed;
@@ -87,9 +89,19 @@ public:
         return prefix_.ToHostPath(windowsPath);
     }
 
-    // Enumerates windowsDir (ending with a backslash or not) with mask.
+    // A folder to walk or list: no link below the drive's root is followed on the way
+    // (TWinePrefix::OpenFolder).
+    TWinePrefix::TFolder OpenFolder(std::string_view windowsDir) const
+    {
+        return prefix_.OpenFolder(windowsDir);
+    }
+
+    // Enumerates windowsDir (ending with a backslash or not) with mask; the folder is
+    // opened by OpenFolder, so a folder that is a link is not listed.
     TDirEnumeration Enumerate(std::string_view windowsDir, std::string_view mask) const;
     bool FileExists(std::string_view windowsPath) const;
+
+    // Deletes the file windowsPath names, through RemoveFile.
     bool DeleteFile(std::string_view windowsPath) const;
     // Throw EFileError naming the Windows path.
     std::vector<std::string> LoadLines(std::string_view windowsPath) const;

@@ -42,7 +42,7 @@ int OpenBelow(int parentFd, const char* name)
 
 std::size_t DefaultMaxOpen()
 {
-    rlimit limit { };
+    rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return kMaxWalkFolders;
     return std::min<std::size_t>(kMaxWalkFolders, static_cast<std::size_t>(limit.rlim_cur / 4));
@@ -78,7 +78,8 @@ public:
     TWalker(std::string hostRoot, const TTreeVisitor& visit, TWalkOptions options)
         : hostDir_(std::move(hostRoot))
         , visit_(visit)
-        , maxOpen_(std::max<std::size_t>(options.MaxOpenFolders ? options.MaxOpenFolders : DefaultMaxOpen(), 2))
+        , maxOpen_(
+              std::max<std::size_t>(options.MaxOpenFolders ? options.MaxOpenFolders : DefaultMaxOpen(), 2))
     {
         while (hostDir_.size() > 1 && hostDir_.back() == '/')
             hostDir_.pop_back();
@@ -232,7 +233,8 @@ private:
             struct stat st { };
             if (!fd.IsOpen()) {
                 if (OutOfDescriptors(errno))
-                    throw EFileError(Utf8ToCp1252(hostDir_.substr(0, frame.HostLength)), std::strerror(errno));
+                    throw EFileError(
+                        Utf8ToCp1252(hostDir_.substr(0, frame.HostLength)), std::strerror(errno));
                 return MarkGone(i, index);
             }
             if (::fstat(fd.Get(), &st) != 0 || st.st_dev != frame.Device || st.st_ino != frame.Inode)

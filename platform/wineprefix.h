@@ -1,7 +1,10 @@
 #pragma once
 
+#include "uniquefd.h"
+
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Platform {
@@ -27,9 +30,28 @@ public:
     // name nothing, so a path can never climb out of the drive it names.
     std::optional<std::filesystem::path> ToHostPath(std::string_view windowsPath) const;
 
+    // A folder opened for walking or listing. The drive's own folder is opened as the
+    // prefix maps it (the prefix's path and dosdevices/<drive>: links followed); every
+    // component below it is opened relative to its parent with O_NOFOLLOW, so no link
+    // inside the drive leads a walk or a deletion out of the tree. A component that is a
+    // link (also when found ignoring case) counts as missing. Case is looked up as
+    // ToHostPath does. Fd is closed and Error says why (ENOENT for anything missing)
+    // when the folder cannot be opened; HostPath is the host path it was opened by.
+    struct TFolder {
+        TUniqueFd Fd;
+        std::filesystem::path HostPath;
+        int Error = 0;
+    };
+    TFolder OpenFolder(std::string_view windowsDir) const;
+
 private:
     std::filesystem::path root_;
 };
+
+// The entry of the folder dirFd that stands for utf8Name: the exact name when it exists
+// (links included), otherwise the first entry equal to it ignoring ASCII case; empty when
+// none.
+std::optional<std::string> FindEntryIgnoringCase(int dirFd, const std::string& utf8Name);
 
 // Looks up one component below a host directory: the exact name when it exists,
 // otherwise the first entry whose name equals it ignoring ASCII case; empty when none.

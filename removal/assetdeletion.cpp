@@ -3,9 +3,39 @@
 #include "textutil.h"
 #include "treewalk.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace Removal {
+
+namespace {
+
+std::string LowerAsciiCopy(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = Platform::LowerAscii(c);
+    return lower;
+}
+
+// Names come from script files: one that climbs or descends must not reach a file outside
+// the surface folder, and one holding a control character (a NUL above all, which would
+// end the name early on the host) names no file the planner could have written.
+bool IsPlainSurfaceName(std::string_view name)
+{
+    if (name.empty() || name.find_first_of("\\/:") != std::string_view::npos
+        || Platform::Contains(name, ".."))
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 32)
+            return false;
+    return true;
+}
+
+} // namespace
 
 void DeleteFileInTree(
     const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view fileName)
@@ -14,22 +44,25 @@ void DeleteFileInTree(
 }
 
 // One walk of the tree, deleting every file whose name, ASCII letters lower-cased, is one
-// of the names. A name CP1252 cannot spell exactly stands for another file than the one it
-// reads as, so it never matches.
+// of the names (each name once, however often it is listed). A name CP1252 cannot spell
+// exactly stands for another file than the one it reads as, so it never matches. Each
+// file is deleted relative to the folder the walk holds open.
 void DeleteFilesInTree(
     const Platform::TFileSystem& fileSystem, std::string_view dir, const std::vector<std::string>& names)
 {
-    const auto hostDir = fileSystem.ToHostPath(dir);
-    if (!hostDir || names.empty())
+    if (names.empty())
         return;
-    std::string windowsDir(dir);
-    if (!windowsDir.empty() && windowsDir.back() != '\\')
-        windowsDir += '\\';
+    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
+    if (!folder.Fd.IsOpen())
+        return;
     std::unordered_set<std::string> lowerNames;
     for (const std::string& name : names)
         lowerNames.insert(Platform::LowerAscii(name));
+    std::string windowsDir(dir);
+    if (windowsDir.empty() || windowsDir.back() != '\\')
+        windowsDir.push_back('\\');
     std::string lower;
-    Platform::WalkTree(*hostDir, [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Fd), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
         if (!file.NameExact)
             return Platform::TWalkStep::Continue;
         lower.assign(file.Name);
@@ -37,9 +70,10 @@ void DeleteFilesInTree(
             c = Platform::LowerAscii(c);
         if (lowerNames.contains(lower)) {
             Platform::TFileRemoval removal;
+            removal.DirFd = file.DirFd;
+            removal.EntryName = file.DiskName;
             removal.HostPath = file.HostPath();
-            removal.EntryName = removal.HostPath.string();
-            removal.DisplayName = windowsDir + std::string(file.WindowsSubdir) + std::string(file.Name);
+            removal.DisplayName.assign(windowsDir).append(file.WindowsSubdir).append(file.Name);
             removal.Role = Platform::TFileRole::Picture;
             fileSystem.RemoveFile(removal);
         }
@@ -47,23 +81,66 @@ void DeleteFilesInTree(
     });
 }
 
+std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
+    const std::vector<std::string>& names)
+{
+    std::vector<int> results(names.size(), kNoSurfaceFile);
+    if (names.empty())
+        return results;
+    const std::string srfDir = std::string(agencyDir) + "Srf\\";
+    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(srfDir);
+    if (!folder.Fd.IsOpen())
+        return results;
+    const int dirFd = folder.Fd.Get();
+
+    // One listing of the folder stands for every lookup: the exact name first, otherwise
+    // the first entry equal to it ignoring ASCII case, as a path lookup under Wine finds it.
+    std::vector<std::string> entries;
+    std::unordered_set<std::string> exact;
+    std::unordered_map<std::string, std::size_t> firstByLower;
+    {
+        Platform::TUniqueDir listing(
+            Platform::TUniqueFd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+        while (const dirent* entry = listing.Next()) {
+            entries.emplace_back(entry->d_name);
+            exact.insert(entries.back());
+            firstByLower.try_emplace(LowerAsciiCopy(entries.back()), entries.size() - 1);
+        }
+    }
+
+    std::unordered_set<std::string> done;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (!IsPlainSurfaceName(name) || !done.insert(name).second)
+            continue; // a name listed again was dealt with the first time
+        const std::string utf8 = Platform::Cp1252ToUtf8(name);
+        const std::string* diskName = nullptr;
+        if (exact.contains(utf8)) {
+            diskName = &utf8;
+        } else if (const auto found = firstByLower.find(LowerAsciiCopy(utf8)); found != firstByLower.end()) {
+            diskName = &entries[found->second];
+        }
+        if (!diskName)
+            continue;
+        // A directory is no surface file, nor a link that leads nowhere.
+        struct stat st { };
+        if (::fstatat(dirFd, diskName->c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        Platform::TFileRemoval removal;
+        removal.DirFd = dirFd;
+        removal.EntryName = *diskName;
+        removal.HostPath = folder.HostPath / *diskName;
+        removal.DisplayName = srfDir + name;
+        removal.Role = Platform::TFileRole::Surface;
+        results[i] = fileSystem.RemoveFile(removal) ? kSurfaceDeleted : kSurfaceNotDeleted;
+    }
+    return results;
+}
+
 int DeleteSurfaceFile(
     const Platform::TFileSystem& fileSystem, std::string_view agencyDir, std::string_view name)
 {
-    // Names come from script files: one that climbs or descends must not reach a file
-    // outside the surface folder.
-    if (name.find_first_of("\\/:") != std::string_view::npos || Platform::Contains(name, ".."))
-        return kNoSurfaceFile;
-    const std::string path = std::string(agencyDir) + "Srf\\" + std::string(name);
-    const auto hostFile = fileSystem.ToHostPath(path);
-    if (!hostFile || !Platform::HostFileExists(*hostFile))
-        return kNoSurfaceFile;
-    Platform::TFileRemoval removal;
-    removal.EntryName = hostFile->string();
-    removal.HostPath = *hostFile;
-    removal.DisplayName = path;
-    removal.Role = Platform::TFileRole::Surface;
-    return fileSystem.RemoveFile(removal) ? kSurfaceDeleted : kSurfaceNotDeleted;
+    return DeleteSurfaceFiles(fileSystem, agencyDir, { std::string(name) }).front();
 }
 
 } // namespace Removal

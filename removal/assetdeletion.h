@@ -18,7 +18,9 @@ inline constexpr int kNoSurfaceFile = 2;
 
 // Deletes every file called fileName (ASCII case ignored, whole name) in dir (a Windows
 // path) and in its subdirectories whose names have no full stop. Only entry names are
-// compared, so nothing outside the tree is reached; links are never followed.
+// compared, so nothing outside the tree is reached; links are never followed, neither on
+// the way to dir below the drive's root nor inside the tree. Every deletion goes through
+// TFileSystem::RemoveFile, relative to the folder the walk holds.
 void DeleteFileInTree(
     const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view fileName);
 
@@ -26,9 +28,14 @@ void DeleteFileInTree(
 void DeleteFilesInTree(
     const Platform::TFileSystem& fileSystem, std::string_view dir, const std::vector<std::string>& names);
 
-// Deletes agencyDir + "Srf\" + name. A name that is a path (with "\", "/", ":" or "..")
-// names no surface file.
+// Deletes agencyDir + "Srf\" + name. A name that is a path (with "\", "/", ":" or ".."), or
+// that holds a control character (below 32, NUL included), names no surface file.
 int DeleteSurfaceFile(
     const Platform::TFileSystem& fileSystem, std::string_view agencyDir, std::string_view name);
+
+// DeleteSurfaceFile for each name, in one listing of the surface folder; a name listed
+// again does nothing more (kNoSurfaceFile). The results are in the order of the names.
+std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
+    const std::vector<std::string>& names);
 
 } // namespace Removal

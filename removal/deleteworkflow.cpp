@@ -95,8 +95,7 @@ TDeleteOutcome RunSteps(IDeleteWindow& window, const Platform::TFileSystem& file
     }
     if (!lists.Surfaces.empty()) {
         window.ShowStatus(texts.DeletingSurface);
-        for (const auto& name : lists.Surfaces)
-            DeleteSurfaceFile(fileSystem, agencyDir, name);
+        DeleteSurfaceFiles(fileSystem, agencyDir, lists.Surfaces);
     }
 
     window.ShowStatus(texts.DeletingRegistry);

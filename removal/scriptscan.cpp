@@ -207,7 +207,8 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
                 = StripScript(fileSystem, rec.HostPath, scriptPath, blockName, lists, &remaining);
             if (strip.HeaderFound && strip.DeleteScriptFile) {
                 Platform::TFileRemoval removal;
-                removal.EntryName = rec.HostPath.string();
+                removal.DirFd = scripts.DirFd();
+                removal.EntryName = rec.DiskName;
                 removal.HostPath = rec.HostPath;
                 removal.DisplayName = scriptPath;
                 removal.Role = Platform::TFileRole::Script;

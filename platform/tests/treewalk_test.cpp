@@ -161,7 +161,8 @@ TEST(WalkTree, WalksAChainOfAnyDepthWithFewDescriptors)
 TEST(WalkTree, AFolderGivenUpIsOpenedAgainAndWalkedToTheEnd)
 {
     TTempDir temp;
-    std::function<void(const std::filesystem::path&, int)> grow = [&](const std::filesystem::path& at, int depth) {
+    std::function<void(const std::filesystem::path&, int)> grow = [&](const std::filesystem::path& at,
+                                                                      int depth) {
         for (int i = 0; i < 3; ++i) {
             temp.Write(std::filesystem::relative(at / ("f" + std::to_string(i) + ".jpg"), temp.Path()), "x");
             if (depth > 0)
@@ -175,7 +176,8 @@ TEST(WalkTree, AFolderGivenUpIsOpenedAgainAndWalkedToTheEnd)
         WalkTree(
             std::move(root), temp.Path().string(),
             [&](const TTreeFile& file) {
-                struct stat byFd { }, byPath { };
+                struct stat byFd {
+                }, byPath {};
                 EXPECT_EQ(::fstatat(file.DirFd, std::string(file.DiskName).c_str(), &byFd, 0), 0);
                 EXPECT_EQ(::stat(file.HostPath().c_str(), &byPath), 0);
                 EXPECT_EQ(byFd.st_ino, byPath.st_ino);
@@ -200,7 +202,7 @@ TEST(WalkTree, ALowDescriptorLimitSkipsNoFolder)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        rlimit limit { };
+        rlimit limit {};
         ::getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 8);
         ::setrlimit(RLIMIT_NOFILE, &limit);

@@ -80,3 +80,46 @@ TEST(WinePrefix, EnvironmentChoosesThePrefix)
     if (saved)
         setenv("WINEPREFIX", keep.c_str(), 1);
 }
+
+// Folders to walk or list are opened without following any link below the drive's root:
+// a link there (or a case-blind match that is a link) counts as missing, while the links
+// of the prefix itself stay followed.
+TEST_F(PrefixFixture, OpenFolderFollowsNoLinkBelowTheDrive)
+{
+    const auto agency = temp.Path() / "drive_c/Programme/Plansmith/Agency";
+    std::filesystem::create_directories(agency / "JPG");
+    std::filesystem::create_directories(temp.Path() / "outside");
+    std::filesystem::create_directory_symlink(temp.Path() / "outside", agency / "Srf");
+    std::filesystem::create_directory_symlink(temp.Path() / "outside", agency / "bmp");
+    std::filesystem::create_directory_symlink(agency, temp.Path() / "drive_c/Programme/Linked");
+    struct Case {
+        const char* windows;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "C:\\Programme\\Plansmith\\Agency\\JPG\\", true },
+        { "c:\\programme\\PLANSMITH\\agency\\jpg", true },
+        { "C:\\", true },
+        { "C:\\Programme\\Plansmith\\Agency\\Srf\\", false }, // the root itself is a link
+        { "C:\\Programme\\Plansmith\\Agency\\BMP\\", false }, // found ignoring case: a link
+        { "C:\\Programme\\Linked\\JPG\\", false }, // a link on the way
+        { "C:\\Programme\\Plansmith\\M\xf6"
+          "bel.txt\\",
+            false }, // a file
+        { "C:\\Programme\\Plansmith\\Agency\\Neu\\", false },
+        { "C:\\Programme\\..\\Programme\\", false },
+        { "Programme\\Plansmith", false },
+    };
+    for (const auto& c : cases) {
+        const auto folder = prefix.OpenFolder(c.windows);
+        EXPECT_EQ(folder.Fd.IsOpen(), c.opens) << c.windows;
+        EXPECT_EQ(folder.Error, c.opens ? 0 : ENOENT) << c.windows;
+    }
+    EXPECT_EQ(prefix.OpenFolder("c:\\programme\\PLANSMITH\\agency\\jpg").HostPath,
+        temp.Path() / "dosdevices/c:/Programme/Plansmith/Agency/JPG");
+
+    // The prefix's own path may run through links.
+    std::filesystem::create_directory_symlink(temp.Path(), temp.Path() / "drive_c/prefix-link");
+    const TWinePrefix linked(temp.Path() / "drive_c/prefix-link");
+    EXPECT_TRUE(linked.OpenFolder("C:\\Programme\\Plansmith\\Agency\\JPG").Fd.IsOpen());
+}
