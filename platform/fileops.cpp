@@ -11,7 +11,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -120,6 +125,66 @@ std::filesystem::path FinalTarget(const std::filesystem::path& file)
     return current;
 }
 
+// When this process started: an interrupted save's temporary file is older, while one of
+// a save running now (in this or another Zorvik) is not.
+const std::time_t kProcessStart = std::time(nullptr);
+
+bool IsMkstempChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The files a save writes: script files and the hive.
+bool IsSavedFileName(std::string_view name, std::string_view targetName)
+{
+    if (name == targetName || name == "user.reg")
+        return true;
+    return name.size() > 4 && EqualsIgnoreAsciiCase(name.substr(name.size() - 4), ".uni");
+}
+
+// ".<name>.XXXXXX", as AtomicWriteFile names its temporary file, for a file a save writes.
+bool IsSaveTempName(std::string_view entry, std::string_view targetName)
+{
+    constexpr std::size_t kSuffix = 7; // ".XXXXXX"
+    if (entry.size() < 2 + kSuffix || entry.front() != '.' || entry[entry.size() - kSuffix] != '.')
+        return false;
+    for (const char c : entry.substr(entry.size() - kSuffix + 1))
+        if (!IsMkstempChar(c))
+            return false;
+    return IsSavedFileName(entry.substr(1, entry.size() - 1 - kSuffix), targetName);
+}
+
+// Removes the temporary files that interrupted saves (a kill, a power cut) left in dir:
+// regular files of ours named as AtomicWriteFile names them, last changed before this
+// process started. Done once per folder and process: later leftovers can only come from
+// saves that ran after we started.
+void RemoveStaleSaveTemps(const std::filesystem::path& dir, std::string_view targetName)
+{
+    static std::mutex mutex;
+    // The path as well: a removed folder's inode number may come back for another one.
+    static std::set<std::tuple<dev_t, ino_t, std::string>> cleaned;
+    TUniqueDir listing(TUniqueFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    struct stat dirStat { };
+    if (!listing.IsOpen() || ::fstat(listing.Fd(), &dirStat) != 0)
+        return;
+    {
+        const std::lock_guard lock(mutex);
+        if (!cleaned.insert({ dirStat.st_dev, dirStat.st_ino, dir.string() }).second)
+            return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = listing.Next()) {
+        if (!IsSaveTempName(entry->d_name, targetName))
+            continue;
+        struct stat st { };
+        if (::fstatat(listing.Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == ::geteuid() && st.st_mtime < kProcessStart)
+            stale.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : stale)
+        ::unlinkat(listing.Fd(), name.c_str(), 0);
+}
+
 } // namespace
 
 bool HostDeleteFile(const std::filesystem::path& file)
@@ -156,6 +221,7 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, 
     const std::string shown = DisplayName(file, displayName);
     const std::filesystem::path target = FinalTarget(file);
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+    RemoveStaleSaveTemps(dir, target.filename().string());
 
     mode_t mode = 0666;
     bool keepMode = false;

@@ -29,7 +29,9 @@ std::vector<std::string> SplitLines(std::string_view text);
 // Replaces a file atomically: a temporary file in the same folder, written, flushed,
 // given the old file's permissions and renamed over it. A link is followed, so the file it
 // points to is replaced and the link stays. On any failure the old file stays whole and
-// EFileError is raised.
+// EFileError is raised. Before the first save into a folder, the temporary files that
+// interrupted saves left there (".<name>.XXXXXX" of a script file, user.reg or the file
+// saved; regular, ours, older than this process) are removed.
 void AtomicWriteFile(
     const std::filesystem::path& file, std::string_view bytes, std::string_view displayName = {});
 

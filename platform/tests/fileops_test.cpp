@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -218,4 +219,38 @@ TEST(MoveFileOut, MovesWhatRemoveFileWouldRemoveAndKeepsModeAndTime)
     }
     if (other)
         std::filesystem::remove_all(*other);
+}
+
+// An interrupted save leaves ".<name>.XXXXXX" behind; the next save into that folder
+// removes such leftovers of earlier processes and nothing else.
+TEST(SaveLines, RemovesTheTemporaryFilesOfInterruptedSavesFirst)
+{
+    TTempDir temp;
+    const auto script = temp.Write("a{1}.uni", "old\r\n");
+    auto plant = [&](const std::string& name, bool old) {
+        const auto file = temp.Write(name, "partial");
+        if (old) {
+            const timespec times[2] = { { 1577836800, 0 }, { 1577836800, 0 } }; // 2020
+            ::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        }
+    };
+    plant(".a{1}.uni.Ab3dE9", true); // this file's
+    plant(".b{2}.UNI.x0Y1z2", true); // another script file's
+    plant(".user.reg.QwErTy", true); // the hive's
+    plant(".a{1}.uni.Zz9Zz9", false); // a save running now
+    plant(".a{1}.uni.Ab3dE", true); // not the pattern
+    plant(".a{1}.uni.Ab3d-9", true);
+    plant(".notes.txt.Ab3dE9", true); // not a file Zorvik saves
+    plant("a{1}.uni.Ab3dE9", true);
+    std::filesystem::create_directory(temp.Path() / ".c{3}.uni.Ab3dE9");
+    std::filesystem::create_symlink(temp.Path() / "a{1}.uni", temp.Path() / ".d{4}.uni.Ab3dE9");
+
+    SaveLinesToHost(script, { "new" });
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left,
+        (std::set<std::string> { "a{1}.uni", ".a{1}.uni.Zz9Zz9", ".a{1}.uni.Ab3dE", ".a{1}.uni.Ab3d-9",
+            ".notes.txt.Ab3dE9", "a{1}.uni.Ab3dE9", ".c{3}.uni.Ab3dE9", ".d{4}.uni.Ab3dE9" }));
+    EXPECT_EQ(ReadAll(script), "new\r\n");
 }
