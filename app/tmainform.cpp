@@ -615,6 +615,9 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     Removal::RunDeleteWorkflow(*this, fileSystem_, request, texts);
 }
 
+// The dialog's first button is the workflow's yes.
+static_assert(Dialogs::TFragefenster::kAnswerJa == Removal::kAnswerYes);
+
 std::uint8_t TMainForm::AskQuestion(const std::string& text)
 {
     using Dialogs::TFragefenster;

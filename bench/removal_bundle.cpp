@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // The main window's side without its holds and dialogs: "Ja", and no reload.
 class TQuietWindow final : public Removal::IDeleteWindow {
 public:
-    std::uint8_t AskQuestion(const std::string&) override { return 0; }
+    std::uint8_t AskQuestion(const std::string&) override { return Removal::kAnswerYes; }
     void ShowMessage(const std::string&) override { }
     void ShowStatusPanel() override { }
     void HideStatusPanel() override { }

@@ -26,7 +26,7 @@ public:
     // Every text shown, in order (status texts and messages).
     const std::vector<std::string>& Shown() const { return shown_; }
 
-    std::uint8_t AskQuestion(const std::string&) override { return 0; }
+    std::uint8_t AskQuestion(const std::string&) override { return Removal::kAnswerYes; }
     void ShowMessage(const std::string& text) override;
     void ShowStatusPanel() override { }
     void HideStatusPanel() override { }

@@ -171,7 +171,7 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
         window.ShowMessage(texts.PlannerRunning);
         return TDeleteOutcome::PlannerRunning;
     }
-    if (window.AskQuestion(QuestionText(window, fileSystem, request, texts)) != 0)
+    if (window.AskQuestion(QuestionText(window, fileSystem, request, texts)) != kAnswerYes)
         return TDeleteOutcome::Declined;
     if (plannerRuns()) {
         window.ShowMessage(texts.PlannerRunning);

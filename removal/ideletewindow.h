@@ -5,6 +5,9 @@
 
 namespace Removal {
 
+// AskQuestion's answer for the first button ("Ja"/"Yes"); any other answer declines.
+inline constexpr std::uint8_t kAnswerYes = 0;
+
 // What the delete workflow needs of the main window. The window implements it; tests use
 // a fake that records the calls.
 class IDeleteWindow {
@@ -12,7 +15,7 @@ public:
     virtual ~IDeleteWindow() = default;
 
     // The confirmation question (title "Zorvik", question picture, buttons "Ja"/"Nein" in
-    // the interface language, "Nein" focused). 0 only for the first button.
+    // the interface language, "Nein" focused). kAnswerYes only for the first button.
     virtual std::uint8_t AskQuestion(const std::string& text) = 0;
     // A modal message with the error picture (title "Zorvik").
     virtual void ShowMessage(const std::string& text) = 0;

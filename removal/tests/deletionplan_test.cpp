@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 // The window side of a run that answers "Ja" and records nothing.
 class TSilentWindow final : public IDeleteWindow {
 public:
-    std::uint8_t AskQuestion(const std::string&) override { return 0; }
+    std::uint8_t AskQuestion(const std::string&) override { return kAnswerYes; }
     void ShowMessage(const std::string&) override { }
     void ShowStatusPanel() override { }
     void HideStatusPanel() override { }

@@ -26,7 +26,7 @@ public:
     {
     }
 
-    std::uint8_t Answer = 0;
+    std::uint8_t Answer = kAnswerYes;
     std::string ThrowOnStatus; // ShowStatus of this text raises
     std::string HookStatus; // ShowStatus of this text (or "ask": the question) runs Hook
     std::function<void()> Hook;
