@@ -31,8 +31,11 @@ bool ServerFolderLive(const std::filesystem::path& dir)
     struct stat st { };
     if (::lstat((dir / "socket").c_str(), &st) != 0)
         return false;
-    TUniqueFd lock(::open((dir / "lock").c_str(), O_RDONLY | O_CLOEXEC));
-    if (lock.Get() < 0)
+    // The folder may lie below a /tmp that every user writes to: a FIFO named "lock" would
+    // keep a plain open waiting for a writer for ever, so it is opened without waiting and
+    // only a regular file is asked for its lock.
+    TUniqueFd lock(::open((dir / "lock").c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (lock.Get() < 0 || ::fstat(lock.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     struct flock query { };
     query.l_type = F_WRLCK;

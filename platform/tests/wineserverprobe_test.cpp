@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -95,6 +96,20 @@ TEST(WineServerProbeLocations, TmpDirComesFromTheEnvironment)
         ::setenv("TMPDIR", old->c_str(), 1);
     else
         ::unsetenv("TMPDIR");
+}
+
+TEST(WineServerProbeLocations, ALockThatIsNotAFileIsNoServerAndDoesNotWait)
+{
+    TTempDir temp;
+    const auto prefixDir = temp.Path() / "prefix";
+    std::filesystem::create_directories(prefixDir);
+    const TServerLocations locations(temp.Path() / "tmp");
+    const auto server = locations.TmpRoot / (".wine-" + std::to_string(::getuid()))
+        / TestSupport::ServerFolderFor(prefixDir);
+    std::filesystem::create_directories(server);
+    temp.Write(server / "socket", "");
+    ASSERT_EQ(::mkfifo((server / "lock").c_str(), 0600), 0);
+    EXPECT_EQ(ProbeWineServer(TWinePrefix(prefixDir), locations).Sign, TServerSign::None);
 }
 
 TEST(WineServerProbeLocations, AMissingPrefixHasNoServer)
