@@ -104,11 +104,14 @@ TDeleteOutcome RunSteps(IDeleteWindow& window, const Platform::TFileSystem& file
         : DeleteGadgetEntry(fileSystem, request.ValueName);
     // The planner started during the run: Wine would write the entry back, so the run must
     // not end as if it had gone. What the run changed is put back from the bundle first,
-    // so nothing is left half done. Any other reason the entry stays is passed over.
+    // so nothing is left half done. An undo that meets a conflict changes nothing and
+    // leaves the bundle "started", so that the next start offers it back and names the
+    // conflict. Any other reason the entry stays is passed over.
     if (entry == Platform::TValueRemoval::HostRunning) {
         if (journal) {
             journal->Finish(TBundleState::Failed);
-            RestoreBundle(journal->BundleDir(), TRestoreMode::UndoRun);
+            if (!RestoreBundle(journal->BundleDir(), TRestoreMode::UndoRun).Restored)
+                journal->Finish(TBundleState::Started);
         }
         window.ShowMessage(texts.PlannerRunning);
         window.ShowStatus(texts.Error);

@@ -362,6 +362,31 @@ TEST_F(RestoreTest, APlannerStartedBeforeTheRegistryStepIsUndoneFromTheBundle)
     EXPECT_EQ(window.Log[window.Log.size() - 4], "message:" + texts_.PlannerRunning);
 }
 
+TEST_F(RestoreTest, AnUndoThatMeetsAConflictIsOfferedBackAtTheNextStart)
+{
+    std::unique_ptr<TestSupport::TFakeWineServer> server;
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    window.HookStatus = texts_.DeletingRegistry;
+    window.Hook = [&] {
+        fixture_.Write("Agency/JPG/Holz/holz.jpg", "a new picture");
+        server = std::make_unique<TestSupport::TFakeWineServer>(
+            fixture_.Root() / "run" / TestSupport::ServerFolderFor(fixture_.Root()), std::nullopt);
+    };
+    EXPECT_EQ(Delete(fixture_.FileSystem(), &window), TDeleteOutcome::PlannerStarted);
+    ASSERT_TRUE(server && server->Ready());
+    EXPECT_EQ(window.Log[window.Log.size() - 4], "message:" + texts_.PlannerRunning);
+    server.reset();
+    const auto dir = OnlyBundle();
+    EXPECT_EQ(LoadManifest(dir).State, TBundleState::Started);
+    const auto interrupted = FindInterruptedBundle(Request().BundleRoot, fixture_.Root());
+    ASSERT_TRUE(interrupted);
+    EXPECT_EQ(interrupted->Dir, dir);
+    const TRestoreResult result = RestoreBundle(dir);
+    EXPECT_FALSE(result.Restored);
+    ASSERT_EQ(result.Conflicts.size(), 1u) << DescribeConflicts(result.Conflicts);
+    EXPECT_NE(result.Conflicts.front().Path.find("holz.jpg"), std::string::npos);
+}
+
 TEST_F(RestoreTest, TheNewestHundredBundlesAreKept)
 {
     const auto root = Request().BundleRoot;
