@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,21 +71,13 @@ std::optional<std::string> ProcessInFolder(const std::filesystem::path& procRoot
     TUniqueFd proc(::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (proc.Get() < 0)
         return std::nullopt;
-    const int listFd = ::dup(proc.Get());
-    if (listFd < 0)
+    TUniqueDir list(TUniqueFd(::dup(proc.Get())));
+    if (!list.IsOpen())
         return std::nullopt;
-    struct TDirCloser {
-        void operator()(DIR* dir) const { ::closedir(dir); }
-    };
-    std::unique_ptr<DIR, TDirCloser> list(::fdopendir(listFd));
-    if (!list) {
-        ::close(listFd);
-        return std::nullopt;
-    }
     const uid_t uid = ::getuid();
     const std::string deleted = folder + " (deleted)";
     char target[4096];
-    while (const dirent* entry = ::readdir(list.get())) {
+    while (const dirent* entry = list.Next()) {
         const std::string_view name = entry->d_name;
         if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
