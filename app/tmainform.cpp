@@ -15,6 +15,7 @@
 #include "tickcounter.h"
 #include "twindowdisabler.h"
 
+#include "dialoglayout.h"
 #include "tfragefenster.h"
 #include "tframedimage.h"
 #include "tmeldungsfenster.h"
@@ -35,10 +36,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,29 @@ std::string FillIn(std::string pattern, std::initializer_list<std::string> value
         from = at + value.size();
     }
     return pattern;
+}
+
+// A text from outside (a display text, a path) shown as part of one dialog line: a "|"
+// would start a new line, so it is shown as the broken bar, as the deletion's question does.
+std::string OnOneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '|', '\xa6');
+    return text;
+}
+
+// The heading and one line per conflict; the dialog has room for kMaxLines lines, so a
+// longer list ends with a line that says how many more there are ("\x85" is CP1252's
+// ellipsis).
+std::string ConflictsText(const std::string& heading, const std::vector<Removal::TRestoreConflict>& conflicts)
+{
+    const std::size_t room = Dialogs::kMaxLines - 1;
+    const std::size_t shown = conflicts.size() <= room ? conflicts.size() : room - 1;
+    std::string text = heading;
+    for (std::size_t i = 0; i < shown; ++i)
+        text += "|" + OnOneLine(conflicts[i].Path + ": " + conflicts[i].Reason);
+    if (shown < conflicts.size())
+        text += "|\x85 (+" + std::to_string(conflicts.size() - shown) + ")";
+    return text;
 }
 
 // The text entry for a hive problem that is not the system's own error.
@@ -370,19 +396,15 @@ void TMainForm::OfferInterruptedDeletion()
     const auto bundle = Removal::FindInterruptedBundle(Removal::DefaultBundleRoot(), prefix_.Root());
     if (!bundle)
         return;
-    std::string question = Texts::Txt(Texts::TxtAskUndoInterrupted);
-    if (const auto at = question.find("%s"); at != std::string::npos)
-        question.replace(at, 2, bundle->Manifest.DisplayText);
+    const std::string question
+        = FillIn(Texts::Txt(Texts::TxtAskUndoInterrupted), { OnOneLine(bundle->Manifest.DisplayText) });
     if (AskQuestion(question) != Dialogs::TFragefenster::kAnswerJa) {
         Removal::MarkBundle(bundle->Dir, Removal::TBundleState::Failed);
         return;
     }
     const Removal::TRestoreResult result = Removal::RestoreBundle(bundle->Dir);
     if (!result.Restored) {
-        std::string text = Texts::Txt(Texts::TxtRestoreConflicts);
-        for (const Removal::TRestoreConflict& conflict : result.Conflicts)
-            text += "|" + conflict.Path + ": " + conflict.Reason;
-        ShowMessage(text);
+        ShowMessage(ConflictsText(Texts::Txt(Texts::TxtRestoreConflicts), result.Conflicts));
         return;
     }
     FurnitureCount = LoadFurnitureList();

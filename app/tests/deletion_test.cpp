@@ -510,4 +510,61 @@ INSTANTIATE_TEST_SUITE_P(Answers, InterruptedDeletionTest,
         TInterruptedCase { "JaWithAConflict", "JaKnopf", false, true }),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// An interrupted deletion whose display text holds "|" and whose undo meets more conflicts
+// than the message has lines: the question keeps the text on its line, the message ends
+// with how many conflicts it could not show.
+class InterruptedWithManyConflictsTest : public TAppFixture {
+protected:
+    void BeforeWindows() override
+    {
+        const auto& uhr = SampleHost::FindItem(host, "Uhr");
+        ASSERT_FALSE(uhr.Assets.empty());
+        const auto folder = uhr.Assets.front().HostPath.parent_path();
+        Removal::TBundleManifest head;
+        head.Prefix = host.Root;
+        head.Kind = Removal::TItemKind::Gadget;
+        head.ValueName = uhr.ValueName;
+        head.DisplayText = "Uhr|<b>Wand";
+        head.BlockName = uhr.BlockName;
+        const Platform::TFileSystem disk { Platform::TWinePrefix(host.Root) };
+        const Removal::TRestoreJournal journal(disk, Removal::DefaultBundleRoot(), head);
+        for (int i = 0; i < 12; ++i) {
+            Platform::TFileRemoval picture;
+            picture.HostPath = temp.Write(folder / ("extra" + std::to_string(i) + ".jpg"), "old");
+            picture.EntryName = picture.HostPath.string();
+            ASSERT_TRUE(journal.RemoveFile(picture));
+            temp.Write(picture.HostPath, "new");
+        }
+    }
+};
+
+TEST_F(InterruptedWithManyConflictsTest, KeepsTheTextOnItsLineAndCountsWhatItCannotShow)
+{
+    Start("en_US.UTF-8");
+    QStringList questionTexts;
+    QStringList messageTexts;
+    AppTest::WhenModalShown(context, [&](QWidget& question) {
+        for (const QLabel* label : question.findChildren<QLabel*>())
+            if (!label->text().trimmed().isEmpty())
+                questionTexts << label->text();
+        AppTest::WhenModalShown(context, [&](QWidget& message) {
+            for (const QLabel* label : message.findChildren<QLabel*>())
+                if (!label->text().trimmed().isEmpty())
+                    messageTexts << label->text();
+            AppTest::ClickButton(message, "OKKnopf");
+        });
+        AppTest::ClickButton(question, "JaKnopf");
+    });
+    MainForm->show();
+    for (int i = 0; i < 300 && messageTexts.isEmpty(); ++i)
+        QTest::qWait(10);
+
+    EXPECT_TRUE(questionTexts.contains(
+        QString::fromUtf8("Deleting \"Uhr\u00a6<b>Wand\" was interrupted. Do you want to undo it?")))
+        << questionTexts.join('|').toStdString();
+    ASSERT_EQ(messageTexts.size(), 10) << messageTexts.join('|').toStdString();
+    EXPECT_EQ(messageTexts.front(), QStringLiteral("The deletion cannot be undone:"));
+    EXPECT_EQ(messageTexts.back(), QString::fromUtf8("\u2026 (+4)"));
+}
+
 } // namespace
