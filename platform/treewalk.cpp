@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -47,6 +46,13 @@ std::size_t DefaultMaxOpen()
         return kMaxWalkFolders;
     return std::min<std::size_t>(kMaxWalkFolders, static_cast<std::size_t>(limit.rlim_cur / 4));
 }
+
+// An entry as the walk handles it: the name points into the stream's dirent or into the
+// frame's Pending list, both unchanged until the next entry of that frame is taken.
+struct TEntryView {
+    const char* DiskName = nullptr;
+    unsigned char Type = DT_UNKNOWN;
+};
 
 struct TEntry {
     std::string DiskName;
@@ -100,39 +106,41 @@ public:
         open_ = 1;
 
         while (!frames_.empty()) {
-            std::optional<TEntry> entry = NextEntry(frames_.back());
-            if (!entry) {
+            const TEntryView entry = NextEntry(frames_.back());
+            if (!entry.DiskName) {
                 Pop();
                 continue;
             }
-            if (Handle(*entry) == TWalkStep::Stop)
+            if (Handle(entry) == TWalkStep::Stop)
                 return true;
         }
         return false;
     }
 
 private:
-    std::optional<TEntry> NextEntry(TFrame& frame)
+    // No copy of the name on the common path: a walk spends its time per entry.
+    static TEntryView NextEntry(TFrame& frame)
     {
         if (frame.Gone)
-            return std::nullopt;
+            return {};
         if (frame.Drained) {
             if (frame.NextPending == frame.Pending.size())
-                return std::nullopt;
-            return std::move(frame.Pending[frame.NextPending++]);
+                return {};
+            const TEntry& entry = frame.Pending[frame.NextPending++];
+            return { entry.DiskName.c_str(), entry.Type };
         }
         if (const dirent* entry = frame.Dir.Next())
-            return TEntry { entry->d_name, entry->d_type };
-        return std::nullopt;
+            return { entry->d_name, entry->d_type };
+        return {};
     }
 
-    TWalkStep Handle(TEntry& entry)
+    TWalkStep Handle(const TEntryView& entry)
     {
         TFrame& frame = frames_.back();
         const int dirFd = FolderFd(frames_.size() - 1);
         if (dirFd < 0)
             return TWalkStep::Continue; // the folder is gone; Gone ends it
-        const char* diskName = entry.DiskName.c_str();
+        const char* diskName = entry.DiskName;
         unsigned char type = entry.Type;
         if (type == DT_UNKNOWN) {
             struct stat st { };
@@ -160,12 +168,12 @@ private:
 
     // Opens a subfolder and puts it on the stack; a subfolder that cannot be opened (gone,
     // a link by now, no permission) is passed over, as a listing that fails is empty.
-    void Push(int parentFd, const std::string& diskName)
+    void Push(int parentFd, const char* diskName)
     {
         MakeRoomForOne();
-        TUniqueFd fd(OpenBelow(parentFd, diskName.c_str()));
+        TUniqueFd fd(OpenBelow(parentFd, diskName));
         if (!fd.IsOpen() && OutOfDescriptors(errno) && CloseOneFolder())
-            fd = TUniqueFd(OpenBelow(parentFd, diskName.c_str()));
+            fd = TUniqueFd(OpenBelow(parentFd, diskName));
         if (!fd.IsOpen()) {
             if (OutOfDescriptors(errno))
                 throw EFileError(Utf8ToCp1252(hostDir_ + "/" + diskName), std::strerror(errno));
