@@ -8,6 +8,7 @@
 #include "uniquefd.h"
 
 #include <fcntl.h>
+#include <stdio.h> // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,9 +186,38 @@ void PutBackFile(
     move.HostPath = bundleDir / kSavedFilesFolder / entry.Saved;
     move.DisplayName = move.HostPath.string();
     move.Role = entry.Role;
-    const Platform::TFileSystem disk { Platform::TWinePrefix("/") };
-    if (!disk.MoveFileOut(move, target.Get(), entry.HostPath.filename().string()))
-        throw Platform::EFileError(Shown(entry), "cannot be moved back from " + move.HostPath.string());
+    // The checks found the place free, but a file may have been made there since: it is
+    // never replaced. Across file systems the file is first copied into its folder under a
+    // name of its own, then renamed to its name the same way; a taken name then leaves it
+    // under that name, and the error says where.
+    const std::string name = entry.HostPath.filename().string();
+    const auto placeBack = [&](int fromDir, const std::string& from) {
+        if (::renameat2(fromDir, from.c_str(), target.Get(), name.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL)
+            return errno;
+        // A file system without the no-replace rename: looked at just before.
+        struct stat st { };
+        if (::fstatat(target.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return EEXIST;
+        return ::renameat(fromDir, from.c_str(), target.Get(), name.c_str()) == 0 ? 0 : errno;
+    };
+    const auto failure = [&](int error, const std::filesystem::path& kept) {
+        const std::string reason = error == EEXIST ? "another file took its place" : std::strerror(error);
+        return Platform::EFileError(Shown(entry), reason + "; the original is kept as " + kept.string());
+    };
+    int error = placeBack(files.Get(), entry.Saved);
+    if (error == EXDEV) {
+        const std::string staged = ".zorvik-restore-" + entry.Saved;
+        const Platform::TFileSystem disk { Platform::TWinePrefix("/") };
+        if (!disk.MoveFileOut(move, target.Get(), staged))
+            throw Platform::EFileError(Shown(entry), "cannot be moved back from " + move.HostPath.string());
+        if ((error = placeBack(target.Get(), staged)) != 0)
+            throw failure(error, entry.HostPath.parent_path() / staged);
+    } else if (error != 0) {
+        throw failure(error, move.HostPath);
+    }
+    ::fsync(target.Get());
 }
 
 } // namespace

@@ -426,6 +426,54 @@ TEST_F(RestoreTest, AFileWithANameAtTheFileSystemsLimitIsSavedAndPutBack)
     EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(fixture_.Root())), "");
 }
 
+// A file that takes a removed file's place after the checks is never replaced: here the
+// same picture was removed twice in one bundle (made again in between), so putting back
+// the newer removal takes the place the older one needs. Once with the bundle on the
+// prefix's file system (a rename) and once on another (a copy), where one is at hand.
+TEST_F(RestoreTest, PuttingBackNeverReplacesAFileThatTookThePlace)
+{
+    char pattern[] = "/dev/shm/zorvik-restore-XXXXXX";
+    struct stat here { };
+    struct stat shm { };
+    const bool otherFileSystem = ::stat(bundles_.Path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0
+        && here.st_dev != shm.st_dev && ::mkdtemp(pattern) != nullptr;
+    std::vector<std::filesystem::path> roots { bundles_.Path() / "same" };
+    if (otherFileSystem)
+        roots.emplace_back(pattern);
+    for (const auto& root : roots) {
+        const auto picture = fixture_.Write("Agency/JPG/twice.jpg", "first");
+        TBundleManifest head;
+        head.Prefix = fixture_.Root();
+        head.BlockName = "Twice";
+        const TRestoreJournal journal(fixture_.FileSystem(), root, head);
+        Platform::TFileRemoval removal;
+        removal.HostPath = picture;
+        removal.EntryName = picture.string();
+        ASSERT_TRUE(journal.RemoveFile(removal));
+        fixture_.Write("Agency/JPG/twice.jpg", "second");
+        ASSERT_TRUE(journal.RemoveFile(removal));
+        journal.Finish(TBundleState::Complete);
+
+        try {
+            RestoreBundle(journal.BundleDir());
+            ADD_FAILURE() << root << ": the second put-back went through";
+        } catch (const Platform::EFileError& error) {
+            EXPECT_NE(error.Reason().find("took its place"), std::string::npos) << error.Reason();
+        }
+        EXPECT_EQ(Platform::ReadFileBytes(picture), "second") << root;
+        const auto saved
+            = journal.BundleDir() / kSavedFilesFolder / LoadManifest(journal.BundleDir()).Entries[0].Saved;
+        const bool keptInBundle = std::filesystem::exists(saved);
+        const bool keptBeside = std::filesystem::exists(
+            picture.parent_path() / (".zorvik-restore-" + saved.filename().string()));
+        EXPECT_TRUE(keptInBundle || keptBeside) << root << ": the first picture is kept somewhere";
+        std::filesystem::remove(picture.parent_path() / (".zorvik-restore-" + saved.filename().string()));
+        std::filesystem::remove(picture);
+    }
+    if (otherFileSystem)
+        std::filesystem::remove_all(pattern);
+}
+
 TEST(RestoreBundleFiles, AManifestKeepsEveryByteOfItsStrings)
 {
     TestSupport::TTempDir temp;
