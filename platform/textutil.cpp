@@ -254,4 +254,13 @@ bool Contains(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
+std::vector<std::string> WithSuffix(const std::vector<std::string>& names, std::string_view suffix)
+{
+    std::vector<std::string> result;
+    result.reserve(names.size());
+    for (const auto& name : names)
+        result.push_back(name + std::string(suffix));
+    return result;
+}
+
 } // namespace Platform

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -47,5 +48,8 @@ std::string Trim(std::string_view text);
 
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool Contains(std::string_view text, std::string_view part);
+
+// Each name with suffix appended, in the same order.
+std::vector<std::string> WithSuffix(const std::vector<std::string>& names, std::string_view suffix);
 
 } // namespace Platform

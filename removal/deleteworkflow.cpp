@@ -7,6 +7,7 @@
 #include "restore.h"
 #include "restorejournal.h"
 #include "scriptscan.h"
+#include "textutil.h"
 #include "wineserverprobe.h"
 
 #include <algorithm>
@@ -51,15 +52,6 @@ private:
     IDeleteWindow& window_;
 };
 
-std::vector<std::string> WithSuffix(const std::vector<std::string>& names, std::string_view suffix)
-{
-    std::vector<std::string> result;
-    result.reserve(names.size());
-    for (const auto& name : names)
-        result.push_back(name + std::string(suffix));
-    return result;
-}
-
 // The steps after the busy state began; every change goes through fileSystem (the journal,
 // when there is one).
 TDeleteOutcome RunSteps(IDeleteWindow& window, const Platform::TFileSystem& fileSystem,
@@ -90,8 +82,8 @@ TDeleteOutcome RunSteps(IDeleteWindow& window, const Platform::TFileSystem& file
     }
     if (!lists.Previews.empty()) {
         window.ShowStatus(texts.DeletingPreview);
-        DeleteFilesInTree(fileSystem, jpgDir, WithSuffix(lists.Previews, ".jpg"));
-        DeleteFilesInTree(fileSystem, bmpDir, WithSuffix(lists.Previews, ".bmp"));
+        DeleteFilesInTree(fileSystem, jpgDir, Platform::WithSuffix(lists.Previews, ".jpg"));
+        DeleteFilesInTree(fileSystem, bmpDir, Platform::WithSuffix(lists.Previews, ".bmp"));
     }
     if (!lists.Surfaces.empty()) {
         window.ShowStatus(texts.DeletingSurface);
@@ -99,9 +91,7 @@ TDeleteOutcome RunSteps(IDeleteWindow& window, const Platform::TFileSystem& file
     }
 
     window.ShowStatus(texts.DeletingRegistry);
-    const Platform::TValueRemoval entry = request.Kind == TItemKind::Furniture
-        ? DeleteFurnitureEntry(fileSystem, request.ValueName)
-        : DeleteGadgetEntry(fileSystem, request.ValueName);
+    const Platform::TValueRemoval entry = DeleteEntry(fileSystem, request.Kind, request.ValueName);
     // The planner started during the run: Wine would write the entry back, so the run must
     // not end as if it had gone. What the run changed is put back from the bundle first,
     // so nothing is left half done. An undo that meets a conflict changes nothing and

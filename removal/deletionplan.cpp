@@ -5,7 +5,6 @@
 #include "entrydeletion.h"
 
 #include "fileerror.h"
-#include "plannerkeys.h"
 #include "posixio.h"
 #include "registry.h"
 #include "textutil.h"
@@ -25,15 +24,6 @@ using TEventKind = TPlanRecorder::TEventKind;
 std::pair<std::string, std::string> ValueKey(std::string_view key, std::string_view valueName)
 {
     return { Platform::LowerAscii(key), Platform::LowerAscii(valueName) };
-}
-
-std::vector<std::string> WithSuffix(const std::vector<std::string>& names, std::string_view suffix)
-{
-    std::vector<std::string> result;
-    result.reserve(names.size());
-    for (const auto& name : names)
-        result.push_back(name + std::string(suffix));
-    return result;
 }
 
 std::string FileNameOf(std::string_view windowsPath)
@@ -248,8 +238,8 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
     if (!lists.Previews.empty()) {
         // A preview is looked for under both trees; only a name found in neither is unmatched.
         mark = events.size();
-        const std::vector<std::string> jpgNames = WithSuffix(lists.Previews, ".jpg");
-        const std::vector<std::string> bmpNames = WithSuffix(lists.Previews, ".bmp");
+        const std::vector<std::string> jpgNames = Platform::WithSuffix(lists.Previews, ".jpg");
+        const std::vector<std::string> bmpNames = Platform::WithSuffix(lists.Previews, ".bmp");
         DeleteFilesInTree(recorder, jpgDir, jpgNames);
         DeleteFilesInTree(recorder, bmpDir, bmpNames);
         collect(TPlannedAssetKind::Preview, jpgDir, {}, mark);
@@ -271,11 +261,9 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
     }
 
     mark = events.size();
-    plan.Entry.Key = request.Kind == TItemKind::Furniture ? Host::kFurnitureKey : Host::kGadgetsKey;
+    plan.Entry.Key = EntryKey(request.Kind);
     plan.Entry.ValueName = request.ValueName;
-    plan.Entry.Result = request.Kind == TItemKind::Furniture
-        ? DeleteFurnitureEntry(recorder, request.ValueName)
-        : DeleteGadgetEntry(recorder, request.ValueName);
+    plan.Entry.Result = DeleteEntry(recorder, request.Kind, request.ValueName);
     for (std::size_t i = mark; i < events.size(); ++i)
         if (events[i].Kind == TEventKind::ValueRemoved)
             plan.Entry.ValueData = events[i].ValueData;

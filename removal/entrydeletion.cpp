@@ -15,4 +15,16 @@ Platform::TValueRemoval DeleteGadgetEntry(const Platform::TFileSystem& fileSyste
     return fileSystem.DeleteRegistryValue(Host::kGadgetsKey, valueName);
 }
 
+std::string_view EntryKey(TItemKind kind)
+{
+    return kind == TItemKind::Furniture ? Host::kFurnitureKey : Host::kGadgetsKey;
+}
+
+Platform::TValueRemoval DeleteEntry(
+    const Platform::TFileSystem& fileSystem, TItemKind kind, std::string_view valueName)
+{
+    return kind == TItemKind::Furniture ? DeleteFurnitureEntry(fileSystem, valueName)
+                                        : DeleteGadgetEntry(fileSystem, valueName);
+}
+
 } // namespace Removal

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "itemkind.h"
+
 #include "fileops.h"
 
 #include <string_view>
@@ -13,5 +15,11 @@ Platform::TValueRemoval DeleteFurnitureEntry(
     const Platform::TFileSystem& fileSystem, std::string_view valueName);
 Platform::TValueRemoval DeleteGadgetEntry(
     const Platform::TFileSystem& fileSystem, std::string_view valueName);
+
+// The planner's registry key that lists the items of kind.
+std::string_view EntryKey(TItemKind kind);
+// DeleteFurnitureEntry or DeleteGadgetEntry, as kind says.
+Platform::TValueRemoval DeleteEntry(
+    const Platform::TFileSystem& fileSystem, TItemKind kind, std::string_view valueName);
 
 } // namespace Removal

@@ -41,8 +41,9 @@ TEST_P(DeleteEntryTest, RemovesOnlyThatValue)
     TestSupport::TTempDir temp;
     const auto hive = temp.Write("user.reg", GetParam().Before);
     const Platform::TFileSystem fileSystem { Platform::TWinePrefix(temp.Path()) };
-    const auto result = GetParam().Gadget ? Removal::DeleteGadgetEntry(fileSystem, GetParam().ValueName)
-                                          : Removal::DeleteFurnitureEntry(fileSystem, GetParam().ValueName);
+    const Removal::TItemKind kind
+        = GetParam().Gadget ? Removal::TItemKind::Gadget : Removal::TItemKind::Furniture;
+    const auto result = Removal::DeleteEntry(fileSystem, kind, GetParam().ValueName);
     EXPECT_EQ(result, GetParam().Result);
     EXPECT_EQ(TestSupport::ReadAll(hive), GetParam().After);
 }
