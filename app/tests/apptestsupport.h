@@ -8,11 +8,15 @@
 #include "samplehost.h"
 #include "tempdir.h"
 #include "tmainform.h"
+#include "tmeldungsfenster.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,30 @@ protected:
 
     // Runs once the installation is written, before the windows exist.
     virtual void BeforeWindows() { }
+
+    // The message the start-up shows (Meldungsfenster): its title and label texts.
+    struct TStartUpMessage {
+        QString Title;
+        QStringList Labels;
+    };
+
+    // Shows the main window and runs the event loop until the start-up's message is closed
+    // with "OK", which ends the program (exec returns 0).
+    TStartUpMessage ShowUntilMessageClosed()
+    {
+        TStartUpMessage shown;
+        WhenModalShown(context, [&](QWidget& dialog) {
+            shown.Title = dialog.windowTitle();
+            for (const QLabel* label : dialog.findChildren<QLabel*>())
+                shown.Labels << label->text();
+            EXPECT_EQ(&dialog, static_cast<QWidget*>(Meldungsfenster));
+            ClickButton(dialog, "OKKnopf");
+        });
+        QTimer::singleShot(20000, &context, [] { QCoreApplication::exit(99); });
+        MainForm->show();
+        EXPECT_EQ(QApplication::exec(), 0);
+        return shown;
+    }
 
     template <class T> T* Child(const char* name) const
     {

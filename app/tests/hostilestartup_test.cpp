@@ -9,19 +9,13 @@
 
 #include "hostilepictures.h"
 #include "tframedimage.h"
-#include "tmeldungsfenster.h"
 #include "tpicture.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTest>
-#include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 #include <condition_variable>
@@ -155,17 +149,7 @@ TEST_P(BrokenHiveTest, TheMessageNamesTheFileAndWhyAndTheProgramEnds)
         fs::remove(host.UserHive);
         c.Plant(host.UserHive);
     });
-    QStringList texts;
-    TestSupport::WhenModalShown(context, [&](QWidget& dialog) {
-        for (const QLabel* label : dialog.findChildren<QLabel*>())
-            texts << label->text();
-        EXPECT_EQ(&dialog, static_cast<QWidget*>(Meldungsfenster));
-        TestSupport::ClickButton(dialog, "OKKnopf");
-    });
-    QTimer::singleShot(20000, &context, [] { QCoreApplication::exit(99); });
-
-    MainForm->show();
-    EXPECT_EQ(QApplication::exec(), 0);
+    const QStringList texts = ShowUntilMessageClosed().Labels;
     const QString file = QString::fromStdString(host.UserHive.string());
     const QString expected
         = QString::fromLatin1(c.Locale[0] == 'd' ? "Die Registrierungsdatei %1 kann nicht gelesen werden: %2"

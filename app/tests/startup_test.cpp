@@ -6,14 +6,12 @@
 #include "plannerkeys.h"
 #include "registry.h"
 #include "textutil.h"
-#include "tmeldungsfenster.h"
 #include "tmoebelitem.h"
 
 #include "tframedimage.h"
 #include "tpicture.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QTest>
 
 #include <filesystem>
@@ -175,22 +173,10 @@ TEST_F(StartUpTest, WithoutAnInstallationTheMessageIsShownAndTheProgramEnds)
     SampleHost::TSampleOptions options;
     options.WithInstallation = false;
     Start("en_US.UTF-8", options);
-    QString title;
-    QStringList texts;
-    TestSupport::WhenModalShown(context, [&](QWidget& dialog) {
-        title = dialog.windowTitle();
-        for (const QLabel* label : dialog.findChildren<QLabel*>())
-            texts << label->text();
-        EXPECT_EQ(&dialog, static_cast<QWidget*>(Meldungsfenster));
-        TestSupport::ClickButton(dialog, "OKKnopf");
-    });
-    QTimer::singleShot(20000, &context, [] { QCoreApplication::exit(99); });
-
-    MainForm->show();
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_EQ(title, QStringLiteral("Zorvik"));
-    EXPECT_TRUE(texts.contains(QStringLiteral("No Ostrel installation found.")))
-        << texts.join('|').toStdString();
+    const TStartUpMessage shown = ShowUntilMessageClosed();
+    EXPECT_EQ(shown.Title, QStringLiteral("Zorvik"));
+    EXPECT_TRUE(shown.Labels.contains(QStringLiteral("No Ostrel installation found.")))
+        << shown.Labels.join('|').toStdString();
 }
 
 } // namespace
