@@ -1,7 +1,7 @@
 # The removal engine: parser and scan throughput (Google Benchmark), and a one-walk CLI
 # that hyperfine can race against find.
 add_executable(bench_removal ${CMAKE_CURRENT_LIST_DIR}/removal_bench.cpp)
-target_link_libraries(bench_removal PRIVATE zorvik_removal zorvik_platform benchmark::benchmark)
+target_link_libraries(bench_removal PRIVATE zorvik_removal zorvik_platform zorvik_testsupport benchmark::benchmark)
 
 add_executable(bench_walk ${CMAKE_CURRENT_LIST_DIR}/removal_walk.cpp)
 target_link_libraries(bench_walk PRIVATE zorvik_removal zorvik_platform)
@@ -13,4 +13,5 @@ target_link_libraries(bench_removal_bundle
 
 # Surface deletion with up to a million references in one block.
 add_executable(bench_removal_surfaces ${CMAKE_CURRENT_LIST_DIR}/removal_surfaces.cpp)
-target_link_libraries(bench_removal_surfaces PRIVATE zorvik_removal zorvik_platform benchmark::benchmark)
+target_link_libraries(bench_removal_surfaces
+  PRIVATE zorvik_removal zorvik_platform zorvik_testsupport benchmark::benchmark)

@@ -2,13 +2,12 @@
 // same files once.
 
 #include "fileops.h"
+#include "prefixfixture.h"
 #include "scriptparser.h"
 #include "scriptscan.h"
-#include "wineprefix.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,14 +21,8 @@ class TScriptTree final {
 public:
     TScriptTree()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "dosdevices");
-        std::filesystem::create_directory_symlink("../drive_c", root_ / "dosdevices" / "c:");
-        const auto import = root_ / "drive_c" / "Import";
-        std::filesystem::create_directories(import);
+        prefix_.MakeDir("Import");
+        const auto import = prefix_.Host("Import");
         for (int f = 0; f < 2000; ++f) {
             std::string text;
             for (int b = 0; text.size() < 25 * 1024; ++b) {
@@ -47,20 +40,13 @@ public:
             std::ofstream(files_.back(), std::ios::binary) << text;
         }
     }
-    ~TScriptTree()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    TScriptTree(const TScriptTree&) = delete;
-    TScriptTree& operator=(const TScriptTree&) = delete;
 
-    const std::filesystem::path& Root() const { return root_; }
+    const Platform::TWinePrefix& Prefix() const { return prefix_.Prefix(); }
     const std::vector<std::filesystem::path>& Files() const { return files_; }
     std::int64_t Bytes() const { return static_cast<std::int64_t>(bytes_); }
 
 private:
-    std::filesystem::path root_;
+    TestSupport::TPrefixFixture prefix_;
     std::vector<std::filesystem::path> files_;
     std::size_t bytes_ = 0;
 };
@@ -74,7 +60,7 @@ const TScriptTree& Tree()
 void BM_ScanScriptsBlockInNoFile(benchmark::State& state)
 {
     const auto& tree = Tree();
-    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(tree.Root()) };
+    const Platform::TFileSystem fileSystem { tree.Prefix() };
     for (auto _ : state) {
         Removal::TAssetLists lists;
         const Removal::TScanResult result

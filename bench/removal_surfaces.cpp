@@ -4,11 +4,10 @@
 
 #include "assetdeletion.h"
 #include "fileops.h"
-#include "wineprefix.h"
+#include "prefixfixture.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,29 +20,16 @@ class TSurfaceFolder final {
 public:
     TSurfaceFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "dosdevices");
-        std::filesystem::create_directory_symlink("../drive_c", root_ / "dosdevices" / "c:");
-        const auto srf = root_ / "drive_c" / "Agency" / "Srf";
-        std::filesystem::create_directories(srf);
+        prefix_.MakeDir("Agency/Srf");
+        const auto srf = prefix_.Host("Agency/Srf");
         for (int i = 0; i < 1000; ++i)
             std::ofstream(srf / ("stoff" + std::to_string(i) + ".srf")) << "x";
     }
-    ~TSurfaceFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    TSurfaceFolder(const TSurfaceFolder&) = delete;
-    TSurfaceFolder& operator=(const TSurfaceFolder&) = delete;
 
-    const std::filesystem::path& Root() const { return root_; }
+    const Platform::TWinePrefix& Prefix() const { return prefix_.Prefix(); }
 
 private:
-    std::filesystem::path root_;
+    TestSupport::TPrefixFixture prefix_;
 };
 
 // state.range(0) references to two names that are in no file: nothing is deleted, so
@@ -51,7 +37,7 @@ private:
 void BM_DeleteSurfaceFilesManyReferences(benchmark::State& state)
 {
     static const TSurfaceFolder folder;
-    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(folder.Root()) };
+    const Platform::TFileSystem fileSystem { folder.Prefix() };
     std::vector<std::string> names;
     for (std::int64_t i = 0; i < state.range(0); ++i)
         names.push_back(i % 2 ? "gibtsnicht.srf" : "AUCH_NICHT.srf");
