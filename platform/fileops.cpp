@@ -331,6 +331,11 @@ bool TFileSystem::DeleteFile(std::string_view windowsPath) const
     return RemoveFile(removal);
 }
 
+std::string TFileSystem::LoadHostBytes(const std::filesystem::path& file, std::string_view displayName) const
+{
+    return ReadFileBytes(file, displayName);
+}
+
 std::vector<std::string> TFileSystem::LoadHostLines(
     const std::filesystem::path& file, std::string_view displayName) const
 {

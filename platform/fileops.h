@@ -109,6 +109,8 @@ public:
     std::vector<std::string> LoadLines(std::string_view windowsPath) const;
     void SaveLines(std::string_view windowsPath, const std::vector<std::string>& lines) const;
 
+    // A script file's bytes (ReadFileBytes); EFileError names displayName.
+    virtual std::string LoadHostBytes(const std::filesystem::path& file, std::string_view displayName) const;
     // A script file's lines (LoadLinesFromHost); EFileError names displayName.
     virtual std::vector<std::string> LoadHostLines(
         const std::filesystem::path& file, std::string_view displayName) const;
@@ -141,6 +143,10 @@ public:
 
     const TFileSystem& Inner() const { return *inner_; }
 
+    std::string LoadHostBytes(const std::filesystem::path& file, std::string_view displayName) const override
+    {
+        return inner_->LoadHostBytes(file, displayName);
+    }
     std::vector<std::string> LoadHostLines(
         const std::filesystem::path& file, std::string_view displayName) const override
     {

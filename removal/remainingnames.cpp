@@ -1,10 +1,15 @@
 #include "remainingnames.h"
 
+#include "scriptparser.h"
+
+#include <string.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace Removal {
 
@@ -38,6 +43,93 @@ void EraseUsed(std::vector<std::string>& list, const std::string& store)
         std::erase_if(list, [&used](const std::string& name) { return used.contains(name); });
 }
 
+// What of a listed name a block's body text must hold for the block to use it. Texture
+// and surface names may carry a completion the body text lacks, cut to the stored length;
+// the part before it is in the text whatever was appended.
+std::string_view FoundPart(std::string_view name, std::string_view completion)
+{
+    if (completion.empty())
+        return name;
+    if (name.size() >= kMaxNameLength)
+        return name.substr(0, name.size() - completion.size());
+    if (name.ends_with(completion))
+        return name.substr(0, name.size() - completion.size());
+    return name; // a name without the completion was stored as found
+}
+
+// Bytes up to 32 go: the body text drops the blanks and trims each line, and a name met
+// across a line end is joined there.
+void StripInto(std::string_view text, std::string& out)
+{
+    out.clear();
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 32)
+            out.push_back(static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c | 0x20 : c));
+    }
+}
+
+// The longest stretch of a name the stripped text of a file must hold when the file's
+// body text holds the name: the body text also puts a ";" after every line that lacks one,
+// so a ";" in a name may be one the file does not hold.
+std::string Needle(std::string_view name, std::string_view completion)
+{
+    std::string stripped;
+    StripInto(FoundPart(name, completion), stripped);
+    std::string_view longest;
+    std::string_view rest = stripped;
+    for (;;) {
+        const std::size_t semicolon = rest.find(';');
+        const std::string_view piece = rest.substr(0, semicolon);
+        if (piece.size() > longest.size())
+            longest = piece;
+        if (semicolon == std::string_view::npos)
+            break;
+        rest = rest.substr(semicolon + 1);
+    }
+    return std::string(longest);
+}
+
+// The names of one list still to be decided, with the needle each is looked for by. The
+// names are copies: the list itself changes when the used ones are erased.
+struct TUndecided {
+    std::unordered_set<std::string> Names;
+    std::vector<std::pair<std::string, std::string>> Needles; // name, needle
+    std::unordered_set<std::string> Used;
+
+    TUndecided(const std::vector<std::string>& list, std::string_view completion)
+    {
+        for (const std::string& name : list)
+            if (Names.insert(name).second)
+                Needles.emplace_back(name, Needle(name, completion));
+    }
+
+    bool Done() const { return Used.size() == Names.size(); }
+
+    bool AnyIn(std::string_view text) const
+    {
+        for (const auto& [name, needle] : Needles)
+            if (!Used.contains(name)
+                && (needle.empty() || ::memmem(text.data(), text.size(), needle.data(), needle.size())))
+                return true;
+        return false;
+    }
+
+    void Mark(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            if (Names.contains(name))
+                Used.insert(name);
+    }
+
+    void Erase(std::vector<std::string>& list) const
+    {
+        if (!Used.empty())
+            std::erase_if(list, [this](const std::string& name) { return Used.contains(name); });
+    }
+};
+
 } // namespace
 
 void TRemainingNames::Add(const TScriptBlock& block)
@@ -52,6 +144,47 @@ void TRemainingNames::RemoveUsed(TAssetLists& lists) const
     EraseUsed(lists.Surfaces, surfaces_);
     EraseUsed(lists.Jpegs, jpegs_);
     EraseUsed(lists.Bmps, bmps_);
+}
+
+void TUnparsedScripts::Keep(std::filesystem::path file, std::string scriptPath, std::string bytes)
+{
+    TScript& script = scripts_.emplace_back();
+    script.File = std::move(file);
+    script.ScriptPath = std::move(scriptPath);
+    if (keptBytes_ + bytes.size() <= kKeptBytes) {
+        keptBytes_ += bytes.size();
+        script.Bytes = std::move(bytes);
+        script.Kept = true;
+    }
+}
+
+void TUnparsedScripts::RemoveUsed(const Platform::TFileSystem& fileSystem, TAssetLists& lists) const
+{
+    TUndecided surfaces(lists.Surfaces, ".srf");
+    TUndecided jpegs(lists.Jpegs, {});
+    TUndecided bmps(lists.Bmps, ".bmp");
+    std::string stripped;
+    for (const TScript& script : scripts_) {
+        if (surfaces.Done() && jpegs.Done() && bmps.Done())
+            break;
+        std::string reread;
+        if (!script.Kept)
+            reread = fileSystem.LoadHostBytes(script.File, script.ScriptPath);
+        const std::string_view bytes
+            = script.Kept ? std::string_view(script.Bytes) : std::string_view(reread);
+        StripInto(bytes, stripped);
+        if (!surfaces.AnyIn(stripped) && !jpegs.AnyIn(stripped) && !bmps.AnyIn(stripped))
+            continue;
+        std::vector<std::string> lines = Platform::SplitLines(bytes);
+        for (const TScriptBlock& block : CollectBlocks(lines)) {
+            surfaces.Mark(block.SurfaceNames);
+            jpegs.Mark(block.JpegNames);
+            bmps.Mark(block.BmpNames);
+        }
+    }
+    surfaces.Erase(lists.Surfaces);
+    jpegs.Erase(lists.Jpegs);
+    bmps.Erase(lists.Bmps);
 }
 
 } // namespace Removal

@@ -2,6 +2,10 @@
 
 #include "scriptblock.h"
 
+#include "fileops.h"
+
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,36 @@ private:
     std::string surfaces_;
     std::string jpegs_;
     std::string bmps_;
+};
+
+// The candidate files a scan did not parse because they cannot hold the item's header.
+// Their blocks all stay, so their names protect the listed ones; but a scan asks about a
+// handful of names, so a file is parsed only when its text holds one of those names still
+// undecided, and the check ends once every listed name is known to be used.
+//
+// The files' bytes are kept up to a budget (kKeptBytes) so that no file is read twice;
+// files beyond it are read again when checked.
+class TUnparsedScripts final {
+public:
+    static constexpr std::size_t kKeptBytes = 256u << 20;
+
+    // scriptPath is the Windows path error texts name.
+    void Keep(std::filesystem::path file, std::string scriptPath, std::string bytes);
+
+    // Drops from each list every name a block of a kept file uses, as
+    // TRemainingNames::RemoveUsed does. A file read again that cannot be read raises
+    // Platform::EFileError.
+    void RemoveUsed(const Platform::TFileSystem& fileSystem, TAssetLists& lists) const;
+
+private:
+    struct TScript {
+        std::filesystem::path File;
+        std::string ScriptPath;
+        std::string Bytes;
+        bool Kept = false;
+    };
+    std::vector<TScript> scripts_;
+    std::size_t keptBytes_ = 0;
 };
 
 } // namespace Removal

@@ -2,6 +2,8 @@
 
 #include "textutil.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace Removal {
@@ -188,6 +190,16 @@ bool IsBlockHeader(std::string_view line)
     return StartsWithLower(rest, "furn") || StartsWithLower(rest, "serv");
 }
 
+bool IsHeaderLine(std::string_view line)
+{
+    std::string blanked(line);
+    std::replace(blanked.begin(), blanked.end(), '\t', ' ');
+    if (!IsBlockHeader(blanked))
+        return false;
+    const std::string_view rest = Platform::TrimView(Platform::TrimView(blanked).substr(9));
+    return rest.find('(') != std::string_view::npos;
+}
+
 std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t headerIndex, TScriptBlock& block)
 {
     const auto count = static_cast<std::int32_t>(lines.size());
@@ -227,6 +239,26 @@ std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t head
         ++current;
     }
     return current;
+}
+
+std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines)
+{
+    std::vector<TScriptBlock> blocks;
+    const auto count = static_cast<std::int32_t>(lines.size());
+    std::int32_t current = 0;
+    while (current < count - 1) {
+        std::string& line = lines[current];
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        if (!IsBlockHeader(line)) {
+            ++current;
+            continue;
+        }
+        TScriptBlock& block = blocks.emplace_back();
+        block.FirstLine = current;
+        block.EndLine = ParseBlock(lines, current, block);
+        current = block.EndLine;
+    }
+    return blocks;
 }
 
 void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block)

@@ -27,10 +27,19 @@ std::string NormaliseLine(std::string_view line);
 // TABs must have been turned into blanks before.
 bool IsBlockHeader(std::string_view line);
 
+// True for a line that opens a function block wherever it stands: as IsBlockHeader reads
+// it once its TABs are blanks, with a "(" after the name. A body that holds such a line
+// has run into the next block, its own end marker missing.
+bool IsHeaderLine(std::string_view line);
+
 // Reads the block whose header is lines[headerIndex] into block (HeaderName and names)
 // and returns the index of the first line after its end marker, or the number of lines
 // when there is none (the block then keeps no names).
 std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t headerIndex, TScriptBlock& block);
+
+// Collects the blocks of a loaded script file in file order. Turns the TABs of every line
+// it examines (all but block bodies, end markers and the last line) into blanks.
+std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines);
 
 // Fills block's three name lists from a body text, first the "__furntex(" references,
 // then the "roomaddtexmat(" ones, each in the order found.

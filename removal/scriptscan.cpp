@@ -5,7 +5,10 @@
 #include "fileerror.h"
 #include "textutil.h"
 
+#include <string.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -46,6 +49,59 @@ bool IsHeaderFor(std::string_view lowerLine, std::string_view key)
     return !after.empty() && after.front() == '(';
 }
 
+// The lines between a block's header and its end (the end marker, when there is one,
+// cannot be a header).
+bool BodyHoldsHeader(const std::vector<std::string>& lines, const TScriptBlock& block)
+{
+    const auto end = std::min<std::int32_t>(block.EndLine, static_cast<std::int32_t>(lines.size()));
+    for (std::int32_t i = block.FirstLine + 1; i < end; ++i)
+        if (IsHeaderLine(lines[i]))
+            return true;
+    return false;
+}
+
+// ASCII lower-casing into a buffer kept across files; a loop the compiler vectorises.
+void LowerInto(std::string_view text, std::string& out)
+{
+    out.resize(text.size());
+    char* to = out.data();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        to[i] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c | 0x20 : c);
+    }
+}
+
+// The header test needs the lower-cased key inside a line, so a file whose lower-cased
+// bytes lack the lower-cased block name cannot hold the item's header.
+bool MayHoldHeader(std::string_view bytes, std::string_view lowerName, std::string& scratch)
+{
+    LowerInto(bytes, scratch);
+    return lowerName.empty()
+        || ::memmem(scratch.data(), scratch.size(), lowerName.data(), lowerName.size()) != nullptr;
+}
+
+// Handles one loaded script file as StripScript does.
+TStripResult StripLines(const std::filesystem::path& scriptFile, std::string_view scriptPath,
+    std::vector<std::string>& lines, std::string_view blockName, TAssetLists& lists,
+    TRemainingNames* remaining)
+{
+    TStripResult result;
+    const std::int32_t header = FindItemHeader(lines, blockName);
+    if (header < 0) {
+        if (remaining)
+            for (const TScriptBlock& block : CollectBlocks(lines))
+                remaining->Add(block);
+        return result;
+    }
+    result.HeaderFound = true;
+    const TRemoveResult removal = RemoveBlock(blockName, lines, lists, header, remaining);
+    if (removal.LinesChanged)
+        fileSystem.SaveHostLines(scriptFile, scriptPath, lines);
+    result.DeleteScriptFile = removal.DeleteScriptFile;
+    result.Malformed = removal.Malformed;
+    return result;
+}
+
 // A link to a directory counts as a directory, as Windows' directory search reports a
 // link to a folder: the scan skips it like any folder and never reads it as a script.
 bool IsDirectoryEntry(const Platform::TSearchRec& rec)
@@ -57,26 +113,6 @@ bool IsDirectoryEntry(const Platform::TSearchRec& rec)
 }
 
 } // namespace
-
-std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines)
-{
-    std::vector<TScriptBlock> blocks;
-    const auto count = static_cast<std::int32_t>(lines.size());
-    std::int32_t current = 0;
-    while (current < count - 1) {
-        std::string& line = lines[current];
-        std::replace(line.begin(), line.end(), '\t', ' ');
-        if (!IsBlockHeader(line)) {
-            ++current;
-            continue;
-        }
-        TScriptBlock& block = blocks.emplace_back();
-        block.FirstLine = current;
-        block.EndLine = ParseBlock(lines, current, block);
-        current = block.EndLine;
-    }
-    return blocks;
-}
 
 std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_view blockName)
 {
@@ -104,18 +140,35 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
     std::int32_t headerIndex, TRemainingNames* remaining)
 {
     TRemoveResult result;
-    lists.Previews.clear();
-
     const std::vector<TScriptBlock> blocks = CollectBlocks(lines);
+
+    const std::string lowerName = Platform::LowerAscii(blockName);
+    const std::string furnKey = "furn" + lowerName;
+    const std::string servKey = "serv" + lowerName;
+    // The one block is the item's only when it is the header the scan matched; a header
+    // the collection did not see (last line, inside an unterminated body, no blank after
+    // "function") leaves another item's block as the only one.
+    const auto isItems = [&](const TScriptBlock& block) {
+        return blocks.size() == 1 ? block.FirstLine == headerIndex
+                                  : block.HeaderName == furnKey || block.HeaderName == servKey;
+    };
+    // Removing or deleting a block that ran into the next one would take that block along.
+    for (const TScriptBlock& block : blocks)
+        if (isItems(block) && BodyHoldsHeader(lines, block)) {
+            result.Malformed = true;
+            if (remaining)
+                for (const TScriptBlock& stays : blocks)
+                    remaining->Add(stays);
+            return result;
+        }
+
+    lists.Previews.clear();
     if (blocks.empty())
         return result;
 
     if (blocks.size() == 1) {
-        // The one block is the item's only when it is the header the scan matched; a header
-        // the collection did not see (last line, inside an unterminated body, no blank after
-        // "function") leaves another item's block as the only one.
         const TScriptBlock& only = blocks.front();
-        if (only.FirstLine == headerIndex) {
+        if (isItems(only)) {
             result.DeleteScriptFile = true;
             AddNames(only, lists);
         } else if (remaining) {
@@ -124,13 +177,10 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
         return result;
     }
 
-    const std::string lowerName = Platform::LowerAscii(blockName);
-    const std::string furnKey = "furn" + lowerName;
-    const std::string servKey = "serv" + lowerName;
     std::vector<const TScriptBlock*> matching;
     TRemainingNames others;
     for (const TScriptBlock& block : blocks) {
-        if (block.HeaderName == furnKey || block.HeaderName == servKey) {
+        if (isItems(block)) {
             AddNames(block, lists);
             matching.push_back(&block);
         } else {
@@ -156,21 +206,8 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
 TStripResult StripScript(const Platform::TFileSystem& fileSystem, const std::filesystem::path& scriptFile,
     std::string_view scriptPath, std::string_view blockName, TAssetLists& lists, TRemainingNames* remaining)
 {
-    TStripResult result;
     std::vector<std::string> lines = fileSystem.LoadHostLines(scriptFile, scriptPath);
-    const std::int32_t header = FindItemHeader(lines, blockName);
-    if (header < 0) {
-        if (remaining)
-            for (const TScriptBlock& block : CollectBlocks(lines))
-                remaining->Add(block);
-        return result;
-    }
-    result.HeaderFound = true;
-    const TRemoveResult removal = RemoveBlock(blockName, lines, lists, header, remaining);
-    if (removal.LinesChanged)
-        fileSystem.SaveHostLines(scriptFile, scriptPath, lines);
-    result.DeleteScriptFile = removal.DeleteScriptFile;
-    return result;
+    return StripLines(fileSystem, scriptFile, scriptPath, lines, blockName, lists, remaining);
 }
 
 TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir,
@@ -192,7 +229,10 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
                 throw Platform::EFileError(std::string(importDir), ec.message());
         }
     }
-    TRemainingNames remaining;
+    const std::string lowerName = Platform::LowerAscii(blockName);
+    TRemainingNames remaining; // names of the blocks that stay in the parsed files
+    TUnparsedScripts unparsed; // the files that cannot hold the item
+    std::string lowered;
     bool anyDeleted = false;
     bool anyFailed = false;
     bool first = true;
@@ -202,26 +242,36 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
         if (IsDirectoryEntry(rec))
             continue;
         if (Platform::Contains(rec.Name, "{")) {
-            const std::string scriptPath = std::string(importDir) + rec.Name;
-            const TStripResult strip
-                = StripScript(fileSystem, rec.HostPath, scriptPath, blockName, lists, &remaining);
-            if (strip.HeaderFound && strip.DeleteScriptFile) {
-                Platform::TFileRemoval removal;
-                removal.DirFd = scripts.DirFd();
-                removal.EntryName = rec.DiskName;
-                removal.HostPath = rec.HostPath;
-                removal.DisplayName = scriptPath;
-                removal.Role = Platform::TFileRole::Script;
-                if (fileSystem.RemoveFile(removal))
-                    anyDeleted = true;
-                else
+            std::string scriptPath = std::string(importDir) + rec.Name;
+            std::string bytes = fileSystem.LoadHostBytes(rec.HostPath, scriptPath);
+            if (!MayHoldHeader(bytes, lowerName, lowered)) {
+                unparsed.Keep(rec.HostPath, std::move(scriptPath), std::move(bytes));
+            } else {
+                std::vector<std::string> lines = Platform::SplitLines(bytes);
+                bytes = {};
+                const TStripResult strip
+                    = StripLines(fileSystem, rec.HostPath, scriptPath, lines, blockName, lists, &remaining);
+                if (strip.Malformed)
                     anyFailed = true;
+                if (strip.HeaderFound && strip.DeleteScriptFile) {
+                    Platform::TFileRemoval removal;
+                    removal.DirFd = scripts.DirFd();
+                    removal.EntryName = rec.DiskName;
+                    removal.HostPath = rec.HostPath;
+                    removal.DisplayName = scriptPath;
+                    removal.Role = Platform::TFileRole::Script;
+                    if (fileSystem.RemoveFile(removal))
+                        anyDeleted = true;
+                    else
+                        anyFailed = true;
+                }
             }
         }
         if (!isFirst && processMessages)
             processMessages();
     }
     remaining.RemoveUsed(lists);
+    unparsed.RemoveUsed(fileSystem, lists);
     if (anyFailed)
         return TScanResult::ScriptNotDeleted;
     return anyDeleted ? TScanResult::ScriptDeleted : TScanResult::NoScriptDeleted;

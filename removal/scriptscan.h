@@ -5,6 +5,7 @@
 
 #include "remainingnames.h"
 #include "scriptblock.h"
+#include "scriptparser.h"
 
 #include "fileops.h"
 
@@ -21,24 +22,25 @@ namespace Removal {
 enum class TScanResult : std::int32_t {
     ScriptDeleted = 0, // a script file that held only the item's block went
     NoScriptDeleted = 1, // nothing had to be deleted as a whole
-    ScriptNotDeleted = 2, // a script file that had to go could not be deleted
+    ScriptNotDeleted = 2, // a script file that had to go could not be deleted, or a block of
+                          // the item lacks its end marker (see TRemoveResult::Malformed)
 };
 
 // What RemoveBlock did to one loaded script file.
 struct TRemoveResult {
     bool DeleteScriptFile = false; // the file's one block is the item's: delete the file
     bool LinesChanged = false; // lines were removed: write the file back
+    // A block of the item runs into another block's header (its end marker is missing), so
+    // where it ends is unknown: nothing was removed or listed, the file stays as it is.
+    bool Malformed = false;
 };
 
 // What StripScript did to one script file.
 struct TStripResult {
     bool HeaderFound = false; // a line of the file is the item's header
     bool DeleteScriptFile = false; // the file is to be deleted by the caller
+    bool Malformed = false; // see TRemoveResult: the file was left unchanged
 };
-
-// Collects the blocks of a loaded script file in file order. Turns the TABs of every line
-// it examines (all but block bodies, end markers and the last line) into blanks.
-std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines);
 
 // Index of the first line that is the item's header ("function" furn<name> or serv<name>
 // followed by "("), or -1.
@@ -47,7 +49,8 @@ std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_v
 // Removes the item's blocks from lines and adds their names to the lists; lists.Previews
 // is emptied first. headerIndex is the line FindItemHeader matched: a file whose one block
 // starts there is marked for deletion rather than changed. Names of the blocks that stay
-// are added to remaining, when given.
+// are added to remaining, when given. A malformed block of the item leaves lines and lists
+// as they were and every block of the file in remaining.
 TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& lines, TAssetLists& lists,
     std::int32_t headerIndex, TRemainingNames* remaining = nullptr);
 
@@ -61,8 +64,13 @@ TStripResult StripScript(const Platform::TFileSystem& fileSystem, const std::fil
 // Removes the item's block from every candidate script file ("*.uni", name with "{") of
 // importDir (a Windows path ending with a backslash) and fills the lists with the assets
 // no remaining block of those files uses. processMessages runs between script files.
-// ScriptNotDeleted when any whole-file deletion failed. An import folder that exists but
-// cannot be listed raises Platform::EFileError naming it, before any change.
+// ScriptNotDeleted when any whole-file deletion failed or any file held a malformed block
+// of the item. An import folder that exists but cannot be listed raises
+// Platform::EFileError naming it, before any change.
+//
+// Only the files whose lower-cased bytes hold the block name can hold the item's header,
+// so only those are parsed; the others are checked afterwards, and only for the names the
+// lists then hold (TUnparsedScripts).
 TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir,
     std::string_view blockName, TAssetLists& lists, const std::function<void()>& processMessages);
 

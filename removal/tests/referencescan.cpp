@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "referencescan.h"
 
+#include "fileerror.h"
 #include "textutil.h"
 
 #include <algorithm>
@@ -29,7 +30,8 @@ std::string Normalise(std::string_view line)
 
 bool StartsWithLower(std::string_view text, std::string_view lowerPrefix)
 {
-    return text.size() >= lowerPrefix.size() && Platform::LowerAscii(text.substr(0, lowerPrefix.size())) == lowerPrefix;
+    return text.size() >= lowerPrefix.size()
+        && Platform::LowerAscii(text.substr(0, lowerPrefix.size())) == lowerPrefix;
 }
 
 bool IsBlockHeader(std::string_view line)
@@ -75,7 +77,8 @@ void Extract(std::string_view rest, std::string_view marker, TScriptBlock& block
     }
 }
 
-std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t headerIndex, TScriptBlock& block)
+std::int32_t ParseOneBlock(
+    const std::vector<std::string>& lines, std::int32_t headerIndex, TScriptBlock& block)
 {
     const auto count = static_cast<std::int32_t>(lines.size());
     const std::string header = Platform::LowerAscii(Platform::TrimView(lines[headerIndex]));
@@ -85,8 +88,9 @@ std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t head
         std::erase(afterFunction, ' ');
         const std::size_t paren = afterFunction.find('(');
         if (paren != std::string::npos)
-            block.HeaderName = std::string(
-                Platform::TrimView(std::string_view(afterFunction).substr(0, paren)).substr(0, kMaxNameLength));
+            block.HeaderName
+                = std::string(Platform::TrimView(std::string_view(afterFunction).substr(0, paren))
+                                  .substr(0, kMaxNameLength));
     }
     std::string body;
     for (std::int32_t current = headerIndex + 1; current < count; ++current) {
@@ -145,6 +149,23 @@ void RemoveUsed(TAssetLists& lists, const std::vector<TScriptBlock>& blocks)
     EraseUsed(lists.Bmps, bmps);
 }
 
+// A body line that opens a block: the item's block then lacks its end marker.
+bool OpensBlock(std::string line)
+{
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    return IsBlockHeader(line)
+        && Platform::TrimView(Platform::TrimView(line).substr(9)).find('(') != std::string_view::npos;
+}
+
+bool IsMalformed(const std::vector<std::string>& lines, const TScriptBlock& block)
+{
+    for (std::int32_t i = block.FirstLine + 1;
+         i < block.EndLine && i < static_cast<std::int32_t>(lines.size()); ++i)
+        if (OpensBlock(lines[i]))
+            return true;
+    return false;
+}
+
 bool IsDirectoryEntry(const Platform::TSearchRec& rec)
 {
     if (rec.Directory)
@@ -169,7 +190,7 @@ std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines)
         }
         TScriptBlock& block = blocks.emplace_back();
         block.FirstLine = current;
-        block.EndLine = ParseBlock(lines, current, block);
+        block.EndLine = ParseOneBlock(lines, current, block);
         current = block.EndLine;
     }
     return blocks;
@@ -191,8 +212,20 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
     std::int32_t headerIndex, std::vector<TScriptBlock>* remaining)
 {
     TRemoveResult result;
-    lists.Previews.clear();
     const std::vector<TScriptBlock> blocks = CollectBlocks(lines);
+    const std::string lowerName = Platform::LowerAscii(blockName);
+    for (const TScriptBlock& block : blocks) {
+        const bool items = blocks.size() == 1
+            ? block.FirstLine == headerIndex
+            : block.HeaderName == "furn" + lowerName || block.HeaderName == "serv" + lowerName;
+        if (items && IsMalformed(lines, block)) {
+            result.Malformed = true;
+            if (remaining)
+                remaining->insert(remaining->end(), blocks.begin(), blocks.end());
+            return result;
+        }
+    }
+    lists.Previews.clear();
     if (blocks.empty())
         return result;
     if (blocks.size() == 1) {
@@ -204,7 +237,6 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
         }
         return result;
     }
-    const std::string lowerName = Platform::LowerAscii(blockName);
     std::vector<const TScriptBlock*> matching;
     std::vector<TScriptBlock> others;
     for (const TScriptBlock& block : blocks) {
@@ -221,7 +253,8 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
         const TScriptBlock& block = **it;
         if (static_cast<std::int32_t>(lines.size()) > block.FirstLine)
             lines.erase(lines.begin() + block.FirstLine,
-                lines.begin() + std::min<std::int32_t>(block.EndLine, static_cast<std::int32_t>(lines.size())));
+                lines.begin()
+                    + std::min<std::int32_t>(block.EndLine, static_cast<std::int32_t>(lines.size())));
         result.LinesChanged = true;
     }
     RemoveUsed(lists, others);
@@ -236,6 +269,14 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
     lists.Bmps.clear();
 
     Platform::TDirEnumeration scripts = fileSystem.Enumerate(importDir, "*.uni");
+    if (!scripts.IsOpen()) {
+        if (const auto host = fileSystem.ToHostPath(importDir)) {
+            std::error_code ec;
+            std::filesystem::directory_iterator probe(*host, ec);
+            if (ec && ec != std::errc::no_such_file_or_directory)
+                throw Platform::EFileError(std::string(importDir), ec.message());
+        }
+    }
     std::vector<TScriptBlock> remaining;
     bool anyDeleted = false;
     bool anyFailed = false;
@@ -247,17 +288,24 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
             continue;
         if (Platform::Contains(rec.Name, "{")) {
             const std::string scriptPath = std::string(importDir) + rec.Name;
-            std::vector<std::string> lines = Platform::LoadLinesFromHost(rec.HostPath, scriptPath);
+            std::vector<std::string> lines = fileSystem.LoadHostLines(rec.HostPath, scriptPath);
             const std::int32_t header = FindItemHeader(lines, blockName);
             if (header < 0) {
                 for (TScriptBlock& block : CollectBlocks(lines))
                     remaining.push_back(std::move(block));
             } else {
                 const TRemoveResult removal = RemoveBlock(blockName, lines, lists, header, &remaining);
+                if (removal.Malformed)
+                    anyFailed = true;
                 if (removal.LinesChanged)
-                    Platform::SaveLinesToHost(rec.HostPath, lines, scriptPath);
+                    fileSystem.SaveHostLines(rec.HostPath, scriptPath, lines);
                 if (removal.DeleteScriptFile) {
-                    if (Platform::HostDeleteFile(rec.HostPath))
+                    Platform::TFileRemoval file;
+                    file.EntryName = rec.HostPath.string();
+                    file.HostPath = rec.HostPath;
+                    file.DisplayName = scriptPath;
+                    file.Role = Platform::TFileRole::Script;
+                    if (fileSystem.RemoveFile(file))
                         anyDeleted = true;
                     else
                         anyFailed = true;

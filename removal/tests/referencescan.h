@@ -5,7 +5,8 @@
 // item: every candidate file loaded into lines, every block of every file parsed. Kept
 // for tests only, as the yardstick the differential test and the fuzzer hold the fast
 // scan against; it goes through the same platform calls for reading, writing and
-// deleting, so both see the same file system.
+// deleting, so both see the same file system. A later rule (a block of the item that runs
+// into another block's header leaves its file unchanged and fails the scan) is in both.
 
 #include "scriptblock.h"
 #include "scriptscan.h"

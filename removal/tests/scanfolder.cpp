@@ -62,8 +62,7 @@ public:
 private:
     int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     bool Chance(int percent) { return Below(100) < percent; }
-    template <typename T>
-    const T& Pick(const std::vector<T>& from)
+    template <typename T> const T& Pick(const std::vector<T>& from)
     {
         return from[static_cast<std::size_t>(Below(static_cast<int>(from.size())))];
     }
@@ -157,9 +156,10 @@ private:
         std::string texture = Chance(5) ? std::string() : TextureName();
         std::string surface = Chance(5) ? std::string() : TextureName();
         if (Chance(3))
-            return Blanks() + marker + "(\"" + texture + "\"), \"" + surface + "\",0);"; // blank in a separator
-        return Blanks() + marker + Blanks() + "(\"" + texture + "\"),\"" + surface + "\"," + std::to_string(Below(3))
-            + ");" + (Chance(10) ? " // " + Pick(items_) : std::string());
+            return Blanks() + marker + "(\"" + texture + "\"), \"" + surface
+                + "\",0);"; // blank in a separator
+        return Blanks() + marker + Blanks() + "(\"" + texture + "\"),\"" + surface + "\","
+            + std::to_string(Below(3)) + ");" + (Chance(10) ? " // " + Pick(items_) : std::string());
     }
 
     std::vector<std::string> Body()

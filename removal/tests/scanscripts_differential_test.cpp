@@ -32,14 +32,14 @@ struct TOutcome {
     Removal::TAssetLists Lists;
 };
 
-template <typename TScan>
-TOutcome Run(const TPrefixFixture& fx, const std::string& blockName, TScan scan)
+template <typename TScan> TOutcome Run(const TPrefixFixture& fx, const std::string& blockName, TScan scan)
 {
     TOutcome out;
     out.Lists.Surfaces = { "stale.srf" };
     out.Lists.Previews = { "stale" };
     try {
-        out.Result = scan(fx.FileSystem(), "C:\\Import\\", blockName, out.Lists, [&out] { ++out.MessageCalls; });
+        out.Result
+            = scan(fx.FileSystem(), "C:\\Import\\", blockName, out.Lists, [&out] { ++out.MessageCalls; });
     } catch (const Platform::EFileError& e) {
         out.Error = e.File();
     }
@@ -82,7 +82,8 @@ void Compare(std::uint32_t seed, int files, int deletions, TTally& tally)
 
     for (int d = 0; d < deletions; ++d) {
         const std::string item = folder.PickItem(random);
-        const std::string what = "seed " + std::to_string(seed) + ", deletion " + std::to_string(d) + ": " + item;
+        const std::string what
+            = "seed " + std::to_string(seed) + ", deletion " + std::to_string(d) + ": " + item;
         const TOutcome a = Run(reference, item, Removal::Reference::ScanScripts);
         const TOutcome b = Run(fast, item, Removal::ScanScripts);
         ExpectSame(a, b, what);
@@ -101,7 +102,7 @@ void Compare(std::uint32_t seed, int files, int deletions, TTally& tally)
 TEST(ScanScriptsDifferentialTest, ManySmallFolders)
 {
     TTally tally;
-    for (std::uint32_t seed = 1; seed <= 80; ++seed)
+    for (std::uint32_t seed = 1; seed <= 200; ++seed)
         Compare(seed, 3 + static_cast<int>(seed % 7), 4, tally);
     EXPECT_GT(tally.Results[0], 0);
     EXPECT_GT(tally.Results[1], 0);

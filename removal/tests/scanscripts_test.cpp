@@ -196,4 +196,38 @@ TEST(ScanScriptsTest, UnreadableScriptRaisesNamingItsWindowsPath)
     }
 }
 
+// A block of the item whose end marker is missing runs into the next block; removing it
+// took the other item's block and texture along. Such a file stays as it is and the scan
+// fails, so that the workflow deletes nothing.
+TEST(ScanScriptsTest, ItemBlockRunningIntoAnotherHeaderLeavesTheFileAndFails)
+{
+    const std::string other = Block("furnOther", Tex("other.jpg", "o"));
+    const std::string runsOn = "function furnItem()\n" + Tex("mine.jpg", "m");
+    const std::string cases[] = {
+        runsOn + other, // the only collected block
+        Block("furnA", "") + runsOn + other, // among others
+        Block("furnA", "") + runsOn + "\tFUNCTION\tservB (x)\n" + "furnend()\n", // TABs, a serv header
+    };
+    for (const std::string& text : cases) {
+        TPrefixFixture fx;
+        const auto file = fx.Write("Import/a{1}.uni", text);
+        const auto s = Scan(fx, "item");
+        EXPECT_EQ(s.Result, Removal::TScanResult::ScriptNotDeleted) << text;
+        EXPECT_EQ(TestSupport::ReadAll(file), text);
+        EXPECT_TRUE(s.Jpegs.empty() && s.Surfaces.empty() && s.Bmps.empty()) << text;
+    }
+}
+
+// A header-like line without "(" (a call, a comment) does not end a body.
+TEST(ScanScriptsTest, BodyLineThatOnlyLooksLikeAHeaderIsBody)
+{
+    TPrefixFixture fx;
+    const auto file = fx.Write(
+        "Import/a{1}.uni", Block("furnA", "") + Block("furnItem", "function furnish\n" + Tex("m.jpg", "m")));
+    const auto s = Scan(fx, "item");
+    EXPECT_EQ(s.Result, Removal::TScanResult::NoScriptDeleted);
+    EXPECT_EQ(TestSupport::ReadAll(file), "function furnA()\r\nfurnend()\r\n");
+    EXPECT_EQ(s.Jpegs, Strings { "m.jpg" });
+}
+
 } // namespace
