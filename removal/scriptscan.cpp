@@ -81,9 +81,9 @@ bool MayHoldHeader(std::string_view bytes, std::string_view lowerName, std::stri
 }
 
 // Handles one loaded script file as StripScript does.
-TStripResult StripLines(const std::filesystem::path& scriptFile, std::string_view scriptPath,
-    std::vector<std::string>& lines, std::string_view blockName, TAssetLists& lists,
-    TRemainingNames* remaining)
+TStripResult StripLines(const Platform::TFileSystem& fileSystem, const std::filesystem::path& scriptFile,
+    std::string_view scriptPath, std::vector<std::string>& lines, std::string_view blockName,
+    TAssetLists& lists, TRemainingNames* remaining)
 {
     TStripResult result;
     const std::int32_t header = FindItemHeader(lines, blockName);
