@@ -109,7 +109,9 @@ public:
     std::vector<std::string> LoadLines(std::string_view windowsPath) const;
     void SaveLines(std::string_view windowsPath, const std::vector<std::string>& lines) const;
 
-    // A script file's bytes (ReadFileBytes); EFileError names displayName.
+    // A script file's bytes (ReadFileBytes); EFileError names displayName. The script scan
+    // reads through this one, so a view that changes what LoadHostLines sees changes this
+    // alike.
     virtual std::string LoadHostBytes(const std::filesystem::path& file, std::string_view displayName) const;
     // A script file's lines (LoadLinesFromHost); EFileError names displayName.
     virtual std::vector<std::string> LoadHostLines(

@@ -56,6 +56,17 @@ std::vector<std::string> TPlanRecorder::CurrentLines(
     return found->second.Removed ? std::vector<std::string>() : found->second.Lines;
 }
 
+std::string TPlanRecorder::LoadHostBytes(
+    const std::filesystem::path& file, std::string_view displayName) const
+{
+    // The scan reads script files as bytes: a recorded script reads as its recorded lines
+    // would be saved, which split into the same lines again.
+    const auto found = scripts_.find(file.string());
+    if (found == scripts_.end())
+        return Inner().LoadHostBytes(file, displayName);
+    return found->second.Removed ? std::string() : Platform::JoinLinesCrLf(found->second.Lines);
+}
+
 std::vector<std::string> TPlanRecorder::LoadHostLines(
     const std::filesystem::path& file, std::string_view displayName) const
 {

@@ -49,6 +49,7 @@ public:
 
     const std::vector<TEvent>& Events() const { return events_; }
 
+    std::string LoadHostBytes(const std::filesystem::path& file, std::string_view displayName) const override;
     std::vector<std::string> LoadHostLines(
         const std::filesystem::path& file, std::string_view displayName) const override;
     void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
