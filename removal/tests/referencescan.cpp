@@ -301,7 +301,8 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
                     fileSystem.SaveHostLines(rec.HostPath, scriptPath, lines);
                 if (removal.DeleteScriptFile) {
                     Platform::TFileRemoval file;
-                    file.EntryName = rec.HostPath.string();
+                    file.DirFd = scripts.DirFd();
+                    file.EntryName = rec.DiskName;
                     file.HostPath = rec.HostPath;
                     file.DisplayName = scriptPath;
                     file.Role = Platform::TFileRole::Script;
