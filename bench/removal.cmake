@@ -15,3 +15,8 @@ target_link_libraries(bench_removal_bundle
 add_executable(bench_removal_surfaces ${CMAKE_CURRENT_LIST_DIR}/removal_surfaces.cpp)
 target_link_libraries(bench_removal_surfaces
   PRIVATE zorvik_removal zorvik_platform zorvik_testsupport benchmark::benchmark)
+
+# One script scan per run (and the plain reference scan), for hyperfine against cat.
+add_executable(bench_scan ${CMAKE_CURRENT_LIST_DIR}/removal_scan.cpp ${PROJECT_SOURCE_DIR}/removal/tests/referencescan.cpp)
+target_include_directories(bench_scan PRIVATE ${PROJECT_SOURCE_DIR}/removal/tests)
+target_link_libraries(bench_scan PRIVATE zorvik_removal zorvik_platform)
