@@ -9,7 +9,7 @@ target_link_libraries(bench_walk PRIVATE zorvik_removal zorvik_platform)
 # What the restore bundle adds to one deletion in the 100,000-file sample installation.
 add_executable(bench_removal_bundle ${CMAKE_CURRENT_LIST_DIR}/removal_bundle.cpp)
 target_link_libraries(bench_removal_bundle
-  PRIVATE zorvik_removal zorvik_platform zorvik_host zorvik_samplehost benchmark::benchmark)
+  PRIVATE zorvik_removal zorvik_platform zorvik_host zorvik_samplehost zorvik_testsupport benchmark::benchmark)
 
 # Surface deletion with up to a million references in one block.
 add_executable(bench_removal_surfaces ${CMAKE_CURRENT_LIST_DIR}/removal_surfaces.cpp)

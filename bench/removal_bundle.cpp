@@ -11,6 +11,7 @@
 
 #include "fileops.h"
 #include "samplehost.h"
+#include "silentdeletewindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,20 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The main window's side without its holds and dialogs: "Ja", and no reload.
-class TQuietWindow final : public Removal::IDeleteWindow {
-public:
-    std::uint8_t AskQuestion(const std::string&) override { return Removal::kAnswerYes; }
-    void ShowMessage(const std::string&) override { }
-    void ShowStatusPanel() override { }
-    void HideStatusPanel() override { }
-    void ShowStatus(const std::string&) override { }
-    void BeginBusy() override { }
-    void EndBusy() override { }
-    void ProcessMessages() override { }
-    int ReloadList() override { return 0; }
-};
 
 constexpr int kTextures = 20;
 
@@ -125,7 +112,8 @@ void DeleteItem(benchmark::State& state, bool withBundle)
 {
     const auto& installation = Installation();
     const Platform::TFileSystem fileSystem { Platform::TWinePrefix(installation.Host().Root) };
-    TQuietWindow window;
+    // The main window's side without its holds and dialogs: "Ja", and no reload.
+    TestSupport::TSilentDeleteWindow window;
     const Removal::TDeleteTexts texts;
     for (auto _ : state) {
         state.PauseTiming();

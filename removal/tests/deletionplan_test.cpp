@@ -7,6 +7,7 @@
 #include "deletetexts.h"
 #include "fileops.h"
 #include "samplehost.h"
+#include "silentdeletewindow.h"
 #include "tempdir.h"
 #include "texts.h"
 #include "textutil.h"
@@ -26,20 +27,6 @@ using namespace Removal;
 namespace {
 
 namespace fs = std::filesystem;
-
-// The window side of a run that answers "Ja" and records nothing.
-class TSilentWindow final : public IDeleteWindow {
-public:
-    std::uint8_t AskQuestion(const std::string&) override { return kAnswerYes; }
-    void ShowMessage(const std::string&) override { }
-    void ShowStatusPanel() override { }
-    void HideStatusPanel() override { }
-    void ShowStatus(const std::string&) override { }
-    void BeginBusy() override { }
-    void EndBusy() override { }
-    void ProcessMessages() override { }
-    int ReloadList() override { return 0; }
-};
 
 // Every entry below the prefix with its bytes (or link text) and mode, by canonical path.
 std::map<std::string, std::string> Snapshot(const fs::path& root)
@@ -148,7 +135,7 @@ TEST(DeletionPlan, EachSampleItemPlansWhatItsDeletionDoesAndPlanningWritesNothin
         for (const TPlannedScript& script : plan.Scripts)
             EXPECT_FALSE(script.Blocks.empty()) << sample.ValueName << ": " << script.WindowsPath;
 
-        TSilentWindow window;
+        TestSupport::TSilentDeleteWindow window;
         ASSERT_EQ(RunDeleteWorkflow(window, fileSystem, request, {}, [] { return false; }),
             TDeleteOutcome::Deleted);
         TExpected expected;
@@ -175,7 +162,7 @@ TEST(DeletionPlan, PlansMadeInARowOnOneViewAreThoseOfDeletingInThatOrder)
     EXPECT_EQ(Snapshot(host.Root), before);
 
     for (const SampleHost::TSampleItem& item : host.Items) {
-        TSilentWindow window;
+        TestSupport::TSilentDeleteWindow window;
         ASSERT_EQ(RunDeleteWorkflow(window, fileSystem, RequestFor(host, item), {}, [] { return false; }),
             TDeleteOutcome::Deleted)
             << item.ValueName;
