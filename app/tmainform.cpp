@@ -1,5 +1,7 @@
 #include "tmainform.h"
 
+#include "registry.h"
+
 #include "deletetexts.h"
 #include "deleteworkflow.h"
 #include "guardedcall.h"
@@ -425,6 +427,8 @@ std::string TMainForm::NoInstallationText() const
 
 void TMainForm::StartUp()
 {
+    // The directories and both lists come from one hive: read it once for all three.
+    const Platform::THiveReadScope hiveScope;
     ReadDirectories();
     Texts::SetInterfaceLanguage(Platform::GetUILanguage(Platform::TLocaleLanguageSource()));
     if (NoInstallation)

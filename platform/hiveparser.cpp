@@ -126,6 +126,17 @@ char16_t FoldUnit(char16_t unit)
     return static_cast<char16_t>(QChar::toLower(static_cast<char32_t>(unit)));
 }
 
+// FNV-1a over the folded units: names equal ignoring case hash alike.
+std::uint64_t FoldedHash(std::u16string_view name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char16_t unit : name) {
+        hash ^= FoldUnit(unit);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 // Decodes one character of a quoted run at text[p] (Wine's parse_strW, one step): puts
 // 0 to 2 UTF-16 units into units and advances p. -1 for a '\' that ends the text.
 int DecodeUnit(std::string_view text, std::size_t& p, char16_t units[2])
@@ -525,18 +536,26 @@ bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t
 
 int TKeyValues::Find(std::u16string_view name) const
 {
-    const auto it = byFoldedName_.find(FoldCase(name));
-    return it == byFoldedName_.end() ? -1 : static_cast<int>(it->second);
+    if (slots_.empty())
+        return -1;
+    const std::uint32_t entry = slots_[SlotFor(name, FoldedHash(name))];
+    return entry == 0 ? -1 : static_cast<int>(entry - 1);
 }
 
 void TKeyValues::Merge(TValue value)
 {
-    auto [it, inserted] = byFoldedName_.try_emplace(FoldCase(value.Name), values_.size());
-    if (inserted) {
+    // At most half the slots in use, so probe runs stay short.
+    if ((values_.size() + 1) * 2 > slots_.size())
+        Rehash(std::max<std::size_t>(16, slots_.size() * 2));
+    const std::uint64_t hash = FoldedHash(value.Name);
+    const std::size_t slot = SlotFor(value.Name, hash);
+    if (slots_[slot] == 0) {
+        slots_[slot] = static_cast<std::uint32_t>(values_.size() + 1);
+        hashes_.push_back(hash);
         values_.push_back(std::move(value));
         return;
     }
-    TValue& existing = values_[it->second];
+    TValue& existing = values_[slots_[slot] - 1];
     existing.Type = value.Type;
     existing.Data = std::move(value.Data);
     existing.Lines.insert(existing.Lines.end(), value.Lines.begin(), value.Lines.end());
@@ -545,15 +564,40 @@ void TKeyValues::Merge(TValue value)
 void TKeyValues::Erase(std::size_t index)
 {
     values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(index));
-    byFoldedName_.clear();
-    for (std::size_t i = 0; i < values_.size(); ++i)
-        byFoldedName_.emplace(FoldCase(values_[i].Name), i);
+    hashes_.erase(hashes_.begin() + static_cast<std::ptrdiff_t>(index));
+    Rehash(slots_.size());
 }
 
 void TKeyValues::Clear()
 {
     values_.clear();
-    byFoldedName_.clear();
+    hashes_.clear();
+    slots_.clear();
+}
+
+std::size_t TKeyValues::SlotFor(std::u16string_view name, std::uint64_t hash) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = slots_[slot];
+        if (entry == 0)
+            return slot;
+        const std::size_t index = entry - 1;
+        if (hashes_[index] == hash && NamesEqual(values_[index].Name, name))
+            return slot;
+    }
+}
+
+void TKeyValues::Rehash(std::size_t slotCount)
+{
+    slots_.assign(slotCount, 0);
+    const std::size_t mask = slotCount - 1;
+    for (std::size_t index = 0; index < values_.size(); ++index) {
+        std::size_t slot = hashes_[index] & mask;
+        while (slots_[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots_[slot] = static_cast<std::uint32_t>(index + 1);
+    }
 }
 
 TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValues& values)

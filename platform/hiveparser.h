@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Platform::Hive {
@@ -43,6 +42,10 @@ struct TValue {
 
 // The values of one key, in the file's order; a name that occurs twice is one value whose
 // data is the last occurrence's, as when Wine loads the file.
+//
+// Names are found through an open-addressing table of value indexes keyed by a hash of
+// the folded name: no allocation per name, so reading a key costs the same per value
+// however many values it holds.
 class TKeyValues final {
 public:
     const std::vector<TValue>& Values() const { return values_; }
@@ -53,8 +56,13 @@ public:
     void Clear();
 
 private:
+    // The slot holding the value named name, or the empty slot where it would go.
+    std::size_t SlotFor(std::u16string_view name, std::uint64_t hash) const;
+    void Rehash(std::size_t slotCount);
+
     std::vector<TValue> values_;
-    std::unordered_map<std::u16string, std::size_t> byFoldedName_;
+    std::vector<std::uint64_t> hashes_; // of each value's folded name
+    std::vector<std::uint32_t> slots_; // a value's index + 1, 0 when empty; a power of two long
 };
 
 enum class TKeyLookup {

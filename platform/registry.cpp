@@ -50,6 +50,28 @@ private:
     std::size_t size_;
 };
 
+// What tells one state of a hive file from another without reading it.
+struct THiveIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = -1;
+    struct timespec Modified { };
+
+    explicit THiveIdentity(const struct stat& st)
+        : Device(st.st_dev)
+        , Inode(st.st_ino)
+        , Size(st.st_size)
+        , Modified(st.st_mtim)
+    {
+    }
+
+    bool operator==(const THiveIdentity& other) const
+    {
+        return Device == other.Device && Inode == other.Inode && Size == other.Size
+            && Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec;
+    }
+};
+
 // The hive's bytes, read into memory of their own (never mapped from the file, which Wine
 // may truncate and rewrite in place while we read).
 class THiveBytes final {
@@ -73,13 +95,20 @@ public:
             std::memcpy(bigger->Data(), memory_->Data(), size_);
             memory_ = std::move(bigger);
         }
+        struct stat st { };
+        if (::fstat(input.Fd.Get(), &st) == 0)
+            identity_.emplace(st);
     }
 
     std::string_view View() const { return { memory_->Data(), size_ }; }
+    // The file's state once read, from the descriptor the bytes came through; nothing
+    // when it cannot be told.
+    const std::optional<THiveIdentity>& Identity() const { return identity_; }
 
 private:
     std::unique_ptr<TAnonymousMemory> memory_;
     std::size_t size_ = 0;
+    std::optional<THiveIdentity> identity_;
 };
 
 // The hive is written in place when it has several hard links, so every name keeps
@@ -215,6 +244,50 @@ void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::stri
     WriteHive(hive, *restored);
 }
 
+struct THiveReadScope::TSnapshot {
+    std::filesystem::path Hive;
+    std::shared_ptr<const THiveBytes> Bytes;
+};
+
+namespace {
+
+thread_local THiveReadScope::TSnapshot* tReadSnapshot = nullptr;
+
+// The hive for a read-only opening: the active scope's bytes while the file is as they
+// were read, otherwise a fresh reading (kept by the scope, when there is one).
+std::shared_ptr<const THiveBytes> ReadHiveForReading(const std::filesystem::path& hive)
+{
+    THiveReadScope::TSnapshot* snapshot = tReadSnapshot;
+    if (!snapshot)
+        return std::make_shared<const THiveBytes>(hive);
+    if (snapshot->Bytes && snapshot->Hive == hive && snapshot->Bytes->Identity()) {
+        struct stat st { };
+        if (::stat(hive.c_str(), &st) == 0 && THiveIdentity(st) == *snapshot->Bytes->Identity())
+            return snapshot->Bytes;
+    }
+    // The old bytes go before the new ones are read, so a scope never holds two hives.
+    snapshot->Bytes.reset();
+    snapshot->Hive = hive;
+    snapshot->Bytes = std::make_shared<const THiveBytes>(hive);
+    return snapshot->Bytes;
+}
+
+} // namespace
+
+THiveReadScope::THiveReadScope()
+{
+    if (!tReadSnapshot) {
+        snapshot_ = std::make_unique<TSnapshot>();
+        tReadSnapshot = snapshot_.get();
+    }
+}
+
+THiveReadScope::~THiveReadScope()
+{
+    if (snapshot_)
+        tReadSnapshot = nullptr;
+}
+
 struct TRegistry::TImpl {
     TImpl(TWinePrefix prefix, TServerLocations serverLocations)
         : Prefix(std::move(prefix))
@@ -243,9 +316,9 @@ struct TRegistry::TImpl {
             Failure = TRegistryFailure::NoHive;
             return false;
         }
-        std::optional<THiveBytes> bytes;
+        std::shared_ptr<const THiveBytes> bytes;
         try {
-            bytes.emplace(hive);
+            bytes = writable ? std::make_shared<const THiveBytes>(hive) : ReadHiveForReading(hive);
         } catch (const EFileError&) {
             Failure = TRegistryFailure::Unreadable;
             return false;

@@ -56,6 +56,25 @@ std::optional<std::string> CurrentLinesOfValue(
 void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::string_view lines,
     const TServerLocations& locations = TServerLocations::FromEnvironment());
 
+// One start-up reads several keys of the same hive. While an object of this class lives,
+// the read-only openings (TRegistry::OpenKeyReadOnly) on its thread share one reading of
+// a hive file, reused for as long as the file's device, inode, size and modification time
+// stay the same and read afresh as soon as any of them differs. Openings for changing,
+// deletions and every other writer always read the file afresh. Scopes nest; the
+// outermost one holds the bytes, which go when it ends.
+class THiveReadScope final {
+public:
+    THiveReadScope();
+    ~THiveReadScope();
+    THiveReadScope(const THiveReadScope&) = delete;
+    THiveReadScope& operator=(const THiveReadScope&) = delete;
+
+    struct TSnapshot;
+
+private:
+    std::unique_ptr<TSnapshot> snapshot_; // empty in a nested scope
+};
+
 // A registry accessor rooted at HKEY_CURRENT_USER, with at most one key open at a time.
 // The destructor closes the key. Key paths are below the branch ("Software\a\b"), names
 // CP1252 and compared ignoring case as Wine compares them (Unicode, unit by unit).

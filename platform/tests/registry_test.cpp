@@ -155,6 +155,44 @@ TEST(Registry, EachOpenReadsTheFileAgain)
     EXPECT_EQ(registry.ReadString("Neu"), "n");
 }
 
+// Within a read scope the hive is read once for as long as the file stays as it was read;
+// a change of its size or time, a writable opening and the end of the scope read it anew.
+TEST(Registry, ReadScopeReusesTheHiveOnlyWhileTheFileIsUnchanged)
+{
+    TPrefix host(kWine8Hive);
+    std::string changed = kWine8Hive;
+    changed.replace(changed.find("\"Vase\"=\"\""), 9, "\"Vas2\"=\"\"");
+    ASSERT_EQ(changed.size(), kWine8Hive.size());
+    // The same inode, size and modification time, other bytes: only a snapshot reads "Vase".
+    const auto rewriteKeepingTime = [&host](const std::string& bytes) {
+        struct stat st { };
+        ASSERT_EQ(::stat(host.Hive().c_str(), &st), 0);
+        const int fd = ::open(host.Hive().c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        const struct timespec times[2] = { st.st_atim, st.st_mtim };
+        ASSERT_EQ(::utimensat(AT_FDCWD, host.Hive().c_str(), times, 0), 0);
+    };
+    {
+        const THiveReadScope scope;
+        TRegistry registry = host.Registry();
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
+        rewriteKeepingTime(changed);
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
+        EXPECT_TRUE(registry.ValueExists("Vase")) << "the snapshot is reused";
+        ASSERT_TRUE(registry.OpenKey(kGadgets));
+        EXPECT_TRUE(registry.ValueExists("Vas2")) << "an opening for changing reads the file";
+        host.Temp.Write("prefix/user.reg", changed + "\n");
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
+        EXPECT_TRUE(registry.ValueExists("Vas2")) << "a changed size reads the file anew";
+    }
+    rewriteKeepingTime(kWine8Hive + "\n");
+    TRegistry registry = host.Registry();
+    ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
+    EXPECT_TRUE(registry.ValueExists("Vase")) << "no scope, no snapshot";
+}
+
 TEST(Registry, OpeningFailsWithoutCreatingAnything)
 {
     {
