@@ -25,32 +25,6 @@ using TestSupport::TPrefixFixture;
 
 namespace {
 
-const std::string kSearching = "Suche Uni-Datei ...";
-const std::string kDeletingScript = "L\xf6sche Uni-Datei ...";
-const std::string kTextures = "L\xf6sche Texturen ...";
-const std::string kPreview = "L\xf6sche Vorschaubild ...";
-const std::string kSurface = "L\xf6sche Surface-Datei ...";
-const std::string kRegistry = "L\xf6sche Registrierungsdaten ...";
-
-TDeleteTexts GermanTexts()
-{
-    TDeleteTexts texts;
-    texts.Question = "Wollen Sie dieses M\xf6"
-                     "bel wirklich l\xf6schen?";
-    texts.NotDeleted = "Das M\xf6"
-                       "bel konnte nicht gel\xf6scht werden.";
-    texts.PlannerRunning = "Plansmith l\xe4uft.";
-    texts.SearchingScripts = kSearching;
-    texts.DeletingScript = kDeletingScript;
-    texts.DeletingTextures = kTextures;
-    texts.DeletingPreview = kPreview;
-    texts.DeletingSurface = kSurface;
-    texts.DeletingRegistry = kRegistry;
-    texts.Done = "OK";
-    texts.Error = "Fehler";
-    return texts;
-}
-
 std::vector<std::string> StartOfRun(const TDeleteTexts& texts)
 {
     return { "ask:" + texts.Question, "panel", "busy", "status:" + kSearching };

@@ -4,6 +4,7 @@
 // A stand-in for the main window's side of the delete workflow, for the removal engine's
 // tests.
 
+#include "deleteworkflow.h"
 #include "ideletewindow.h"
 #include "itemkind.h"
 #include "itemlist.h"
@@ -66,5 +67,33 @@ private:
     Platform::TWinePrefix prefix_;
     TItemKind kind_;
 };
+
+// The status texts of a German run, and the texts with them; the status texts are
+// distinct, so a log shows which step ran.
+inline const std::string kSearching = "Suche Uni-Datei ...";
+inline const std::string kDeletingScript = "L\xf6sche Uni-Datei ...";
+inline const std::string kTextures = "L\xf6sche Texturen ...";
+inline const std::string kPreview = "L\xf6sche Vorschaubild ...";
+inline const std::string kSurface = "L\xf6sche Surface-Datei ...";
+inline const std::string kRegistry = "L\xf6sche Registrierungsdaten ...";
+
+inline TDeleteTexts GermanTexts()
+{
+    TDeleteTexts texts;
+    texts.Question = "Wollen Sie dieses M\xf6"
+                     "bel wirklich l\xf6schen?";
+    texts.NotDeleted = "Das M\xf6"
+                       "bel konnte nicht gel\xf6scht werden.";
+    texts.PlannerRunning = "Plansmith l\xe4uft.";
+    texts.SearchingScripts = kSearching;
+    texts.DeletingScript = kDeletingScript;
+    texts.DeletingTextures = kTextures;
+    texts.DeletingPreview = kPreview;
+    texts.DeletingSurface = kSurface;
+    texts.DeletingRegistry = kRegistry;
+    texts.Done = "OK";
+    texts.Error = "Fehler";
+    return texts;
+}
 
 } // namespace Removal

@@ -124,18 +124,7 @@ TEST_P(HostileInstallationTest, NothingOutsideGoesAndTheRunEndsInTime)
     request.ValueName = h.Item->ValueName;
     request.AgencyDir = h.Host.AgencyValue + "\\";
     request.ImportDir = h.Host.ImportValue + "\\";
-    TDeleteTexts texts;
-    texts.Question = "question";
-    texts.NotDeleted = "not deleted";
-    texts.PlannerRunning = "planner running";
-    texts.SearchingScripts = "searching";
-    texts.DeletingScript = "deleting script";
-    texts.DeletingTextures = "deleting textures";
-    texts.DeletingPreview = "deleting preview";
-    texts.DeletingSurface = "deleting surface";
-    texts.DeletingRegistry = "deleting registry";
-    texts.Done = "OK";
-    texts.Error = "Fehler";
+    const TDeleteTexts texts = GermanTexts();
 
     const auto start = std::chrono::steady_clock::now();
     if (GetParam().FailingScript.empty()) {

@@ -32,23 +32,6 @@ using TestSupport::TPrefixFixture;
 
 namespace {
 
-TDeleteTexts Texts()
-{
-    TDeleteTexts texts;
-    texts.Question = "Wollen Sie?";
-    texts.NotDeleted = "Nicht";
-    texts.PlannerRunning = "Plansmith l\xe4uft.";
-    texts.SearchingScripts = "Suche";
-    texts.DeletingScript = "Uni";
-    texts.DeletingTextures = "Texturen";
-    texts.DeletingPreview = "Vorschau";
-    texts.DeletingSurface = "Surface";
-    texts.DeletingRegistry = "Registrierung";
-    texts.Done = "OK";
-    texts.Error = "Fehler";
-    return texts;
-}
-
 // How a change fails: raising before it is made, or the process ending there (a crash or
 // kill -9).
 enum class TFault { Raise, Exit };
@@ -168,7 +151,7 @@ protected:
 
     TPrefixFixture fixture_;
     TestSupport::TTempDir bundles_;
-    TDeleteTexts texts_ = Texts();
+    TDeleteTexts texts_ = GermanTexts();
     TestSupport::TTreeSnapshot before_;
 };
 
