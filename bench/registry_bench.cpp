@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr std::size_t kHiveBytes = 20u << 20;
 
 // A hive shaped like the ones Wine writes: many keys with text, dword and long hex values
 // (continuation lines), the key looked for near the end.
-std::string GenerateHive()
+std::string GenerateHive(unsigned items = 300)
 {
     std::string hive = "WINE REGISTRY Version 2\n;; All keys relative to "
                        "REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n";
@@ -41,7 +42,7 @@ std::string GenerateHive()
                 "  18,19,1a,1b,1c,1d,1e,1f,20\n";
     }
     hive += "\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2] 1797901486\n#time=1dd91b06f952564\n";
-    for (unsigned item = 0; item < 300; ++item) {
+    for (unsigned item = 0; item < items; ++item) {
         std::snprintf(line, sizeof line, "\"Sessel%03u:2\"=\"Sessel %03u \\xc4 \\x20ac\"\n", item, item);
         hive += line;
     }
@@ -49,10 +50,10 @@ std::string GenerateHive()
     return hive;
 }
 
-void WriteHive(const std::filesystem::path& prefix)
+void WriteHive(const std::filesystem::path& prefix, unsigned items = 300)
 {
     std::filesystem::create_directories(prefix);
-    std::ofstream(prefix / "user.reg", std::ios::binary) << GenerateHive();
+    std::ofstream(prefix / "user.reg", std::ios::binary) << GenerateHive(items);
 }
 
 int OpenAndReadOnce(const std::filesystem::path& prefix)
@@ -77,6 +78,27 @@ void BM_OpenKeyAndReadIn20MbHive(benchmark::State& state)
     std::filesystem::remove_all(prefix);
 }
 BENCHMARK(BM_OpenKeyAndReadIn20MbHive)->Unit(benchmark::kMillisecond);
+
+// The item list's work on a key of n values in a 20 MB hive: open, every name, every text.
+// Per value the cost must stay the same from 5,000 to 50,000 values.
+void BM_ReadEveryValueOfAKey(benchmark::State& state)
+{
+    const auto items = static_cast<unsigned>(state.range(0));
+    const auto prefix
+        = std::filesystem::temp_directory_path() / ("zorvik_bench_registry_" + std::to_string(items));
+    WriteHive(prefix, items);
+    for (auto _ : state) {
+        Platform::TRegistry registry(Platform::TWinePrefix { prefix });
+        benchmark::DoNotOptimize(registry.OpenKeyReadOnly(kKey));
+        std::vector<std::string> names;
+        registry.GetValueNames(names);
+        for (const auto& name : names)
+            benchmark::DoNotOptimize(registry.ReadString(name));
+    }
+    state.SetComplexityN(state.range(0));
+    std::filesystem::remove_all(prefix);
+}
+BENCHMARK(BM_ReadEveryValueOfAKey)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 
