@@ -2,6 +2,7 @@
 #include "installation.h"
 
 #include "hostdirectories.h"
+#include "registry.h"
 #include "texts.h"
 
 namespace Cli {
@@ -14,6 +15,8 @@ const char* KindName(TKind kind)
 TInstallation::TInstallation(Platform::TWinePrefix prefix)
     : fileSystem_(std::move(prefix))
 {
+    // The directories and both lists come from one hive: read it once for all three.
+    const Platform::THiveReadScope hiveScope;
     const Host::THostDirectories directories = Host::ReadDirectories(fileSystem_.Prefix());
     agencyDir_ = directories.AgencyDir;
     importDir_ = directories.ImportDir;
