@@ -22,10 +22,12 @@ struct TFoundFile {
 std::vector<TFoundFile> WalkFiles(const Platform::TFileSystem& fileSystem, const std::string& dir)
 {
     std::vector<TFoundFile> files;
-    const auto hostDir = fileSystem.ToHostPath(dir);
-    if (!hostDir)
+    // Opened as the deletion opens it (no link followed below the drive's root), so the
+    // audit reports only files a deletion could reach.
+    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
+    if (!folder.Fd.IsOpen())
         return files;
-    Platform::WalkTree(*hostDir, [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Fd), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
         files.push_back({ dir + std::string(file.WindowsSubdir) + std::string(file.Name),
             Platform::LowerAscii(file.Name), file.NameExact });
         return Platform::TWalkStep::Continue;

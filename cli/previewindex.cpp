@@ -15,10 +15,12 @@ constexpr std::string_view kPreviewStart = "__fdlg_";
 void IndexTree(const Platform::TFileSystem& fileSystem, const std::string& dir,
     const TPreviewPrefixes& wanted, std::unordered_map<std::string, std::vector<std::string>>& index)
 {
-    const auto hostDir = fileSystem.ToHostPath(dir);
-    if (!hostDir)
+    // Opened without following links below the drive's root, as the window's preview search
+    // and the deletion open it: a tree root that is a link is no tree of the planner's.
+    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
+    if (!folder.Fd.IsOpen())
         return;
-    Platform::WalkTree(*hostDir, [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Fd), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
         wanted.ForEachMatch(file.Name, [&](const std::string& prefix) {
             index[prefix].push_back(dir + std::string(file.WindowsSubdir) + std::string(file.Name));
         });

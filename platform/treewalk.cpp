@@ -67,6 +67,7 @@ struct TFrame {
     bool IsOpen() const { return Dir.IsOpen() || Reopened.IsOpen(); }
     int Fd() const { return Dir.IsOpen() ? Dir.Fd() : Reopened.Get(); }
     std::string DiskName; // its name in the parent ("" for the root)
+    bool Identified = false; // Device and Inode are known (from the root, or on giving it up)
     dev_t Device = 0;
     ino_t Inode = 0;
     std::size_t HostLength = 0; // hostDir_ and windowsSubdir_ up to and including this folder
@@ -100,6 +101,7 @@ public:
         top.Dir = TUniqueDir(std::move(root));
         if (!top.Dir.IsOpen())
             return false;
+        top.Identified = true;
         top.Device = st.st_dev;
         top.Inode = st.st_ino;
         top.HostLength = hostDir_.size();
@@ -179,16 +181,13 @@ private:
                 throw EFileError(Utf8ToCp1252(hostDir_ + "/" + diskName), std::strerror(errno));
             return;
         }
-        struct stat st { };
-        if (::fstat(fd.Get(), &st) != 0)
-            return;
+        // The folder's identity is taken when its descriptor is given up, not here: most
+        // folders never are, and a stat per folder is a sizeable part of a walk's time.
         TFrame frame;
         frame.Dir = TUniqueDir(std::move(fd));
         if (!frame.Dir.IsOpen())
             return;
         frame.DiskName = diskName;
-        frame.Device = st.st_dev;
-        frame.Inode = st.st_ino;
         const TFrame& parent = frames_.back();
         hostDir_.resize(parent.HostLength);
         windowsSubdir_.resize(parent.WindowsLength);
@@ -270,7 +269,19 @@ private:
             return false;
         const std::size_t i = *openBelowRoot_.begin();
         TFrame& frame = frames_[i];
-        if (!frame.Drained) {
+        if (!frame.Identified) {
+            // Who the folder is, for the check when it is opened again; one that cannot
+            // even be stat'ed through its own descriptor is not opened again.
+            struct stat st { };
+            if (::fstat(frame.Fd(), &st) == 0) {
+                frame.Device = st.st_dev;
+                frame.Inode = st.st_ino;
+                frame.Identified = true;
+            } else {
+                frame.Gone = true;
+            }
+        }
+        if (!frame.Drained && !frame.Gone) {
             while (const dirent* entry = frame.Dir.Next())
                 frame.Pending.push_back(TEntry { entry->d_name, entry->d_type });
             frame.Drained = true;

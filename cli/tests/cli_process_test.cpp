@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -189,10 +190,21 @@ struct TCase {
     std::vector<std::string> outContains; // lines or parts of stdout
     std::vector<std::string> errContains;
     std::vector<std::string> outLacks;
+    std::function<void()> plant = {}; // changes the prefix before the run; later rows see it
 };
 
 TEST_F(CliProcess, CommandLinesGiveTheirExitCodeAndOutput)
 {
+    const fs::path outside = temp_.Path() / "outside";
+    const auto linkBmpRoot = [&] {
+        const fs::path bmp = host_.AgencyDir / "BMP";
+        if (fs::is_symlink(bmp))
+            return;
+        fs::rename(bmp, outside);
+        TestSupport::TTempDir scratch;
+        fs::copy_file(scratch.Write("f", "x"), outside / "Fremd.bmp");
+        fs::create_directory_symlink(outside, bmp);
+    };
     const TCase cases[] = {
         { "list", { "list" }, 0,
             { "furniture\tSessel01\tSessel01\tSessel \xc3\x84\tC:\\Programme\\Plansmith\\Agency\\JPG\\__FDlg_"
@@ -225,8 +237,16 @@ TEST_F(CliProcess, CommandLinesGiveTheirExitCodeAndOutput)
         { "help", { "--help" }, 0,
             { "list [--furniture|--gadgets]", "Exit codes:", "4  no installation found" }, {}, {} },
         { "no command", {}, 2, {}, { "no command" }, {} },
+        // The BMP tree's root becomes a link to a folder outside the planner's trees: neither
+        // the previews nor the files found there are listed.
+        { "a link at a tree root is not listed", { "list" }, 0, { "gadget\tUhr\tUhr\t" }, {},
+            { "Agency\\BMP\\" }, linkBmpRoot },
+        { "a link at a tree root is not audited", { "audit" }, 1, { "No file for: ", "\tkissen.bmp\t" }, {},
+            { "Fremd.bmp" }, linkBmpRoot },
     };
     for (const TCase& c : cases) {
+        if (c.plant)
+            c.plant();
         const TRun run = Cli(c.arguments);
         EXPECT_EQ(run.ExitCode, c.exitCode) << c.name << "\n" << run.Err;
         for (const std::string& part : c.outContains)

@@ -218,3 +218,68 @@ TEST(WalkTree, ALowDescriptorLimitSkipsNoFolder)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     RemoveChain(temp.Path(), kDepth);
 }
+
+// A folder whose descriptor was given up and that is swapped while the walk is below it
+// (for another folder or for a link to one elsewhere) is not entered again: the rest of
+// its entries are passed over and nothing of what took its place is visited.
+TEST(WalkTree, AFolderSwappedWhileGivenUpIsPassedOver)
+{
+    for (const bool byLink : { false, true }) {
+        SCOPED_TRACE(byLink ? "swapped for a link" : "swapped for a folder");
+        TTempDir temp;
+        constexpr int kFiles = 50;
+        for (int i = 0; i < kFiles; ++i)
+            temp.Write("tree/a/z" + std::to_string(i) + ".jpg", "x");
+        temp.Write("tree/a/b/c/g.jpg", "x");
+        // The entries of a that the walk meets after b, in the folder's own order.
+        int afterB = 0;
+        {
+            TUniqueDir listing(TUniqueFd(::open((temp.Path() / "tree/a").c_str(), O_RDONLY | O_DIRECTORY)));
+            bool seenB = false;
+            while (const dirent* entry = listing.Next()) {
+                if (std::string(entry->d_name) == "b")
+                    seenB = true;
+                else if (seenB)
+                    ++afterB;
+            }
+        }
+        ASSERT_GT(afterB, 0) << "b is the last entry of a: nothing to pass over";
+
+        std::set<ino_t> impostors;
+        int visitsOfA = 0;
+        bool sawG = false;
+        TUniqueFd root(::open((temp.Path() / "tree").c_str(), O_RDONLY | O_DIRECTORY));
+        WalkTree(
+            std::move(root), (temp.Path() / "tree").string(),
+            [&](const TTreeFile& file) {
+                struct stat st { };
+                EXPECT_EQ(
+                    ::fstatat(file.DirFd, std::string(file.DiskName).c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+                EXPECT_FALSE(impostors.contains(st.st_ino)) << file.WindowsSubdir << file.Name;
+                if (file.Name == "g.jpg") {
+                    sawG = true;
+                    // a was given up to open c (two folders at most); now it is swapped.
+                    std::filesystem::rename(temp.Path() / "tree/a", temp.Path() / "away");
+                    const std::filesystem::path other
+                        = byLink ? temp.Path() / "elsewhere" : temp.Path() / "tree/a";
+                    for (int i = 0; i < kFiles; ++i) {
+                        const auto path
+                            = temp.Write(std::filesystem::relative(
+                                             other / ("z" + std::to_string(i) + ".jpg"), temp.Path()),
+                                "y");
+                        struct stat made { };
+                        ::stat(path.c_str(), &made);
+                        impostors.insert(made.st_ino);
+                    }
+                    if (byLink)
+                        std::filesystem::create_directory_symlink(other, temp.Path() / "tree/a");
+                } else if (file.WindowsSubdir == "a\\") {
+                    ++visitsOfA;
+                }
+                return TWalkStep::Continue;
+            },
+            TWalkOptions { 2 });
+        EXPECT_TRUE(sawG);
+        EXPECT_EQ(visitsOfA, kFiles - afterB);
+    }
+}
