@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -61,13 +63,45 @@ std::string_view FoundPart(std::string_view name, std::string_view completion)
 // across a line end is joined there.
 void StripInto(std::string_view text, std::string& out)
 {
-    out.clear();
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c > 32)
-            out.push_back(static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c | 0x20 : c));
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = kOnes * 0x80u;
+    out.resize(text.size());
+    const char* const source = text.data();
+    const std::size_t size = text.size();
+    char* const begin = out.data();
+    char* end = begin;
+    std::size_t pos = 0;
+    // Eight bytes at a time: lower-cased together, and written at once when none of them
+    // goes; otherwise each is written and the end moves on past the ones that stay.
+    for (; pos + 8 <= size; pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, source + pos, 8);
+        const std::uint64_t low7 = word & (kOnes * 0x7fu);
+        const std::uint64_t fromA = low7 + kOnes * (0x80u - 'A');
+        const std::uint64_t beyondZ = low7 + kOnes * (0x7fu - 'Z');
+        const std::uint64_t upper = (fromA ^ beyondZ) & ~word & kHigh;
+        const std::uint64_t lowered = word | (upper >> 2);
+        // Non-zero exactly when a byte is below 33.
+        const std::uint64_t blanks = (word - kOnes * 33u) & ~word & kHigh;
+        if (blanks == 0) {
+            std::memcpy(end, &lowered, 8);
+            end += 8;
+            continue;
+        }
+        char bytes[8];
+        std::memcpy(bytes, &lowered, 8);
+        for (int k = 0; k < 8; ++k) {
+            *end = bytes[k];
+            end += static_cast<unsigned char>(static_cast<unsigned char>(source[pos + k]) > 32);
+        }
     }
+    for (; pos < size; ++pos) {
+        const auto c = static_cast<unsigned char>(source[pos]);
+        const auto upper = static_cast<unsigned char>(static_cast<unsigned>(c - 'A') < 26u);
+        *end = static_cast<char>(c | static_cast<unsigned char>(upper << 5));
+        end += static_cast<unsigned char>(c > 32);
+    }
+    out.resize(static_cast<std::size_t>(end - begin));
 }
 
 // The longest stretch of a name the stripped text of a file must hold when the file's
