@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two set-up commands: `make test` and `make demo`. Both install what is missing first.
 JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
@@ -5,7 +6,7 @@ RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 PACKAGE_DIR := build/package
 
-.PHONY: all deps check-format test release demo bench compare fuzz package check-package format clean
+.PHONY: all deps check-format check-license test release demo bench compare fuzz package check-package format clean
 
 all: test
 
@@ -15,10 +16,13 @@ deps:
 check-format: deps
 	@scripts/check-format
 
+check-license:
+	@scripts/check-license
+
 $(DEBUG_DIR)/build.ninja:
 	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=ON -DBUILD_TESTING=ON -DZORVIK_BENCH=OFF
 
-test: deps check-format $(DEBUG_DIR)/build.ninja
+test: deps check-format check-license $(DEBUG_DIR)/build.ninja
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 	cd $(DEBUG_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "appwindows.h"
 
 #include "tfragefenster.h"

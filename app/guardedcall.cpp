@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "guardedcall.h"
 
 #include "texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Exceptions never leave a Qt event handler (Qt cannot unwind through its event loop): the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "applicationicon.h"
 #include "appwindows.h"
 #include "commandline.h"

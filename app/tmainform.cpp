@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tmainform.h"
 
 #include "registry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "twindowdisabler.h"
 
 TWindowDisabler::TWindowDisabler(QWidget& window)

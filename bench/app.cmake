@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Start-up of the whole program on generated installations, to the shown window.
 add_executable(bench_app_startup ${CMAKE_CURRENT_LIST_DIR}/app_startup.cpp)
 target_link_libraries(bench_app_startup PRIVATE

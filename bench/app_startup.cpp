@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time from creating the three windows to the main window being shown, on installations
 // with 500 to 5,000 furniture entries, 1,000 gadgets and an Agency tree of 100,000 files:
 // the directories, both list loads (registry, sort, combo box lines) and the two preview

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List loading at 500 and 5,000 entries (the sort must stay n log n) and a preview search
 // that finds nothing in an Agency tree of 100,000 files.
 

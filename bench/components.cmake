@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # JPEG decoding through the components' libjpeg path on a generated 4000 x 3000 picture.
 # bench_jpeg_decode is a small CLI so that hyperfine can time it next to djpeg.
 add_executable(bench_jpeg_decode ${CMAKE_CURRENT_LIST_DIR}/components_jpeg_decode.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "components_benchpicture.h"
 #include "ejpegerror.h"
 #include "hostilepictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_jpeg_decode <file> <1|2|4|8>   decodes the file at scale 1/N through TJPEGImage
 // bench_jpeg_decode --generate <file>   writes the 4000 x 3000 benchmark picture
 #include "components_benchpicture.h"

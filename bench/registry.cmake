@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The registry accessor on a generated 20 MB hive. `bench_registry --generate <dir>` writes
 # the prefix and `bench_registry --once <dir>` opens the key and reads one value, for
 # hyperfine against grep -F (bench/registry_compare.sh).

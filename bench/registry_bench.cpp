@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a key and reading one value in a large hive must cost little more than reading
 // the file once: only the key's own section is decoded.
 

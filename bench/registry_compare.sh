@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times one key lookup with the accessor against grep -F of the key's section line, on the
 # same generated 20 MB hive, in one hyperfine run. Usage: registry_compare.sh <bench_registry>
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The removal engine: parser and scan throughput (Google Benchmark), and a one-walk CLI
 # that hyperfine can race against find.
 add_executable(bench_removal ${CMAKE_CURRENT_LIST_DIR}/removal_bench.cpp)

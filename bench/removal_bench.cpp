@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parser complexity on long lines, and the script scan's throughput against reading the
 // same files once.
 

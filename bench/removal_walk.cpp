@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One tree walk per run, so hyperfine can compare it with find on the same tree.
 //
 //   bench_walk generate PREFIX          a Wine prefix whose C:\Agency\JPG\ holds 100,000

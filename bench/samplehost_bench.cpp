@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <samplehost.h>
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The non-widget half of loading a combo box from the planner's furniture or gadget key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "previewlookup.h"
 
 #include "textutil.h"

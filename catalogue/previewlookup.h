@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Finding an item's preview picture in the Agency directory's picture trees.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tmoebelitem.h"
 
 #include <utility>

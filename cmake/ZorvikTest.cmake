@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # zorvik_add_test(<name> SOURCES <files...> LIBS <libs...> [WIDGETS])
 # One GoogleTest program per class or concern. WIDGETS tests get a QApplication on
 # Qt's offscreen platform (testsupport's main); the others a QCoreApplication.

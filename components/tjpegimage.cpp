@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tjpegimage.h"
 
 #include "ejpegerror.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tpicture.h"
 
 #include "einvalidgraphic.h"

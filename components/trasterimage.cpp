@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trasterimage.h"
 
 #include "einvalidgraphic.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "twinxp.h"
 
 #include "exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The layout rules the question and the message dialog share: how a text becomes lines,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The three 48 x 48 pictures both dialogs show. They are drawn by the program itself on a

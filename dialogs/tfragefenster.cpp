@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tfragefenster.h"
 
 #include "textutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a script file: the first line is the item's block name, the rest
 // the file. Runs the removal and the parser and checks what must hold for any input.
 // Then the rest, cut at each 0x1E byte into up to four script files (one starting with

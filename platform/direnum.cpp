@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "direnum.h"
 
 #include "posixio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hiveparser.h"
 
 #include "textutil.h"

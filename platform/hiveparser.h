@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Reading Wine's registry hive text ("WINE REGISTRY Version 2") the way wineserver reads

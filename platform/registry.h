@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Access to the current user's registry branch, kept by Wine in <prefix>/user.reg.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Text helpers for the program's strings: std::string of Windows-1252 bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tickcounter.h"
 
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The walk of a picture tree: every entry of a folder in the file system's order, depth

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "assetdeletion.h"
 
 #include "textutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "deleteworkflow.h"
 
 #include "assetdeletion.h"

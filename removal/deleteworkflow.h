@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The steps of the delete buttons' handlers: confirmation, busy state, script scan,

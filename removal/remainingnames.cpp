@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "remainingnames.h"
 
 #include "scriptparser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The script-file grammar: block headers, end markers, body text and the texture and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scriptscan.h"
 
 #include "scriptparser.h"

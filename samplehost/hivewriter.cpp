@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hivewriter.h"
 
 #include <textutil.h>

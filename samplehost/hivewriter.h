@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Writes a Wine registry branch file (user.reg) byte for byte as Wine 8's wineserver saves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvik-samplehost <folder> [--scale N M F D] [--no-installation]
 // Writes a sample Plansmith installation (a Wine prefix) into <folder>.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Sample pictures: a solid colour with a pattern, so that every item's preview can be told

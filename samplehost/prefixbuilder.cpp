@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "prefixbuilder.h"
 
 #include <textutil.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Writes a Plansmith installation into a Wine prefix: user.reg with the planner's keys,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo installation: a handful of items with hand-made scripts and pictures that
 // cover the cases the removal has to get right (sole and shared blocks, shared textures,
 // "serv" headers and block names, copies in dotted folders, files that are no candidates).

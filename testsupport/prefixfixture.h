@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A small Wine prefix in a temporary folder: dosdevices/c: links to ../drive_c, files go

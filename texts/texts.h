@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The program's two-language text tables (German at index 0, English at index 1), as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deleting items end to end through the real window: the question answered by clicking
 // its buttons, the status texts, the script and asset files, the hive and the reload.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's fixed form: controls, places, captions in both languages, the status
 // panel and the status hold.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up over a generated installation: both lists sorted with their first item selected
 // and previewed, user selection and the "serv" search, the no-installation course.
 

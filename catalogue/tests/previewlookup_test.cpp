@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "prefixfixture.h"
 #include "previewlookup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tframedimage.h"
 
 #include <gtest/gtest.h>

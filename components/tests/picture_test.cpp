@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ejpegerror.h"
 #include "fileerror.h"
 #include "hostilepictures.h"

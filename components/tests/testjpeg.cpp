@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testjpeg.h"
 
 #include "picturewriter.h"

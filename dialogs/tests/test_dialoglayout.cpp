@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialoglayout.h"
 
 #include <gtest/gtest.h>

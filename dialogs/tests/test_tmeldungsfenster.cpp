@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tmeldungsfenster.h"
 
 #include "dialoglayout.h"

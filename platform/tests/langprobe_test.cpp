@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "langprobe.h"
 
 #include <gtest/gtest.h>

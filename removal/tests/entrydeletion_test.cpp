@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "entrydeletion.h"
 
 #include "fakewineserver.h"

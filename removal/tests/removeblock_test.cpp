@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RemoveBlock and the block collection, on script files in memory.
 
 #include "scriptscan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ScanScripts and StripScript on script files in a small Wine prefix.
 
 #include "scriptscan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A reader of Wine's user.reg written from Wine's rules (not from our writer), so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hivereader.h"
 #include "hivewriter.h"
 
