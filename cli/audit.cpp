@@ -42,8 +42,7 @@ std::vector<TFoundFile> ListSurfaceFolder(const Platform::TFileSystem& fileSyste
     Platform::TDirEnumeration entries = fileSystem.Enumerate(dir, "*.*");
     Platform::TSearchRec rec;
     while (entries.Next(rec)) {
-        std::error_code ec;
-        if (rec.Directory || (rec.Link && std::filesystem::is_directory(rec.HostPath, ec)))
+        if (Platform::IsDirectoryOrLinkToOne(rec))
             continue;
         files.push_back({ dir + rec.Name, Platform::LowerAscii(rec.Name), rec.NameExact });
     }

@@ -9,18 +9,6 @@
 
 namespace Cli {
 
-namespace {
-
-bool IsDirectoryEntry(const Platform::TSearchRec& rec)
-{
-    if (rec.Directory)
-        return true;
-    std::error_code ec;
-    return rec.Link && std::filesystem::is_directory(rec.HostPath, ec);
-}
-
-} // namespace
-
 std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes,
     const std::unordered_set<std::string>* wantedKeys)
@@ -29,7 +17,7 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
     Platform::TDirEnumeration entries = fileSystem.Enumerate(importDir, "*.uni");
     Platform::TSearchRec rec;
     while (entries.Next(rec)) {
-        if (IsDirectoryEntry(rec))
+        if (Platform::IsDirectoryOrLinkToOne(rec))
             continue;
         const bool candidate = Platform::Contains(rec.Name, "{");
         if (!candidate && !withOthers)

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace Platform {
@@ -100,6 +102,14 @@ bool TDirEnumeration::Next(TSearchRec& rec)
         return true;
     }
     return false;
+}
+
+bool IsDirectoryOrLinkToOne(const TSearchRec& rec)
+{
+    if (rec.Directory)
+        return true;
+    std::error_code ec;
+    return rec.Link && std::filesystem::is_directory(rec.HostPath, ec);
 }
 
 } // namespace Platform

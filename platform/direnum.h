@@ -28,6 +28,10 @@ struct TSearchRec {
     bool NameExact = true; // false when the disk name has characters CP1252 lacks
 };
 
+// A directory, or a link to one: Windows' directory search reports a link to a folder as
+// a folder, so the script scans skip it like any folder and never read it as a script.
+bool IsDirectoryOrLinkToOne(const TSearchRec& rec);
+
 // Enumerates one directory with a mask, in the file system's order, without "." and "..".
 // Symbolic links are reported as files with Link set (whatever they point to), so a walk
 // built on this never follows a link out of its tree and never loops.

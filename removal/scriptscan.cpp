@@ -103,16 +103,6 @@ TStripResult StripLines(const Platform::TFileSystem& fileSystem, const std::file
     return result;
 }
 
-// A link to a directory counts as a directory, as Windows' directory search reports a
-// link to a folder: the scan skips it like any folder and never reads it as a script.
-bool IsDirectoryEntry(const Platform::TSearchRec& rec)
-{
-    if (rec.Directory)
-        return true;
-    std::error_code ec;
-    return rec.Link && std::filesystem::is_directory(rec.HostPath, ec);
-}
-
 } // namespace
 
 std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_view blockName)
@@ -240,7 +230,7 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
     Platform::TSearchRec rec;
     while (scripts.Next(rec)) {
         const bool isFirst = std::exchange(first, false);
-        if (IsDirectoryEntry(rec))
+        if (Platform::IsDirectoryOrLinkToOne(rec))
             continue;
         if (Platform::Contains(rec.Name, "{")) {
             std::string scriptPath = std::string(importDir) + rec.Name;

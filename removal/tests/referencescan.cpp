@@ -166,14 +166,6 @@ bool IsMalformed(const std::vector<std::string>& lines, const TScriptBlock& bloc
     return false;
 }
 
-bool IsDirectoryEntry(const Platform::TSearchRec& rec)
-{
-    if (rec.Directory)
-        return true;
-    std::error_code ec;
-    return rec.Link && std::filesystem::is_directory(rec.HostPath, ec);
-}
-
 } // namespace
 
 std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines)
@@ -284,7 +276,7 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
     Platform::TSearchRec rec;
     while (scripts.Next(rec)) {
         const bool isFirst = std::exchange(first, false);
-        if (IsDirectoryEntry(rec))
+        if (Platform::IsDirectoryOrLinkToOne(rec))
             continue;
         if (Platform::Contains(rec.Name, "{")) {
             const std::string scriptPath = std::string(importDir) + rec.Name;
