@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A generated 20 MiB hive shaped like the ones Wine writes, for the registry benchmarks:
+// about 70,000 keys of zero to a dozen values (text, str(2), dword, long hex lists broken
+// over continuation lines, default values, texts holding '[' and escaped quotes, key
+// names with \x escapes), and near its end the planner's furniture key with a given
+// number of values.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace Bench {
+
+inline constexpr const char* kRegistryBenchKey = "Software\\vinta\\Plansmith\\1.0\\FurnitureK2";
+inline constexpr std::size_t kRegistryBenchHiveBytes = std::size_t { 20 } << 20;
+
+// The name of the furniture key's value number item.
+inline std::string RegistryBenchValueName(unsigned item)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Sessel%05u:2", item);
+    return name;
+}
+
+inline std::string GenerateRegistryBenchHive(unsigned items)
+{
+    std::string hive = "WINE REGISTRY Version 2\n;; All keys relative to "
+                       "\\\\User\\\\S-1-5-21-2905541262-1234567890-987654321-1000\n\n#arch=win64\n";
+    hive.reserve(kRegistryBenchHiveBytes + items * 48u + (1u << 20));
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    char line[512];
+    const auto appendKey = [&](unsigned key) {
+        const unsigned seconds = 1797900000u + key % 86400u;
+        switch (next(6)) {
+        case 0:
+            std::snprintf(line, sizeof line, "\n[Software\\\\Classes\\\\.ext%05u\\\\OpenWithProgids] %u\n",
+                key, seconds);
+            break;
+        case 1:
+            std::snprintf(line, sizeof line,
+                "\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\MountPoints2\\\\{%08X-"
+                "%04X-11D0-A0F0-00A0C91E6BF6}] %u\n",
+                key * 2654435761u, key % 65536u, seconds);
+            break;
+        case 2:
+            std::snprintf(
+                line, sizeof line, "\n[Software\\\\Wine\\\\Fonts\\\\\\x5fae\\x8f6f%05u] %u\n", key, seconds);
+            break;
+        case 3:
+            std::snprintf(
+                line, sizeof line, "\n[Control Panel\\\\Desktop\\\\WindowMetrics%05u] %u\n", key, seconds);
+            break;
+        default:
+            std::snprintf(line, sizeof line, "\n[Software\\\\Vendor%03u\\\\Product%02u\\\\Settings%05u] %u\n",
+                key % 997u, key % 13u, key, seconds);
+            break;
+        }
+        hive += line;
+        std::snprintf(line, sizeof line, "#time=1dd91b0%09x\n", key * 40503u);
+        hive += line;
+        const unsigned values = next(13);
+        for (unsigned v = 0; v < values; ++v) {
+            switch (next(20)) {
+            case 0:
+                std::snprintf(line, sizeof line, "@=\"Default %05u\"\n", key);
+                hive += line;
+                break;
+            case 1:
+            case 2:
+                std::snprintf(line, sizeof line, "\"Count%02u\"=dword:%08x\n", v, key * 7u + v);
+                hive += line;
+                break;
+            case 3:
+            case 4: {
+                std::snprintf(line, sizeof line, "\"Blob%02u\"=hex:", v);
+                hive += line;
+                const unsigned bytes = 16 + next(180);
+                std::size_t column = 10;
+                for (unsigned b = 0; b < bytes; ++b) {
+                    std::snprintf(
+                        line, sizeof line, "%02x%s", (key + b * 31u) & 0xFFu, b + 1 < bytes ? "," : "");
+                    hive += line;
+                    column += 3;
+                    if (column > 76 && b + 1 < bytes) {
+                        hive += "\\\n  ";
+                        column = 2;
+                    }
+                }
+                hive += '\n';
+                break;
+            }
+            case 5:
+                std::snprintf(line, sizeof line,
+                    "\"Path%02u\"=str(2):\"%%SystemRoot%%\\\\system32\\\\vendor%05u.dll\"\n", v, key);
+                hive += line;
+                break;
+            case 6:
+                std::snprintf(
+                    line, sizeof line, "\"Filter%02u\"=\"[*.dat] \\\"Dateien %05u\\\" [alle]\"\n", v, key);
+                hive += line;
+                break;
+            default:
+                std::snprintf(line, sizeof line,
+                    "\"Value%02u\"=\"C:\\\\Programme\\\\Vendor%03u\\\\Datei%05u.dat\"\n", v, key % 997u, key);
+                hive += line;
+                break;
+            }
+        }
+    };
+    unsigned key = 0;
+    while (hive.size() < kRegistryBenchHiveBytes - (64u << 10))
+        appendKey(key++);
+    hive += "\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2] 1797901486\n#time=1dd91b06f952564\n";
+    for (unsigned item = 0; item < items; ++item) {
+        std::snprintf(line, sizeof line, "\"%s\"=\"Sessel %05u \\xc4 \\x20ac\"\n",
+            RegistryBenchValueName(item).c_str(), item);
+        hive += line;
+    }
+    const std::size_t keyEnd = hive.size();
+    while (hive.size() < keyEnd + (64u << 10))
+        appendKey(key++);
+    return hive;
+}
+
+inline void WriteRegistryBenchHive(const std::filesystem::path& prefix, unsigned items)
+{
+    std::filesystem::create_directories(prefix);
+    std::ofstream(prefix / "user.reg", std::ios::binary) << GenerateRegistryBenchHive(items);
+}
+
+} // namespace Bench

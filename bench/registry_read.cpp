@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// One reading of the planner's furniture key per run, for hyperfine against grep -F of the
+// key's section line in the same hive:
+//   bench_registry_read --generate <prefix> <values>   writes <prefix>/user.reg
+//   bench_registry_read <prefix> <values>              opens the key, reads every name
+//                                                      and every text (the item list's work)
+//   bench_registry_read --one <prefix>                 opens the key and reads one value
+// Nothing but the registry accessor is linked, so the run is what any program pays to read
+// a key: start, reading the file, finding the key, decoding its values.
+
+#include "registry_hive.h"
+
+#include "registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+int ReadEveryValue(const char* prefix, unsigned expected)
+{
+    Platform::TRegistry registry(Platform::TWinePrefix { prefix });
+    if (!registry.OpenKeyReadOnly(Bench::kRegistryBenchKey))
+        return 1;
+    std::vector<std::string> names;
+    registry.GetValueNames(names);
+    std::size_t textBytes = 0;
+    for (const auto& name : names)
+        textBytes += registry.ReadString(name).size();
+    return names.size() == expected && textBytes > 0 ? 0 : 1;
+}
+
+int ReadOneValue(const char* prefix)
+{
+    Platform::TRegistry registry(Platform::TWinePrefix { prefix });
+    if (!registry.OpenKeyReadOnly(Bench::kRegistryBenchKey))
+        return 1;
+    return registry.ReadString(Bench::RegistryBenchValueName(150)).empty() ? 1 : 0;
+}
+
+unsigned Count(const char* text)
+{
+    return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string_view(argv[1]) == "--generate") {
+        Bench::WriteRegistryBenchHive(argv[2], Count(argv[3]));
+        return 0;
+    }
+    if (argc == 3 && std::string_view(argv[1]) == "--one")
+        return ReadOneValue(argv[2]);
+    if (argc == 3)
+        return ReadEveryValue(argv[1], Count(argv[2]));
+    std::fprintf(
+        stderr, "usage: %s --generate <prefix> <values> | <prefix> <values> | --one <prefix>\n", argv[0]);
+    return 2;
+}
