@@ -194,18 +194,6 @@ std::u16string Cp1252ToUtf16(std::string_view text)
     return out;
 }
 
-QString ToQString(std::string_view cp1252)
-{
-    return QString::fromStdU16String(Cp1252ToUtf16(cp1252));
-}
-
-std::string FromQString(const QString& text, bool* lossless)
-{
-    return Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                             static_cast<std::size_t>(text.size())),
-        lossless);
-}
-
 char LowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
