@@ -337,6 +337,12 @@ std::string TFileSystem::LoadHostBytes(const std::filesystem::path& file, std::s
     return ReadFileBytes(file, displayName);
 }
 
+void TFileSystem::ReadHostBytes(const std::filesystem::path& file, std::string_view displayName,
+    std::string& buffer, const std::function<bool(std::string_view)>& consume) const
+{
+    ReadFileBytesInPieces(file, displayName, buffer, consume);
+}
+
 std::vector<std::string> TFileSystem::LoadHostLines(
     const std::filesystem::path& file, std::string_view displayName) const
 {

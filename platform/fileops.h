@@ -8,6 +8,7 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,6 +115,12 @@ public:
     // reads through this one, so a view that changes what LoadHostLines sees changes this
     // alike.
     virtual std::string LoadHostBytes(const std::filesystem::path& file, std::string_view displayName) const;
+    // The bytes LoadHostBytes returns, handed to consume piece by piece until it returns
+    // false (ReadFileBytesInPieces, through buffer, which the caller keeps across files), so
+    // a scan can look through a file without holding it whole. A view that changes what
+    // LoadHostBytes returns changes this alike. EFileError names displayName.
+    virtual void ReadHostBytes(const std::filesystem::path& file, std::string_view displayName,
+        std::string& buffer, const std::function<bool(std::string_view)>& consume) const;
     // A script file's lines (LoadLinesFromHost); EFileError names displayName.
     virtual std::vector<std::string> LoadHostLines(
         const std::filesystem::path& file, std::string_view displayName) const;
@@ -149,6 +156,11 @@ public:
     std::string LoadHostBytes(const std::filesystem::path& file, std::string_view displayName) const override
     {
         return inner_->LoadHostBytes(file, displayName);
+    }
+    void ReadHostBytes(const std::filesystem::path& file, std::string_view displayName, std::string& buffer,
+        const std::function<bool(std::string_view)>& consume) const override
+    {
+        inner_->ReadHostBytes(file, displayName, buffer, consume);
     }
     std::vector<std::string> LoadHostLines(
         const std::filesystem::path& file, std::string_view displayName) const override

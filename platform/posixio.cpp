@@ -128,6 +128,28 @@ std::string ReadInputFile(TInputFile& file, std::string_view displayName)
     return bytes;
 }
 
+void ReadInputFileInPieces(TInputFile& file, std::string_view displayName, std::string& buffer,
+    const std::function<bool(std::string_view)>& consume)
+{
+    if (buffer.size() < kInputPieceSize)
+        buffer.resize(kInputPieceSize);
+    std::size_t total = 0;
+    for (;;) {
+        // ReadUpTo stops short of a full piece only at the end of the file.
+        const ssize_t n = ReadUpTo(file.Fd.Get(), buffer.data(), buffer.size());
+        if (n < 0)
+            throw EFileError(std::string(displayName), std::strerror(errno));
+        if (n == 0)
+            return;
+        const auto got = static_cast<std::size_t>(n);
+        total += got;
+        if (total > kMaxInputFileSize)
+            throw EFileError(std::string(displayName), TooLargeReason());
+        if (!consume(std::string_view(buffer.data(), got)) || got < buffer.size())
+            return;
+    }
+}
+
 std::string ReadFileBytes(const std::filesystem::path& file, std::string_view displayName)
 {
     return ReadFileBytesAt(AT_FDCWD, file, displayName);
@@ -137,6 +159,13 @@ std::string ReadFileBytesAt(int dirFd, const std::filesystem::path& name, std::s
 {
     TInputFile input = OpenInputFile(dirFd, name, displayName);
     return ReadInputFile(input, DisplayName(name, displayName));
+}
+
+void ReadFileBytesInPieces(const std::filesystem::path& file, std::string_view displayName,
+    std::string& buffer, const std::function<bool(std::string_view)>& consume)
+{
+    TInputFile input = OpenInputFile(AT_FDCWD, file, displayName);
+    ReadInputFileInPieces(input, DisplayName(file, displayName), buffer, consume);
 }
 
 } // namespace Platform

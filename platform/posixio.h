@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,9 +60,25 @@ TInputFile OpenInputFile(int dirFd, const std::filesystem::path& name, std::stri
 // while being read). Throws EFileError naming displayName.
 std::string ReadInputFile(TInputFile& file, std::string_view displayName);
 
+// The size of the pieces ReadInputFileInPieces reads when the caller's buffer is smaller:
+// a piece stays in the core's cache while it is looked through.
+inline constexpr std::size_t kInputPieceSize = std::size_t { 256 } << 10;
+
+// Reads an opened input file from its start in pieces of buffer.size() bytes (buffer is
+// grown to kInputPieceSize first when smaller; the caller keeps it across files, so
+// reading many files touches no fresh memory) and hands each piece, never an empty one,
+// to consume until the end of the file or until consume returns false. The same limit
+// and errors as ReadInputFile: past kMaxInputFileSize bytes in all, EFileError naming
+// displayName.
+void ReadInputFileInPieces(TInputFile& file, std::string_view displayName, std::string& buffer,
+    const std::function<bool(std::string_view)>& consume);
+
 // Every script file and picture is read through here: OpenInputFile, then ReadInputFile.
 std::string ReadFileBytes(const std::filesystem::path& file, std::string_view displayName = {});
 std::string ReadFileBytesAt(int dirFd, const std::filesystem::path& name, std::string_view displayName = {});
+// The same bytes ReadFileBytes returns, in pieces: OpenInputFile, then ReadInputFileInPieces.
+void ReadFileBytesInPieces(const std::filesystem::path& file, std::string_view displayName,
+    std::string& buffer, const std::function<bool(std::string_view)>& consume);
 
 // A file as the user knows it: displayName when given, otherwise the host path in CP1252.
 std::string DisplayName(const std::filesystem::path& file, std::string_view displayName);

@@ -67,6 +67,17 @@ std::string TPlanRecorder::LoadHostBytes(
     return found->second.Removed ? std::string() : Platform::JoinLinesCrLf(found->second.Lines);
 }
 
+void TPlanRecorder::ReadHostBytes(const std::filesystem::path& file, std::string_view displayName,
+    std::string& buffer, const std::function<bool(std::string_view)>& consume) const
+{
+    const auto found = scripts_.find(file.string());
+    if (found == scripts_.end())
+        return Inner().ReadHostBytes(file, displayName, buffer, consume);
+    const std::string bytes = LoadHostBytes(file, displayName);
+    if (!bytes.empty())
+        consume(bytes);
+}
+
 std::vector<std::string> TPlanRecorder::LoadHostLines(
     const std::filesystem::path& file, std::string_view displayName) const
 {

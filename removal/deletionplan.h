@@ -13,6 +13,7 @@
 #include "fileops.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     const std::vector<TEvent>& Events() const { return events_; }
 
     std::string LoadHostBytes(const std::filesystem::path& file, std::string_view displayName) const override;
+    void ReadHostBytes(const std::filesystem::path& file, std::string_view displayName, std::string& buffer,
+        const std::function<bool(std::string_view)>& consume) const override;
     std::vector<std::string> LoadHostLines(
         const std::filesystem::path& file, std::string_view displayName) const override;
     void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "remainingnames.h"
 
+#include "namesearch.h"
 #include "scriptparser.h"
-
-#include <string.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -61,16 +61,17 @@ std::string_view FoundPart(std::string_view name, std::string_view completion)
 }
 
 // Bytes up to 32 go: the body text drops the blanks and trims each line, and a name met
-// across a line end is joined there.
-void StripInto(std::string_view text, std::string& out)
+// across a line end is joined there. The stripped text is appended to out.
+void StripAppend(std::string_view text, std::string& out)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHigh = kOnes * 0x80u;
-    out.resize(text.size());
+    const std::size_t kept = out.size();
+    out.resize(kept + text.size());
     const char* const source = text.data();
     const std::size_t size = text.size();
     char* const begin = out.data();
-    char* end = begin;
+    char* end = begin + kept;
     std::size_t pos = 0;
     // Eight bytes at a time: lower-cased together, and written at once when none of them
     // goes; otherwise each is written and the end moves on past the ones that stay.
@@ -111,7 +112,7 @@ void StripInto(std::string_view text, std::string& out)
 std::string Needle(std::string_view name, std::string_view completion)
 {
     std::string stripped;
-    StripInto(FoundPart(name, completion), stripped);
+    StripAppend(FoundPart(name, completion), stripped);
     std::string_view longest;
     std::string_view rest = stripped;
     for (;;) {
@@ -145,10 +146,26 @@ struct TUndecided {
     bool AnyIn(std::string_view text) const
     {
         for (const auto& [name, needle] : Needles)
-            if (!Used.contains(name)
-                && (needle.empty() || ::memmem(text.data(), text.size(), needle.data(), needle.size())))
+            if (!Used.contains(name) && FindIgnoringAsciiCase(text, needle) != std::string_view::npos)
                 return true;
         return false;
+    }
+
+    // An undecided name with an empty needle: every file may use it.
+    bool AnyEverywhere() const
+    {
+        for (const auto& [name, needle] : Needles)
+            if (needle.empty() && !Used.contains(name))
+                return true;
+        return false;
+    }
+
+    std::size_t LongestNeedle() const
+    {
+        std::size_t longest = 0;
+        for (const auto& entry : Needles)
+            longest = std::max(longest, entry.second.size());
+        return longest;
     }
 
     void Mark(const std::vector<std::string>& names)
@@ -181,36 +198,43 @@ void TRemainingNames::RemoveUsed(TAssetLists& lists) const
     EraseUsed(lists.Bmps, bmps_);
 }
 
-void TUnparsedScripts::Keep(std::filesystem::path file, std::string scriptPath, std::string bytes)
+void TUnparsedScripts::Keep(std::filesystem::path file, std::string scriptPath)
 {
-    TScript& script = scripts_.emplace_back();
-    script.File = std::move(file);
-    script.ScriptPath = std::move(scriptPath);
-    if (keptBytes_ + bytes.size() <= kKeptBytes) {
-        keptBytes_ += bytes.size();
-        script.Bytes = std::move(bytes);
-        script.Kept = true;
-    }
+    scripts_.push_back({ std::move(file), std::move(scriptPath) });
 }
 
-void TUnparsedScripts::RemoveUsed(const Platform::TFileSystem& fileSystem, TAssetLists& lists) const
+void TUnparsedScripts::RemoveUsed(
+    const Platform::TFileSystem& fileSystem, TAssetLists& lists, std::string& buffer) const
 {
     TUndecided surfaces(lists.Surfaces, ".srf");
     TUndecided jpegs(lists.Jpegs, {});
     TUndecided bmps(lists.Bmps, ".bmp");
+    // Each piece is stripped behind the last bytes of the stripped text before it, so a
+    // needle across two pieces is found as well.
+    const std::size_t overlap = std::max({ surfaces.LongestNeedle(), jpegs.LongestNeedle(),
+                                    bmps.LongestNeedle(), std::size_t { 1 } })
+        - 1;
     std::string stripped;
+    bool holds = false;
+    const std::function<bool(std::string_view)> look = [&](std::string_view piece) {
+        if (stripped.size() > overlap)
+            stripped.erase(0, stripped.size() - overlap);
+        StripAppend(piece, stripped);
+        holds = surfaces.AnyIn(stripped) || jpegs.AnyIn(stripped) || bmps.AnyIn(stripped);
+        return !holds;
+    };
     for (const TScript& script : scripts_) {
         if (surfaces.Done() && jpegs.Done() && bmps.Done())
             break;
-        std::string reread;
-        if (!script.Kept)
-            reread = fileSystem.LoadHostBytes(script.File, script.ScriptPath);
-        const std::string_view bytes
-            = script.Kept ? std::string_view(script.Bytes) : std::string_view(reread);
-        StripInto(bytes, stripped);
-        if (!surfaces.AnyIn(stripped) && !jpegs.AnyIn(stripped) && !bmps.AnyIn(stripped))
+        holds = surfaces.AnyEverywhere() || jpegs.AnyEverywhere() || bmps.AnyEverywhere();
+        if (!holds) {
+            stripped.clear();
+            fileSystem.ReadHostBytes(script.File, script.ScriptPath, buffer, look);
+        }
+        if (!holds)
             continue;
-        std::vector<std::string> lines = Platform::SplitLines(bytes);
+        std::vector<std::string> lines
+            = Platform::SplitLines(fileSystem.LoadHostBytes(script.File, script.ScriptPath));
         for (const TScriptBlock& block : CollectBlocks(lines)) {
             surfaces.Mark(block.SurfaceNames);
             jpegs.Mark(block.JpegNames);

@@ -5,7 +5,6 @@
 
 #include "fileops.h"
 
-#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,29 +37,24 @@ private:
 // handful of names, so a file is parsed only when its text holds one of those names still
 // undecided, and the check ends once every listed name is known to be used.
 //
-// The files' bytes are kept up to a budget (kKeptBytes) so that no file is read twice;
-// files beyond it are read again when checked.
+// Only the files' names are kept: a file is read again, in pieces, when it is checked, so
+// the scan never holds the import folder's bytes.
 class TUnparsedScripts final {
 public:
-    static constexpr std::size_t kKeptBytes = 256u << 20;
-
     // scriptPath is the Windows path error texts name.
-    void Keep(std::filesystem::path file, std::string scriptPath, std::string bytes);
+    void Keep(std::filesystem::path file, std::string scriptPath);
 
     // Drops from each list every name a block of a kept file uses, as
-    // TRemainingNames::RemoveUsed does. A file read again that cannot be read raises
-    // Platform::EFileError.
-    void RemoveUsed(const Platform::TFileSystem& fileSystem, TAssetLists& lists) const;
+    // TRemainingNames::RemoveUsed does; buffer is the one ReadHostBytes reads through. A
+    // file that cannot be read raises Platform::EFileError.
+    void RemoveUsed(const Platform::TFileSystem& fileSystem, TAssetLists& lists, std::string& buffer) const;
 
 private:
     struct TScript {
         std::filesystem::path File;
         std::string ScriptPath;
-        std::string Bytes;
-        bool Kept = false;
     };
     std::vector<TScript> scripts_;
-    std::size_t keptBytes_ = 0;
 };
 
 } // namespace Removal

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "scriptscan.h"
 
+#include "namesearch.h"
 #include "scriptparser.h"
 
 #include "fileerror.h"
 #include "textutil.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -61,25 +61,53 @@ bool BodyHoldsHeader(const std::vector<std::string>& lines, const TScriptBlock& 
     return false;
 }
 
-// ASCII lower-casing into a buffer kept across files; a loop the compiler vectorises.
-void LowerInto(std::string_view text, std::string& out)
-{
-    out.resize(text.size());
-    char* to = out.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        to[i] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c | 0x20 : c);
+// Whether a file's bytes, arriving in pieces, hold the lower-cased block name with ASCII
+// case ignored: the header test needs the lower-cased key inside a lower-cased line, so a
+// file without it cannot hold the item's header. A name across two pieces is found too:
+// the last bytes of each piece are kept for the start of the next.
+class TNameInPieces final {
+public:
+    explicit TNameInPieces(std::string_view lowerName)
+        : name_(lowerName)
+    {
     }
-}
 
-// The header test needs the lower-cased key inside a line, so a file whose lower-cased
-// bytes lack the lower-cased block name cannot hold the item's header.
-bool MayHoldHeader(std::string_view bytes, std::string_view lowerName, std::string& scratch)
-{
-    LowerInto(bytes, scratch);
-    return lowerName.empty()
-        || ::memmem(scratch.data(), scratch.size(), lowerName.data(), lowerName.size()) != nullptr;
-}
+    void Restart()
+    {
+        carry_.clear();
+        found_ = false;
+    }
+
+    bool Found() const { return found_; }
+
+    // False once the name is found, so that the reading stops there.
+    bool Feed(std::string_view piece)
+    {
+        const std::size_t overlap = name_.size() - 1;
+        if (!carry_.empty()) {
+            window_.assign(carry_);
+            window_.append(piece.substr(0, overlap));
+            if (FindIgnoringAsciiCase(window_, name_) != std::string_view::npos)
+                return !(found_ = true);
+        }
+        if (FindIgnoringAsciiCase(piece, name_) != std::string_view::npos)
+            return !(found_ = true);
+        if (piece.size() >= overlap) {
+            carry_.assign(piece.substr(piece.size() - overlap));
+        } else {
+            carry_.append(piece);
+            if (carry_.size() > overlap)
+                carry_.erase(0, carry_.size() - overlap);
+        }
+        return true;
+    }
+
+private:
+    std::string_view name_; // never empty
+    std::string carry_; // the last name_.size() - 1 bytes before the piece
+    std::string window_;
+    bool found_ = false;
+};
 
 // Handles one loaded script file as StripScript does.
 TStripResult StripLines(const Platform::TFileSystem& fileSystem, const std::filesystem::path& scriptFile,
@@ -208,7 +236,11 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
     lists.Jpegs.clear();
     lists.Bmps.clear();
 
-    Platform::TDirEnumeration scripts = fileSystem.Enumerate(importDir, "*.uni");
+    // Listed as Enumerate lists it, without the stat per entry: kinds come with the names.
+    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(importDir);
+    Platform::TDirEnumeration scripts = folder.Fd.IsOpen()
+        ? Platform::TDirEnumeration(std::move(folder.Fd), folder.HostPath, "*.uni", false)
+        : Platform::TDirEnumeration(folder.Error);
     // A folder that exists but cannot be listed would hide the item's block; deleting its
     // pictures and entry then would leave the block without them. No folder at all holds
     // no script file.
@@ -223,7 +255,10 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
     const std::string lowerName = Platform::LowerAscii(blockName);
     TRemainingNames remaining; // names of the blocks that stay in the parsed files
     TUnparsedScripts unparsed; // the files that cannot hold the item
-    std::string lowered;
+    TNameInPieces search(lowerName);
+    const std::function<bool(std::string_view)> feed
+        = [&search](std::string_view piece) { return search.Feed(piece); };
+    std::string buffer; // the pieces of every file pass through here
     bool anyDeleted = false;
     bool anyFailed = false;
     bool first = true;
@@ -234,12 +269,14 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
             continue;
         if (Platform::Contains(rec.Name, "{")) {
             std::string scriptPath = std::string(importDir) + rec.Name;
-            std::string bytes = fileSystem.LoadHostBytes(rec.HostPath, scriptPath);
-            if (!MayHoldHeader(bytes, lowerName, lowered)) {
-                unparsed.Keep(rec.HostPath, std::move(scriptPath), std::move(bytes));
+            search.Restart();
+            if (!lowerName.empty())
+                fileSystem.ReadHostBytes(rec.HostPath, scriptPath, buffer, feed);
+            if (!lowerName.empty() && !search.Found()) {
+                unparsed.Keep(rec.HostPath, std::move(scriptPath));
             } else {
-                std::vector<std::string> lines = Platform::SplitLines(bytes);
-                bytes = {};
+                std::vector<std::string> lines
+                    = Platform::SplitLines(fileSystem.LoadHostBytes(rec.HostPath, scriptPath));
                 const TStripResult strip
                     = StripLines(fileSystem, rec.HostPath, scriptPath, lines, blockName, lists, &remaining);
                 if (strip.Malformed)
@@ -262,7 +299,7 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
             processMessages();
     }
     remaining.RemoveUsed(lists);
-    unparsed.RemoveUsed(fileSystem, lists);
+    unparsed.RemoveUsed(fileSystem, lists, buffer);
     if (anyFailed)
         return TScanResult::ScriptNotDeleted;
     return anyDeleted ? TScanResult::ScriptDeleted : TScanResult::NoScriptDeleted;

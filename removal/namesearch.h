@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Finding a name in script text with ASCII case ignored, without lower-casing the text
+// first: the scan looks through every byte of the import folder this way.
+
+#include <cstddef>
+#include <string_view>
+
+namespace Removal {
+
+// Where lowerNeedle first occurs in text, each "A".."Z" of text matching the needle's
+// "a".."z" (and nothing else folded); npos when nowhere. lowerNeedle holds no "A".."Z".
+// An empty needle is found at 0.
+std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view lowerNeedle);
+
+} // namespace Removal
