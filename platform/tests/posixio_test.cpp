@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace Platform;
 using TestSupport::TTempDir;
@@ -71,6 +73,39 @@ TEST(ReadFileBytes, ReadsARegularFileWholeAlsoRelativeToAFolder)
     EXPECT_EQ(ReadFileBytesAt(dir.Get(), "big.jpg"), bytes);
     temp.Write("empty.uni", "");
     EXPECT_EQ(ReadFileBytes(temp.Path() / "empty.uni"), "");
+}
+
+TEST(ReadFileBytesInPieces, HandsOverTheFileInOrderUntilAsked)
+{
+    TTempDir temp;
+    std::string bytes(kInputPieceSize * 5 / 2, 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 997)
+        bytes[i] = static_cast<char>('a' + i % 26);
+    const auto file = temp.Write("big{.uni", bytes);
+    std::string buffer;
+    std::string got;
+    std::vector<std::size_t> sizes;
+    ReadFileBytesInPieces(file, {}, buffer, [&](std::string_view piece) {
+        got += piece;
+        sizes.push_back(piece.size());
+        return true;
+    });
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(sizes, (std::vector<std::size_t> { kInputPieceSize, kInputPieceSize, kInputPieceSize / 2 }));
+
+    int calls = 0;
+    ReadFileBytesInPieces(file, {}, buffer, [&](std::string_view) { return ++calls > 5; });
+    EXPECT_EQ(calls, 1) << "stops when consume says so";
+    ReadFileBytesInPieces(
+        temp.Write("empty{.uni", ""), {}, buffer, [&](std::string_view) { return ++calls > 0; });
+    EXPECT_EQ(calls, 1) << "an empty file hands over no piece";
+    try {
+        ReadFileBytesInPieces(
+            temp.Path() / "gone{.uni", "C:\\gone{.uni", buffer, [](std::string_view) { return true; });
+        FAIL() << "no error raised";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.File(), "C:\\gone{.uni");
+    }
 }
 
 // A pipe hands its bytes over in pieces: the one read loop and write loop go on until all

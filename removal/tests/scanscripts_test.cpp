@@ -4,6 +4,7 @@
 #include "scriptscan.h"
 
 #include "fileerror.h"
+#include "posixio.h"
 #include "prefixfixture.h"
 #include "tempdir.h"
 
@@ -229,6 +230,42 @@ TEST(ScanScriptsTest, BodyLineThatOnlyLooksLikeAHeaderIsBody)
     EXPECT_EQ(s.Result, Removal::TScanResult::NoScriptDeleted);
     EXPECT_EQ(TestSupport::ReadAll(file), "function furnA()\r\nfurnend()\r\n");
     EXPECT_EQ(s.Jpegs, Strings { "m.jpg" });
+}
+
+// Files are looked through in pieces of kInputPieceSize bytes: a block name or a texture
+// name cut by the end of a piece is found all the same, just before, across and just after
+// the cut.
+TEST(ScanScriptsTest, NamesAcrossTheEndOfAPieceAreFound)
+{
+    const std::size_t piece = Platform::kInputPieceSize;
+    for (const std::size_t before : { 0, 1, 3, 5, 6, 9 }) {
+        SCOPED_TRACE(before);
+        // The item's header with "gRENze" starting `before` bytes ahead of the cut.
+        TPrefixFixture fx;
+        const std::string head = "function furnVorher()\n  //";
+        const std::string tail = "\nfurnend()\nfunction furn";
+        const std::string filler(piece - before - head.size() - tail.size(), 'x');
+        const auto file = fx.Write(
+            "Import/lang{.uni", head + filler + tail + "gRENze()\n" + Tex("rand.jpg", "r") + "furnend()\n");
+        const auto s = Scan(fx, "Grenze");
+        EXPECT_EQ(s.Result, Removal::TScanResult::NoScriptDeleted);
+        EXPECT_EQ(s.Jpegs, Strings { "rand.jpg" });
+        EXPECT_EQ(TestSupport::ReadAll(file).find("gRENze"), std::string::npos);
+
+        // A texture of another item's block in a file without the item, starting `before`
+        // bytes ahead of the cut, keeps the item's texture of that name.
+        TPrefixFixture other;
+        other.Write("Import/item{.uni", Block("furnItem", Tex("teilt.jpg", "eigen")));
+        const std::string texHead = "function furnAnders()\n  //";
+        const std::string texTail = "\n  __furntex(\"";
+        const std::string texFiller(piece - before - texHead.size() - texTail.size(), 'x');
+        other.Write(
+            "Import/anders{.uni", texHead + texFiller + texTail + "teilt.jpg\"),\"x\",0);\nfurnend()\n");
+        const auto t = Scan(other, "item");
+        EXPECT_EQ(t.Result, Removal::TScanResult::ScriptDeleted);
+        EXPECT_TRUE(t.Jpegs.empty()) << t.Jpegs.front();
+        EXPECT_EQ(t.Surfaces, Strings { "eigen.srf" });
+    }
 }
 
 } // namespace

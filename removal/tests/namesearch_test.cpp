@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// FindIgnoringAsciiCase against lower-casing the text and searching it plainly.
+
+#include "namesearch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+std::size_t Plain(std::string text, std::string_view lowerNeedle)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text.find(lowerNeedle);
+}
+
+struct TCase {
+    const char* Text;
+    const char* Needle;
+    std::size_t At;
+};
+
+TEST(FindIgnoringAsciiCase, FoldsOnlyAsciiLetters)
+{
+    const TCase cases[] = {
+        { "", "", 0 },
+        { "abc", "", 0 },
+        { "ab", "abc", npos },
+        { "xxNirGENDSyy", "nirgends", 2 },
+        { "abAB", "ab", 0 },
+        { "xyZ", "z", 2 },
+        // 0x40 and 0x60, 0x5B and 0x7B differ in the letters' case bit but are no letters.
+        { "@", "`", npos },
+        { "[x]", "{x}", npos },
+        { "`x{", "`x{", 0 },
+        { "\xC4pfel", "\xE4pfel", npos },
+        { "a_B(x", "_b(", 1 },
+        { "furnKATALOG7_3(", "katalog7_3", 4 },
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Removal::FindIgnoringAsciiCase(c.Text, c.Needle), c.At) << c.Text << " / " << c.Needle;
+}
+
+// Every length and place around the sixteen-byte steps, and texts of few different bytes
+// so that near matches are everywhere: always the plain search's answer.
+TEST(FindIgnoringAsciiCase, AgreesWithThePlainSearchEverywhere)
+{
+    for (std::size_t size = 0; size <= 40; ++size)
+        for (std::size_t at = 0; at + 3 <= size; ++at) {
+            std::string text(size, 'k');
+            text.replace(at, 3, "KeY");
+            EXPECT_EQ(Removal::FindIgnoringAsciiCase(text, "key"), at);
+            text[at + 2] = 'X';
+            EXPECT_EQ(Removal::FindIgnoringAsciiCase(text, "key"), npos);
+        }
+    std::mt19937 random(18);
+    const std::string alphabet = "aAbB@`";
+    const std::string lowerAlphabet = "ab@`";
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 70, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        std::string needle(1 + random() % 5, ' ');
+        for (char& c : needle)
+            c = lowerAlphabet[random() % lowerAlphabet.size()];
+        ASSERT_EQ(Removal::FindIgnoringAsciiCase(text, needle), Plain(text, needle))
+            << text << " / " << needle;
+    }
+}
+
+} // namespace
