@@ -131,12 +131,17 @@ std::string ReadInputFile(TInputFile& file, std::string_view displayName)
 void ReadInputFileInPieces(TInputFile& file, std::string_view displayName, std::string& buffer,
     const std::function<bool(std::string_view)>& consume)
 {
-    if (buffer.size() < kInputPieceSize)
-        buffer.resize(kInputPieceSize);
+    // The pieces start on a cache line: the kernel's copy into a buffer that does not runs
+    // at a fraction of the speed on some processors.
+    constexpr std::size_t kLine = 64;
+    if (buffer.size() < kInputPieceSize + kLine)
+        buffer.resize(kInputPieceSize + kLine);
+    char* const piece
+        = buffer.data() + (kLine - reinterpret_cast<std::uintptr_t>(buffer.data()) % kLine) % kLine;
     std::size_t total = 0;
     for (;;) {
         // ReadUpTo stops short of a full piece only at the end of the file.
-        const ssize_t n = ReadUpTo(file.Fd.Get(), buffer.data(), buffer.size());
+        const ssize_t n = ReadUpTo(file.Fd.Get(), piece, kInputPieceSize);
         if (n < 0)
             throw EFileError(std::string(displayName), std::strerror(errno));
         if (n == 0)
@@ -145,7 +150,7 @@ void ReadInputFileInPieces(TInputFile& file, std::string_view displayName, std::
         total += got;
         if (total > kMaxInputFileSize)
             throw EFileError(std::string(displayName), TooLargeReason());
-        if (!consume(std::string_view(buffer.data(), got)) || got < buffer.size())
+        if (!consume(std::string_view(piece, got)) || got < kInputPieceSize)
             return;
     }
 }

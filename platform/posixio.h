@@ -60,16 +60,15 @@ TInputFile OpenInputFile(int dirFd, const std::filesystem::path& name, std::stri
 // while being read). Throws EFileError naming displayName.
 std::string ReadInputFile(TInputFile& file, std::string_view displayName);
 
-// The size of the pieces ReadInputFileInPieces reads when the caller's buffer is smaller:
-// a piece stays in the core's cache while it is looked through.
-inline constexpr std::size_t kInputPieceSize = std::size_t { 256 } << 10;
+// The size of the pieces ReadInputFileInPieces reads: a piece and what is made of it stay
+// in the core's cache while they are looked through.
+inline constexpr std::size_t kInputPieceSize = std::size_t { 128 } << 10;
 
-// Reads an opened input file from its start in pieces of buffer.size() bytes (buffer is
-// grown to kInputPieceSize first when smaller; the caller keeps it across files, so
-// reading many files touches no fresh memory) and hands each piece, never an empty one,
-// to consume until the end of the file or until consume returns false. The same limit
-// and errors as ReadInputFile: past kMaxInputFileSize bytes in all, EFileError naming
-// displayName.
+// Reads an opened input file from its start in pieces of kInputPieceSize bytes through
+// buffer (grown to hold one piece; the caller keeps it across files, so reading many
+// files touches no fresh memory) and hands each piece, never an empty one, to consume
+// until the end of the file or until consume returns false. The same limit and errors as
+// ReadInputFile: past kMaxInputFileSize bytes in all, EFileError naming displayName.
 void ReadInputFileInPieces(TInputFile& file, std::string_view displayName, std::string& buffer,
     const std::function<bool(std::string_view)>& consume);
 
