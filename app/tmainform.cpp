@@ -410,8 +410,7 @@ void TMainForm::OfferInterruptedDeletion()
         ShowMessage(ConflictsText(Texts::Txt(Texts::TxtRestoreConflicts), result.Conflicts));
         return;
     }
-    FurnitureCount = LoadFurnitureList();
-    GadgetCount = LoadGadgetList();
+    LoadBothLists();
 }
 
 std::string TMainForm::NoInstallationText() const
@@ -434,8 +433,7 @@ void TMainForm::StartUp()
     Texts::SetInterfaceLanguage(Platform::GetUILanguage(Platform::TLocaleLanguageSource()));
     if (NoInstallation)
         return;
-    FurnitureCount = LoadFurnitureList();
-    GadgetCount = LoadGadgetList();
+    LoadBothLists();
     question_.SetFontPointSize(9);
     message_.SetFontPointSize(9);
     ApplyLanguage();
@@ -543,6 +541,19 @@ std::int32_t TMainForm::LoadList(Removal::TItemKind kind)
 {
     const bool furniture = kind == Removal::TItemKind::Furniture;
     QComboBox& combo = Combo(kind);
+    if (FillList(kind) > 0) {
+        if (furniture)
+            FurnComboChange();
+        else
+            GadgetComboChange();
+    }
+    return combo.count();
+}
+
+std::int32_t TMainForm::FillList(Removal::TItemKind kind)
+{
+    const bool furniture = kind == Removal::TItemKind::Furniture;
+    QComboBox& combo = Combo(kind);
     Catalogue::TItemList& items = furniture ? furnitureItems_ : gadgetItems_;
     Components::TFramedImage& view = furniture ? *MoebelImage : *GadgetImage;
     {
@@ -558,10 +569,6 @@ std::int32_t TMainForm::LoadList(Removal::TItemKind kind)
     }
     if (combo.count() > 0) {
         combo.setCurrentIndex(0);
-        if (furniture)
-            FurnComboChange();
-        else
-            GadgetComboChange();
     } else {
         // An emptied list must not go on showing the preview of an item that is gone.
         view.Picture().Assign(*image1Picture_);
@@ -569,6 +576,30 @@ std::int32_t TMainForm::LoadList(Removal::TItemKind kind)
         DescribePreview(view, nullptr);
     }
     return combo.count();
+}
+
+void TMainForm::LoadBothLists()
+{
+    FurnitureCount = FillList(Removal::TItemKind::Furniture);
+    GadgetCount = FillList(Removal::TItemKind::Gadget);
+    // Both first items' previews are looked for together: one walk of each picture tree,
+    // with the answers each list's own search gives.
+    const QScopedValueRollback<int> searching(previewSearches_, previewSearches_ + 1);
+    TWindowDisabler disabled(*this);
+    Catalogue::TMoebelItem* furniture
+        = FurnitureCount > 0 ? ItemAt(*FurnCombo, FurnCombo->currentIndex()) : nullptr;
+    Catalogue::TMoebelItem* gadget
+        = GadgetCount > 0 ? ItemAt(*GadgetCombo, GadgetCombo->currentIndex()) : nullptr;
+    std::vector<Catalogue::TPreviewRequest> requests;
+    if (furniture)
+        requests.push_back({ furniture, true });
+    if (gadget)
+        requests.push_back({ gadget, false });
+    Catalogue::LookupPreviews(fileSystem_, AgencyDir, requests);
+    if (furniture)
+        ShowFoundPreview(*MoebelImage, *furniture);
+    if (gadget)
+        ShowFoundPreview(*GadgetImage, *gadget);
 }
 
 void TMainForm::FurnComboChange()
@@ -588,7 +619,13 @@ void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bo
     Catalogue::TMoebelItem* item = ItemAt(combo, combo.currentIndex());
     if (!item)
         return;
-    const std::string& previewFile = Catalogue::LookupPreview(fileSystem_, AgencyDir, *item, servRule);
+    Catalogue::LookupPreview(fileSystem_, AgencyDir, *item, servRule);
+    ShowFoundPreview(view, *item);
+}
+
+void TMainForm::ShowFoundPreview(Components::TFramedImage& view, const Catalogue::TMoebelItem& item)
+{
+    const std::string& previewFile = item.PreviewFile;
     bool loaded = false;
     if (!previewFile.empty()) {
         if (const auto hostPath = fileSystem_.ToHostPath(previewFile)) {
@@ -603,7 +640,7 @@ void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bo
     if (!loaded)
         view.Picture().Assign(*image1Picture_);
     view.Invalidate();
-    DescribePreview(view, item);
+    DescribePreview(view, &item);
 }
 
 void TMainForm::DelMoebelKnopfClick()

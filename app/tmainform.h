@@ -113,7 +113,15 @@ private:
     void OfferInterruptedDeletion();
     std::string NoInstallationText() const;
     std::int32_t LoadList(Removal::TItemKind kind);
+    // Loads the list's lines and selects the first, without its preview; an empty list
+    // empties its view. Returns the number of lines.
+    std::int32_t FillList(Removal::TItemKind kind);
+    // Both lists with their first items' previews, as LoadFurnitureList and then
+    // LoadGadgetList leave them, with the picture trees walked once for both.
+    void LoadBothLists();
     void ShowPreview(QComboBox& combo, Components::TFramedImage& view, bool servRule);
+    // Shows the item's PreviewFile (looked up already) in view, or an empty view.
+    void ShowFoundPreview(Components::TFramedImage& view, const Catalogue::TMoebelItem& item);
     void DeleteSelected(Removal::TItemKind kind);
     QComboBox& Combo(Removal::TItemKind kind) const;
     void KeepStatusColours();

@@ -5,6 +5,9 @@
 #include "treewalk.h"
 
 #include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace Catalogue {
 
@@ -19,6 +22,151 @@ bool HasPictureExtension(std::string_view fileName)
     return Platform::EqualsIgnoreAsciiCase(extension, ".jpg")
         || Platform::EqualsIgnoreAsciiCase(extension, ".bmp");
 }
+
+// Walks dir (a Windows path ending with a backslash) as FindPreviewFile does and calls
+// found(index, path) for the first match of each prefix in turn; the walk ends when found
+// returns Stop or the tree is done. prefixes must be lower-case.
+template <typename TFound>
+void WalkForPrefixes(const Platform::TFileSystem& fileSystem, std::string_view dir,
+    const std::vector<std::string_view>& prefixes, TFound&& found)
+{
+    // Opened without following links below the drive's root, like the trees deletions walk.
+    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
+    if (!folder.Fd.IsOpen() || prefixes.empty())
+        return;
+    std::vector<bool> done(prefixes.size(), false);
+    std::string path;
+    Platform::WalkTree(std::move(folder.Fd), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+        for (std::size_t i = 0; i < prefixes.size(); ++i) {
+            if (done[i] || !MatchesPreviewName(file.Name, prefixes[i]))
+                continue;
+            done[i] = true;
+            path.assign(dir).append(file.WindowsSubdir).append(file.Name);
+            if (found(i, path) == Platform::TWalkStep::Stop)
+                return Platform::TWalkStep::Stop;
+        }
+        return Platform::TWalkStep::Continue;
+    });
+}
+
+// What the walks so far know of the first match of each prefix in the JPG and the BMP tree,
+// and the lookups waiting for them. A lookup is decided as soon as the known matches and
+// the trees walked to their end give the answer the walks one after the other would give.
+class TPreviewSearch final {
+public:
+    TPreviewSearch(std::string_view agencyDir, std::span<const TPreviewRequest> requests)
+        : jpgDir_(std::string(agencyDir) + "JPG\\")
+        , bmpDir_(std::string(agencyDir) + "BMP\\")
+    {
+        lookups_.reserve(requests.size());
+        for (const TPreviewRequest& request : requests) {
+            TLookup lookup { request.Item, std::nullopt, 0 };
+            // Service items usually share the furniture's preview, so it is looked for first.
+            if (request.ServRule
+                && Platform::StartsWith(Platform::LowerAscii(request.Item->BlockName), "serv"))
+                lookup.Rest = Add(PreviewPrefix(std::string_view(request.Item->BlockName).substr(4)));
+            lookup.Full = Add(PreviewPrefix(request.Item->BlockName));
+            lookups_.push_back(lookup);
+        }
+    }
+
+    void Run(const Platform::TFileSystem& fileSystem)
+    {
+        SearchTree(fileSystem, jpgDir_, &TPrefix::InJpg, jpgDone_);
+        SearchTree(fileSystem, bmpDir_, &TPrefix::InBmp, bmpDone_);
+        for (const TLookup& lookup : lookups_)
+            lookup.Item->PreviewFile = *Answer(lookup);
+    }
+
+private:
+    struct TPrefix {
+        std::string Text;
+        std::optional<std::string> InJpg;
+        std::optional<std::string> InBmp;
+    };
+    struct TLookup {
+        TMoebelItem* Item;
+        std::optional<std::size_t> Rest; // the name without "serv", searched first
+        std::size_t Full;
+    };
+
+    std::size_t Add(std::string prefix)
+    {
+        for (std::size_t i = 0; i < prefixes_.size(); ++i) {
+            if (prefixes_[i].Text == prefix)
+                return i;
+        }
+        prefixes_.push_back(TPrefix { std::move(prefix), std::nullopt, std::nullopt });
+        return prefixes_.size() - 1;
+    }
+
+    // The first match in JPG, else in BMP; nullptr while the walks have not decided it.
+    const std::string* BothTrees(std::size_t index) const
+    {
+        static const std::string kNone;
+        const TPrefix& prefix = prefixes_[index];
+        if (prefix.InJpg)
+            return &*prefix.InJpg;
+        if (!jpgDone_)
+            return nullptr;
+        if (prefix.InBmp)
+            return &*prefix.InBmp;
+        return bmpDone_ ? &kNone : nullptr;
+    }
+
+    // The path LookupPreview settles on; nullptr while undecided. A found path is kept
+    // unless the name without "serv" finds one; only an empty one is searched again.
+    const std::string* Answer(const TLookup& lookup) const
+    {
+        const std::string* answer = &lookup.Item->PreviewFile;
+        if (lookup.Rest) {
+            answer = BothTrees(*lookup.Rest);
+            if (!answer)
+                return nullptr;
+        }
+        return answer->empty() ? BothTrees(lookup.Full) : answer;
+    }
+
+    bool AllDecided() const
+    {
+        for (const TLookup& lookup : lookups_) {
+            if (!Answer(lookup))
+                return false;
+        }
+        return true;
+    }
+
+    void SearchTree(const Platform::TFileSystem& fileSystem, const std::string& dir,
+        std::optional<std::string> TPrefix::*slot, bool& done)
+    {
+        if (AllDecided()) {
+            done = true;
+            return;
+        }
+        // Only the prefixes the earlier tree has not answered; the BMP tree is not needed
+        // for one the JPG tree holds.
+        std::vector<std::string_view> wanted;
+        std::vector<std::size_t> indices;
+        for (std::size_t i = 0; i < prefixes_.size(); ++i) {
+            if (!prefixes_[i].InJpg) {
+                wanted.push_back(prefixes_[i].Text);
+                indices.push_back(i);
+            }
+        }
+        WalkForPrefixes(fileSystem, dir, wanted, [&](std::size_t i, const std::string& path) {
+            prefixes_[indices[i]].*slot = path;
+            return AllDecided() ? Platform::TWalkStep::Stop : Platform::TWalkStep::Continue;
+        });
+        done = true;
+    }
+
+    std::string jpgDir_;
+    std::string bmpDir_;
+    std::vector<TPrefix> prefixes_;
+    std::vector<TLookup> lookups_;
+    bool jpgDone_ = false;
+    bool bmpDone_ = false;
+};
 
 } // namespace
 
@@ -41,38 +189,26 @@ bool MatchesPreviewName(std::string_view fileName, std::string_view prefix)
 std::string FindPreviewFile(
     const Platform::TFileSystem& fileSystem, std::string_view dir, std::string_view prefix)
 {
-    // Opened without following links below the drive's root, like the trees deletions walk.
-    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
-    if (!folder.Fd.IsOpen())
-        return {};
     std::string result;
-    Platform::WalkTree(std::move(folder.Fd), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
-        if (!MatchesPreviewName(file.Name, prefix))
-            return Platform::TWalkStep::Continue;
-        result.assign(dir).append(file.WindowsSubdir).append(file.Name);
+    WalkForPrefixes(fileSystem, dir, { prefix }, [&result](std::size_t, const std::string& path) {
+        result = path;
         return Platform::TWalkStep::Stop;
     });
     return result;
 }
 
+void LookupPreviews(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
+    std::span<const TPreviewRequest> requests)
+{
+    TPreviewSearch search(agencyDir, requests);
+    search.Run(fileSystem);
+}
+
 const std::string& LookupPreview(
     const Platform::TFileSystem& fileSystem, std::string_view agencyDir, TMoebelItem& item, bool servRule)
 {
-    const std::string jpgDir = std::string(agencyDir) + "JPG\\";
-    const std::string bmpDir = std::string(agencyDir) + "BMP\\";
-    auto searchBoth = [&](const std::string& prefix) {
-        std::string found = FindPreviewFile(fileSystem, jpgDir, prefix);
-        if (found.empty())
-            found = FindPreviewFile(fileSystem, bmpDir, prefix);
-        return found;
-    };
-
-    // Service items usually share the furniture's preview, so it is looked for first and
-    // replaces whatever an earlier selection found.
-    if (servRule && Platform::StartsWith(Platform::LowerAscii(item.BlockName), "serv"))
-        item.PreviewFile = searchBoth(PreviewPrefix(std::string_view(item.BlockName).substr(4)));
-    if (item.PreviewFile.empty())
-        item.PreviewFile = searchBoth(PreviewPrefix(item.BlockName));
+    const TPreviewRequest request { &item, servRule };
+    LookupPreviews(fileSystem, agencyDir, std::span(&request, 1));
     return item.PreviewFile;
 }
 

@@ -7,6 +7,7 @@
 
 #include "fileops.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,17 @@ std::string FindPreviewFile(
 // is not searched again; a failed search is. Returns item.PreviewFile.
 const std::string& LookupPreview(
     const Platform::TFileSystem& fileSystem, std::string_view agencyDir, TMoebelItem& item, bool servRule);
+
+// One preview lookup of LookupPreviews: the item and whether the furniture rule applies.
+struct TPreviewRequest {
+    TMoebelItem* Item = nullptr;
+    bool ServRule = false;
+};
+
+// LookupPreview for each request (distinct items), with the same results as the calls one
+// after the other, but each picture tree walked at most once for all of them: a walk looks
+// for every name still needed and ends as soon as every request's answer is decided.
+void LookupPreviews(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
+    std::span<const TPreviewRequest> requests);
 
 } // namespace Catalogue

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -199,6 +201,86 @@ TEST(LookupPreview, SearchesServItemsAtEveryCall)
     gadget.PreviewFile = "C:\\Agency\\JPG\\__fdlg_servtisch.jpg";
     EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", gadget, false),
         "C:\\Agency\\JPG\\__fdlg_servtisch.jpg");
+}
+
+// The lookup as one search after the other: the serv rest in JPG then BMP, then the block
+// name in JPG then BMP, each a walk of its own.
+std::string LookupOneAfterTheOther(
+    const Platform::TFileSystem& fileSystem, std::string_view agencyDir, TMoebelItem& item, bool servRule)
+{
+    const std::string jpgDir = std::string(agencyDir) + "JPG\\";
+    const std::string bmpDir = std::string(agencyDir) + "BMP\\";
+    auto searchBoth = [&](const std::string& prefix) {
+        std::string found = FindPreviewFile(fileSystem, jpgDir, prefix);
+        return found.empty() ? FindPreviewFile(fileSystem, bmpDir, prefix) : found;
+    };
+    if (servRule && Platform::StartsWith(Platform::LowerAscii(item.BlockName), "serv"))
+        item.PreviewFile = searchBoth(PreviewPrefix(std::string_view(item.BlockName).substr(4)));
+    if (item.PreviewFile.empty())
+        item.PreviewFile = searchBoth(PreviewPrefix(item.BlockName));
+    return item.PreviewFile;
+}
+
+TEST(LookupPreviews, GivesWhatTheLookupsOneAfterTheOtherGive)
+{
+    const std::vector<std::string> names { "tisch", "servtisch", "Bank", "servBank", "serv", "tisch.alt" };
+    const std::vector<std::string> extensions { ".jpg", ".JPG", ".bmp", ".png", ".alt.jpg" };
+    const std::vector<std::string> folders { "", "Holz/", "Holz/Eiche/", "Metall/", "Stoff.alt/", "A/B/C/" };
+    int requestsChecked = 0;
+    int found = 0;
+    for (unsigned seed = 0; seed < 60; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&random](const auto& pool) { return pool[random() % pool.size()]; };
+        TPrefixFixture fixture;
+        if (seed % 7 != 0)
+            fixture.MakeDir("Agency/JPG");
+        if (seed % 5 != 0)
+            fixture.MakeDir("Agency/BMP");
+        const int files = static_cast<int>(random() % 12);
+        for (int i = 0; i < files; ++i) {
+            const std::string tree = random() % 2 ? "JPG/" : "BMP/";
+            const std::string name = pick(names);
+            std::string upper = name;
+            if (random() % 3 == 0)
+                std::transform(upper.begin(), upper.end(), upper.begin(),
+                    [](char c) { return static_cast<char>(std::toupper(c)); });
+            fixture.Write("Agency/" + tree + pick(folders) + "__FDlg_" + upper + pick(extensions));
+            // Folders that hold no previews between the ones that do.
+            fixture.Write("Agency/" + tree + pick(folders) + "fill" + std::to_string(i) + ".jpg");
+        }
+
+        // Up to four distinct items, each with or without the serv rule and a path found before.
+        const std::vector<std::string> blocks { "servTisch", "Tisch", "servBank:2", "Bank", "serv", "Stuhl" };
+        std::vector<TMoebelItem> joint;
+        std::vector<TMoebelItem> alone;
+        std::vector<bool> servRules;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (random() % 3 == 0)
+                continue;
+            TMoebelItem item(blocks[b], "text");
+            if (random() % 4 == 0)
+                item.PreviewFile = "C:\\Agency\\JPG\\earlier.jpg";
+            joint.push_back(item);
+            alone.push_back(item);
+            servRules.push_back(random() % 3 != 0);
+            if (joint.size() == 4)
+                break;
+        }
+        std::vector<TPreviewRequest> requests;
+        for (std::size_t i = 0; i < joint.size(); ++i)
+            requests.push_back({ &joint[i], servRules[i] });
+        LookupPreviews(fixture.FileSystem(), "C:\\Agency\\", requests);
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            const std::string expected
+                = LookupOneAfterTheOther(fixture.FileSystem(), "C:\\Agency\\", alone[i], servRules[i]);
+            EXPECT_EQ(joint[i].PreviewFile, expected) << "seed " << seed << ", " << alone[i].BlockName;
+            ++requestsChecked;
+            found += expected.empty() || expected.ends_with("earlier.jpg") ? 0 : 1;
+        }
+    }
+    // The trees found something for many of the lookups, and not for all of them.
+    EXPECT_GT(found, requestsChecked / 4);
+    EXPECT_LT(found, requestsChecked);
 }
 
 } // namespace
