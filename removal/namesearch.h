@@ -5,6 +5,7 @@
 // first: the scan looks through every byte of the import folder this way.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace Removal {
@@ -13,5 +14,10 @@ namespace Removal {
 // "a".."z" (and nothing else folded); npos when nowhere. lowerNeedle holds no "A".."Z".
 // An empty needle is found at 0.
 std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view lowerNeedle);
+
+// Appends text to out without its bytes up to 32 (blanks, TABs, line ends, control bytes)
+// and with "A".."Z" lower-cased: what a block's body text can hold of it, for the check
+// whether a file may use a name.
+void AppendStrippedLower(std::string_view text, std::string& out);
 
 } // namespace Removal

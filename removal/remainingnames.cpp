@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -60,59 +58,13 @@ std::string_view FoundPart(std::string_view name, std::string_view completion)
     return name; // a name without the completion was stored as found
 }
 
-// Bytes up to 32 go: the body text drops the blanks and trims each line, and a name met
-// across a line end is joined there. The stripped text is appended to out.
-void StripAppend(std::string_view text, std::string& out)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = kOnes * 0x80u;
-    const std::size_t kept = out.size();
-    out.resize(kept + text.size());
-    const char* const source = text.data();
-    const std::size_t size = text.size();
-    char* const begin = out.data();
-    char* end = begin + kept;
-    std::size_t pos = 0;
-    // Eight bytes at a time: lower-cased together, and written at once when none of them
-    // goes; otherwise each is written and the end moves on past the ones that stay.
-    for (; pos + 8 <= size; pos += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, source + pos, 8);
-        const std::uint64_t low7 = word & (kOnes * 0x7fu);
-        const std::uint64_t fromA = low7 + kOnes * (0x80u - 'A');
-        const std::uint64_t beyondZ = low7 + kOnes * (0x7fu - 'Z');
-        const std::uint64_t upper = (fromA ^ beyondZ) & ~word & kHigh;
-        const std::uint64_t lowered = word | (upper >> 2);
-        // Non-zero exactly when a byte is below 33.
-        const std::uint64_t blanks = (word - kOnes * 33u) & ~word & kHigh;
-        if (blanks == 0) {
-            std::memcpy(end, &lowered, 8);
-            end += 8;
-            continue;
-        }
-        char bytes[8];
-        std::memcpy(bytes, &lowered, 8);
-        for (int k = 0; k < 8; ++k) {
-            *end = bytes[k];
-            end += static_cast<unsigned char>(static_cast<unsigned char>(source[pos + k]) > 32);
-        }
-    }
-    for (; pos < size; ++pos) {
-        const auto c = static_cast<unsigned char>(source[pos]);
-        const auto upper = static_cast<unsigned char>(static_cast<unsigned>(c - 'A') < 26u);
-        *end = static_cast<char>(c | static_cast<unsigned char>(upper << 5));
-        end += static_cast<unsigned char>(c > 32);
-    }
-    out.resize(static_cast<std::size_t>(end - begin));
-}
-
 // The longest stretch of a name the stripped text of a file must hold when the file's
 // body text holds the name: the body text also puts a ";" after every line that lacks one,
 // so a ";" in a name may be one the file does not hold.
 std::string Needle(std::string_view name, std::string_view completion)
 {
     std::string stripped;
-    StripAppend(FoundPart(name, completion), stripped);
+    AppendStrippedLower(FoundPart(name, completion), stripped);
     std::string_view longest;
     std::string_view rest = stripped;
     for (;;) {
@@ -219,7 +171,7 @@ void TUnparsedScripts::RemoveUsed(
     const std::function<bool(std::string_view)> look = [&](std::string_view piece) {
         if (stripped.size() > overlap)
             stripped.erase(0, stripped.size() - overlap);
-        StripAppend(piece, stripped);
+        AppendStrippedLower(piece, stripped);
         holds = surfaces.AnyIn(stripped) || jpegs.AnyIn(stripped) || bmps.AnyIn(stripped);
         return !holds;
     };

@@ -49,11 +49,11 @@ TEST(FindIgnoringAsciiCase, FoldsOnlyAsciiLetters)
         EXPECT_EQ(Removal::FindIgnoringAsciiCase(c.Text, c.Needle), c.At) << c.Text << " / " << c.Needle;
 }
 
-// Every length and place around the sixteen-byte steps, and texts of few different bytes
+// Every length and place around the sixteen- and thirty-two-byte steps, and texts of few different bytes
 // so that near matches are everywhere: always the plain search's answer.
 TEST(FindIgnoringAsciiCase, AgreesWithThePlainSearchEverywhere)
 {
-    for (std::size_t size = 0; size <= 40; ++size)
+    for (std::size_t size = 0; size <= 80; ++size)
         for (std::size_t at = 0; at + 3 <= size; ++at) {
             std::string text(size, 'k');
             text.replace(at, 3, "KeY");
@@ -65,7 +65,7 @@ TEST(FindIgnoringAsciiCase, AgreesWithThePlainSearchEverywhere)
     const std::string alphabet = "aAbB@`";
     const std::string lowerAlphabet = "ab@`";
     for (int round = 0; round < 20000; ++round) {
-        std::string text(random() % 70, ' ');
+        std::string text(random() % 100, ' ');
         for (char& c : text)
             c = alphabet[random() % alphabet.size()];
         std::string needle(1 + random() % 5, ' ');
@@ -73,6 +73,26 @@ TEST(FindIgnoringAsciiCase, AgreesWithThePlainSearchEverywhere)
             c = lowerAlphabet[random() % lowerAlphabet.size()];
         ASSERT_EQ(Removal::FindIgnoringAsciiCase(text, needle), Plain(text, needle))
             << text << " / " << needle;
+    }
+}
+
+// Every byte value, at every place of the sixteen-byte steps, behind text already there.
+TEST(AppendStrippedLower, DropsBytesUpTo32AndLowerCasesAsciiLettersOnly)
+{
+    std::mt19937 random(32);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 100, ' ');
+        for (char& c : text)
+            c = static_cast<char>(random() % 3 == 0 ? random() % 40 : random() % 256);
+        std::string expected = "Kept";
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte > 32)
+                expected += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+        }
+        std::string out = "Kept";
+        Removal::AppendStrippedLower(text, out);
+        ASSERT_EQ(out, expected) << round;
     }
 }
 
