@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // One script scan per run, so hyperfine can compare it with cat over the same files.
 //
-//   bench_scan generate PREFIX        C:\Import\ with 2,000 candidate script files (50 MiB,
-//                                     about 17,000 blocks, CR LF, a few 100 KB lines); the
+//   bench_scan generate PREFIX        C:\Import\ with 2,000 candidate script files (49 MiB,
+//                                     about 197,000 blocks, CR LF, a few 100 KB lines); the
 //                                     block "Katalog7_3" stands among others in one file
 //   bench_scan scan PREFIX NAME       ScanScripts for the block name; a file the scan
 //                                     rewrites is put back afterwards for the next run
