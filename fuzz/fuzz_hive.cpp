@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Arbitrary bytes as user.reg, read for the planner's keys and for the key its first
-// section names. For every key found, taking one value's lines out (what deleting it
-// writes) must leave a file in which that value is gone and every other value of the key
-// reads as before.
+// section names, over the whole file and piece by piece (the same result). For every key found, taking one
+// value's lines out (what deleting it writes) must leave a file in which that value is gone and every other
+// value of the key reads as before.
 
 #include "hiveparser.h"
 #include "plannerkeys.h"
 #include "textutil.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +37,51 @@ std::u16string FirstSectionPath(std::string_view file)
     return path;
 }
 
+// Hands the file over a few bytes at a time.
+class TPieceReader final : public THiveReader {
+public:
+    TPieceReader(std::string_view file, std::size_t most)
+        : file_(file)
+        , most_(most)
+    {
+    }
+
+    std::size_t Read(char* data, std::size_t size) override
+    {
+        const std::size_t n = std::min({ size, most_, file_.size() - at_ });
+        std::memcpy(data, file_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string_view file_;
+    std::size_t most_;
+    std::size_t at_ = 0;
+};
+
+// Read piece by piece, the lookup finds exactly what it finds over the whole file.
+void CheckPieces(std::string_view file, std::u16string_view key, TKeyLookup lookup, const TKeyValues& whole)
+{
+    const std::size_t pieceSize = 1 + file.size() % 13;
+    TPieceReader reader(file, 1 + file.size() % 5);
+    TKeyValues values;
+    Check(FindKey(reader, key, values, pieceSize) == lookup);
+    Check(values.Values().size() == whole.Values().size());
+    for (std::size_t i = 0; i < whole.Values().size(); ++i) {
+        const TValue& a = values.Values()[i];
+        const TValue& b = whole.Values()[i];
+        Check(a.Name == b.Name && a.Type == b.Type && a.Data == b.Data && a.Lines.size() == b.Lines.size());
+        for (std::size_t k = 0; k < a.Lines.size(); ++k)
+            Check(a.Lines[k].Begin == b.Lines[k].Begin && a.Lines[k].End == b.Lines[k].End);
+    }
+}
+
 void CheckKey(std::string_view file, std::u16string_view key)
 {
     TKeyValues values;
     const TKeyLookup lookup = FindKey(file, key, values);
+    CheckPieces(file, key, lookup, values);
     if (lookup != TKeyLookup::Found)
         return;
     const std::vector<TValue>& found = values.Values();

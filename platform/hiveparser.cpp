@@ -113,9 +113,11 @@ unsigned long StrToUlHex(std::string_view s, std::size_t i, std::size_t& end)
 
 void AppendUtf16Le(std::string& out, std::u16string_view text)
 {
+    std::size_t at = out.size();
+    out.resize(at + text.size() * 2);
     for (const char16_t unit : text) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
+        out[at++] = static_cast<char>(unit & 0xFF);
+        out[at++] = static_cast<char>(unit >> 8);
     }
 }
 
@@ -353,6 +355,24 @@ int DecodeUnit(std::string_view text, std::size_t& p, char16_t units[2])
     return 2;
 }
 
+// DecodeUnit, with the plain characters and the escaped backslash of key and value names
+// handled inline.
+inline int DecodeUnitQuick(std::string_view text, std::size_t& p, char16_t units[2])
+{
+    const unsigned char c = At(text, p);
+    if (c != '\\' && c != 0 && c < 0x80) {
+        units[0] = c;
+        ++p;
+        return 1;
+    }
+    if (c == '\\' && At(text, p + 1) == '\\') {
+        units[0] = u'\\';
+        p += 2;
+        return 1;
+    }
+    return DecodeUnit(text, p, units);
+}
+
 // The first ']' at or after p that no backslash escapes; npos when there is none. A run
 // of backslashes before it escapes it when the run is odd.
 std::size_t FindSectionEnd(std::string_view s, std::size_t p)
@@ -407,7 +427,7 @@ THeader ReadHeader(std::string_view s, std::size_t p, const std::u16string& targ
     bool decided = false;
     char16_t units[2];
     while (!decided && At(s, p) && At(s, p) != ']') {
-        const int n = DecodeUnit(s, p, units);
+        const int n = DecodeUnitQuick(s, p, units);
         if (n < 0)
             return header;
         for (int k = 0; k < n && !decided; ++k) {
@@ -497,7 +517,9 @@ TDataType DataTypeAt(std::string_view s, std::size_t i)
 
 // Parses the value whose line is `line`, its name starting at file[nameAt] ('"' or '@'),
 // consuming the continuation lines of a hex list as Wine does, malformed ones included.
-TParsedValue ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt)
+// scratch is room for a text's units, reused from value to value.
+TParsedValue ParseValueAt(
+    std::string_view file, const TLine& line, std::size_t nameAt, std::u16string& scratch)
 {
     const std::string_view s = Content(file, line);
     std::size_t p = nameAt - line.Begin;
@@ -530,9 +552,10 @@ TParsedValue ParseValueAt(std::string_view file, const TLine& line, std::size_t 
     value.Type = type.Type;
 
     if (type.ParseAs == kRegSz) {
-        std::u16string text;
+        std::u16string& text = scratch;
         if (!DecodeString(s, p, '"', text))
             return fail();
+        value.Data.reserve(text.size() * 2 + 2);
         AppendUtf16Le(value.Data, text);
         value.Data.append(2, '\0');
     } else if (type.ParseAs == kRegDword) {
@@ -573,34 +596,41 @@ TParsedValue ParseValueAt(std::string_view file, const TLine& line, std::size_t 
 }
 
 struct TSectionEnd {
-    std::size_t End = 0; // begin of the next section line, or the file's end
-    std::size_t LastLineBegin = 0; // begin of the section's last physical line
+    std::size_t End = 0; // begin of the next section line, the file's end, or where to go on
+    bool Complete = true; // false: stopped at the end of what shows, with more to come
 };
 
-// Decodes one section's values, from the line after its header to the next '[' line.
-TSectionEnd ParseSection(std::string_view file, const TLine& header, TKeyValues& values)
+// Decodes one section's values from pos (the line after its header, or where an earlier
+// call stopped) to the next '[' line; base is added to the values' line ranges (the
+// file's offset of file[0]). With more of the file to come, it stops before a value that
+// reaches the end of what shows, since that one may go on past it.
+TSectionEnd ParseSection(
+    std::string_view file, std::size_t pos, TKeyValues& values, std::size_t base, bool more)
 {
-    TSectionEnd result { header.End, header.Begin };
-    std::size_t pos = header.End;
+    std::u16string scratch;
     while (pos < file.size()) {
         const TLine line = LineAt(file, pos);
         const std::size_t i = line.Begin + SkipSpaces(Content(file, line), 0);
         const unsigned char c = i < line.ContentEnd ? static_cast<unsigned char>(file[i]) : 0;
         if (c == '[')
-            break;
+            return { pos, true };
         if (c == '"' || c == '@') {
-            auto parsed = ParseValueAt(file, line, i);
-            if (parsed.Value)
+            auto parsed = ParseValueAt(file, line, i, scratch);
+            if (more && parsed.End >= file.size())
+                return { line.Begin, false };
+            if (parsed.Value) {
+                for (TByteRange& range : parsed.Value->Lines) {
+                    range.Begin += base;
+                    range.End += base;
+                }
                 values.Merge(std::move(*parsed.Value));
-            result.LastLineBegin = parsed.End > line.End ? LineStartBefore(file, parsed.End) : line.Begin;
+            }
             pos = parsed.End;
         } else {
-            result.LastLineBegin = line.Begin;
             pos = line.End;
         }
     }
-    result.End = pos;
-    return result;
+    return { pos, !more };
 }
 
 // Whether the line after this one could be the continuation of a hex list: only a value
@@ -616,7 +646,9 @@ bool MayContinueNext(std::string_view file, const TLine& line)
 
 // Whether the '[' line at lineBegin opens a section, or is swallowed by a hex list
 // before it. Walks back to a line that surely ends any list, then reads forward exactly.
-bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t dataBegin, bool inKey)
+// The first of the lines before lineBegin (a line's begin) that a hex list might run through
+// into it: back over every line that may continue into the next, not before dataBegin.
+std::size_t ContinuedRunStart(std::string_view file, std::size_t lineBegin, std::size_t dataBegin)
 {
     std::size_t start = lineBegin;
     while (start > dataBegin) {
@@ -625,8 +657,15 @@ bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t
             break;
         start = prevBegin;
     }
+    return start;
+}
+
+bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t dataBegin, bool inKey)
+{
+    const std::size_t start = ContinuedRunStart(file, lineBegin, dataBegin);
     std::u16string path;
     std::u16string canonical;
+    std::u16string scratch;
     std::size_t pos = start;
     while (pos < lineBegin) {
         const TLine line = LineAt(file, pos);
@@ -634,7 +673,7 @@ bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t
         const std::size_t off = SkipSpaces(s, 0);
         const unsigned char c = At(s, off);
         if ((c == '"' || c == '@') && inKey) {
-            pos = ParseValueAt(file, line, line.Begin + off).End;
+            pos = ParseValueAt(file, line, line.Begin + off, scratch).End;
             continue;
         }
         if (c == '[')
@@ -650,8 +689,8 @@ int TKeyValues::Find(std::u16string_view name) const
 {
     if (slots_.empty())
         return -1;
-    const std::uint32_t entry = slots_[SlotFor(name, FoldedHash(name))];
-    return entry == 0 ? -1 : static_cast<int>(entry - 1);
+    const std::uint64_t entry = slots_[SlotFor(name, FoldedHash(name))];
+    return entry == 0 ? -1 : static_cast<int>(SlotIndex(entry));
 }
 
 void TKeyValues::Merge(TValue value)
@@ -662,12 +701,12 @@ void TKeyValues::Merge(TValue value)
     const std::uint64_t hash = FoldedHash(value.Name);
     const std::size_t slot = SlotFor(value.Name, hash);
     if (slots_[slot] == 0) {
-        slots_[slot] = static_cast<std::uint32_t>(values_.size() + 1);
+        slots_[slot] = SlotEntry(values_.size(), hash);
         hashes_.push_back(hash);
         values_.push_back(std::move(value));
         return;
     }
-    TValue& existing = values_[slots_[slot] - 1];
+    TValue& existing = values_[SlotIndex(slots_[slot])];
     existing.Type = value.Type;
     existing.Data = std::move(value.Data);
     existing.Lines.insert(existing.Lines.end(), value.Lines.begin(), value.Lines.end());
@@ -691,11 +730,11 @@ std::size_t TKeyValues::SlotFor(std::u16string_view name, std::uint64_t hash) co
 {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t entry = slots_[slot];
+        const std::uint64_t entry = slots_[slot];
         if (entry == 0)
             return slot;
-        const std::size_t index = entry - 1;
-        if (hashes_[index] == hash && NamesEqual(values_[index].Name, name))
+        // The hash's high half sits in the slot: only a likely match looks at the value.
+        if ((entry >> 32) == (hash >> 32) && NamesEqual(values_[SlotIndex(entry)].Name, name))
             return slot;
     }
 }
@@ -708,41 +747,151 @@ void TKeyValues::Rehash(std::size_t slotCount)
         std::size_t slot = hashes_[index] & mask;
         while (slots_[slot] != 0)
             slot = (slot + 1) & mask;
-        slots_[slot] = static_cast<std::uint32_t>(index + 1);
+        slots_[slot] = SlotEntry(index, hashes_[index]);
     }
 }
 
-TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValues& values)
+namespace {
+
+// The part of a hive the lookup can see: complete lines [0, View().size()) that stand at
+// the file's offset Base(). Either the whole file at once, or a reader's bytes a window at
+// a time, the window moving on as the lookup has done with what lies behind it.
+class TWindow final {
+public:
+    explicit TWindow(std::string_view file)
+        : view_(file)
+        , sawNul_(std::memchr(file.data(), '\0', file.size()) != nullptr)
+        , filled_(file.size())
+        , total_(file.size())
+        , end_(true)
+    {
+    }
+
+    TWindow(THiveReader& reader, std::size_t pieceSize)
+        : reader_(&reader)
+        , pieceSize_(std::max<std::size_t>(pieceSize, 1))
+    {
+    }
+
+    std::string_view View() const { return view_; }
+    std::size_t Base() const { return base_; }
+    // Nothing of the file lies beyond View().
+    bool AtEnd() const { return end_ && view_.size() == filled_; }
+    bool SawNul() const { return sawNul_; }
+    std::size_t Total() const { return total_; }
+
+    // Shows more of the file: may drop the bytes before keep (an offset into View()) and
+    // reads on until at least one more complete line shows. False when the file has
+    // nothing more.
+    bool More(std::size_t keep)
+    {
+        if (!reader_ || end_)
+            return false;
+        // Bytes go only when at least half the window goes, and a window kept (nearly)
+        // whole doubles: moving and reading again what stays costs no more than reading
+        // the file, however long its lines or sections run.
+        const bool drop = keep > 0 && keep * 2 >= filled_;
+        if (drop) {
+            std::memmove(buffer_.data(), buffer_.data() + keep, filled_ - keep);
+            filled_ -= keep;
+            base_ += keep;
+        }
+        const std::size_t shown = view_.size() - (drop ? keep : 0);
+        const std::size_t want = drop ? pieceSize_ : std::max(pieceSize_, filled_);
+        std::size_t usable = shown;
+        while (usable == shown && !end_) {
+            if (buffer_.size() - filled_ < want)
+                buffer_.resize(filled_ + want);
+            const std::size_t got = reader_->Read(buffer_.data() + filled_, want);
+            if (got == 0) {
+                end_ = true;
+                usable = filled_;
+                break;
+            }
+            const char* fresh = buffer_.data() + filled_;
+            if (std::memchr(fresh, '\0', got))
+                sawNul_ = true;
+            filled_ += got;
+            total_ += got;
+            if (const void* nl = ::memrchr(fresh, '\n', got))
+                usable = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data()) + 1;
+        }
+        view_ = std::string_view(buffer_.data(), usable);
+        return usable > shown;
+    }
+
+private:
+    THiveReader* reader_ = nullptr;
+    std::size_t pieceSize_ = 0;
+    std::string buffer_;
+    std::string_view view_;
+    bool sawNul_ = false;
+    std::size_t filled_ = 0; // bytes read into the window, a partial last line included
+    std::size_t total_ = 0; // bytes read from the file
+    bool end_ = false; // the reader has nothing more
+    std::size_t base_ = 0;
+};
+
+// A refused file gives no values, wherever in it the fault lies (read piece by piece, the
+// key's values may have been taken before the fault shows).
+TKeyLookup Refused(TKeyValues& values)
 {
     values.Clear();
+    return TKeyLookup::Unparseable;
+}
+
+TKeyLookup FindKeyIn(TWindow& window, std::u16string_view keyPath, TKeyValues& values)
+{
+    values.Clear();
+    // The header line, whole.
+    while (window.View().empty() && window.More(0)) { }
     // wineserver reads lines as C strings: a NUL byte would make it see other lines than
     // we do, and a file we might misread must never be rewritten.
-    if (file.empty() || std::memchr(file.data(), '\0', file.size()))
+    if (window.Total() == 0 || window.SawNul())
         return TKeyLookup::Unparseable;
-    const TLine first = LineAt(file, 0);
-    if (Content(file, first) != kHeaderLine)
+    const TLine first = LineAt(window.View(), 0);
+    if (Content(window.View(), first) != kHeaderLine)
         return TKeyLookup::Unparseable;
     std::u16string target;
     const bool validTarget = CanonicalPath(keyPath, target);
 
     bool found = false;
     bool inKey = false;
-    std::string_view arch;
+    std::string arch;
     std::size_t pos = first.End;
-    while (pos < file.size()) {
+    for (;;) {
+        std::string_view file = window.View();
+        // Where the lines before a section line begin (only on the window's first line
+        // are they cut off).
+        const std::size_t dataBegin = window.Base() == 0 ? first.End : 0;
+        if (pos >= file.size()) {
+            // Keep the lines a hex list might run through into the next line: the next
+            // section line may need them.
+            const std::size_t keep = ContinuedRunStart(file, pos, dataBegin);
+            const std::size_t base = window.Base();
+            if (!window.More(keep))
+                break;
+            if (window.SawNul())
+                return Refused(values);
+            pos -= window.Base() - base;
+            continue;
+        }
         TLine line;
         if (inKey) {
             // Inside a key only the next section line matters: jump from '[' to '['
             // instead of from line to line.
             const void* bracket = std::memchr(file.data() + pos, '[', file.size() - pos);
-            if (!bracket)
-                break;
+            if (!bracket) {
+                pos = file.size();
+                continue;
+            }
             const auto at = static_cast<std::size_t>(static_cast<const char*>(bracket) - file.data());
             std::size_t begin = at;
             while (begin > pos && file[begin - 1] != '\n'
                 && IsSpace(static_cast<unsigned char>(file[begin - 1])))
                 --begin;
-            if (file[begin - 1] != '\n') {
+            // The window begins with a line.
+            if (begin > 0 && file[begin - 1] != '\n') {
                 pos = at + 1;
                 continue;
             }
@@ -761,7 +910,7 @@ TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValue
             // Wine would refuse as a section: taken as real, it would close the key and
             // hide the lists that swallow later lines.
             if (inKey && (match != TPathMatch::None || !header.Valid)
-                && !IsRealSectionLine(file, line.Begin, first.End, true)) {
+                && !IsRealSectionLine(file, line.Begin, dataBegin, true)) {
                 pos = line.End;
                 continue;
             }
@@ -769,7 +918,24 @@ TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValue
             if (match != TPathMatch::None) {
                 found = true;
                 if (match == TPathMatch::Exact) {
-                    pos = ParseSection(file, line, values).End;
+                    // The section may go on past the window: the window moves on, keeping
+                    // what the next section line may need, until the section is read.
+                    std::size_t at = line.End;
+                    for (;;) {
+                        const TSectionEnd end
+                            = ParseSection(window.View(), at, values, window.Base(), !window.AtEnd());
+                        at = end.End;
+                        if (end.Complete)
+                            break;
+                        const std::size_t keep
+                            = ContinuedRunStart(window.View(), at, window.Base() == 0 ? first.End : 0);
+                        const std::size_t base = window.Base();
+                        window.More(keep);
+                        if (window.SawNul())
+                            return Refused(values);
+                        at -= window.Base() - base;
+                    }
+                    pos = at;
                     continue;
                 }
             }
@@ -777,14 +943,31 @@ TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValue
             // Wine stops loading a branch at an unknown architecture and never saves it.
             const std::string_view value = s.substr(off + 6);
             if ((value != "win32" && value != "win64") || (!arch.empty() && value != arch))
-                return TKeyLookup::Unparseable;
+                return Refused(values);
             arch = value;
         }
         pos = line.End;
     }
+    if (window.SawNul())
+        return Refused(values);
     if (!found)
         values.Clear();
     return found ? TKeyLookup::Found : TKeyLookup::NoKey;
+}
+
+} // namespace
+
+TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValues& values)
+{
+    TWindow window(file);
+    return FindKeyIn(window, keyPath, values);
+}
+
+TKeyLookup FindKey(
+    THiveReader& reader, std::u16string_view keyPath, TKeyValues& values, std::size_t pieceSize)
+{
+    TWindow window(reader, pieceSize);
+    return FindKeyIn(window, keyPath, values);
 }
 
 std::optional<std::size_t> DecodeString(
@@ -794,8 +977,21 @@ std::optional<std::size_t> DecodeString(
     const auto end = static_cast<unsigned char>(endChar);
     std::size_t p = pos;
     char16_t units[2];
-    while (At(text, p) && At(text, p) != end) {
-        const int n = DecodeUnit(text, p, units);
+    for (;;) {
+        // Plain ASCII stands for itself: a run of it goes over at once.
+        std::size_t run = p;
+        while (run < text.size()) {
+            const auto c = static_cast<unsigned char>(text[run]);
+            if (c == end || c == '\\' || c == 0 || c >= 0x80)
+                break;
+            ++run;
+        }
+        out.append(
+            text.begin() + static_cast<std::ptrdiff_t>(p), text.begin() + static_cast<std::ptrdiff_t>(run));
+        p = run;
+        if (!At(text, p) || At(text, p) == end)
+            break;
+        const int n = DecodeUnitQuick(text, p, units);
         if (n < 0)
             break;
         out.append(units, static_cast<std::size_t>(n));

@@ -4,7 +4,7 @@
 // Reading Wine's registry hive text ("WINE REGISTRY Version 2") the way wineserver reads
 // it, for one key at a time. Only the sections of the key asked for are decoded; the rest
 // of the file is skimmed for section header lines, so a lookup in a large hive costs
-// little more than reading it once.
+// little more than reading it once (and, read piece by piece, needs no room for all of it).
 
 #include <cstddef>
 #include <cstdint>
@@ -60,10 +60,17 @@ private:
     // The slot holding the value named name, or the empty slot where it would go.
     std::size_t SlotFor(std::u16string_view name, std::uint64_t hash) const;
     void Rehash(std::size_t slotCount);
+    static std::uint64_t SlotEntry(std::size_t index, std::uint64_t hash)
+    {
+        return (hash >> 32 << 32) | (index + 1);
+    }
+    static std::size_t SlotIndex(std::uint64_t entry) { return static_cast<std::uint32_t>(entry) - 1u; }
 
     std::vector<TValue> values_;
     std::vector<std::uint64_t> hashes_; // of each value's folded name
-    std::vector<std::uint32_t> slots_; // a value's index + 1, 0 when empty; a power of two long
+    // A value's index + 1 in the low half, the high half of its hash in the high half; 0
+    // when empty. A power of two long.
+    std::vector<std::uint64_t> slots_;
 };
 
 enum class TKeyLookup {
@@ -73,8 +80,25 @@ enum class TKeyLookup {
 };
 
 // Looks the key up (path below the branch, components separated by '\'); when found, its
-// values are in values. A key that only has subkeys exists without a section of its own.
+// values are in values (none when the file is refused). A key that only has subkeys
+// exists without a section of its own.
 TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValues& values);
+
+// A hive's bytes in order, a piece at a time (a file being read, say).
+class THiveReader {
+public:
+    virtual ~THiveReader() = default;
+    // Up to size bytes into data; 0 once the file has no more. May throw.
+    virtual std::size_t Read(char* data, std::size_t size) = 0;
+};
+
+// FindKey over a file read through reader, pieceSize bytes at a time: the same result as
+// over the whole file, while memory holds only a window of it (the lines since the last
+// one that surely ends any hex list, widened to hold a section of the key whole). Line
+// ranges are offsets in the file. A file whose lines all run into each other ends up held
+// whole: the reader bounds it.
+TKeyLookup FindKey(THiveReader& reader, std::u16string_view keyPath, TKeyValues& values,
+    std::size_t pieceSize = std::size_t { 128 } << 10);
 
 // Decodes a quoted run as Wine does, from text[pos] up to the first unescaped endChar:
 // escapes \a \b \e \f \n \r \t \v, \x with 1 to 4 hex digits, octal \0..\7 with up to 3

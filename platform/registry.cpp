@@ -112,6 +112,33 @@ private:
     std::optional<THiveIdentity> identity_;
 };
 
+// A hive file for a lookup, read a piece at a time; past kMaxInputFileSize (grown while
+// being read, too) it is refused as ReadInputFile refuses it.
+class TFileHiveReader final : public Hive::THiveReader {
+public:
+    TFileHiveReader(int fd, std::string shown)
+        : fd_(fd)
+        , shown_(std::move(shown))
+    {
+    }
+
+    std::size_t Read(char* data, std::size_t size) override
+    {
+        const ssize_t n = ReadUpTo(fd_, data, size);
+        if (n < 0)
+            throw EFileError(shown_, std::strerror(errno));
+        read_ += static_cast<std::size_t>(n);
+        if (read_ > kMaxInputFileSize)
+            throw EFileError(shown_, TooLargeReason());
+        return static_cast<std::size_t>(n);
+    }
+
+private:
+    int fd_;
+    std::string shown_;
+    std::size_t read_ = 0;
+};
+
 // The hive is written in place when it has several hard links, so every name keeps
 // showing the same file (as Wine does); otherwise it is replaced atomically.
 void WriteHive(const std::filesystem::path& hive, std::string_view bytes)
@@ -143,7 +170,18 @@ struct TMatch {
 // CP1252 lacks some of its characters, when no other value reads the same.
 TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
 {
-    const std::u16string wanted = Cp1252ToUtf16(name);
+    // A name of usual length is converted on the stack: one lookup per value read.
+    char16_t units[64];
+    std::u16string longName;
+    std::u16string_view wanted;
+    if (name.size() <= std::size(units)) {
+        for (std::size_t i = 0; i < name.size(); ++i)
+            units[i] = static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(name[i])));
+        wanted = std::u16string_view(units, name.size());
+    } else {
+        longName = Cp1252ToUtf16(name);
+        wanted = longName;
+    }
     if (const int exact = values.Find(wanted); exact >= 0)
         return { exact, false };
     const std::u16string folded = Hive::FoldCase(wanted);
@@ -160,6 +198,25 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
             match.Index = static_cast<int>(i);
     }
     return match;
+}
+
+// A string value's text in CP1252, as Utf16ToCp1252(Hive::StringData(data)) gives it, in
+// one pass while no unit is half of a surrogate pair.
+std::string StringDataToCp1252(std::string_view data)
+{
+    std::string text;
+    text.reserve(data.size() / 2);
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(
+            static_cast<unsigned char>(data[i]) | (static_cast<unsigned char>(data[i + 1]) << 8));
+        if (unit == 0)
+            break;
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            return Utf16ToCp1252(Hive::StringData(data));
+        const auto byte = UnicodeToCp1252(unit);
+        text += byte ? static_cast<char>(*byte) : kReplacementChar;
+    }
+    return text;
 }
 
 } // namespace
@@ -254,6 +311,11 @@ namespace {
 
 thread_local THiveReadScope::TSnapshot* tReadSnapshot = nullptr;
 
+bool HasReadSnapshot()
+{
+    return tReadSnapshot != nullptr;
+}
+
 // The hive for a read-only opening: the active scope's bytes while the file is as they
 // were read, otherwise a fresh reading (kept by the scope, when there is one).
 std::shared_ptr<const THiveBytes> ReadHiveForReading(const std::filesystem::path& hive)
@@ -317,15 +379,26 @@ struct TRegistry::TImpl {
             Failure = TRegistryFailure::NoHive;
             return false;
         }
-        std::shared_ptr<const THiveBytes> bytes;
+        const std::u16string path = Cp1252ToUtf16(key);
+        Hive::TKeyLookup lookup = Hive::TKeyLookup::NoKey;
         try {
-            bytes = writable ? std::make_shared<const THiveBytes>(hive) : ReadHiveForReading(hive);
+            if (!writable && HasReadSnapshot()) {
+                const std::shared_ptr<const THiveBytes> bytes = ReadHiveForReading(hive);
+                lookup = Hive::FindKey(bytes->View(), path, Values);
+            } else {
+                // Read afresh, a piece at a time: memory holds the key's sections, not
+                // the whole file.
+                const std::string shown = hive.string();
+                TInputFile input = OpenInputFile(AT_FDCWD, hive, shown);
+                TFileHiveReader reader(input.Fd.Get(), shown);
+                lookup = Hive::FindKey(reader, path, Values);
+            }
         } catch (const EFileError&) {
+            Values.Clear();
             Failure = TRegistryFailure::Unreadable;
             return false;
         }
-        const std::u16string path = Cp1252ToUtf16(key);
-        switch (Hive::FindKey(bytes->View(), path, Values)) {
+        switch (lookup) {
         case Hive::TKeyLookup::Unparseable:
             Failure = TRegistryFailure::Unparseable;
             return false;
@@ -395,7 +468,7 @@ std::string TRegistry::ReadString(std::string_view name) const
         return {};
     if (value.Type != Hive::kRegSz && value.Type != Hive::kRegExpandSz)
         throw ERegistryError("Invalid data type for \"" + std::string(name) + "\"");
-    return Utf16ToCp1252(Hive::StringData(value.Data));
+    return StringDataToCp1252(value.Data);
 }
 
 void TRegistry::GetValueNames(std::vector<std::string>& names) const

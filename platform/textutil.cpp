@@ -2,7 +2,6 @@
 #include "textutil.h"
 
 #include <array>
-#include <unordered_map>
 
 namespace Platform {
 
@@ -43,17 +42,6 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x017E,
     0x0178,
 };
-
-const std::unordered_map<char32_t, unsigned char>& ReverseHighControls()
-{
-    static const auto* table = [] {
-        auto* map = new std::unordered_map<char32_t, unsigned char>();
-        for (unsigned i = 0; i < kHighControls.size(); ++i)
-            map->emplace(kHighControls[i], static_cast<unsigned char>(0x80 + i));
-        return map;
-    }();
-    return *table;
-}
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
@@ -118,9 +106,11 @@ std::optional<unsigned char> UnicodeToCp1252(char32_t codePoint)
 {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
         return static_cast<unsigned char>(codePoint);
-    const auto& reverse = ReverseHighControls();
-    if (auto it = reverse.find(codePoint); it != reverse.end())
-        return it->second;
+    // 32 entries: a scan beats a hash table (and needs no table built at first use).
+    for (unsigned i = 0; i < kHighControls.size(); ++i) {
+        if (kHighControls[i] == codePoint)
+            return static_cast<unsigned char>(0x80 + i);
+    }
     return std::nullopt;
 }
 

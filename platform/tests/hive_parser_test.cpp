@@ -456,8 +456,66 @@ TReference ReferenceLookup(const std::string& file, std::u16string_view keyPath)
     return ref;
 }
 
+// Hands a file over a few bytes at a time, as a file being read.
+class TPieceReader final : public THiveReader {
+public:
+    TPieceReader(std::string_view file, std::size_t most)
+        : file_(file)
+        , most_(most)
+    {
+    }
+
+    std::size_t Read(char* data, std::size_t size) override
+    {
+        const std::size_t n = std::min({ size, most_, file_.size() - at_ });
+        std::copy_n(file_.data() + at_, n, data);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string_view file_;
+    std::size_t most_;
+    std::size_t at_ = 0;
+};
+
+// The lookup over the file read piece by piece finds exactly what it finds over the whole
+// file: result, values, their order, data and lines.
+void ExpectSameWhenReadInPieces(const std::string& file, std::u16string_view key, const TKeyValues& whole,
+    TKeyLookup lookup, std::size_t pieceSize, std::size_t readSize, const std::string& what)
+{
+    TPieceReader reader(file, readSize);
+    TKeyValues values;
+    ASSERT_EQ(FindKey(reader, key, values, pieceSize), lookup)
+        << what << " pieces " << pieceSize << "/" << readSize << testing::PrintToString(file);
+    ASSERT_EQ(values.Values().size(), whole.Values().size()) << what << " pieces " << pieceSize;
+    for (std::size_t i = 0; i < whole.Values().size(); ++i) {
+        const TValue& a = values.Values()[i];
+        const TValue& b = whole.Values()[i];
+        EXPECT_EQ(a.Name, b.Name) << what << i;
+        EXPECT_EQ(a.Type, b.Type) << what << i;
+        EXPECT_EQ(a.Data, b.Data) << what << i;
+        ASSERT_EQ(a.Lines.size(), b.Lines.size()) << what << i;
+        for (std::size_t k = 0; k < a.Lines.size(); ++k) {
+            EXPECT_EQ(a.Lines[k].Begin, b.Lines[k].Begin) << what << i;
+            EXPECT_EQ(a.Lines[k].End, b.Lines[k].End) << what << i;
+        }
+        EXPECT_EQ(values.Find(b.Name), static_cast<int>(i)) << what << i;
+    }
+}
+
+void ExpectSameInPieces(const std::string& file, std::u16string_view key, const std::string& what)
+{
+    TKeyValues whole;
+    const TKeyLookup lookup = FindKey(file, key, whole);
+    for (const auto& [pieceSize, readSize] :
+        { std::pair<std::size_t, std::size_t> { 1, 1 }, { 5, 2 }, { 16, 16 }, { 64, 7 } })
+        ExpectSameWhenReadInPieces(file, key, whole, lookup, pieceSize, readSize, what);
+}
+
 void ExpectSameAsReference(const std::string& file, std::u16string_view key, const std::string& what)
 {
+    ExpectSameInPieces(file, key, what);
     TKeyValues values;
     const TKeyLookup lookup = FindKey(file, key, values);
     if (lookup == TKeyLookup::Unparseable)
@@ -561,5 +619,53 @@ TEST(HiveFindKey, AgreesWithALineByLineReaderOnGeneratedAndTruncatedHives)
         }
         if (HasFailure())
             return;
+    }
+}
+
+// Read piece by piece, the lookup keeps only a window of the file: a key whose section
+// spans many pieces, section lines that only look like the key (in a value's text, in a
+// hex list's continuation across a piece's end, in other case), CR LF cut between its two
+// bytes, and a NUL or a bad architecture far behind the key all read as over the whole
+// file.
+TEST(HiveFindKey, ReadInPiecesFindsWhatTheWholeFileHolds)
+{
+    std::string body = ";; comment\n\n#arch=win64\n";
+    for (int k = 0; k < 40; ++k) {
+        body += "\n[Software\\\\Other" + std::to_string(k) + "] 1\r\n#time=1\r\n";
+        body += "\"Look\"=\"[Software\\\\vinta\\\\Key] x\"\n";
+        body += "\"Bin\"=hex:01,02,\\\n  03,\\\n[Software\\\\vinta\\\\Key] 2\n";
+    }
+    body += "\n[software\\\\VINTA\\\\key] 3\n";
+    for (int v = 0; v < 300; ++v)
+        body += "\"Name" + std::to_string(v) + "\"=\"Text \\x20ac " + std::to_string(v) + "\"\r\n";
+    body += "\"List\"=hex(7):41,00,\\\n  42,00,\\\n[Software\\\\Inside] 4\n  00,00\n";
+    body += "\n[Software\\\\vinta\\\\Key\\\\Sub] 5\n\"s\"=\"t\"\n";
+    body += "\n[Software\\\\vinta\\\\Key] 6\n\"Name7\"=\"again\"\n@=\"default\"";
+    const std::string file = Header(body);
+    const std::u16string keys[] = { u"Software\\vinta\\Key", u"Software\\Inside", u"Software\\vinta",
+        u"Software\\Other39", u"Software\\None" };
+    for (const auto& key : keys) {
+        TKeyValues whole;
+        const TKeyLookup lookup = FindKey(file, key, whole);
+        for (const std::size_t pieceSize : { 1u, 2u, 3u, 17u, 100u, 4096u, 1u << 20 })
+            ExpectSameWhenReadInPieces(file, key, whole, lookup, pieceSize, pieceSize, "piece");
+    }
+    TKeyValues whole;
+    ASSERT_EQ(FindKey(file, u"Software\\vinta\\Key", whole), TKeyLookup::Found);
+    EXPECT_EQ(whole.Values().size(), 302u);
+    EXPECT_EQ(StringData(whole.Values()[7].Data), u"again");
+    EXPECT_EQ(whole.Values()[7].Lines.size(), 2u);
+
+    // Refused, with no values, however far behind the key the fault lies.
+    const std::string nul = std::string("\n\"z\"=\"a") + '\0' + "b\"\n";
+    const std::string arch = "\n[Broken\n#arch=win32\n";
+    for (const std::string& tail : { nul, arch, arch + nul }) {
+        const std::string bad = file + tail;
+        TKeyValues values;
+        ASSERT_EQ(FindKey(bad, u"Software\\vinta\\Key", values), TKeyLookup::Unparseable);
+        EXPECT_TRUE(values.Values().empty());
+        for (const std::size_t pieceSize : { 1u, 64u, 4096u })
+            ExpectSameWhenReadInPieces(bad, u"Software\\vinta\\Key", values, TKeyLookup::Unparseable,
+                pieceSize, pieceSize, "fault behind the key");
     }
 }

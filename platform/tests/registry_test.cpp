@@ -156,6 +156,44 @@ TEST(Registry, EachOpenReadsTheFileAgain)
     EXPECT_EQ(registry.ReadString("Neu"), "n");
 }
 
+// A hive of many pieces (the key in several sections, one near the end, names and texts
+// with escapes) reads alike piece by piece and from a scope's snapshot of the whole file.
+TEST(Registry, ALargeHiveReadsAlikeInPiecesAndFromASnapshot)
+{
+    std::string hive = kWine8Hive;
+    for (int k = 0; hive.size() < (1u << 20); ++k)
+        hive += "\n[Software\\\\Filler" + std::to_string(k) + "] 1\n\"Text\"=\"[" + std::string(200, 'x')
+            + "]\"\n\"Bin\"=hex:01,\\\n  02\n";
+    hive += "\n[SOFTWARE\\\\vinta\\\\Plansmith\\\\1.0\\\\furniturek2] 1797901490\n";
+    for (int v = 0; v < 2000; ++v)
+        hive += "\"Stuhl" + std::to_string(v) + ":2\"=\"Stuhl \\x00e4 " + std::to_string(v) + "\"\n";
+    hive += "\"Sessel01:2\"=\"neu\"\n\n[Software\\\\Zzz] 1\n";
+    TPrefix host(hive);
+    const auto read = [&host] {
+        TRegistry registry = host.Registry();
+        EXPECT_TRUE(registry.OpenKeyReadOnly(kFurniture));
+        std::vector<std::string> names;
+        registry.GetValueNames(names);
+        std::vector<std::string> texts;
+        for (const auto& name : names)
+            texts.push_back(name == "Zahl" ? "" : registry.ReadString(name));
+        return std::pair { names, texts };
+    };
+    const auto inPieces = read();
+    ASSERT_EQ(inPieces.first.size(), 6u + 2000u);
+    EXPECT_EQ(inPieces.first[6], "Stuhl0:2");
+    EXPECT_EQ(inPieces.second[6], "Stuhl \xe4 0");
+    EXPECT_EQ(inPieces.second[2], "neu") << "the last occurrence's text";
+    {
+        const THiveReadScope scope;
+        EXPECT_EQ(read(), inPieces);
+    }
+    const auto lines = ReadValueLines(host.Prefix(), kFurniture, "Sessel01:2");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines,
+        "\"Sessel01:2\"=\"Sessel \\\"Bequem\\\" \\xc4 \\xf6 \\xdf \\x20ac\"\n\"Sessel01:2\"=\"neu\"\n");
+}
+
 // Within a read scope the hive is read once for as long as the file stays as it was read;
 // a change of its size or time, a writable opening and the end of the scope read it anew.
 TEST(Registry, ReadScopeReusesTheHiveOnlyWhileTheFileIsUnchanged)
