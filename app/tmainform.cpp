@@ -16,6 +16,7 @@
 #include "texts.h"
 #include "textutil.h"
 #include "tickcounter.h"
+#include "titemlines.h"
 #include "twindowdisabler.h"
 
 #include "dialoglayout.h"
@@ -221,8 +222,12 @@ void TMainForm::CreateControls()
     PageControl1->setCurrentIndex(0);
 
     FurnCombo = NewCombo(MoebelSheet, "FurnCombo");
+    furnitureLines_ = new TItemLines(FurnCombo);
+    FurnCombo->setModel(furnitureLines_);
     DelMoebelKnopf = NewButton(MoebelSheet, "DelMoebelKnopf", QRect(288, 26, 145, 25), kDesignedDelete);
     GadgetCombo = NewCombo(GadgetSheet, "GadgetCombo");
+    gadgetLines_ = new TItemLines(GadgetCombo);
+    GadgetCombo->setModel(gadgetLines_);
     DelGadgetKnopf = NewButton(GadgetSheet, "DelGadgetKnopf", QRect(288, 26, 145, 25), kDesignedDelete);
     MoebelImage = NewView(MoebelSheet, "MoebelImage");
     GadgetImage = NewView(GadgetSheet, "GadgetImage");
@@ -557,15 +562,19 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
     Catalogue::TItemList& items = furniture ? furnitureItems_ : gadgetItems_;
     Components::TFramedImage& view = furniture ? *MoebelImage : *GadgetImage;
     {
+        TItemLines& lines = furniture ? *furnitureLines_ : *gadgetLines_;
         TBulkUpdate bulk(combo);
-        combo.clear();
+        lines.Reset({});
         items.clear();
         const QLocale collation = Catalogue::CollationLocale(Texts::LangIndex());
         items = furniture ? Catalogue::LoadFurnitureItems(prefix_, collation)
                           : Catalogue::LoadGadgetItems(prefix_, collation);
-        // The catalogue gives the sorted order; QComboBox keeps lines as added.
+        // The catalogue gives the sorted order; the list shows one line per item in it.
+        std::vector<QString> texts;
+        texts.reserve(items.size());
         for (const auto& item : items)
-            combo.addItem(Q(item->DisplayText));
+            texts.push_back(Q(item->DisplayText));
+        lines.Reset(std::move(texts));
     }
     if (combo.count() > 0) {
         combo.setCurrentIndex(0);

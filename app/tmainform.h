@@ -20,6 +20,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class TItemLines;
 
 namespace Catalogue {
 class TMoebelItem;
@@ -164,6 +165,9 @@ private:
     QComboBox* FurnCombo = nullptr;
     QPushButton* DelMoebelKnopf = nullptr;
     QComboBox* GadgetCombo = nullptr;
+    // The combo boxes' lines: the display texts of furnitureItems_ and gadgetItems_.
+    TItemLines* furnitureLines_ = nullptr;
+    TItemLines* gadgetLines_ = nullptr;
     QPushButton* DelGadgetKnopf = nullptr;
     Components::TFramedImage* MoebelImage = nullptr;
     Components::TFramedImage* GadgetImage = nullptr;
