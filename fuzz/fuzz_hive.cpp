@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Arbitrary bytes as user.reg, read for the planner's keys and for the key its first
-// section names, over the whole file and piece by piece (the same result). For every key found, taking one
+// section names, over the whole file, piece by piece and with every section line decoded
+// (the same result). For every key found, taking one
 // value's lines out (what deleting it writes) must leave a file in which that value is gone and every other
 // value of the key reads as before.
 
@@ -60,13 +61,9 @@ private:
     std::size_t at_ = 0;
 };
 
-// Read piece by piece, the lookup finds exactly what it finds over the whole file.
-void CheckPieces(std::string_view file, std::u16string_view key, TKeyLookup lookup, const TKeyValues& whole)
+void CheckSame(TKeyLookup lookup, const TKeyValues& values, TKeyLookup wholeLookup, const TKeyValues& whole)
 {
-    const std::size_t pieceSize = 1 + file.size() % 13;
-    TPieceReader reader(file, 1 + file.size() % 5);
-    TKeyValues values;
-    Check(FindKey(reader, key, values, pieceSize) == lookup);
+    Check(lookup == wholeLookup);
     Check(values.Values().size() == whole.Values().size());
     for (std::size_t i = 0; i < whole.Values().size(); ++i) {
         const TValue& a = values.Values()[i];
@@ -75,6 +72,20 @@ void CheckPieces(std::string_view file, std::u16string_view key, TKeyLookup look
         for (std::size_t k = 0; k < a.Lines.size(); ++k)
             Check(a.Lines[k].Begin == b.Lines[k].Begin && a.Lines[k].End == b.Lines[k].End);
     }
+}
+
+// Read piece by piece, and with every section line decoded in full, the lookup finds exactly
+// what it finds over the whole file.
+void CheckPieces(std::string_view file, std::u16string_view key, TKeyLookup lookup, const TKeyValues& whole)
+{
+    const std::size_t pieceSize = 1 + file.size() % 13;
+    TPieceReader reader(file, 1 + file.size() % 5);
+    TKeyValues values;
+    const TKeyLookup pieces = FindKey(reader, key, values, pieceSize);
+    CheckSame(pieces, values, lookup, whole);
+    TKeyValues decoded;
+    const TKeyLookup decodedLookup = FindKeyDecodingEverySection(file, key, decoded);
+    CheckSame(decodedLookup, decoded, lookup, whole);
 }
 
 void CheckKey(std::string_view file, std::u16string_view key)
@@ -94,7 +105,7 @@ void CheckKey(std::string_view file, std::u16string_view key)
     for (std::size_t i = 0; i < found.size() && i < 4; ++i) {
         if (found[i].Lines.empty())
             continue;
-        const std::string rest = WithoutRanges(file, found[i].Lines);
+        const std::string rest = WithoutRanges(file, { found[i].Lines.begin(), found[i].Lines.end() });
         Check(rest.size() < file.size());
         TKeyValues after;
         Check(FindKey(rest, key, after) == TKeyLookup::Found);

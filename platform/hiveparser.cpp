@@ -5,9 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace Platform::Hive {
 
@@ -475,9 +481,116 @@ THeader ReadHeader(std::string_view s, std::size_t p, const std::u16string& targ
     return header;
 }
 
+// The first ']' or '\n' at or after p; npos when there is none.
+std::size_t FindBracketOrNewline(std::string_view s, std::size_t p)
+{
+#if defined(__x86_64__)
+    const __m128i bracket = _mm_set1_epi8(']');
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; p + 16 <= s.size(); p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p));
+        const auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, bracket), _mm_cmpeq_epi8(bytes, newline))));
+        if (hits != 0)
+            return p + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+#endif
+    for (; p < s.size(); ++p) {
+        if (s[p] == ']' || s[p] == '\n')
+            return p;
+    }
+    return std::string_view::npos;
+}
+
+// The target as a section line writes it plainly: its units as ASCII bytes, each separator
+// as the two bytes "\\", up to its first unit that plain text cannot stand for (one that
+// is no printable ASCII). A section line whose path bytes leave this form at a plain
+// character names another key, which a byte comparison tells without decoding the path.
+class TPlainTarget final {
+public:
+    // Usable only for a valid, non-empty target (an empty one is the parent of every key).
+    TPlainTarget(const std::u16string& target, bool valid)
+    {
+        if (!valid || target.empty())
+            return;
+        usable_ = true;
+        for (const char16_t unit : target) {
+            if (unit == u'\\') {
+                bytes_ += "\\\\";
+                continue;
+            }
+            if (unit < 0x20 || unit >= 0x7F || unit == u']')
+                break;
+            bytes_ += static_cast<char>(unit);
+        }
+    }
+
+    // For the '[' at file[at]: the offset just past the ']' that ends its line's path
+    // when the path surely names another key than the target and Wine takes it as a key;
+    // npos when only decoding the path can tell (a match, an escape where the form goes
+    // on, no ']' on the line).
+    std::size_t SkipOtherKey(std::string_view file, std::size_t at) const
+    {
+        if (!usable_)
+            return std::string_view::npos;
+        const std::size_t begin = at + 1;
+        std::size_t k = 0;
+        while (k < bytes_.size() && begin + k < file.size()) {
+            auto c = static_cast<unsigned char>(file[begin + k]);
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+            if (c != static_cast<unsigned char>(bytes_[k]))
+                break;
+            ++k;
+        }
+        if (k == bytes_.size() || begin + k >= file.size())
+            return std::string_view::npos;
+        const auto c = static_cast<unsigned char>(file[begin + k]);
+        // Past a separator's first byte, the bytes are an escape; a '\\', a non-ASCII byte
+        // (it may decode to a unit that folds to the form's) or the path's end may still
+        // name the target.
+        if ((k > 0 && bytes_[k - 1] == '\\' && bytes_[k] == '\\') || c == '\\' || c == ']' || c == '\n'
+            || c == 0 || c >= 0x80)
+            return std::string_view::npos;
+        // The plain character c differs from the target's unit: decoded, the path goes
+        // another way from here. It is a key when a ']' ends it on this line.
+        const std::size_t end = SectionEndOnLine(file, begin + k + 1);
+        return end == std::string_view::npos ? end : end + 1;
+    }
+
+private:
+    // FindSectionEnd within the line that file[p] is on.
+    static std::size_t SectionEndOnLine(std::string_view file, std::size_t p)
+    {
+        const std::size_t from = p;
+        for (;;) {
+            p = FindBracketOrNewline(file, p);
+            if (p == std::string_view::npos || file[p] == '\n')
+                return std::string_view::npos;
+            std::size_t run = 0;
+            while (p - run > from && file[p - run - 1] == '\\')
+                ++run;
+            if (run % 2 == 0)
+                return p;
+            ++p;
+        }
+    }
+
+    bool usable_ = false;
+    std::string bytes_;
+};
+
+// A value line's parts as parsed, in room reused from value to value.
 struct TParsedValue {
-    std::optional<TValue> Value; // nothing when Wine rejects the value's name
+    bool Valid = false; // false when Wine rejects the value's name
     std::size_t End = 0; // past the last line the value took
+    std::u16string Name;
+    std::uint32_t Type = kRegNone;
+    std::string Data;
+    std::u16string Text; // a text's units on the way to Data
+    TByteRange Lines;
+
+    TValue View() const { return { Name, Type, Data, std::span<const TByteRange>(&Lines, 1) }; }
 };
 
 struct TDataType {
@@ -517,52 +630,57 @@ TDataType DataTypeAt(std::string_view s, std::size_t i)
 
 // Parses the value whose line is `line`, its name starting at file[nameAt] ('"' or '@'),
 // consuming the continuation lines of a hex list as Wine does, malformed ones included.
-// scratch is room for a text's units, reused from value to value.
-TParsedValue ParseValueAt(
-    std::string_view file, const TLine& line, std::size_t nameAt, std::u16string& scratch)
+// The parts go into out, whose room is reused from value to value.
+void ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt, TParsedValue& out)
 {
     const std::string_view s = Content(file, line);
     std::size_t p = nameAt - line.Begin;
-    TValue value;
+    out.Valid = false;
+    out.End = line.End;
+    out.Name.clear();
+    out.Type = kRegNone;
+    out.Data.clear();
     if (At(s, p) == '@') {
         ++p;
     } else {
-        const auto after = DecodeString(s, p + 1, '"', value.Name);
+        const auto after = DecodeString(s, p + 1, '"', out.Name);
         if (!after)
-            return { std::nullopt, line.End };
+            return;
         p = *after;
     }
     p = SkipSpaces(s, p);
     if (At(s, p) != '=')
-        return { std::nullopt, line.End };
+        return;
     p = SkipSpaces(s, p + 1);
 
+    out.Valid = true;
     TLine last = line;
+    const auto finish = [&] {
+        out.End = last.End;
+        out.Lines = { line.Begin, last.End };
+    };
     const auto fail = [&] {
-        value.Type = kRegNone;
-        value.Data.clear();
-        value.Lines = { { line.Begin, last.End } };
-        return TParsedValue { std::move(value), last.End };
+        out.Type = kRegNone;
+        out.Data.clear();
+        finish();
     };
 
     const TDataType type = DataTypeAt(s, p);
     if (type.Length == 0)
         return fail();
     p += type.Length;
-    value.Type = type.Type;
+    out.Type = type.Type;
 
     if (type.ParseAs == kRegSz) {
-        std::u16string& text = scratch;
-        if (!DecodeString(s, p, '"', text))
+        if (!DecodeString(s, p, '"', out.Text))
             return fail();
-        value.Data.reserve(text.size() * 2 + 2);
-        AppendUtf16Le(value.Data, text);
-        value.Data.append(2, '\0');
+        AppendUtf16Le(out.Data, out.Text);
+        out.Data.append(2, '\0');
     } else if (type.ParseAs == kRegDword) {
         std::size_t end = 0;
         const auto dword = static_cast<std::uint32_t>(StrToUlHex(s, p, end));
         for (int shift = 0; shift < 32; shift += 8)
-            value.Data += static_cast<char>((dword >> shift) & 0xFF);
+            out.Data += static_cast<char>((dword >> shift) & 0xFF);
     } else {
         std::string_view buf = s;
         for (;;) {
@@ -571,7 +689,7 @@ TParsedValue ParseValueAt(
                 const unsigned long byte = StrToUlHex(buf, p, end);
                 if (end == p || byte > 0xFF)
                     return fail();
-                value.Data += static_cast<char>(byte);
+                out.Data += static_cast<char>(byte);
                 p = SkipSpaces(buf, end);
                 if (At(buf, p) == ',')
                     ++p;
@@ -591,8 +709,7 @@ TParsedValue ParseValueAt(
             p = SkipSpaces(buf, 0);
         }
     }
-    value.Lines = { { line.Begin, last.End } };
-    return { std::move(value), last.End };
+    finish();
 }
 
 struct TSectionEnd {
@@ -604,10 +721,10 @@ struct TSectionEnd {
 // call stopped) to the next '[' line; base is added to the values' line ranges (the
 // file's offset of file[0]). With more of the file to come, it stops before a value that
 // reaches the end of what shows, since that one may go on past it.
-TSectionEnd ParseSection(
-    std::string_view file, std::size_t pos, TKeyValues& values, std::size_t base, bool more)
+TSectionEnd ParseSection(std::string_view file, std::size_t pos, TKeyValues& values, std::size_t base,
+    bool more, TParsedValue& scratch)
 {
-    std::u16string scratch;
+    TParsedValue& parsed = scratch;
     while (pos < file.size()) {
         const TLine line = LineAt(file, pos);
         const std::size_t i = line.Begin + SkipSpaces(Content(file, line), 0);
@@ -615,15 +732,13 @@ TSectionEnd ParseSection(
         if (c == '[')
             return { pos, true };
         if (c == '"' || c == '@') {
-            auto parsed = ParseValueAt(file, line, i, scratch);
+            ParseValueAt(file, line, i, parsed);
             if (more && parsed.End >= file.size())
                 return { line.Begin, false };
-            if (parsed.Value) {
-                for (TByteRange& range : parsed.Value->Lines) {
-                    range.Begin += base;
-                    range.End += base;
-                }
-                values.Merge(std::move(*parsed.Value));
+            if (parsed.Valid) {
+                parsed.Lines.Begin += base;
+                parsed.Lines.End += base;
+                values.Merge(parsed.View());
             }
             pos = parsed.End;
         } else {
@@ -665,7 +780,7 @@ bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t
     const std::size_t start = ContinuedRunStart(file, lineBegin, dataBegin);
     std::u16string path;
     std::u16string canonical;
-    std::u16string scratch;
+    TParsedValue scratch;
     std::size_t pos = start;
     while (pos < lineBegin) {
         const TLine line = LineAt(file, pos);
@@ -673,7 +788,8 @@ bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t
         const std::size_t off = SkipSpaces(s, 0);
         const unsigned char c = At(s, off);
         if ((c == '"' || c == '@') && inKey) {
-            pos = ParseValueAt(file, line, line.Begin + off, scratch).End;
+            ParseValueAt(file, line, line.Begin + off, scratch);
+            pos = scratch.End;
             continue;
         }
         if (c == '[')
@@ -693,23 +809,70 @@ int TKeyValues::Find(std::u16string_view name) const
     return entry == 0 ? -1 : static_cast<int>(SlotIndex(entry));
 }
 
-void TKeyValues::Merge(TValue value)
+void* TKeyValues::Allocate(std::size_t bytes)
+{
+    constexpr std::size_t kAlign = alignof(TByteRange);
+    constexpr std::size_t kBlockBytes = std::size_t { 64 } << 10;
+    bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+    if (blocks_.empty() || blockSize_ - blockUsed_ < bytes) {
+        // A part larger than a block gets one of its own; the current block stays in use.
+        if (bytes > kBlockBytes / 4 && !blocks_.empty()) {
+            blocks_.insert(blocks_.end() - 1, std::make_unique_for_overwrite<std::byte[]>(bytes));
+            return blocks_[blocks_.size() - 2].get();
+        }
+        blockSize_ = std::max(kBlockBytes, bytes);
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    void* at = blocks_.back().get() + blockUsed_;
+    blockUsed_ += bytes;
+    return at;
+}
+
+void TKeyValues::Merge(const TValue& value)
 {
     // At most half the slots in use, so probe runs stay short.
     if ((values_.size() + 1) * 2 > slots_.size())
         Rehash(std::max<std::size_t>(16, slots_.size() * 2));
     const std::uint64_t hash = FoldedHash(value.Name);
     const std::size_t slot = SlotFor(value.Name, hash);
+    const auto copy = [this](const auto* data, std::size_t count, std::size_t room) {
+        using TUnit = std::remove_cv_t<std::remove_pointer_t<decltype(data)>>;
+        auto* to = static_cast<TUnit*>(Allocate(room * sizeof(TUnit)));
+        if (count > 0)
+            std::memcpy(to, data, count * sizeof(TUnit));
+        return to;
+    };
+    const auto data = [&] {
+        return std::string_view(
+            copy(value.Data.data(), value.Data.size(), value.Data.size()), value.Data.size());
+    };
     if (slots_[slot] == 0) {
+        TValue added;
+        added.Name = std::u16string_view(
+            copy(value.Name.data(), value.Name.size(), value.Name.size()), value.Name.size());
+        added.Type = value.Type;
+        added.Data = data();
+        added.Lines = { copy(value.Lines.data(), value.Lines.size(), std::bit_ceil(value.Lines.size())),
+            value.Lines.size() };
         slots_[slot] = SlotEntry(values_.size(), hash);
         hashes_.push_back(hash);
-        values_.push_back(std::move(value));
+        values_.push_back(added);
         return;
     }
     TValue& existing = values_[SlotIndex(slots_[slot])];
     existing.Type = value.Type;
-    existing.Data = std::move(value.Data);
-    existing.Lines.insert(existing.Lines.end(), value.Lines.begin(), value.Lines.end());
+    existing.Data = data();
+    const std::size_t had = existing.Lines.size();
+    const std::size_t count = had + value.Lines.size();
+    // The lines have room for bit_ceil(had) (see Allocate's callers): in place while that
+    // holds them, else moved to twice the room.
+    auto* lines = const_cast<TByteRange*>(existing.Lines.data());
+    if (count > std::bit_ceil(had))
+        lines = copy(existing.Lines.data(), had, std::bit_ceil(count));
+    if (!value.Lines.empty())
+        std::memcpy(lines + had, value.Lines.data(), value.Lines.size() * sizeof(TByteRange));
+    existing.Lines = { lines, count };
 }
 
 void TKeyValues::Erase(std::size_t index)
@@ -724,6 +887,9 @@ void TKeyValues::Clear()
     values_.clear();
     hashes_.clear();
     slots_.clear();
+    blocks_.clear();
+    blockUsed_ = 0;
+    blockSize_ = 0;
 }
 
 std::size_t TKeyValues::SlotFor(std::u16string_view name, std::uint64_t hash) const
@@ -840,7 +1006,8 @@ TKeyLookup Refused(TKeyValues& values)
     return TKeyLookup::Unparseable;
 }
 
-TKeyLookup FindKeyIn(TWindow& window, std::u16string_view keyPath, TKeyValues& values)
+TKeyLookup FindKeyIn(
+    TWindow& window, std::u16string_view keyPath, TKeyValues& values, bool compareBytes = true)
 {
     values.Clear();
     // The header line, whole.
@@ -854,6 +1021,8 @@ TKeyLookup FindKeyIn(TWindow& window, std::u16string_view keyPath, TKeyValues& v
         return TKeyLookup::Unparseable;
     std::u16string target;
     const bool validTarget = CanonicalPath(keyPath, target);
+    const TPlainTarget plain(target, validTarget && compareBytes);
+    TParsedValue parsed;
 
     bool found = false;
     bool inKey = false;
@@ -895,6 +1064,11 @@ TKeyLookup FindKeyIn(TWindow& window, std::u16string_view keyPath, TKeyValues& v
                 pos = at + 1;
                 continue;
             }
+            // Another key's section line leaves the lookup where it was: in a key.
+            if (const std::size_t next = plain.SkipOtherKey(file, at); next != std::string_view::npos) {
+                pos = next;
+                continue;
+            }
             line = LineAt(file, begin);
         } else {
             line = LineAt(file, pos);
@@ -923,7 +1097,7 @@ TKeyLookup FindKeyIn(TWindow& window, std::u16string_view keyPath, TKeyValues& v
                     std::size_t at = line.End;
                     for (;;) {
                         const TSectionEnd end
-                            = ParseSection(window.View(), at, values, window.Base(), !window.AtEnd());
+                            = ParseSection(window.View(), at, values, window.Base(), !window.AtEnd(), parsed);
                         at = end.End;
                         if (end.Complete)
                             break;
@@ -963,6 +1137,12 @@ TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValue
     return FindKeyIn(window, keyPath, values);
 }
 
+TKeyLookup FindKeyDecodingEverySection(std::string_view file, std::u16string_view keyPath, TKeyValues& values)
+{
+    TWindow window(file);
+    return FindKeyIn(window, keyPath, values, false);
+}
+
 TKeyLookup FindKey(
     THiveReader& reader, std::u16string_view keyPath, TKeyValues& values, std::size_t pieceSize)
 {
@@ -986,8 +1166,11 @@ std::optional<std::size_t> DecodeString(
                 break;
             ++run;
         }
-        out.append(
-            text.begin() + static_cast<std::ptrdiff_t>(p), text.begin() + static_cast<std::ptrdiff_t>(run));
+        // Widened in place: append() from a range of chars would build a temporary string.
+        const std::size_t at = out.size();
+        out.resize(at + (run - p));
+        std::copy(text.begin() + static_cast<std::ptrdiff_t>(p),
+            text.begin() + static_cast<std::ptrdiff_t>(run), out.begin() + static_cast<std::ptrdiff_t>(at));
         p = run;
         if (!At(text, p) || At(text, p) == end)
             break;

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,29 +32,38 @@ struct TByteRange {
     std::size_t End = 0;
 };
 
+// A value as its key holds it. The views point into the TKeyValues the value came from and
+// stay valid while it lives, until it is cleared.
 struct TValue {
-    std::u16string Name; // empty for the default value "@"
+    std::u16string_view Name; // empty for the default value "@"
     std::uint32_t Type = kRegNone;
     // As the registry holds it: strings are UTF-16LE including Wine's terminating NUL.
     // A value line Wine cannot parse leaves a REG_NONE value without data, as Wine does.
-    std::string Data;
+    std::string_view Data;
     // Every line of the file that belongs to this value, continuation lines included. A
     // value that occurs more than once (duplicated sections) has the lines of each.
-    std::vector<TByteRange> Lines;
+    std::span<const TByteRange> Lines;
 };
 
 // The values of one key, in the file's order; a name that occurs twice is one value whose
 // data is the last occurrence's, as when Wine loads the file.
 //
-// Names are found through an open-addressing table of value indexes keyed by a hash of
-// the folded name: no allocation per name, so reading a key costs the same per value
-// however many values it holds.
+// Names, data and lines live in blocks the object owns, and names are found through an
+// open-addressing table of value indexes keyed by a hash of the folded name: no
+// allocation per value, so reading a key costs the same per value however many values it
+// holds. Moving the object keeps every view valid; it cannot be copied.
 class TKeyValues final {
 public:
+    TKeyValues() = default;
+    TKeyValues(TKeyValues&&) noexcept = default;
+    TKeyValues& operator=(TKeyValues&&) noexcept = default;
+
     const std::vector<TValue>& Values() const { return values_; }
     // The value whose name equals name ignoring case, or -1.
     int Find(std::u16string_view name) const;
-    void Merge(TValue value);
+    // Takes a copy of what value views: a new name is added at the end, a known one takes
+    // the new type and data and adds the lines to its own.
+    void Merge(const TValue& value);
     void Erase(std::size_t index);
     void Clear();
 
@@ -65,12 +76,20 @@ private:
         return (hash >> 32 << 32) | (index + 1);
     }
     static std::size_t SlotIndex(std::uint64_t entry) { return static_cast<std::uint32_t>(entry) - 1u; }
+    // Room for bytes bytes, aligned for any of the values' parts.
+    void* Allocate(std::size_t bytes);
 
     std::vector<TValue> values_;
     std::vector<std::uint64_t> hashes_; // of each value's folded name
     // A value's index + 1 in the low half, the high half of its hash in the high half; 0
     // when empty. A power of two long.
     std::vector<std::uint64_t> slots_;
+    // A value's lines take room for the next power of two of their count, so that the
+    // lines of a name that occurs again and again are added in place or moved to twice the
+    // room: no more work or memory than their count.
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::size_t blockUsed_ = 0;
+    std::size_t blockSize_ = 0;
 };
 
 enum class TKeyLookup {
@@ -83,6 +102,11 @@ enum class TKeyLookup {
 // values are in values (none when the file is refused). A key that only has subkeys
 // exists without a section of its own.
 TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValues& values);
+
+// FindKey with every section line decoded in full, none passed over for its bytes alone:
+// what the tests and the fuzzer hold FindKey to.
+TKeyLookup FindKeyDecodingEverySection(
+    std::string_view file, std::u16string_view keyPath, TKeyValues& values);
 
 // A hive's bytes in order, a piece at a time (a file being read, say).
 class THiveReader {

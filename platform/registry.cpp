@@ -502,7 +502,8 @@ bool TRegistry::DeleteValue(std::string_view name)
     if (match.Index < 0 || match.Ambiguous)
         return false;
     const auto index = static_cast<std::size_t>(match.Index);
-    WriteHive(hive, Hive::WithoutRanges(bytes, impl.Values.Values()[index].Lines));
+    const auto& lines = impl.Values.Values()[index].Lines;
+    WriteHive(hive, Hive::WithoutRanges(bytes, { lines.begin(), lines.end() }));
     impl.Values.Erase(index);
     return true;
 }

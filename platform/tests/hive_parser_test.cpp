@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <span>
 
 using namespace Platform::Hive;
 using Platform::Cp1252ToUtf16;
@@ -223,7 +224,7 @@ noise line
     ASSERT_EQ(FindKey(file, u"K", values), TKeyLookup::Found);
     std::vector<std::u16string> names;
     for (const auto& v : values.Values())
-        names.push_back(v.Name);
+        names.emplace_back(v.Name);
     EXPECT_EQ(names,
         (std::vector<std::u16string> { u"Unterminated", u"NoType", u"BadHex", u"Cont", u"AfterCont",
             u"BigByte", u"Spaced", u"Tail", u"Last" }));
@@ -479,16 +480,12 @@ private:
     std::size_t at_ = 0;
 };
 
-// The lookup over the file read piece by piece finds exactly what it finds over the whole
-// file: result, values, their order, data and lines.
-void ExpectSameWhenReadInPieces(const std::string& file, std::u16string_view key, const TKeyValues& whole,
-    TKeyLookup lookup, std::size_t pieceSize, std::size_t readSize, const std::string& what)
+// Both lookups found exactly the same: result, values, their order, data and lines.
+void ExpectSameValues(TKeyLookup lookup, const TKeyValues& values, TKeyLookup wholeLookup,
+    const TKeyValues& whole, const std::string& what)
 {
-    TPieceReader reader(file, readSize);
-    TKeyValues values;
-    ASSERT_EQ(FindKey(reader, key, values, pieceSize), lookup)
-        << what << " pieces " << pieceSize << "/" << readSize << testing::PrintToString(file);
-    ASSERT_EQ(values.Values().size(), whole.Values().size()) << what << " pieces " << pieceSize;
+    ASSERT_EQ(lookup, wholeLookup) << what;
+    ASSERT_EQ(values.Values().size(), whole.Values().size()) << what;
     for (std::size_t i = 0; i < whole.Values().size(); ++i) {
         const TValue& a = values.Values()[i];
         const TValue& b = whole.Values()[i];
@@ -504,10 +501,27 @@ void ExpectSameWhenReadInPieces(const std::string& file, std::u16string_view key
     }
 }
 
+// The lookup over the file read piece by piece finds exactly what it finds over the whole
+// file.
+void ExpectSameWhenReadInPieces(const std::string& file, std::u16string_view key, const TKeyValues& whole,
+    TKeyLookup lookup, std::size_t pieceSize, std::size_t readSize, const std::string& what)
+{
+    TPieceReader reader(file, readSize);
+    TKeyValues values;
+    const TKeyLookup found = FindKey(reader, key, values, pieceSize);
+    ExpectSameValues(found, values, lookup, whole,
+        what + " pieces " + std::to_string(pieceSize) + "/" + std::to_string(readSize));
+}
+
+// Piece by piece, and with every section line decoded, the lookup finds what it finds over
+// the whole file.
 void ExpectSameInPieces(const std::string& file, std::u16string_view key, const std::string& what)
 {
     TKeyValues whole;
     const TKeyLookup lookup = FindKey(file, key, whole);
+    TKeyValues decoded;
+    const TKeyLookup decodedLookup = FindKeyDecodingEverySection(file, key, decoded);
+    ExpectSameValues(decodedLookup, decoded, lookup, whole, what + " every section decoded");
     for (const auto& [pieceSize, readSize] :
         { std::pair<std::size_t, std::size_t> { 1, 1 }, { 5, 2 }, { 16, 16 }, { 64, 7 } })
         ExpectSameWhenReadInPieces(file, key, whole, lookup, pieceSize, readSize, what);
@@ -530,7 +544,7 @@ void ExpectSameAsReference(const std::string& file, std::u16string_view key, con
         EXPECT_EQ(value.Data, ref.Values[i].second.second) << what << i;
         // Cutting a value's lines out must leave a file in which the key no longer has it.
         TKeyValues after;
-        FindKey(WithoutRanges(file, value.Lines), key, after);
+        FindKey(WithoutRanges(file, { value.Lines.begin(), value.Lines.end() }), key, after);
         EXPECT_LT(after.Find(value.Name), 0) << what << i;
     }
 }
@@ -668,4 +682,139 @@ TEST(HiveFindKey, ReadInPiecesFindsWhatTheWholeFileHolds)
             ExpectSameWhenReadInPieces(bad, u"Software\\vinta\\Key", values, TKeyLookup::Unparseable,
                 pieceSize, pieceSize, "fault behind the key");
     }
+}
+
+// Inside a key, a section line whose path bytes leave the key's plain form at a plain
+// character is passed over without decoding; every other way of writing a path (escapes,
+// case, doubled or trailing separators, UTF-8, an escaped ']') is decoded. Each line must
+// name the key, another key or no key exactly as the full decoding says, also when a hex
+// list swallows it, and leave the lines after it inside or outside a key as Wine would.
+TEST(HiveFindKey, SectionLinesWrittenInEveryWayMatchAsDecoded)
+{
+    struct Case {
+        std::string line;
+        bool names; // the key or a subkey of it
+    };
+    const Case cases[] = {
+        { R"([Software\\vinta\\Key])", true },
+        { R"([software\\VINTA\\kEY])", true },
+        { R"(  [Software\\vinta\\Key]  )", true },
+        { "[Software\\\\vinta\\\\Key]\r", true },
+        { R"([\x0053oftware\\vinta\\Key])", true },
+        { R"([So\x66tware\\vinta\\Key])", true },
+        { R"([Software\\vinta\\\x004bey])", true },
+        { R"([Software\\vinta\\\x4bey])", false }, // \x takes up to four digits
+        { R"([Software\\vinta\\\113ey])", true },
+        { R"([Software\\vinta\\Ke\y])", true },
+        { R"([Software\x5cvinta\\Key])", true }, // an escaped separator
+        { R"([Software\134vinta\\Key])", true },
+        { R"([Software\\\\vinta\\Key])", true },
+        { R"([Software\\vinta\\Key\\])", true },
+        { R"([Software\\vinta\\Key\\\\])", true },
+        { R"([Software\\vinta\\Key\\Sub])", true },
+        { "[Software\\\\vinta\\\\\xe2\x84\xaa"
+          "ey]",
+            true }, // KELVIN SIGN folds to 'k'
+        { R"([Software\\vinta\\Key\])", false }, // ']' escaped: no end
+        { R"([Software\\vinta\\Key)", false },
+        { R"([\\Software\\vinta\\Key])", false }, // Wine refuses a leading '\'
+        { R"([Software\vinta\Key])", false }, // "\v" is a vertical tab
+        { R"([Software\\vinta\\Kex])", false },
+        { R"([Software\\vinta\\Keys])", false },
+        { R"([Software\\vinta\\Ke])", false },
+        { R"([Software\\vinta\\K\]ey])", false },
+        { R"([Software\\vinta\\Key\x])", false },
+        { "[Software\\\\vinta\\\\Key\t]", false },
+        { R"([Software\\vint\a\\Key])", false },
+        { R"([Software\\vintb\\Key])", false },
+        { R"([Software\\vintb\\Key)", false },
+        { R"([Software\\vintb\\Key\])", false },
+        { R"([Software\\vintb\\Key\\\])", false },
+        { R"([Software\\vintb\\Key\\])", false },
+        { R"([Software\\vintb\]x] 1)", false },
+        { R"([Software\\vintb\\\\] 1)", false },
+        { "[Softwarx\n]", false }, // the ']' of the next line ends nothing
+        { "[Softwarx\\\n]", false },
+        { R"([Control Panel\\Desktop])", false },
+        { "[]", false },
+        { "[S\xc3\xb6"
+          "ftware]",
+            false },
+    };
+    const std::u16string key = u"Software\\vinta\\Key";
+    for (const Case& c : cases) {
+        for (const bool swallowed : { false, true }) {
+            // The line inside another key (a hex list there may swallow it), and after it
+            // a hex list that swallows the next section line only inside a key.
+            const std::string file
+                = Header("\n[Other] 1\n\"a\"=\"b\"\n" + std::string(swallowed ? "\"h\"=hex:01,\\\n" : "")
+                    + c.line + " 2\n\"v\"=\"x\"\n\"z\"=hex:02,\\\n[Tail] 3\n\"w\"=\"y\"\n");
+            const std::string what = c.line + (swallowed ? " swallowed " : " ");
+            for (const std::u16string& k : { key, std::u16string(u"Tail"), std::u16string(u"Other") })
+                ExpectSameAsReference(file, k, what);
+            TKeyValues values;
+            EXPECT_EQ(
+                FindKey(file, key, values), !swallowed && c.names ? TKeyLookup::Found : TKeyLookup::NoKey)
+                << what;
+        }
+    }
+
+    // A key whose plain form stops early: at a character outside printable ASCII, at a ']'.
+    const Case umlaut[] = {
+        { R"([Software\\vinta\\K\x00e4y])", true },
+        { "[Software\\\\vinta\\\\K\xc3\xa4y]", true },
+        { "[Software\\\\vinta\\\\K\xc3\x84Y]", true },
+        { R"([Software\\vinta\\Kay])", false },
+        { R"([Software\\vintb\\K\x00e4y])", false },
+    };
+    const Case bracket[] = {
+        { R"([Software\\a\]b])", true },
+        { R"([Software\\a\x005db])", true },
+        { R"([Software\\a\\]b])", false },
+        { R"([Software\\ab])", false },
+    };
+    for (const auto& [target, list] :
+        { std::pair { std::u16string(u"Software\\vinta\\K\u00e4y"), std::span<const Case>(umlaut) },
+            std::pair { std::u16string(u"Software\\a]b"), std::span<const Case>(bracket) } }) {
+        for (const Case& c : list) {
+            const std::string file = Header("\n[Other] 1\n" + c.line + " 2\n\"v\"=\"x\"\n");
+            ExpectSameAsReference(file, target, c.line);
+            TKeyValues values;
+            EXPECT_EQ(FindKey(file, target, values), c.names ? TKeyLookup::Found : TKeyLookup::NoKey)
+                << c.line;
+        }
+    }
+}
+
+// A name given again and again is one value with the last data and every line, in file
+// order, wherever its lines went as they grew; erasing a value leaves the others whole.
+TEST(HiveKeyValues, ANameGivenAgainAndAgainKeepsEveryLine)
+{
+    std::string body = "[K]\n\"first\"=\"1\"\n";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000; ++i) {
+        lines.push_back("\"A\"=\"" + std::to_string(i) + "\"\n");
+        body += lines.back();
+        if (i % 300 == 0)
+            body += "\"b" + std::to_string(i) + "\"=dword:" + std::to_string(i) + "\n";
+    }
+    const std::string file = Header(body);
+    TKeyValues values;
+    ASSERT_EQ(FindKey(file, u"K", values), TKeyLookup::Found);
+    ASSERT_EQ(values.Values().size(), 6u);
+    const TValue& a = values.Values()[1];
+    EXPECT_EQ(a.Name, u"A");
+    EXPECT_EQ(a.Data, Utf16Le(u"999"));
+    ASSERT_EQ(a.Lines.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(file.substr(a.Lines[i].Begin, a.Lines[i].End - a.Lines[i].Begin), lines[i]) << i;
+
+    TKeyValues moved = std::move(values);
+    moved.Erase(1);
+    ASSERT_EQ(moved.Values().size(), 5u);
+    EXPECT_LT(moved.Find(u"a"), 0);
+    EXPECT_EQ(moved.Find(u"FIRST"), 0);
+    EXPECT_EQ(moved.Values()[0].Data, Utf16Le(u"1"));
+    EXPECT_EQ(moved.Find(u"b900"), 4);
+    EXPECT_EQ(moved.Values()[4].Data, std::string("\0\x09\0\0", 4)); // 0x900
 }
