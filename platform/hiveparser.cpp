@@ -376,6 +376,14 @@ inline int DecodeUnitQuick(std::string_view text, std::size_t& p, char16_t units
         p += 2;
         return 1;
     }
+    if (c == '\\' && At(text, p + 1) == 'x' && IsXDigit(At(text, p + 2))) {
+        p += 2;
+        unsigned unit = 0;
+        for (int digits = 0; digits < 4 && IsXDigit(At(text, p)); ++digits, ++p)
+            unit = unit * 16 + HexValue(At(text, p));
+        units[0] = static_cast<char16_t>(unit);
+        return 1;
+    }
     return DecodeUnit(text, p, units);
 }
 
@@ -1150,35 +1158,87 @@ TKeyLookup FindKey(
     return FindKeyIn(window, keyPath, values);
 }
 
+namespace {
+
+// The end of the run of plain characters from text[p]: bytes below 0x80 other than NUL,
+// '\\' and end.
+std::size_t PlainRunEnd(std::string_view text, std::size_t p, unsigned char end)
+{
+#if defined(__x86_64__)
+    const __m128i endByte = _mm_set1_epi8(static_cast<char>(end));
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i zero = _mm_setzero_si128();
+    for (; p + 16 <= text.size(); p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+        const __m128i special
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, endByte), _mm_cmpeq_epi8(bytes, backslash)),
+                _mm_cmpeq_epi8(bytes, zero));
+        // The sign bits are the bytes from 0x80 on.
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(special) | _mm_movemask_epi8(bytes));
+        if (hits != 0)
+            return p + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+#endif
+    for (; p < text.size(); ++p) {
+        const auto c = static_cast<unsigned char>(text[p]);
+        if (c == end || c == '\\' || c == 0 || c >= 0x80)
+            break;
+    }
+    return p;
+}
+
+} // namespace
+
 std::optional<std::size_t> DecodeString(
     std::string_view text, std::size_t pos, char endChar, std::u16string& out)
 {
     out.clear();
     const auto end = static_cast<unsigned char>(endChar);
+    // Units gather here and go over to out a buffer at a time; the slack takes a whole
+    // vector of widened bytes past the units that count.
+    constexpr std::size_t kRoom = 256;
+    char16_t buffer[kRoom + 16];
+    std::size_t held = 0;
     std::size_t p = pos;
-    char16_t units[2];
     for (;;) {
         // Plain ASCII stands for itself: a run of it goes over at once.
-        std::size_t run = p;
-        while (run < text.size()) {
-            const auto c = static_cast<unsigned char>(text[run]);
-            if (c == end || c == '\\' || c == 0 || c >= 0x80)
-                break;
-            ++run;
+        const std::size_t run = PlainRunEnd(text, p, end);
+        while (p < run) {
+            if (held == kRoom) {
+                out.append(buffer, held);
+                held = 0;
+            }
+            const std::size_t n = std::min(run - p, kRoom - held);
+            std::size_t k = 0;
+#if defined(__x86_64__)
+            for (; k < n && p + k + 16 <= text.size(); k += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p + k));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(buffer + held + k), _mm_unpacklo_epi8(bytes, zero));
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(buffer + held + k + 8), _mm_unpackhi_epi8(bytes, zero));
+            }
+#endif
+            for (; k < n; ++k)
+                buffer[held + k] = static_cast<unsigned char>(text[p + k]);
+            held += n;
+            p += n;
         }
-        // Widened in place: append() from a range of chars would build a temporary string.
-        const std::size_t at = out.size();
-        out.resize(at + (run - p));
-        std::copy(text.begin() + static_cast<std::ptrdiff_t>(p),
-            text.begin() + static_cast<std::ptrdiff_t>(run), out.begin() + static_cast<std::ptrdiff_t>(at));
-        p = run;
         if (!At(text, p) || At(text, p) == end)
             break;
+        char16_t units[2];
         const int n = DecodeUnitQuick(text, p, units);
         if (n < 0)
             break;
-        out.append(units, static_cast<std::size_t>(n));
+        if (held + 2 > kRoom) {
+            out.append(buffer, held);
+            held = 0;
+        }
+        for (int k = 0; k < n; ++k)
+            buffer[held++] = units[k];
     }
+    out.append(buffer, held);
     if (!At(text, p))
         return std::nullopt;
     return p + 1;
@@ -1195,6 +1255,8 @@ bool NamesEqual(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
+    if (a == b)
+        return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (FoldUnit(a[i]) != FoldUnit(b[i]))
             return false;

@@ -175,8 +175,10 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
     std::u16string longName;
     std::u16string_view wanted;
     if (name.size() <= std::size(units)) {
-        for (std::size_t i = 0; i < name.size(); ++i)
-            units[i] = static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(name[i])));
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(name[i]);
+            units[i] = static_cast<char16_t>(byte < 0x80 ? byte : Cp1252ToUnicode(byte));
+        }
         wanted = std::u16string_view(units, name.size());
     } else {
         longName = Cp1252ToUtf16(name);
@@ -204,18 +206,23 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
 // one pass while no unit is half of a surrogate pair.
 std::string StringDataToCp1252(std::string_view data)
 {
-    std::string text;
-    text.reserve(data.size() / 2);
+    std::string text(data.size() / 2, '\0');
+    std::size_t length = 0;
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
         const auto unit = static_cast<char16_t>(
             static_cast<unsigned char>(data[i]) | (static_cast<unsigned char>(data[i + 1]) << 8));
         if (unit == 0)
             break;
+        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
+            text[length++] = static_cast<char>(unit);
+            continue;
+        }
         if (unit >= 0xD800 && unit <= 0xDFFF)
             return Utf16ToCp1252(Hive::StringData(data));
         const auto byte = UnicodeToCp1252(unit);
-        text += byte ? static_cast<char>(*byte) : kReplacementChar;
+        text[length++] = byte ? static_cast<char>(*byte) : kReplacementChar;
     }
+    text.resize(length);
     return text;
 }
 
@@ -475,6 +482,7 @@ void TRegistry::GetValueNames(std::vector<std::string>& names) const
 {
     if (!impl_->Open)
         return;
+    names.reserve(names.size() + impl_->Values.Values().size());
     for (const auto& value : impl_->Values.Values())
         names.push_back(Utf16ToCp1252(value.Name));
 }

@@ -157,6 +157,11 @@ std::string Utf16ToCp1252(std::u16string_view text, bool* lossless)
     bool exact = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
+        // ASCII and Latin-1 letters are their own bytes.
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
             && text[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
