@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Platform::Hive {
@@ -489,22 +489,95 @@ THeader ReadHeader(std::string_view s, std::size_t p, const std::u16string& targ
     return header;
 }
 
-// The first ']' or '\n' at or after p; npos when there is none.
+// The first ']', '\n' or NUL at or after p; npos when there is none.
 std::size_t FindBracketOrNewline(std::string_view s, std::size_t p)
 {
 #if defined(__x86_64__)
     const __m128i bracket = _mm_set1_epi8(']');
     const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
     for (; p + 16 <= s.size(); p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p));
-        const auto hits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, bracket), _mm_cmpeq_epi8(bytes, newline))));
+        const __m128i hit
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, bracket), _mm_cmpeq_epi8(bytes, newline)),
+                _mm_cmpeq_epi8(bytes, zero));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(hit));
         if (hits != 0)
             return p + static_cast<std::size_t>(__builtin_ctz(hits));
     }
 #endif
     for (; p < s.size(); ++p) {
-        if (s[p] == ']' || s[p] == '\n')
+        if (s[p] == ']' || s[p] == '\n' || s[p] == '\0')
+            return p;
+    }
+    return std::string_view::npos;
+}
+
+#if defined(__x86_64__)
+// FindOpenBracketOrNul's first part where the processor has AVX2: from p, sixty-four
+// bytes at a time while they last; the offset of the first '[' or NUL among them, or npos
+// with p left at the first byte not looked at.
+__attribute__((target("avx2"))) std::size_t FindOpenBracketOrNulWide(std::string_view s, std::size_t& p)
+{
+    const __m256i bracket = _mm256_set1_epi8('[');
+    const __m256i zero = _mm256_setzero_si256();
+    for (; p + 64 <= s.size(); p += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + p + 32));
+        const __m256i hitA = _mm256_or_si256(_mm256_cmpeq_epi8(a, bracket), _mm256_cmpeq_epi8(a, zero));
+        const __m256i hitB = _mm256_or_si256(_mm256_cmpeq_epi8(b, bracket), _mm256_cmpeq_epi8(b, zero));
+        if (_mm256_testz_si256(_mm256_or_si256(hitA, hitB), _mm256_or_si256(hitA, hitB)))
+            continue;
+        const std::uint64_t hits
+            = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hitA)))
+            | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hitB))) << 32;
+        return p + static_cast<std::size_t>(__builtin_ctzll(hits));
+    }
+    return std::string_view::npos;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// The first '[' or NUL at or after p; npos when there is none.
+std::size_t FindOpenBracketOrNul(std::string_view s, std::size_t p)
+{
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        if (const std::size_t found = FindOpenBracketOrNulWide(s, p); found != std::string_view::npos)
+            return found;
+    }
+    const __m128i bracket = _mm_set1_epi8('[');
+    const __m128i zero = _mm_setzero_si128();
+    const auto hitsAt = [&](std::size_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, bracket), _mm_cmpeq_epi8(bytes, zero));
+    };
+    for (; p + 64 <= s.size(); p += 64) {
+        const __m128i a = hitsAt(p);
+        const __m128i b = hitsAt(p + 16);
+        const __m128i c = hitsAt(p + 32);
+        const __m128i d = hitsAt(p + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
+            continue;
+        const std::uint64_t hits = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a)))
+            | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16
+            | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32
+            | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
+        return p + static_cast<std::size_t>(__builtin_ctzll(hits));
+    }
+    for (; p + 16 <= s.size(); p += 16) {
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(hitsAt(p)));
+        if (hits != 0)
+            return p + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+#endif
+    for (; p < s.size(); ++p) {
+        if (s[p] == '[' || s[p] == '\0')
             return p;
     }
     return std::string_view::npos;
@@ -531,19 +604,42 @@ public:
                 break;
             bytes_ += static_cast<char>(unit);
         }
+        size_ = bytes_.size();
+        bytes_.append(16, '\0');
     }
 
     // For the '[' at file[at]: the offset just past the ']' that ends its line's path
-    // when the path surely names another key than the target and Wine takes it as a key;
-    // npos when only decoding the path can tell (a match, an escape where the form goes
-    // on, no ']' on the line).
+    // when the path surely names another key than the target and Wine takes it as a key
+    // (the bytes up to there hold no NUL); npos when only decoding the path can tell (a
+    // match, an escape where the form goes on, no ']' on the line, a NUL).
     std::size_t SkipOtherKey(std::string_view file, std::size_t at) const
     {
         if (!usable_)
             return std::string_view::npos;
         const std::size_t begin = at + 1;
         std::size_t k = 0;
-        while (k < bytes_.size() && begin + k < file.size()) {
+#if defined(__x86_64__)
+        // Sixteen bytes at a time: 'A'..'Z' lowered, compared with the form (kept with
+        // sixteen bytes of room past its end, which only the count below looks at).
+        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+        const __m128i upperLimit = _mm_set1_epi8(static_cast<char>(0x80 + 26));
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        while (k < size_ && begin + k + 16 <= file.size()) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(file.data() + begin + k));
+            const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), upperLimit);
+            const __m128i lowered = _mm_or_si128(bytes, _mm_and_si128(upper, caseBit));
+            const __m128i form = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_.data() + k));
+            const auto differ
+                = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(lowered, form)) & 0xFFFF);
+            if (differ != 0) {
+                k += static_cast<std::size_t>(__builtin_ctz(differ));
+                break;
+            }
+            k += 16;
+        }
+        k = std::min(k, size_);
+#endif
+        while (k < size_ && begin + k < file.size()) {
             auto c = static_cast<unsigned char>(file[begin + k]);
             if (c >= 'A' && c <= 'Z')
                 c += 'a' - 'A';
@@ -551,7 +647,7 @@ public:
                 break;
             ++k;
         }
-        if (k == bytes_.size() || begin + k >= file.size())
+        if (k == size_ || begin + k >= file.size())
             return std::string_view::npos;
         const auto c = static_cast<unsigned char>(file[begin + k]);
         // Past a separator's first byte, the bytes are an escape; a '\\', a non-ASCII byte
@@ -573,7 +669,7 @@ private:
         const std::size_t from = p;
         for (;;) {
             p = FindBracketOrNewline(file, p);
-            if (p == std::string_view::npos || file[p] == '\n')
+            if (p == std::string_view::npos || file[p] != ']')
                 return std::string_view::npos;
             std::size_t run = 0;
             while (p - run > from && file[p - run - 1] == '\\')
@@ -586,6 +682,7 @@ private:
 
     bool usable_ = false;
     std::string bytes_;
+    std::size_t size_ = 0; // of the form, without the room past it
 };
 
 // A value line's parts as parsed, in room reused from value to value.
@@ -756,15 +853,18 @@ TSectionEnd ParseSection(std::string_view file, std::size_t pos, TKeyValues& val
     return { pos, !more };
 }
 
-// Whether the line after this one could be the continuation of a hex list: only a value
-// line or a continuation line can go on, and only through a backslash.
+// Whether the line after this one could be the continuation of a hex list: only a hex
+// list's value line (its type reads "hex") or a continuation line (hex digits or the
+// backslash first) can go on, and only through a backslash.
 bool MayContinueNext(std::string_view file, const TLine& line)
 {
     const std::string_view s = Content(file, line);
     if (s.find('\\') == std::string_view::npos)
         return false;
     const unsigned char c = At(s, SkipSpaces(s, 0));
-    return c == '"' || c == '@' || c == '\\' || IsXDigit(c);
+    if (c == '"' || c == '@')
+        return s.find("hex") != std::string_view::npos;
+    return c == '\\' || IsXDigit(c);
 }
 
 // Whether the '[' line at lineBegin opens a section, or is swallowed by a hex list
@@ -934,7 +1034,6 @@ class TWindow final {
 public:
     explicit TWindow(std::string_view file)
         : view_(file)
-        , sawNul_(std::memchr(file.data(), '\0', file.size()) != nullptr)
         , filled_(file.size())
         , total_(file.size())
         , end_(true)
@@ -945,20 +1044,37 @@ public:
         : reader_(&reader)
         , pieceSize_(std::max<std::size_t>(pieceSize, 1))
     {
+        // What the window holds while lines and sections stay short: a piece and the
+        // part of the one before that it keeps.
+        buffer_.reserve(2 * pieceSize_);
     }
 
     std::string_view View() const { return view_; }
     std::size_t Base() const { return base_; }
     // Nothing of the file lies beyond View().
     bool AtEnd() const { return end_ && view_.size() == filled_; }
+    // Whether the bytes looked at for a NUL so far hold one. More() looks at every byte
+    // shown before it shows more or tells the end, so once it returned false this is
+    // about the whole file.
     bool SawNul() const { return sawNul_; }
     std::size_t Total() const { return total_; }
+    // The bytes of View() before Checked() have been looked at for a NUL.
+    std::size_t Checked() const { return checked_; }
+    void CheckTo(std::size_t end)
+    {
+        if (end > checked_ && std::memchr(view_.data() + checked_, '\0', end - checked_))
+            sawNul_ = true;
+        checked_ = std::max(checked_, end);
+    }
+    // The bytes before end hold no NUL: the caller looked at those from Checked() on.
+    void NoNulBefore(std::size_t end) { checked_ = std::max(checked_, end); }
 
     // Shows more of the file: may drop the bytes before keep (an offset into View()) and
     // reads on until at least one more complete line shows. False when the file has
     // nothing more.
     bool More(std::size_t keep)
     {
+        CheckTo(view_.size());
         if (!reader_ || end_)
             return false;
         // Bytes go only when at least half the window goes, and a window kept (nearly)
@@ -969,6 +1085,7 @@ public:
             std::memmove(buffer_.data(), buffer_.data() + keep, filled_ - keep);
             filled_ -= keep;
             base_ += keep;
+            checked_ -= keep;
         }
         const std::size_t shown = view_.size() - (drop ? keep : 0);
         const std::size_t want = drop ? pieceSize_ : std::max(pieceSize_, filled_);
@@ -983,8 +1100,6 @@ public:
                 break;
             }
             const char* fresh = buffer_.data() + filled_;
-            if (std::memchr(fresh, '\0', got))
-                sawNul_ = true;
             filled_ += got;
             total_ += got;
             if (const void* nl = ::memrchr(fresh, '\n', got))
@@ -1004,6 +1119,7 @@ private:
     std::size_t total_ = 0; // bytes read from the file
     bool end_ = false; // the reader has nothing more
     std::size_t base_ = 0;
+    std::size_t checked_ = 0;
 };
 
 // A refused file gives no values, wherever in it the fault lies (read piece by piece, the
@@ -1057,12 +1173,18 @@ TKeyLookup FindKeyIn(
         if (inKey) {
             // Inside a key only the next section line matters: jump from '[' to '['
             // instead of from line to line.
-            const void* bracket = std::memchr(file.data() + pos, '[', file.size() - pos);
-            if (!bracket) {
+            // The search looks at the bytes it passes for a NUL too.
+            if (pos > window.Checked())
+                window.CheckTo(pos);
+            const std::size_t at = FindOpenBracketOrNul(file, pos);
+            if (at == std::string_view::npos) {
+                window.NoNulBefore(file.size());
                 pos = file.size();
                 continue;
             }
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(bracket) - file.data());
+            if (file[at] == '\0')
+                return Refused(values);
+            window.NoNulBefore(at + 1);
             std::size_t begin = at;
             while (begin > pos && file[begin - 1] != '\n'
                 && IsSpace(static_cast<unsigned char>(file[begin - 1])))
@@ -1074,6 +1196,7 @@ TKeyLookup FindKeyIn(
             }
             // Another key's section line leaves the lookup where it was: in a key.
             if (const std::size_t next = plain.SkipOtherKey(file, at); next != std::string_view::npos) {
+                window.NoNulBefore(next);
                 pos = next;
                 continue;
             }

@@ -152,14 +152,15 @@ std::string Utf8ToCp1252(std::string_view utf8, bool* lossless)
 
 std::string Utf16ToCp1252(std::u16string_view text, bool* lossless)
 {
-    std::string out;
-    out.reserve(text.size());
+    // One byte per unit at most (a surrogate pair gives one).
+    std::string out(text.size(), '\0');
+    std::size_t length = 0;
     bool exact = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
         // ASCII and Latin-1 letters are their own bytes.
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out += static_cast<char>(cp);
+            out[length++] = static_cast<char>(cp);
             continue;
         }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
@@ -169,12 +170,13 @@ std::string Utf16ToCp1252(std::u16string_view text, bool* lossless)
         }
         const auto byte = (cp >= 0xD800 && cp <= 0xDFFF) ? std::nullopt : UnicodeToCp1252(cp);
         if (byte) {
-            out += static_cast<char>(*byte);
+            out[length++] = static_cast<char>(*byte);
         } else {
-            out += kReplacementChar;
+            out[length++] = kReplacementChar;
             exact = false;
         }
     }
+    out.resize(length);
     if (lossless)
         *lossless = exact;
     return out;

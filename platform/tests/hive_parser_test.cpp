@@ -759,6 +759,23 @@ TEST(HiveFindKey, SectionLinesWrittenInEveryWayMatchAsDecoded)
         }
     }
 
+    // A NUL refuses the file wherever the lookup finds it: in a section line passed over
+    // by its bytes (before, at and after where it leaves the key's form), between such
+    // lines, in the key's own section.
+    const std::string withNul[] = { "[Softw?are\\\\vinta\\\\Key] 2\n", "[Software\\\\vintb?\\\\Key] 2\n",
+        "[Software\\\\vintb\\\\K?ey] 2\n", "[Software\\\\vintb\\\\Key]? 2\n", "[Other2] 2\n\"x\"=\"?\"\n",
+        "[Software\\\\vinta\\\\Key] 2\n\"v\"=\"?\"\n", "[Other2] 2\n?" };
+    for (std::string tail : withNul) {
+        std::replace(tail.begin(), tail.end(), '?', '\0');
+        const std::string file = Header("\n[Other] 1\n\"a\"=\"b\"\n" + tail + "\n[Tail] 3\n\"w\"=\"y\"\n");
+        for (const std::u16string& k : { key, std::u16string(u"Tail") }) {
+            TKeyValues values;
+            EXPECT_EQ(FindKey(file, k, values), TKeyLookup::Unparseable) << testing::PrintToString(tail);
+            EXPECT_TRUE(values.Values().empty());
+            ExpectSameInPieces(file, k, "NUL");
+        }
+    }
+
     // A key whose plain form stops early: at a character outside printable ASCII, at a ']'.
     const Case umlaut[] = {
         { R"([Software\\vinta\\K\x00e4y])", true },
