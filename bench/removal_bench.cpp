@@ -4,14 +4,15 @@
 
 #include "fileops.h"
 #include "prefixfixture.h"
+#include "scriptfolder.h"
 #include "scriptparser.h"
 #include "scriptscan.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,23 +24,9 @@ public:
     TScriptTree()
     {
         prefix_.MakeDir("Import");
-        const auto import = prefix_.Host("Import");
-        for (int f = 0; f < 2000; ++f) {
-            std::string text;
-            for (int b = 0; text.size() < 25 * 1024; ++b) {
-                const std::string id = std::to_string(f) + "_" + std::to_string(b);
-                text += "function furnKatalog" + id + "(pos, rot)\r\n";
-                text += "\tFurnSetSize(120, 80, 45);\r\n";
-                text += "\t__FurnTex(\"Holz_" + id + ".jpg\"),\"Eiche_" + id + "\",1);\r\n";
-                text += "\t__FurnTex(\"Stoff_" + std::to_string(b) + "\"),\"Bezug\",0);\r\n";
-                text += "\tRoomAddTexMat(\"Stein_" + id + ".bmp\"),\"Granit\",0);\r\n";
-                text += "\tFurnAddBox(0, 0, 0, 120, 80, 2); // Platte\r\n";
-                text += "FurnEnd();\r\n\r\n";
-            }
-            bytes_ += text.size();
-            files_.push_back(import / ("Katalog{" + std::to_string(f) + "}.uni"));
-            std::ofstream(files_.back(), std::ios::binary) << text;
-        }
+        Bench::TScriptFolder folder = Bench::WriteScriptFolder(prefix_.Host("Import"), false);
+        files_ = std::move(folder.Files);
+        bytes_ = folder.Bytes;
     }
 
     const Platform::TWinePrefix& Prefix() const { return prefix_.Prefix(); }

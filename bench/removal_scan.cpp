@@ -10,6 +10,7 @@
 //                                     scan against (every block of every file parsed)
 
 #include "referencescan.h"
+#include "scriptfolder.h"
 #include "scriptscan.h"
 
 #include "fileops.h"
@@ -31,33 +32,9 @@ int Generate(const std::filesystem::path& prefix)
     std::filesystem::create_directories(import);
     std::error_code ec;
     std::filesystem::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:", ec);
-    std::size_t bytes = 0;
-    std::size_t blocks = 0;
-    for (int f = 0; f < 2000; ++f) {
-        std::string text;
-        for (int b = 0; text.size() < 25 * 1024; ++b) {
-            const std::string id = std::to_string(f) + "_" + std::to_string(b);
-            text += "function furnKatalog" + id + "(pos, rot)\r\n";
-            text += "\tFurnSetSize(120, 80, 45);\r\n";
-            text += "\t__FurnTex(\"Holz_" + id + ".jpg\"),\"Eiche_" + id + "\",1);\r\n";
-            text += "\t__FurnTex(\"Stoff_" + std::to_string(b) + "\"),\"Bezug\",0);\r\n";
-            text += "\tRoomAddTexMat(\"Stein_" + id + ".bmp\"),\"Granit\",0);\r\n";
-            if (f % 500 == 0 && b == 1) {
-                // A few very long lines: many references on one line, as generated scripts
-                // sometimes hold them.
-                std::string line = "\t";
-                while (line.size() < 100 * 1024)
-                    line += "__FurnTex(\"Zier_" + std::to_string(line.size() % 89) + "\"),\"Bezug\",0); ";
-                text += line + "\r\n";
-            }
-            text += "\tFurnAddBox(0, 0, 0, 120, 80, 2); // Platte\r\n";
-            text += "FurnEnd();\r\n\r\n";
-            ++blocks;
-        }
-        bytes += text.size();
-        std::ofstream(import / ("Katalog{" + std::to_string(f) + "}.uni"), std::ios::binary) << text;
-    }
-    std::printf("%zu bytes, %zu blocks in 2000 files below %s\n", bytes, blocks, import.c_str());
+    const Bench::TScriptFolder folder = Bench::WriteScriptFolder(import, true);
+    std::printf(
+        "%zu bytes, %zu blocks in 2000 files below %s\n", folder.Bytes, folder.Blocks, import.c_str());
     return 0;
 }
 
