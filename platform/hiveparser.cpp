@@ -246,15 +246,36 @@ char16_t FoldUnit(char16_t unit)
     return page == 0 ? unit : kFoldTable.Pages[page - 1][unit & 0xFF];
 }
 
-// FNV-1a over the folded units: names equal ignoring case hash alike.
+// A hash of the folded units, four to a multiplication: names equal ignoring case hash
+// alike, and both the low bits (the slot) and the high ones (kept in the slot) depend on
+// every unit.
 std::uint64_t FoldedHash(std::u16string_view name)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char16_t unit : name) {
-        hash ^= FoldUnit(unit);
-        hash *= 1099511628211ull;
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = (name.size() + 1) * kMultiplier;
+    std::size_t i = 0;
+    constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+    for (; i + 4 <= name.size(); i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + i, sizeof word);
+        if ((word & (kLanes * 0xFF80u)) == 0 && std::endian::native == std::endian::little) {
+            // Four ASCII units: 'A'..'Z' lowered together (bit 7 of a lane marks one).
+            const std::uint64_t upper
+                = (word + kLanes * (0x80u - 'A')) & ~(word + kLanes * (0x7Fu - 'Z')) & (kLanes * 0x80u);
+            word |= upper >> 2;
+        } else {
+            word = std::uint64_t { FoldUnit(name[i]) } | std::uint64_t { FoldUnit(name[i + 1]) } << 16
+                | std::uint64_t { FoldUnit(name[i + 2]) } << 32
+                | std::uint64_t { FoldUnit(name[i + 3]) } << 48;
+        }
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 32;
     }
-    return hash;
+    std::uint64_t word = 0;
+    for (unsigned shift = 0; i < name.size(); ++i, shift += 16)
+        word |= std::uint64_t { FoldUnit(name[i]) } << shift;
+    hash = (hash ^ word) * kMultiplier;
+    return hash ^ (hash >> 29);
 }
 
 // Decodes one character of a quoted run at text[p] (Wine's parse_strW, one step): puts
@@ -489,10 +510,41 @@ THeader ReadHeader(std::string_view s, std::size_t p, const std::u16string& targ
     return header;
 }
 
+#if defined(__x86_64__)
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// FindBracketOrNewline's first part where the processor has AVX2: from p, thirty-two
+// bytes at a time while they last; npos with p left at the first byte not looked at.
+__attribute__((target("avx2"))) std::size_t FindBracketOrNewlineWide(std::string_view s, std::size_t& p)
+{
+    const __m256i bracket = _mm256_set1_epi8(']');
+    const __m256i newline = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    for (; p + 32 <= s.size(); p += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + p));
+        const __m256i hit = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, bracket), _mm256_cmpeq_epi8(bytes, newline)),
+            _mm256_cmpeq_epi8(bytes, zero));
+        const auto hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+        if (hits != 0)
+            return p + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+    return std::string_view::npos;
+}
+#endif
+
 // The first ']', '\n' or NUL at or after p; npos when there is none.
 std::size_t FindBracketOrNewline(std::string_view s, std::size_t p)
 {
 #if defined(__x86_64__)
+    if (HasAvx2()) {
+        if (const std::size_t found = FindBracketOrNewlineWide(s, p); found != std::string_view::npos)
+            return found;
+    }
     const __m128i bracket = _mm_set1_epi8(']');
     const __m128i newline = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
@@ -536,11 +588,6 @@ __attribute__((target("avx2"))) std::size_t FindOpenBracketOrNulWide(std::string
     return std::string_view::npos;
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 // The first '[' or NUL at or after p; npos when there is none.
@@ -606,6 +653,11 @@ public:
         }
         size_ = bytes_.size();
         bytes_.append(16, '\0');
+        // Separators are single (the target has no runs of them): a '\\' after a '\\' is
+        // a separator's second byte.
+        pairEnd_.assign(size_, false);
+        for (std::size_t k = 1; k < size_; ++k)
+            pairEnd_[k] = bytes_[k - 1] == '\\' && bytes_[k] == '\\';
     }
 
     // For the '[' at file[at]: the offset just past the ']' that ends its line's path
@@ -638,8 +690,11 @@ public:
             k += 16;
         }
         k = std::min(k, size_);
+        const bool compared = k < size_ && begin + k + 16 <= file.size();
+#else
+        const bool compared = false;
 #endif
-        while (k < size_ && begin + k < file.size()) {
+        while (!compared && k < size_ && begin + k < file.size()) {
             auto c = static_cast<unsigned char>(file[begin + k]);
             if (c >= 'A' && c <= 'Z')
                 c += 'a' - 'A';
@@ -653,8 +708,7 @@ public:
         // Past a separator's first byte, the bytes are an escape; a '\\', a non-ASCII byte
         // (it may decode to a unit that folds to the form's) or the path's end may still
         // name the target.
-        if ((k > 0 && bytes_[k - 1] == '\\' && bytes_[k] == '\\') || c == '\\' || c == ']' || c == '\n'
-            || c == 0 || c >= 0x80)
+        if (pairEnd_[k] || kUndecided[c])
             return std::string_view::npos;
         // The plain character c differs from the target's unit: decoded, the path goes
         // another way from here. It is a key when a ']' ends it on this line.
@@ -680,7 +734,19 @@ private:
         }
     }
 
+    // The bytes after which only decoding tells: an escape, a non-ASCII byte, the path's
+    // or the line's end, a NUL.
+    static constexpr std::array<bool, 256> kUndecided = [] {
+        std::array<bool, 256> undecided {};
+        for (unsigned c = 0x80; c < 256; ++c)
+            undecided[c] = true;
+        for (const unsigned char c : { '\\', ']', '\n', '\0' })
+            undecided[c] = true;
+        return undecided;
+    }();
+
     bool usable_ = false;
+    std::vector<bool> pairEnd_;
     std::string bytes_;
     std::size_t size_ = 0; // of the form, without the room past it
 };

@@ -835,3 +835,21 @@ TEST(HiveKeyValues, ANameGivenAgainAndAgainKeepsEveryLine)
     EXPECT_EQ(moved.Find(u"b900"), 4);
     EXPECT_EQ(moved.Values()[4].Data, std::string("\0\x09\0\0", 4)); // 0x900
 }
+
+// A name is found by any name equal to it ignoring case, whatever its length and wherever
+// the units that fold to the same one stand (the KELVIN SIGN folds to 'k').
+TEST(HiveKeyValues, NamesAreFoundIgnoringCaseWhateverTheirLength)
+{
+    const std::u16string names[]
+        = { u"K", u"KEY", u"KEYS", u"KEYSK", u"Ke\u00c4YsKEYk", u"SOFTWARE\\KEY\\KEY12" };
+    TKeyValues values;
+    for (const std::u16string& name : names)
+        values.Merge(TValue { name, kRegSz, {}, {} });
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        std::u16string kelvin = FoldCase(names[i]);
+        std::replace(kelvin.begin(), kelvin.end(), u'k', u'\u212a');
+        EXPECT_EQ(values.Find(FoldCase(names[i])), static_cast<int>(i)) << i;
+        EXPECT_EQ(values.Find(kelvin), static_cast<int>(i)) << i;
+    }
+    EXPECT_LT(values.Find(u"KEYSKE"), 0);
+}
