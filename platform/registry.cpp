@@ -168,7 +168,7 @@ struct TMatch {
 
 // The exact name first; otherwise a name that only reads as the one asked for because
 // CP1252 lacks some of its characters, when no other value reads the same.
-TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
+TMatch FindValue(const Hive::TKeyValues& values, std::string_view name, std::size_t* next = nullptr)
 {
     // A name of usual length is converted on the stack: one lookup per value read.
     char16_t units[64];
@@ -184,11 +184,20 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name)
         longName = Cp1252ToUtf16(name);
         wanted = longName;
     }
-    if (const int exact = values.Find(wanted); exact >= 0)
+    // Names are mostly read in the key's order: the value after the one found last is
+    // tried first (names are unique ignoring case, so it is the one Find would give).
+    const auto& all = values.Values();
+    if (next && *next < all.size() && Hive::NamesEqual(all[*next].Name, wanted)) {
+        const auto index = static_cast<int>((*next)++);
+        return { index, false };
+    }
+    if (const int exact = values.Find(wanted); exact >= 0) {
+        if (next)
+            *next = static_cast<std::size_t>(exact) + 1;
         return { exact, false };
+    }
     const std::u16string folded = Hive::FoldCase(wanted);
     TMatch match;
-    const auto& all = values.Values();
     for (std::size_t i = 0; i < all.size(); ++i) {
         bool lossless = true;
         const std::string shown = Utf16ToCp1252(all[i].Name, &lossless);
@@ -371,6 +380,8 @@ struct TRegistry::TImpl {
     bool Writable = false;
     std::u16string KeyPath;
     Hive::TKeyValues Values;
+    // Where ReadString looks first: the value after the one it read last.
+    std::size_t NextRead = 0;
     TRegistryFailure Failure = TRegistryFailure::None;
 
     bool OpenKey(std::string_view key, bool writable)
@@ -427,6 +438,7 @@ struct TRegistry::TImpl {
         Writable = false;
         KeyPath.clear();
         Values.Clear();
+        NextRead = 0;
     }
 };
 
@@ -466,7 +478,7 @@ std::string TRegistry::ReadString(std::string_view name) const
 {
     if (!impl_->Open)
         throw ERegistryError("No registry key is open to read \"" + std::string(name) + "\"");
-    const TMatch match = FindValue(impl_->Values, name);
+    const TMatch match = FindValue(impl_->Values, name, &impl_->NextRead);
     if (match.Index < 0)
         return {};
     const Hive::TValue& value = impl_->Values.Values()[static_cast<std::size_t>(match.Index)];

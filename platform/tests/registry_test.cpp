@@ -309,6 +309,29 @@ TEST(Registry, DeleteChangesOnlyThatValuesLines)
     }
 }
 
+// Texts read the same in the key's order, backwards, by other case, and after a deletion
+// has moved the values after it.
+TEST(Registry, TextsReadAlikeInAnyOrder)
+{
+    TPrefix host(kWine8Hive);
+    TRegistry registry = host.Registry();
+    ASSERT_TRUE(registry.OpenKey(kFurniture));
+    const std::pair<std::string, std::string> texts[] = { { "", "Default" }, { "Exp", "" },
+        { "Sessel01:2", "Sessel \"Bequem\" \xc4 \xf6 \xdf \x80" }, { "tab", "a\tb" } };
+    for (const auto& [name, text] : texts)
+        EXPECT_EQ(registry.ReadString(name), text) << name;
+    for (auto it = std::rbegin(texts); it != std::rend(texts); ++it)
+        EXPECT_EQ(registry.ReadString(it->first), it->second) << it->first;
+    EXPECT_EQ(registry.ReadString("SESSEL01:2"), texts[2].second);
+    EXPECT_EQ(registry.ReadString("TAB"), "a\tb");
+    ASSERT_TRUE(registry.DeleteValue("exp"));
+    EXPECT_EQ(registry.ReadString(""), "Default");
+    EXPECT_EQ(registry.ReadString("Sessel01:2"), texts[2].second);
+    EXPECT_EQ(registry.ReadString("Exp"), "");
+    EXPECT_FALSE(registry.ValueExists("Exp"));
+    EXPECT_EQ(registry.ReadString("tab"), "a\tb");
+}
+
 TEST(Registry, DeleteOfADuplicatedValueRemovesEveryOccurrence)
 {
     const std::string hive
