@@ -1036,7 +1036,16 @@ void TKeyValues::Merge(const TValue& value)
     }
     TValue& existing = values_[SlotIndex(slots_[slot])];
     existing.Type = value.Type;
-    existing.Data = data();
+    // The new data goes where the old was when it fits, so a name given again and again
+    // takes no more room than its longest data.
+    if (value.Data.size() <= existing.Data.size()) {
+        auto* to = const_cast<char*>(existing.Data.data());
+        if (!value.Data.empty())
+            std::memmove(to, value.Data.data(), value.Data.size());
+        existing.Data = std::string_view(to, value.Data.size());
+    } else {
+        existing.Data = data();
+    }
     const std::size_t had = existing.Lines.size();
     const std::size_t count = had + value.Lines.size();
     // The lines have room for bit_ceil(had) (see Allocate's callers): in place while that

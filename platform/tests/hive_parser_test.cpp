@@ -815,13 +815,15 @@ TEST(HiveKeyValues, ANameGivenAgainAndAgainKeepsEveryLine)
         if (i % 300 == 0)
             body += "\"b" + std::to_string(i) + "\"=dword:" + std::to_string(i) + "\n";
     }
+    lines.push_back("\"a\"=\"x\"\n"); // shorter data last
+    body += lines.back();
     const std::string file = Header(body);
     TKeyValues values;
     ASSERT_EQ(FindKey(file, u"K", values), TKeyLookup::Found);
     ASSERT_EQ(values.Values().size(), 6u);
     const TValue& a = values.Values()[1];
     EXPECT_EQ(a.Name, u"A");
-    EXPECT_EQ(a.Data, Utf16Le(u"999"));
+    EXPECT_EQ(a.Data, Utf16Le(u"x"));
     ASSERT_EQ(a.Lines.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(file.substr(a.Lines[i].Begin, a.Lines[i].End - a.Lines[i].Begin), lines[i]) << i;
