@@ -6,6 +6,7 @@
 // value of the key reads as before.
 
 #include "hiveparser.h"
+#include "piecereader.h"
 #include "plannerkeys.h"
 #include "textutil.h"
 
@@ -37,29 +38,6 @@ std::u16string FirstSectionPath(std::string_view file)
         return {};
     return path;
 }
-
-// Hands the file over a few bytes at a time.
-class TPieceReader final : public THiveReader {
-public:
-    TPieceReader(std::string_view file, std::size_t most)
-        : file_(file)
-        , most_(most)
-    {
-    }
-
-    std::size_t Read(char* data, std::size_t size) override
-    {
-        const std::size_t n = std::min({ size, most_, file_.size() - at_ });
-        std::memcpy(data, file_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-
-private:
-    std::string_view file_;
-    std::size_t most_;
-    std::size_t at_ = 0;
-};
 
 void CheckSame(TKeyLookup lookup, const TKeyValues& values, TKeyLookup wholeLookup, const TKeyValues& whole)
 {

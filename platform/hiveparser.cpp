@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <random>
 #include <type_traits>
 
 #if defined(__x86_64__)
@@ -248,11 +251,12 @@ char16_t FoldUnit(char16_t unit)
 
 // A hash of the folded units, four to a multiplication: names equal ignoring case hash
 // alike, and both the low bits (the slot) and the high ones (kept in the slot) depend on
-// every unit.
-std::uint64_t FoldedHash(std::u16string_view name)
+// every unit. The seed is the table's: a hive cannot choose names that all fall into one
+// run of slots, which would make reading a key quadratic in its values.
+std::uint64_t FoldedHash(std::u16string_view name, std::uint64_t seed)
 {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    std::uint64_t hash = (name.size() + 1) * kMultiplier;
+    std::uint64_t hash = ((name.size() + 1) ^ seed) * kMultiplier;
     std::size_t i = 0;
     constexpr std::uint64_t kLanes = 0x0001000100010001ull;
     for (; i + 4 <= name.size(); i += 4) {
@@ -975,11 +979,28 @@ bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t
 
 } // namespace
 
+std::uint64_t TKeyValues::ProcessSeed()
+{
+    static const std::uint64_t seed = [] {
+        std::uint64_t value = 0;
+        try {
+            std::random_device device;
+            value = (std::uint64_t { device() } << 32) ^ device();
+        } catch (const std::exception&) {
+            // No source of entropy: the clock and where the process's data lies.
+            value = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+                ^ reinterpret_cast<std::uintptr_t>(&value);
+        }
+        return value;
+    }();
+    return seed;
+}
+
 int TKeyValues::Find(std::u16string_view name) const
 {
     if (slots_.empty())
         return -1;
-    const std::uint64_t entry = slots_[SlotFor(name, FoldedHash(name))];
+    const std::uint64_t entry = slots_[SlotFor(name, FoldedHash(name, seed_))];
     return entry == 0 ? -1 : static_cast<int>(SlotIndex(entry));
 }
 
@@ -1008,7 +1029,7 @@ void TKeyValues::Merge(const TValue& value)
     // At most half the slots in use, so probe runs stay short.
     if ((values_.size() + 1) * 2 > slots_.size())
         Rehash(std::max<std::size_t>(16, slots_.size() * 2));
-    const std::uint64_t hash = FoldedHash(value.Name);
+    const std::uint64_t hash = FoldedHash(value.Name, seed_);
     const std::size_t slot = SlotFor(value.Name, hash);
     const auto copy = [this](const auto* data, std::size_t count, std::size_t room) {
         using TUnit = std::remove_cv_t<std::remove_pointer_t<decltype(data)>>;

@@ -67,6 +67,14 @@ public:
     void Erase(std::size_t index);
     void Clear();
 
+    // The seed of every table's name hash: drawn once per process.
+    static std::uint64_t ProcessSeed();
+    // A table hashing its names with another seed; what it finds is the same.
+    explicit TKeyValues(std::uint64_t seed)
+        : seed_(seed)
+    {
+    }
+
 private:
     // The slot holding the value named name, or the empty slot where it would go.
     std::size_t SlotFor(std::u16string_view name, std::uint64_t hash) const;
@@ -79,6 +87,7 @@ private:
     // Room for bytes bytes, aligned for any of the values' parts.
     void* Allocate(std::size_t bytes);
 
+    std::uint64_t seed_ = ProcessSeed();
     std::vector<TValue> values_;
     std::vector<std::uint64_t> hashes_; // of each value's folded name
     // A value's index + 1 in the low half, the high half of its hash in the high half; 0

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "hiveparser.h"
+#include "piecereader.h"
 #include "textutil.h"
 
 #include <QChar>
@@ -457,29 +458,6 @@ TReference ReferenceLookup(const std::string& file, std::u16string_view keyPath)
     return ref;
 }
 
-// Hands a file over a few bytes at a time, as a file being read.
-class TPieceReader final : public THiveReader {
-public:
-    TPieceReader(std::string_view file, std::size_t most)
-        : file_(file)
-        , most_(most)
-    {
-    }
-
-    std::size_t Read(char* data, std::size_t size) override
-    {
-        const std::size_t n = std::min({ size, most_, file_.size() - at_ });
-        std::copy_n(file_.data() + at_, n, data);
-        at_ += n;
-        return n;
-    }
-
-private:
-    std::string_view file_;
-    std::size_t most_;
-    std::size_t at_ = 0;
-};
-
 // Both lookups found exactly the same: result, values, their order, data and lines.
 void ExpectSameValues(TKeyLookup lookup, const TKeyValues& values, TKeyLookup wholeLookup,
     const TKeyValues& whole, const std::string& what)
@@ -840,18 +818,26 @@ TEST(HiveKeyValues, ANameGivenAgainAndAgainKeepsEveryLine)
 
 // A name is found by any name equal to it ignoring case, whatever its length and wherever
 // the units that fold to the same one stand (the KELVIN SIGN folds to 'k').
-TEST(HiveKeyValues, NamesAreFoundIgnoringCaseWhateverTheirLength)
+TEST(HiveKeyValues, NamesAreFoundIgnoringCaseWhateverTheirLengthAndTheHashSeed)
 {
-    const std::u16string names[]
-        = { u"K", u"KEY", u"KEYS", u"KEYSK", u"Ke\u00c4YsKEYk", u"SOFTWARE\\KEY\\KEY12" };
-    TKeyValues values;
-    for (const std::u16string& name : names)
-        values.Merge(TValue { name, kRegSz, {}, {} });
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        std::u16string kelvin = FoldCase(names[i]);
-        std::replace(kelvin.begin(), kelvin.end(), u'k', u'\u212a');
-        EXPECT_EQ(values.Find(FoldCase(names[i])), static_cast<int>(i)) << i;
-        EXPECT_EQ(values.Find(kelvin), static_cast<int>(i)) << i;
+    std::vector<std::u16string> names { u"K", u"KEY", u"KEYS", u"KEYSK", u"Ke\u00c4YsKEYk",
+        u"SOFTWARE\\KEY\\KEY12" };
+    // Enough more for the table to grow several times.
+    for (int i = 0; i < 3000; ++i)
+        names.push_back(u"Name" + std::u16string(static_cast<std::size_t>(i % 7), u'x')
+            + Cp1252ToUtf16(std::to_string(i)));
+    for (const std::uint64_t seed :
+        { TKeyValues::ProcessSeed(), std::uint64_t { 0 }, std::uint64_t { 1 }, ~std::uint64_t { 0 } }) {
+        TKeyValues values(seed);
+        for (const std::u16string& name : names)
+            values.Merge(TValue { name, kRegSz, {}, {} });
+        ASSERT_EQ(values.Values().size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::u16string kelvin = FoldCase(names[i]);
+            std::replace(kelvin.begin(), kelvin.end(), u'k', u'\u212a');
+            ASSERT_EQ(values.Find(FoldCase(names[i])), static_cast<int>(i)) << i;
+            ASSERT_EQ(values.Find(kelvin), static_cast<int>(i)) << i;
+        }
+        EXPECT_LT(values.Find(u"KEYSKE"), 0);
     }
-    EXPECT_LT(values.Find(u"KEYSKE"), 0);
 }
