@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace Bench {
@@ -134,6 +135,34 @@ inline void WriteRegistryBenchHive(const std::filesystem::path& prefix, unsigned
 {
     std::filesystem::create_directories(prefix);
     std::ofstream(prefix / "user.reg", std::ios::binary) << GenerateRegistryBenchHive(items);
+}
+
+// Gives the hive in prefix the other keys of the generated one (all but its header lines and
+// the planner's key), before its own first key: the size of a long-used prefix's hive, the
+// prefix's own keys read as before.
+inline bool PadHiveWithRegistryBenchKeys(const std::filesystem::path& prefix)
+{
+    const std::filesystem::path file = prefix / "user.reg";
+    std::string own;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return false;
+        own.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t ownFirst = own.find("\n[");
+    if (ownFirst == std::string::npos)
+        return false;
+    const std::string generated = GenerateRegistryBenchHive(0);
+    const std::size_t first = generated.find("\n[");
+    const std::size_t planner = generated.find("\n[Software\\\\vinta\\\\Plansmith");
+    const std::size_t afterPlanner = generated.find("\n[", planner + 1);
+    std::string padded = own.substr(0, ownFirst);
+    padded.append(generated, first, planner - first);
+    padded.append(generated, afterPlanner, std::string::npos);
+    padded.append(own, ownFirst, std::string::npos);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << padded;
+    return true;
 }
 
 } // namespace Bench

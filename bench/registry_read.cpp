@@ -5,6 +5,8 @@
 //   bench_registry_read <prefix> <values>              opens the key, reads every name
 //                                                      and every text (the item list's work)
 //   bench_registry_read --one <prefix>                 opens the key and reads one value
+//   bench_registry_read --pad <prefix>                 adds the generated hive's other keys
+//                                                      to <prefix>/user.reg (about 20 MiB)
 // Nothing but the registry accessor is linked, so the run is what any program pays to read
 // a key: start, reading the file, finding the key, decoding its values.
 
@@ -54,11 +56,14 @@ int main(int argc, char** argv)
         Bench::WriteRegistryBenchHive(argv[2], Count(argv[3]));
         return 0;
     }
+    if (argc == 3 && std::string_view(argv[1]) == "--pad")
+        return Bench::PadHiveWithRegistryBenchKeys(argv[2]) ? 0 : 1;
     if (argc == 3 && std::string_view(argv[1]) == "--one")
         return ReadOneValue(argv[2]);
     if (argc == 3)
         return ReadEveryValue(argv[1], Count(argv[2]));
-    std::fprintf(
-        stderr, "usage: %s --generate <prefix> <values> | <prefix> <values> | --one <prefix>\n", argv[0]);
+    std::fprintf(stderr,
+        "usage: %s --generate <prefix> <values> | <prefix> <values> | --one <prefix> | --pad <prefix>\n",
+        argv[0]);
     return 2;
 }
