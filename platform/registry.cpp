@@ -218,6 +218,14 @@ std::string StringDataToCp1252(std::string_view data)
     std::string text(data.size() / 2, '\0');
     std::size_t length = 0;
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        if (data.size() - i >= 8) {
+            const std::size_t plain
+                = AsciiUnitsToBytes(data.data() + i, (data.size() - i) / 2, text.data() + length);
+            i += 2 * plain;
+            length += plain;
+            if (i + 1 >= data.size())
+                break;
+        }
         const auto unit = static_cast<char16_t>(
             static_cast<unsigned char>(data[i]) | (static_cast<unsigned char>(data[i + 1]) << 8));
         if (unit == 0)

@@ -2,6 +2,11 @@
 #include "textutil.h"
 
 #include <array>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace Platform {
 
@@ -150,6 +155,40 @@ std::string Utf8ToCp1252(std::string_view utf8, bool* lossless)
     return out;
 }
 
+std::size_t AsciiUnitsToBytes(const char* utf16le, std::size_t units, char* out)
+{
+    std::size_t done = 0;
+#if defined(__x86_64__)
+    // A unit is ASCII and not NUL when its bits above the low seven are clear and it is
+    // not 0; packing then keeps each unit's low byte.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const auto plain = [&](__m128i v) {
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high), zero);
+        return _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi16(v, zero), ascii));
+    };
+    for (; done + 8 <= units; done += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf16le + 2 * done));
+        if (plain(v) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(v, v));
+    }
+    if (done + 4 <= units) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(utf16le + 2 * done));
+        if ((plain(v) & 0xFF) == 0xFF) {
+            const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+            std::memcpy(out + done, &packed, 4);
+            done += 4;
+        }
+    }
+#else
+    (void)utf16le;
+    (void)units;
+    (void)out;
+#endif
+    return done;
+}
+
 std::string Utf16ToCp1252(std::u16string_view text, bool* lossless)
 {
     // One byte per unit at most (a surrogate pair gives one).
@@ -157,6 +196,14 @@ std::string Utf16ToCp1252(std::u16string_view text, bool* lossless)
     std::size_t length = 0;
     bool exact = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.size() - i >= 4) {
+            const std::size_t plain = AsciiUnitsToBytes(
+                reinterpret_cast<const char*>(text.data() + i), text.size() - i, out.data() + length);
+            i += plain;
+            length += plain;
+            if (i == text.size())
+                break;
+        }
         char32_t cp = text[i];
         // ASCII and Latin-1 letters are their own bytes.
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {

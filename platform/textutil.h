@@ -35,6 +35,12 @@ std::string Utf8ToCp1252(std::string_view utf8, bool* lossless = nullptr);
 std::string Utf16ToCp1252(std::u16string_view utf16, bool* lossless = nullptr);
 std::u16string Cp1252ToUtf16(std::string_view text);
 
+// The first units of UTF-16LE text (utf16le holds units of them) while they are ASCII
+// other than NUL, written to out as their bytes a group of four or eight at a time:
+// how many it wrote, a multiple of four (0 where there is no vector code). The caller
+// converts from there on.
+std::size_t AsciiUnitsToBytes(const char* utf16le, std::size_t units, char* out);
+
 QString ToQString(std::string_view cp1252);
 std::string FromQString(const QString& text, bool* lossless = nullptr);
 

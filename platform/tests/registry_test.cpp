@@ -332,6 +332,40 @@ TEST(Registry, TextsReadAlikeInAnyOrder)
     EXPECT_EQ(registry.ReadString("tab"), "a\tb");
 }
 
+// A text's runs of ASCII are converted a group of units at a time: any other unit, wherever
+// it stands, reads as it does alone, and a NUL ends the text.
+TEST(Registry, TextsReadAlikeWhereverAnUnusualCharacterStands)
+{
+    const std::pair<std::string, std::string> unusual[] = { { "\\x00e4", "\xe4" }, { "\\x0161", "\x9a" },
+        { "\\x2061", "?" }, { "\\x20ac", "\x80" }, { "\\x4e00", "?" }, { "\\x0000", "" } };
+    std::string hive = "WINE REGISTRY Version 2\n[K]\n";
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (std::size_t kind = 0; kind < std::size(unusual); ++kind) {
+        for (std::size_t length = 0; length <= 20; ++length) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::string line;
+                std::string text;
+                for (std::size_t i = 0; i < length; ++i) {
+                    line += static_cast<char>('a' + i);
+                    text += static_cast<char>('a' + i);
+                }
+                line.insert(at, unusual[kind].first);
+                text = kind + 1 == std::size(unusual) ? text.substr(0, at)
+                                                      : text.insert(at, unusual[kind].second);
+                const std::string name
+                    = "v" + std::to_string(kind) + "_" + std::to_string(length) + "_" + std::to_string(at);
+                hive += "\"" + name + "\"=\"" + line + "\"\n";
+                texts.emplace_back(name, text);
+            }
+        }
+    }
+    TPrefix host(hive);
+    TRegistry registry = host.Registry();
+    ASSERT_TRUE(registry.OpenKey("K"));
+    for (const auto& [name, text] : texts)
+        EXPECT_EQ(registry.ReadString(name), text) << name;
+}
+
 TEST(Registry, DeleteOfADuplicatedValueRemovesEveryOccurrence)
 {
     const std::string hive

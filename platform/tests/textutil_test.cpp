@@ -60,3 +60,29 @@ TEST(TextHelpers, TrimRemovesCodesUpToBlank)
     EXPECT_EQ(Trim("   "), "");
     EXPECT_EQ(Trim(""), "");
 }
+
+// Runs of ASCII are converted a group of units at a time: any other unit, wherever it
+// stands, converts as it does alone.
+TEST(Cp1252, Utf16ConvertsAlikeWhereverAnUnusualUnitStands)
+{
+    const std::u16string unusual[] = { u"\u0000", u"\u007f", u"\u0080", u"\u00e4", u"\u0161", u"\u2061",
+        u"\u20ac", u"\u4e00", u"\xd800", u"\U0001F600" };
+    for (const std::u16string& odd : unusual) {
+        for (std::size_t length = 0; length <= 20; ++length) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::u16string text;
+                std::string expected;
+                for (std::size_t i = 0; i < length; ++i) {
+                    text += static_cast<char16_t>(u'a' + i);
+                    expected += static_cast<char>('a' + i);
+                }
+                bool expectedLossless = true;
+                text.insert(at, odd);
+                expected.insert(at, Utf16ToCp1252(odd, &expectedLossless));
+                bool lossless = !expectedLossless;
+                EXPECT_EQ(Utf16ToCp1252(text, &lossless), expected) << length << " " << at;
+                EXPECT_EQ(lossless, expectedLossless);
+            }
+        }
+    }
+}
