@@ -328,35 +328,27 @@ void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::stri
 
 struct THiveReadScope::TSnapshot {
     std::filesystem::path Hive;
-    std::shared_ptr<const THiveBytes> Bytes;
+    std::unique_ptr<const THiveBytes> Bytes;
 };
 
 namespace {
 
 thread_local THiveReadScope::TSnapshot* tReadSnapshot = nullptr;
 
-bool HasReadSnapshot()
+// A read-only opening's hive within a scope: the scope's bytes while the file is as they
+// were read, otherwise a fresh reading that the scope keeps.
+const THiveBytes& ScopeHive(THiveReadScope::TSnapshot& snapshot, const std::filesystem::path& hive)
 {
-    return tReadSnapshot != nullptr;
-}
-
-// The hive for a read-only opening: the active scope's bytes while the file is as they
-// were read, otherwise a fresh reading (kept by the scope, when there is one).
-std::shared_ptr<const THiveBytes> ReadHiveForReading(const std::filesystem::path& hive)
-{
-    THiveReadScope::TSnapshot* snapshot = tReadSnapshot;
-    if (!snapshot)
-        return std::make_shared<const THiveBytes>(hive);
-    if (snapshot->Bytes && snapshot->Hive == hive && snapshot->Bytes->Identity()) {
+    if (snapshot.Bytes && snapshot.Hive == hive && snapshot.Bytes->Identity()) {
         struct stat st { };
-        if (::stat(hive.c_str(), &st) == 0 && THiveIdentity(st) == *snapshot->Bytes->Identity())
-            return snapshot->Bytes;
+        if (::stat(hive.c_str(), &st) == 0 && THiveIdentity(st) == *snapshot.Bytes->Identity())
+            return *snapshot.Bytes;
     }
     // The old bytes go before the new ones are read, so a scope never holds two hives.
-    snapshot->Bytes.reset();
-    snapshot->Hive = hive;
-    snapshot->Bytes = std::make_shared<const THiveBytes>(hive);
-    return snapshot->Bytes;
+    snapshot.Bytes.reset();
+    snapshot.Hive = hive;
+    snapshot.Bytes = std::make_unique<const THiveBytes>(hive);
+    return *snapshot.Bytes;
 }
 
 } // namespace
@@ -408,9 +400,8 @@ struct TRegistry::TImpl {
         const std::u16string path = Cp1252ToUtf16(key);
         Hive::TKeyLookup lookup = Hive::TKeyLookup::NoKey;
         try {
-            if (!writable && HasReadSnapshot()) {
-                const std::shared_ptr<const THiveBytes> bytes = ReadHiveForReading(hive);
-                lookup = Hive::FindKey(bytes->View(), path, Values);
+            if (!writable && tReadSnapshot) {
+                lookup = Hive::FindKey(ScopeHive(*tReadSnapshot, hive).View(), path, Values);
             } else {
                 // Read afresh, a piece at a time: memory holds the key's sections, not
                 // the whole file.
