@@ -569,67 +569,97 @@ std::size_t FindBracketOrNewline(std::string_view s, std::size_t p)
     return std::string_view::npos;
 }
 
+bool IsBlank(unsigned char c)
+{
+    return c != '\n' && IsSpace(c);
+}
+
+// Whether s[q] stands at a line's beginning after blanks only, looking no further back
+// than from: at from itself, it does when a '\n' (or nothing) lies before it.
+bool AtLineStart(std::string_view s, std::size_t from, std::size_t q)
+{
+    while (q > from && IsBlank(static_cast<unsigned char>(s[q - 1])))
+        --q;
+    return q == 0 || s[q - 1] == '\n';
+}
+
+// Of a block of up to 64 bytes at s[q] with '[' bytes open and NUL bytes nul (bit i for
+// s[q + i]): the first '[' that begins a line after blanks only, or the first NUL,
+// whichever comes first; npos when there is neither.
+std::size_t SectionStartOrNulIn(
+    std::string_view s, std::size_t from, std::size_t q, std::uint64_t open, std::uint64_t nul)
+{
+    const std::uint64_t beforeNul = nul != 0 ? (nul & (~nul + 1)) - 1 : ~std::uint64_t { 0 };
+    for (std::uint64_t bits = open & beforeNul; bits != 0; bits &= bits - 1) {
+        const std::size_t at = q + static_cast<std::size_t>(std::countr_zero(bits));
+        if (AtLineStart(s, from, at))
+            return at;
+    }
+    return nul != 0 ? q + static_cast<std::size_t>(std::countr_zero(nul)) : std::string_view::npos;
+}
+
 #if defined(__x86_64__)
-// FindOpenBracketOrNul's first part where the processor has AVX2: from p, sixty-four
-// bytes at a time while they last; the offset of the first '[' or NUL among them, or npos
-// with p left at the first byte not looked at.
-__attribute__((target("avx2"))) std::size_t FindOpenBracketOrNulWide(std::string_view s, std::size_t& p)
+__attribute__((target("avx2"))) std::uint64_t Bits64(__m256i low, __m256i high)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low)))
+        | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+// FindSectionStartOrNul's block loop where the processor has AVX2: a block without a '['
+// or NUL costs a test; npos with q left at the first byte not looked at.
+__attribute__((target("avx2"))) std::size_t FindSectionStartOrNulWide(
+    std::string_view s, std::size_t from, std::size_t& next)
 {
     const __m256i bracket = _mm256_set1_epi8('[');
     const __m256i zero = _mm256_setzero_si256();
-    for (; p + 64 <= s.size(); p += 64) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + p));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + p + 32));
-        const __m256i hitA = _mm256_or_si256(_mm256_cmpeq_epi8(a, bracket), _mm256_cmpeq_epi8(a, zero));
-        const __m256i hitB = _mm256_or_si256(_mm256_cmpeq_epi8(b, bracket), _mm256_cmpeq_epi8(b, zero));
-        if (_mm256_testz_si256(_mm256_or_si256(hitA, hitB), _mm256_or_si256(hitA, hitB)))
+    std::size_t q = next;
+    for (; q + 64 <= s.size(); q += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + q));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + q + 32));
+        const __m256i openA = _mm256_cmpeq_epi8(a, bracket);
+        const __m256i openB = _mm256_cmpeq_epi8(b, bracket);
+        const __m256i nulA = _mm256_cmpeq_epi8(a, zero);
+        const __m256i nulB = _mm256_cmpeq_epi8(b, zero);
+        const __m256i hits = _mm256_or_si256(_mm256_or_si256(openA, openB), _mm256_or_si256(nulA, nulB));
+        if (_mm256_testz_si256(hits, hits))
             continue;
-        const std::uint64_t hits
-            = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hitA)))
-            | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hitB))) << 32;
-        return p + static_cast<std::size_t>(__builtin_ctzll(hits));
+        if (const std::size_t found
+            = SectionStartOrNulIn(s, from, q, Bits64(openA, openB), Bits64(nulA, nulB));
+            found != std::string_view::npos)
+            return found;
     }
+    next = q;
     return std::string_view::npos;
 }
-
 #endif
 
-// The first '[' or NUL at or after p; npos when there is none.
-std::size_t FindOpenBracketOrNul(std::string_view s, std::size_t p)
+// The first '[' at or after p that begins a line after blanks only (a section line's), or
+// the first NUL, whichever comes first; npos when there is neither. Blanks before p count
+// only when a '\n' lies before p: p is a line's beginning or a byte no blank is.
+std::size_t FindSectionStartOrNul(std::string_view s, std::size_t p)
 {
+    std::size_t q = p;
 #if defined(__x86_64__)
     if (HasAvx2()) {
-        if (const std::size_t found = FindOpenBracketOrNulWide(s, p); found != std::string_view::npos)
+        if (const std::size_t found = FindSectionStartOrNulWide(s, p, q); found != std::string_view::npos)
             return found;
     }
     const __m128i bracket = _mm_set1_epi8('[');
     const __m128i zero = _mm_setzero_si128();
-    const auto hitsAt = [&](std::size_t at) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
-        return _mm_or_si128(_mm_cmpeq_epi8(bytes, bracket), _mm_cmpeq_epi8(bytes, zero));
-    };
-    for (; p + 64 <= s.size(); p += 64) {
-        const __m128i a = hitsAt(p);
-        const __m128i b = hitsAt(p + 16);
-        const __m128i c = hitsAt(p + 32);
-        const __m128i d = hitsAt(p + 48);
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
+    for (; q + 16 <= s.size(); q += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + q));
+        const auto open = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bracket)));
+        const auto nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+        if ((open | nul) == 0)
             continue;
-        const std::uint64_t hits = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a)))
-            | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16
-            | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32
-            | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
-        return p + static_cast<std::size_t>(__builtin_ctzll(hits));
-    }
-    for (; p + 16 <= s.size(); p += 16) {
-        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(hitsAt(p)));
-        if (hits != 0)
-            return p + static_cast<std::size_t>(__builtin_ctz(hits));
+        if (const std::size_t found = SectionStartOrNulIn(s, p, q, open, nul);
+            found != std::string_view::npos)
+            return found;
     }
 #endif
-    for (; p < s.size(); ++p) {
-        if (s[p] == '[' || s[p] == '\0')
-            return p;
+    for (; q < s.size(); ++q) {
+        if (s[q] == '\0' || (s[q] == '[' && AtLineStart(s, p, q)))
+            return q;
     }
     return std::string_view::npos;
 }
@@ -718,6 +748,22 @@ public:
         // another way from here. It is a key when a ']' ends it on this line.
         const std::size_t end = SectionEndOnLine(file, begin + k + 1);
         return end == std::string_view::npos ? end : end + 1;
+    }
+
+    // From pos on, past every section line SkipOtherKey passes over: the offset of the
+    // first section line's '[' that it does not pass over, or of the first NUL; npos when
+    // the view ends first. The bytes passed over hold no NUL.
+    std::size_t PassOtherKeys(std::string_view file, std::size_t pos) const
+    {
+        for (;;) {
+            const std::size_t at = FindSectionStartOrNul(file, pos);
+            if (at == std::string_view::npos || file[at] == '\0')
+                return at;
+            const std::size_t next = SkipOtherKey(file, at);
+            if (next == std::string_view::npos)
+                return at;
+            pos = next;
+        }
     }
 
 private:
@@ -1272,7 +1318,8 @@ TKeyLookup FindKeyIn(
             // The search looks at the bytes it passes for a NUL too.
             if (pos > window.Checked())
                 window.CheckTo(pos);
-            const std::size_t at = FindOpenBracketOrNul(file, pos);
+            // Another key's section line leaves the lookup where it was: in a key.
+            const std::size_t at = plain.PassOtherKeys(file, pos);
             if (at == std::string_view::npos) {
                 window.NoNulBefore(file.size());
                 pos = file.size();
@@ -1282,20 +1329,8 @@ TKeyLookup FindKeyIn(
                 return Refused(values);
             window.NoNulBefore(at + 1);
             std::size_t begin = at;
-            while (begin > pos && file[begin - 1] != '\n'
-                && IsSpace(static_cast<unsigned char>(file[begin - 1])))
+            while (begin > pos && IsBlank(static_cast<unsigned char>(file[begin - 1])))
                 --begin;
-            // The window begins with a line.
-            if (begin > 0 && file[begin - 1] != '\n') {
-                pos = at + 1;
-                continue;
-            }
-            // Another key's section line leaves the lookup where it was: in a key.
-            if (const std::size_t next = plain.SkipOtherKey(file, at); next != std::string_view::npos) {
-                window.NoNulBefore(next);
-                pos = next;
-                continue;
-            }
             line = LineAt(file, begin);
         } else {
             line = LineAt(file, pos);

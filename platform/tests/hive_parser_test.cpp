@@ -614,6 +614,57 @@ TEST(HiveFindKey, AgreesWithALineByLineReaderOnGeneratedAndTruncatedHives)
     }
 }
 
+// Inside a key the lookup looks for the next section line 64 or 16 bytes at a time: a '['
+// that begins a line, after blanks or none, wherever it falls in those blocks and however
+// long the blanks before it run (into the block before, from a block's first byte), is a
+// section line; one after any other byte, or in a value's text after blanks, is not.
+TEST(HiveFindKey, SectionLinesAreFoundWhereverTheyFallInTheBlocksSearched)
+{
+    const char* lines[] = {
+        "[A] 1",
+        "[B] 2",
+        "[a\\c]",
+        "[C]",
+        "\"v\"=\"x [A] y\"",
+        "\"w\"=\"[B]\"",
+        "\"W\"=\"\t[C]\"",
+        "x[A]",
+        "\"h\"=hex:01,\\",
+        "@=\"d\"",
+        "#time=1",
+    };
+    const char blanks[] = { ' ', '\t', '\v', '\f', '\r' };
+    const std::u16string keys[] = { u"A", u"B", u"C" };
+    std::uint32_t seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (std::size_t pad = 0; pad < 130; ++pad) {
+        for (int round = 0; round < 3; ++round) {
+            std::string file(kHeaderLine);
+            file += "\n;" + std::string(pad, 'x') + "\n[A]\n";
+            for (unsigned k = 0; k < 24; ++k) {
+                const unsigned lead = next() % 4 == 0 ? next() % 70 : 0;
+                for (unsigned b = 0; b < lead; ++b)
+                    file += blanks[next() % std::size(blanks)];
+                file.append(lines[next() % std::size(lines)]).append("\n");
+                if (next() % 3 == 0)
+                    file.append("\"v")
+                        .append(std::to_string(k))
+                        .append("\"=\"")
+                        .append(next() % 90, 'y')
+                        .append("\"\n");
+            }
+            for (const auto& key : keys)
+                ExpectSameAsReference(
+                    file, key, "pad " + std::to_string(pad) + " round " + std::to_string(round) + " ");
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
 // Read piece by piece, the lookup keeps only a window of the file: a key whose section
 // spans many pieces, section lines that only look like the key (in a value's text, in a
 // hex list's continuation across a piece's end, in other case), CR LF cut between its two
