@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <random>
+#include <stdexcept>
 #include <type_traits>
 
 #if defined(__x86_64__)
@@ -1073,7 +1074,7 @@ void* TKeyValues::Allocate(std::size_t bytes)
 void TKeyValues::Merge(const TValue& value)
 {
     // At most half the slots in use, so probe runs stay short.
-    if ((values_.size() + 1) * 2 > slots_.size())
+    if ((values_.Size() + 1) * 2 > slots_.size())
         Rehash(std::max<std::size_t>(16, slots_.size() * 2));
     const std::uint64_t hash = FoldedHash(value.Name, seed_);
     const std::size_t slot = SlotFor(value.Name, hash);
@@ -1096,9 +1097,8 @@ void TKeyValues::Merge(const TValue& value)
         added.Data = data();
         added.Lines = { copy(value.Lines.data(), value.Lines.size(), std::bit_ceil(value.Lines.size())),
             value.Lines.size() };
-        slots_[slot] = SlotEntry(values_.size(), hash);
-        hashes_.push_back(hash);
-        values_.push_back(added);
+        slots_[slot] = SlotEntry(values_.Size(), hash);
+        values_.PushBack(added);
         return;
     }
     TValue& existing = values_[SlotIndex(slots_[slot])];
@@ -1127,16 +1127,15 @@ void TKeyValues::Merge(const TValue& value)
 
 void TKeyValues::Erase(std::size_t index)
 {
-    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(index));
-    hashes_.erase(hashes_.begin() + static_cast<std::ptrdiff_t>(index));
-    Rehash(slots_.size());
+    values_.Erase(index);
+    Rehash(slots_.size(), index);
 }
 
 void TKeyValues::Clear()
 {
-    values_.clear();
-    hashes_.clear();
+    values_.Clear();
     slots_.clear();
+    slotShift_ = 64;
     blocks_.clear();
     blockUsed_ = 0;
     blockSize_ = 0;
@@ -1145,7 +1144,7 @@ void TKeyValues::Clear()
 std::size_t TKeyValues::SlotFor(std::u16string_view name, std::uint64_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = FirstSlot(hash);; slot = (slot + 1) & mask) {
         const std::uint64_t entry = slots_[slot];
         if (entry == 0)
             return slot;
@@ -1155,15 +1154,26 @@ std::size_t TKeyValues::SlotFor(std::u16string_view name, std::uint64_t hash) co
     }
 }
 
-void TKeyValues::Rehash(std::size_t slotCount)
+void TKeyValues::Rehash(std::size_t slotCount, std::size_t erased)
 {
-    slots_.assign(slotCount, 0);
+    // An entry keeps the top 32 bits of its name's hash, which tell its place in a table
+    // of up to 2^32 slots.
+    if (slotCount > std::size_t { 1 } << 32)
+        throw std::length_error("too many values in one registry key");
+    std::vector<std::uint64_t> old(slotCount, 0);
+    old.swap(slots_);
+    slotShift_ = 64 - static_cast<unsigned>(std::countr_zero(slotCount));
     const std::size_t mask = slotCount - 1;
-    for (std::size_t index = 0; index < values_.size(); ++index) {
-        std::size_t slot = hashes_[index] & mask;
+    for (const std::uint64_t entry : old) {
+        if (entry == 0 || SlotIndex(entry) == erased)
+            continue;
+        std::size_t index = SlotIndex(entry);
+        if (erased != std::string_view::npos && index > erased)
+            --index;
+        std::size_t slot = FirstSlot(entry);
         while (slots_[slot] != 0)
             slot = (slot + 1) & mask;
-        slots_[slot] = SlotEntry(index, hashes_[index]);
+        slots_[slot] = SlotEntry(index, entry);
     }
 }
 

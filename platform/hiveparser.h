@@ -8,11 +8,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Platform::Hive {
@@ -45,6 +50,63 @@ struct TValue {
     std::span<const TByteRange> Lines;
 };
 
+// An array of trivially copyable elements that grows by realloc: a large one is moved by
+// remapping its pages, not copied into fresh ones, so its memory is touched once however
+// often it grows. Clearing keeps the room.
+template <typename T> class TGrowingArray final {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    TGrowingArray() = default;
+    TGrowingArray(TGrowingArray&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr))
+        , size_(std::exchange(other.size_, 0))
+        , capacity_(std::exchange(other.capacity_, 0))
+    {
+    }
+    TGrowingArray& operator=(TGrowingArray&& other) noexcept
+    {
+        if (this != &other) {
+            std::free(data_);
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+        }
+        return *this;
+    }
+    ~TGrowingArray() { std::free(data_); }
+
+    std::span<const T> View() const { return { data_, size_ }; }
+    std::size_t Size() const { return size_; }
+    T& operator[](std::size_t index) { return data_[index]; }
+    const T& operator[](std::size_t index) const { return data_[index]; }
+    void PushBack(const T& item)
+    {
+        if (size_ == capacity_) {
+            const std::size_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
+            if (capacity > SIZE_MAX / sizeof(T))
+                throw std::bad_alloc();
+            void* grown = std::realloc(data_, capacity * sizeof(T));
+            if (!grown)
+                throw std::bad_alloc();
+            data_ = static_cast<T*>(grown);
+            capacity_ = capacity;
+        }
+        data_[size_++] = item;
+    }
+    void Erase(std::size_t index)
+    {
+        std::memmove(data_ + index, data_ + index + 1, (size_ - index - 1) * sizeof(T));
+        --size_;
+    }
+    void Clear() { size_ = 0; }
+
+private:
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // The values of one key, in the file's order; a name that occurs twice is one value whose
 // data is the last occurrence's, as when Wine loads the file.
 //
@@ -58,7 +120,7 @@ public:
     TKeyValues(TKeyValues&&) noexcept = default;
     TKeyValues& operator=(TKeyValues&&) noexcept = default;
 
-    const std::vector<TValue>& Values() const { return values_; }
+    std::span<const TValue> Values() const { return values_.View(); }
     // The value whose name equals name ignoring case, or -1.
     int Find(std::u16string_view name) const;
     // Takes a copy of what value views: a new name is added at the end, a known one takes
@@ -78,21 +140,26 @@ public:
 private:
     // The slot holding the value named name, or the empty slot where it would go.
     std::size_t SlotFor(std::u16string_view name, std::uint64_t hash) const;
-    void Rehash(std::size_t slotCount);
+    // Moves the entries to a table of slotCount slots, leaving out the value at index
+    // erased (the values after it have moved down by one).
+    void Rehash(std::size_t slotCount, std::size_t erased = std::string_view::npos);
     static std::uint64_t SlotEntry(std::size_t index, std::uint64_t hash)
     {
         return (hash >> 32 << 32) | (index + 1);
     }
     static std::size_t SlotIndex(std::uint64_t entry) { return static_cast<std::uint32_t>(entry) - 1u; }
+    // Where a name's probe starts: the hash's top bits, which its slot entry keeps, so
+    // that a larger table is filled from the entries alone.
+    std::size_t FirstSlot(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> slotShift_); }
     // Room for bytes bytes, aligned for any of the values' parts.
     void* Allocate(std::size_t bytes);
 
     std::uint64_t seed_ = ProcessSeed();
-    std::vector<TValue> values_;
-    std::vector<std::uint64_t> hashes_; // of each value's folded name
+    TGrowingArray<TValue> values_;
     // A value's index + 1 in the low half, the high half of its hash in the high half; 0
-    // when empty. A power of two long.
+    // when empty. A power of two long, 2^32 at most.
     std::vector<std::uint64_t> slots_;
+    unsigned slotShift_ = 64; // 64 - log2(slots_.size())
     // A value's lines take room for the next power of two of their count, so that the
     // lines of a name that occurs again and again are added in place or moved to twice the
     // room: no more work or memory than their count.

@@ -868,7 +868,8 @@ TEST(HiveKeyValues, ANameGivenAgainAndAgainKeepsEveryLine)
 }
 
 // A name is found by any name equal to it ignoring case, whatever its length and wherever
-// the units that fold to the same one stand (the KELVIN SIGN folds to 'k').
+// the units that fold to the same one stand (the KELVIN SIGN folds to 'k'), also after
+// values before it were erased.
 TEST(HiveKeyValues, NamesAreFoundIgnoringCaseWhateverTheirLengthAndTheHashSeed)
 {
     std::vector<std::u16string> names { u"K", u"KEY", u"KEYS", u"KEYSK", u"Ke\u00c4YsKEYk",
@@ -890,5 +891,20 @@ TEST(HiveKeyValues, NamesAreFoundIgnoringCaseWhateverTheirLengthAndTheHashSeed)
             ASSERT_EQ(values.Find(kelvin), static_cast<int>(i)) << i;
         }
         EXPECT_LT(values.Find(u"KEYSKE"), 0);
+
+        // Erasing a value moves the later ones down by one: every name left is found at
+        // its new place, the erased ones nowhere.
+        std::vector<std::u16string> left = names;
+        for (const std::size_t index : { std::size_t { 0 }, names.size() / 2, names.size() - 3 }) {
+            values.Erase(index);
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        ASSERT_EQ(values.Values().size(), left.size());
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            ASSERT_EQ(values.Values()[i].Name, left[i]) << i;
+            ASSERT_EQ(values.Find(left[i]), static_cast<int>(i)) << i;
+        }
+        EXPECT_LT(values.Find(names[0]), 0);
+        EXPECT_LT(values.Find(names.back()), 0);
     }
 }
