@@ -43,9 +43,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -432,8 +432,10 @@ std::string TMainForm::NoInstallationText() const
 
 void TMainForm::StartUp()
 {
-    // The directories and both lists come from one hive: read it once for all three.
-    const Platform::THiveReadScope hiveScope;
+    // The directories and both lists come from one hive: read it once, and find all
+    // three keys in one pass over it.
+    const Platform::THiveReadScope hiveScope(
+        { std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys) });
     ReadDirectories();
     Texts::SetInterfaceLanguage(Platform::GetUILanguage(Platform::TLocaleLanguageSource()));
     if (NoInstallation)

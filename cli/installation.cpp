@@ -5,6 +5,8 @@
 #include "registry.h"
 #include "texts.h"
 
+#include <iterator>
+
 namespace Cli {
 
 const char* KindName(TKind kind)
@@ -15,8 +17,10 @@ const char* KindName(TKind kind)
 TInstallation::TInstallation(Platform::TWinePrefix prefix)
     : fileSystem_(std::move(prefix))
 {
-    // The directories and both lists come from one hive: read it once for all three.
-    const Platform::THiveReadScope hiveScope;
+    // The directories and both lists come from one hive: read it once, and find all
+    // three keys in one pass over it.
+    const Platform::THiveReadScope hiveScope(
+        { std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys) });
     const Host::THostDirectories directories = Host::ReadDirectories(fileSystem_.Prefix());
     agencyDir_ = directories.AgencyDir;
     importDir_ = directories.ImportDir;

@@ -104,8 +104,18 @@ void CheckKey(std::string_view file, std::u16string_view key)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
-    for (const char* key : { Host::kDirectoriesKey, Host::kFurnitureKey, Host::kGadgetsKey })
-        CheckKey(file, Platform::Cp1252ToUtf16(key));
-    CheckKey(file, FirstSectionPath(file));
+    std::vector<std::u16string> keys;
+    for (const char* key : Host::kStartUpKeys)
+        keys.push_back(Platform::Cp1252ToUtf16(key));
+    keys.push_back(FirstSectionPath(file));
+    for (const std::u16string& key : keys)
+        CheckKey(file, key);
+    // All of them in one pass, as a start-up looks them up.
+    std::vector<TKeyValues> together(keys.size());
+    const std::vector<TKeyLookup> lookups = FindKeys(file, keys, together);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        TKeyValues alone;
+        CheckSame(lookups[i], together[i], FindKey(file, keys[i], alone), alone);
+    }
     return 0;
 }

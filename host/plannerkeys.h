@@ -9,4 +9,7 @@ inline constexpr const char* kDirectoriesKey = "Software\\vinta\\Plansmith\\1.0\
 inline constexpr const char* kFurnitureKey = "Software\\vinta\\Plansmith\\1.0\\FurnitureK2";
 inline constexpr const char* kGadgetsKey = "Software\\vinta\\Plansmith\\1.0\\GadgetsK2";
 
+// The keys a start-up reads: the directories and both lists.
+inline constexpr const char* kStartUpKeys[] = { kDirectoriesKey, kFurnitureKey, kGadgetsKey };
+
 } // namespace Host

@@ -587,7 +587,7 @@ bool AtLineStart(std::string_view s, std::size_t from, std::size_t q)
 // Of a block of up to 64 bytes at s[q] with '[' bytes open and NUL bytes nul (bit i for
 // s[q + i]): the first '[' that begins a line after blanks only, or the first NUL,
 // whichever comes first; npos when there is neither.
-std::size_t SectionStartOrNulIn(
+[[gnu::always_inline]] inline std::size_t SectionStartOrNulIn(
     std::string_view s, std::size_t from, std::size_t q, std::uint64_t open, std::uint64_t nul)
 {
     const std::uint64_t beforeNul = nul != 0 ? (nul & (~nul + 1)) - 1 : ~std::uint64_t { 0 };
@@ -749,22 +749,6 @@ public:
         // another way from here. It is a key when a ']' ends it on this line.
         const std::size_t end = SectionEndOnLine(file, begin + k + 1);
         return end == std::string_view::npos ? end : end + 1;
-    }
-
-    // From pos on, past every section line SkipOtherKey passes over: the offset of the
-    // first section line's '[' that it does not pass over, or of the first NUL; npos when
-    // the view ends first. The bytes passed over hold no NUL.
-    std::size_t PassOtherKeys(std::string_view file, std::size_t pos) const
-    {
-        for (;;) {
-            const std::size_t at = FindSectionStartOrNul(file, pos);
-            if (at == std::string_view::npos || file[at] == '\0')
-                return at;
-            const std::size_t next = SkipOtherKey(file, at);
-            if (next == std::string_view::npos)
-                return at;
-            pos = next;
-        }
     }
 
 private:
@@ -1274,33 +1258,75 @@ private:
     std::size_t checked_ = 0;
 };
 
-// A refused file gives no values, wherever in it the fault lies (read piece by piece, the
-// key's values may have been taken before the fault shows).
-TKeyLookup Refused(TKeyValues& values)
+// The most keys one pass looks for.
+constexpr std::size_t kMaxTargets = 8;
+
+// One key a lookup looks for, and what it found of it.
+struct TTarget {
+    TTarget(std::u16string_view keyPath, TKeyValues& values, bool compareBytes)
+        : Valid(CanonicalPath(keyPath, Path))
+        , Plain(Path, Valid && compareBytes)
+        , Values(&values)
+    {
+    }
+
+    std::u16string Path; // canonical
+    bool Valid; // a path a key can have: only such a path matches a section
+    TPlainTarget Plain;
+    TKeyValues* Values;
+    bool Found = false;
+};
+
+// From pos on, past every section line that surely names none of the targets: the offset
+// of the first section line's '[' that may name one of them, or of the first NUL; npos
+// when the view ends first. The bytes passed over hold no NUL.
+std::size_t PassOtherKeys(std::span<const TTarget> targets, std::string_view file, std::size_t pos)
 {
-    values.Clear();
-    return TKeyLookup::Unparseable;
+    for (;;) {
+        const std::size_t at = FindSectionStartOrNul(file, pos);
+        if (at == std::string_view::npos || file[at] == '\0')
+            return at;
+        std::size_t next = 0;
+        for (const TTarget& target : targets) {
+            if (!target.Valid)
+                continue;
+            const std::size_t past = target.Plain.SkipOtherKey(file, at);
+            if (past == std::string_view::npos)
+                return at;
+            next = std::max(next, past);
+        }
+        if (next == 0)
+            return at;
+        pos = next;
+    }
 }
 
-TKeyLookup FindKeyIn(
-    TWindow& window, std::u16string_view keyPath, TKeyValues& values, bool compareBytes = true)
+// A refused file gives no values for any key, wherever in it the fault lies (read piece
+// by piece, a key's values may have been taken before the fault shows).
+void Refuse(std::span<TTarget> targets, std::span<TKeyLookup> results)
 {
-    values.Clear();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        targets[i].Values->Clear();
+        results[i] = TKeyLookup::Unparseable;
+    }
+}
+
+// Looks every target up in one pass over the window; their paths name different keys.
+void FindKeysIn(TWindow& window, std::span<TTarget> targets, std::span<TKeyLookup> results)
+{
+    for (TTarget& target : targets)
+        target.Values->Clear();
     // The header line, whole.
     while (window.View().empty() && window.More(0)) { }
     // wineserver reads lines as C strings: a NUL byte would make it see other lines than
     // we do, and a file we might misread must never be rewritten.
     if (window.Total() == 0 || window.SawNul())
-        return TKeyLookup::Unparseable;
+        return Refuse(targets, results);
     const TLine first = LineAt(window.View(), 0);
     if (Content(window.View(), first) != kHeaderLine)
-        return TKeyLookup::Unparseable;
-    std::u16string target;
-    const bool validTarget = CanonicalPath(keyPath, target);
-    const TPlainTarget plain(target, validTarget && compareBytes);
+        return Refuse(targets, results);
     TParsedValue parsed;
 
-    bool found = false;
     bool inKey = false;
     std::string arch;
     std::size_t pos = first.End;
@@ -1317,7 +1343,7 @@ TKeyLookup FindKeyIn(
             if (!window.More(keep))
                 break;
             if (window.SawNul())
-                return Refused(values);
+                return Refuse(targets, results);
             pos -= window.Base() - base;
             continue;
         }
@@ -1329,14 +1355,14 @@ TKeyLookup FindKeyIn(
             if (pos > window.Checked())
                 window.CheckTo(pos);
             // Another key's section line leaves the lookup where it was: in a key.
-            const std::size_t at = plain.PassOtherKeys(file, pos);
+            const std::size_t at = PassOtherKeys(targets, file, pos);
             if (at == std::string_view::npos) {
                 window.NoNulBefore(file.size());
                 pos = file.size();
                 continue;
             }
             if (file[at] == '\0')
-                return Refused(values);
+                return Refuse(targets, results);
             window.NoNulBefore(at + 1);
             std::size_t begin = at;
             while (begin > pos && IsBlank(static_cast<unsigned char>(file[begin - 1])))
@@ -1349,56 +1375,79 @@ TKeyLookup FindKeyIn(
         const std::size_t off = SkipSpaces(s, 0);
         const unsigned char c = At(s, off);
         if (c == '[') {
-            const THeader header = ReadHeader(s, off + 1, target);
-            const TPathMatch match = validTarget ? header.Match : TPathMatch::None;
+            // Whether Wine makes a key of the section does not depend on the target.
+            bool valid = false;
+            bool matched = false;
+            TTarget* exact = nullptr;
+            std::array<TPathMatch, kMaxTargets> matches {};
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                const THeader header = ReadHeader(s, off + 1, targets[i].Path);
+                valid = header.Valid;
+                matches[i] = targets[i].Valid ? header.Match : TPathMatch::None;
+                matched = matched || matches[i] != TPathMatch::None;
+            }
             // Only a key's hex list can swallow a '[' line, and a swallowed line leaves
             // that key open. Whether it was swallowed matters for a match, and for a line
             // Wine would refuse as a section: taken as real, it would close the key and
             // hide the lists that swallow later lines.
-            if (inKey && (match != TPathMatch::None || !header.Valid)
-                && !IsRealSectionLine(file, line.Begin, dataBegin, true)) {
+            if (inKey && (matched || !valid) && !IsRealSectionLine(file, line.Begin, dataBegin, true)) {
                 pos = line.End;
                 continue;
             }
-            inKey = header.Valid;
-            if (match != TPathMatch::None) {
-                found = true;
-                if (match == TPathMatch::Exact) {
-                    // The section may go on past the window: the window moves on, keeping
-                    // what the next section line may need, until the section is read.
-                    std::size_t at = line.End;
-                    for (;;) {
-                        const TSectionEnd end
-                            = ParseSection(window.View(), at, values, window.Base(), !window.AtEnd(), parsed);
-                        at = end.End;
-                        if (end.Complete)
-                            break;
-                        const std::size_t keep
-                            = ContinuedRunStart(window.View(), at, window.Base() == 0 ? first.End : 0);
-                        const std::size_t base = window.Base();
-                        window.More(keep);
-                        if (window.SawNul())
-                            return Refused(values);
-                        at -= window.Base() - base;
-                    }
-                    pos = at;
+            inKey = valid;
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                if (matches[i] == TPathMatch::None)
                     continue;
+                targets[i].Found = true;
+                if (matches[i] == TPathMatch::Exact)
+                    exact = &targets[i];
+            }
+            if (exact) {
+                // The section may go on past the window: the window moves on, keeping
+                // what the next section line may need, until the section is read.
+                std::size_t at = line.End;
+                for (;;) {
+                    const TSectionEnd end = ParseSection(
+                        window.View(), at, *exact->Values, window.Base(), !window.AtEnd(), parsed);
+                    at = end.End;
+                    if (end.Complete)
+                        break;
+                    const std::size_t keep
+                        = ContinuedRunStart(window.View(), at, window.Base() == 0 ? first.End : 0);
+                    const std::size_t base = window.Base();
+                    window.More(keep);
+                    if (window.SawNul())
+                        return Refuse(targets, results);
+                    at -= window.Base() - base;
                 }
+                pos = at;
+                continue;
             }
         } else if (c == '#' && !inKey && s.substr(off).starts_with("#arch=")) {
             // Wine stops loading a branch at an unknown architecture and never saves it.
             const std::string_view value = s.substr(off + 6);
             if ((value != "win32" && value != "win64") || (!arch.empty() && value != arch))
-                return Refused(values);
+                return Refuse(targets, results);
             arch = value;
         }
         pos = line.End;
     }
     if (window.SawNul())
-        return Refused(values);
-    if (!found)
-        values.Clear();
-    return found ? TKeyLookup::Found : TKeyLookup::NoKey;
+        return Refuse(targets, results);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!targets[i].Found)
+            targets[i].Values->Clear();
+        results[i] = targets[i].Found ? TKeyLookup::Found : TKeyLookup::NoKey;
+    }
+}
+
+TKeyLookup FindKeyIn(
+    TWindow& window, std::u16string_view keyPath, TKeyValues& values, bool compareBytes = true)
+{
+    TTarget target(keyPath, values, compareBytes);
+    TKeyLookup result = TKeyLookup::NoKey;
+    FindKeysIn(window, { &target, 1 }, { &result, 1 });
+    return result;
 }
 
 } // namespace
@@ -1420,6 +1469,38 @@ TKeyLookup FindKey(
 {
     TWindow window(reader, pieceSize);
     return FindKeyIn(window, keyPath, values);
+}
+
+std::vector<TKeyLookup> FindKeys(
+    std::string_view file, std::span<const std::u16string> keyPaths, std::span<TKeyValues> values)
+{
+    std::vector<TKeyLookup> results(keyPaths.size(), TKeyLookup::NoKey);
+    // Paths that name the same key, or a key twice as many as one pass takes, are looked up
+    // on their own.
+    std::vector<TTarget> targets;
+    std::vector<std::size_t> ofTarget;
+    std::vector<std::size_t> alone;
+    for (std::size_t i = 0; i < keyPaths.size(); ++i) {
+        TTarget target(keyPaths[i], values[i], true);
+        const bool again = std::any_of(targets.begin(), targets.end(),
+            [&](const TTarget& other) { return other.Valid == target.Valid && other.Path == target.Path; });
+        if (again || targets.size() == kMaxTargets) {
+            alone.push_back(i);
+            continue;
+        }
+        targets.push_back(std::move(target));
+        ofTarget.push_back(i);
+    }
+    if (!targets.empty()) {
+        std::vector<TKeyLookup> found(targets.size(), TKeyLookup::NoKey);
+        TWindow window(file);
+        FindKeysIn(window, targets, found);
+        for (std::size_t k = 0; k < targets.size(); ++k)
+            results[ofTarget[k]] = found[k];
+    }
+    for (const std::size_t i : alone)
+        results[i] = FindKey(file, keyPaths[i], values[i]);
+    return results;
 }
 
 namespace {

@@ -179,6 +179,11 @@ enum class TKeyLookup {
 // exists without a section of its own.
 TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValues& values);
 
+// FindKey for several keys in one pass over the file: results[i] and values[i] are what
+// FindKey gives for keyPaths[i]. values holds as many objects as keyPaths.
+std::vector<TKeyLookup> FindKeys(
+    std::string_view file, std::span<const std::u16string> keyPaths, std::span<TKeyValues> values);
+
 // FindKey with every section line decoded in full, none passed over for its bytes alone:
 // what the tests and the fuzzer hold FindKey to.
 TKeyLookup FindKeyDecodingEverySection(

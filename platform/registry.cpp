@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -329,6 +330,11 @@ void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::stri
 struct THiveReadScope::TSnapshot {
     std::filesystem::path Hive;
     std::unique_ptr<const THiveBytes> Bytes;
+    // The scope's keys, and what the pass over Bytes found of each.
+    std::vector<std::u16string> Keys;
+    std::vector<Hive::TKeyValues> Found;
+    std::vector<Hive::TKeyLookup> Lookups;
+    std::vector<bool> Taken;
 };
 
 namespace {
@@ -346,17 +352,47 @@ const THiveBytes& ScopeHive(THiveReadScope::TSnapshot& snapshot, const std::file
     }
     // The old bytes go before the new ones are read, so a scope never holds two hives.
     snapshot.Bytes.reset();
+    snapshot.Found.clear();
+    snapshot.Lookups.clear();
+    snapshot.Taken.clear();
     snapshot.Hive = hive;
     snapshot.Bytes = std::make_unique<const THiveBytes>(hive);
+    if (!snapshot.Keys.empty()) {
+        snapshot.Found.resize(snapshot.Keys.size());
+        snapshot.Lookups = Hive::FindKeys(snapshot.Bytes->View(), snapshot.Keys, snapshot.Found);
+        snapshot.Taken.assign(snapshot.Keys.size(), false);
+    }
     return *snapshot.Bytes;
+}
+
+// What the scope's pass found of the key path, when it is one of the scope's keys not
+// taken yet: its values go to values.
+std::optional<Hive::TKeyLookup> TakeFound(
+    THiveReadScope::TSnapshot& snapshot, std::u16string_view path, Hive::TKeyValues& values)
+{
+    for (std::size_t i = 0; i < snapshot.Lookups.size(); ++i) {
+        if (snapshot.Taken[i] || snapshot.Keys[i] != path)
+            continue;
+        snapshot.Taken[i] = true;
+        values = std::move(snapshot.Found[i]);
+        return snapshot.Lookups[i];
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 THiveReadScope::THiveReadScope()
+    : THiveReadScope(std::vector<std::string> {})
+{
+}
+
+THiveReadScope::THiveReadScope(std::vector<std::string> keys)
 {
     if (!tReadSnapshot) {
         snapshot_ = std::make_unique<TSnapshot>();
+        for (const std::string& key : keys)
+            snapshot_->Keys.push_back(Cp1252ToUtf16(key));
         tReadSnapshot = snapshot_.get();
     }
 }
@@ -401,7 +437,11 @@ struct TRegistry::TImpl {
         Hive::TKeyLookup lookup = Hive::TKeyLookup::NoKey;
         try {
             if (!writable && tReadSnapshot) {
-                lookup = Hive::FindKey(ScopeHive(*tReadSnapshot, hive).View(), path, Values);
+                const THiveBytes& bytes = ScopeHive(*tReadSnapshot, hive);
+                if (const auto found = TakeFound(*tReadSnapshot, path, Values))
+                    lookup = *found;
+                else
+                    lookup = Hive::FindKey(bytes.View(), path, Values);
             } else {
                 // Read afresh, a piece at a time: memory holds the key's sections, not
                 // the whole file.

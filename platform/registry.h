@@ -63,9 +63,15 @@ void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::stri
 // stay the same and read afresh as soon as any of them differs. Openings for changing,
 // deletions and every other writer always read the file afresh. Scopes nest; the
 // outermost one holds the bytes, which go when it ends.
+//
+// A scope given the keys its openings will read (paths below the branch, as
+// OpenKeyReadOnly takes them) finds them all in one pass over each reading of the hive;
+// an opening of one of them takes what that pass found, once. The keys of a nested scope
+// are not looked at.
 class THiveReadScope final {
 public:
     THiveReadScope();
+    explicit THiveReadScope(std::vector<std::string> keys);
     ~THiveReadScope();
     THiveReadScope(const THiveReadScope&) = delete;
     THiveReadScope& operator=(const THiveReadScope&) = delete;

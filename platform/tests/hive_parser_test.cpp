@@ -527,6 +527,28 @@ void ExpectSameAsReference(const std::string& file, std::u16string_view key, con
     }
 }
 
+// Several keys looked up in one pass find for each what a lookup of it alone finds, also
+// with keys given twice (in other case), a path no key can have and more keys than one
+// pass takes.
+void ExpectFindKeysFindsWhatFindKeyFinds(
+    const std::string& file, std::span<const std::u16string> keys, const std::string& what)
+{
+    std::vector<std::u16string> paths(keys.begin(), keys.end());
+    paths.push_back(FoldCase(keys.front()));
+    paths.push_back(u"\\A");
+    for (std::size_t k = 0; paths.size() < 12; ++k)
+        paths.push_back(u"K" + Cp1252ToUtf16(std::to_string(k)));
+    paths.push_back(keys.back());
+    std::vector<TKeyValues> values(paths.size());
+    const std::vector<TKeyLookup> lookups = FindKeys(file, paths, values);
+    ASSERT_EQ(lookups.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        TKeyValues alone;
+        const TKeyLookup lookup = FindKey(file, paths[i], alone);
+        ExpectSameValues(lookups[i], values[i], lookup, alone, what + "FindKeys " + std::to_string(i) + " ");
+    }
+}
+
 } // namespace
 
 // The lookup jumps between section lines and reads the lines before a match only when a
@@ -578,6 +600,7 @@ TEST(HiveFindKey, AgreesWithALineByLineReaderOnGeneratedAndTruncatedHives)
             file.append(pieces[next() % std::size(pieces)]).append("\n");
         for (const auto& key : keys)
             ExpectSameAsReference(file, key, "round " + std::to_string(round) + " ");
+        ExpectFindKeysFindsWhatFindKeyFinds(file, keys, "round " + std::to_string(round) + " ");
         if (HasFailure())
             return;
     }
@@ -609,6 +632,9 @@ TEST(HiveFindKey, AgreesWithALineByLineReaderOnGeneratedAndTruncatedHives)
             ExpectSameAsReference(cut, key, "cut at " + std::to_string(length) + " ");
             ExpectSameAsReference(changed, key, "byte " + std::to_string(length) + " changed ");
         }
+        ExpectFindKeysFindsWhatFindKeyFinds(cut, hiveKeys, "cut at " + std::to_string(length) + " ");
+        ExpectFindKeysFindsWhatFindKeyFinds(
+            changed, hiveKeys, "byte " + std::to_string(length) + " changed ");
         if (HasFailure())
             return;
     }

@@ -232,6 +232,52 @@ TEST(Registry, ReadScopeReusesTheHiveOnlyWhileTheFileIsUnchanged)
     EXPECT_TRUE(registry.ValueExists("Vase")) << "no scope, no snapshot";
 }
 
+// A scope given its keys finds them in one pass over each reading of the hive: each
+// opening of one of them reads what a reading of the file gives, a key opened again or
+// not among them is looked up as without keys, and a changed file is read and passed
+// over anew.
+TEST(Registry, ReadScopeWithKeysReadsWhatTheFileHolds)
+{
+    TPrefix host(kWine8Hive);
+    const auto names = [](TRegistry& registry) {
+        std::vector<std::string> list;
+        registry.GetValueNames(list);
+        return list;
+    };
+    TRegistry plain = host.Registry();
+    ASSERT_TRUE(plain.OpenKeyReadOnly(kGadgets));
+    const std::vector<std::string> gadgets = names(plain);
+    ASSERT_EQ(gadgets.size(), 6u);
+    ASSERT_TRUE(plain.OpenKeyReadOnly(kFurniture));
+    const std::vector<std::string> furniture = names(plain);
+    {
+        const THiveReadScope scope({ kFurniture, kGadgets, "Software\\vinta\\Missing", "" });
+        TRegistry registry = host.Registry();
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
+        EXPECT_EQ(names(registry), gadgets);
+        EXPECT_EQ(registry.ReadString("Later"), "spaeter");
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets)) << "opened again";
+        EXPECT_EQ(names(registry), gadgets);
+        EXPECT_FALSE(registry.OpenKeyReadOnly("Software\\vinta\\Missing"));
+        EXPECT_EQ(registry.LastFailure(), TRegistryFailure::NoKey);
+        ASSERT_TRUE(registry.OpenKeyReadOnly("Software\\vinta\\Plansmith\\1.0\\Directories"));
+        EXPECT_EQ(registry.ReadString("PathName"), "C:\\Programme\\Plansmith");
+
+        // Another size: read and passed over anew, the furniture key found in the new file.
+        std::string changed = kWine8Hive;
+        changed.replace(changed.find("\"tab\""), 5, "\"Tisch\"");
+        host.Temp.Write("prefix/user.reg", changed);
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kFurniture));
+        EXPECT_TRUE(registry.ValueExists("Tisch"));
+        EXPECT_FALSE(registry.ValueExists("tab"));
+        EXPECT_EQ(names(registry).size(), furniture.size());
+
+        host.Temp.Write("prefix/user.reg", "WINE REGISTRY Version 1\n");
+        EXPECT_FALSE(registry.OpenKeyReadOnly(kGadgets));
+        EXPECT_EQ(registry.LastFailure(), TRegistryFailure::Unparseable);
+    }
+}
+
 TEST(Registry, OpeningFailsWithoutCreatingAnything)
 {
     {
