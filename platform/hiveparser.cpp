@@ -1258,9 +1258,6 @@ private:
     std::size_t checked_ = 0;
 };
 
-// The most keys one pass looks for.
-constexpr std::size_t kMaxTargets = 8;
-
 // One key a lookup looks for, and what it found of it.
 struct TTarget {
     TTarget(std::u16string_view keyPath, TKeyValues& values, bool compareBytes)
@@ -1275,6 +1272,8 @@ struct TTarget {
     TPlainTarget Plain;
     TKeyValues* Values;
     bool Found = false;
+    // An earlier target that names the same key: this one takes a copy of what it found.
+    std::size_t SameAs = std::string_view::npos;
 };
 
 // From pos on, past every section line that surely names none of the targets: the offset
@@ -1311,11 +1310,18 @@ void Refuse(std::span<TTarget> targets, std::span<TKeyLookup> results)
     }
 }
 
-// Looks every target up in one pass over the window; their paths name different keys.
+// Looks every target up in one pass over the window.
 void FindKeysIn(TWindow& window, std::span<TTarget> targets, std::span<TKeyLookup> results)
 {
-    for (TTarget& target : targets)
-        target.Values->Clear();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        targets[i].Values->Clear();
+        for (std::size_t k = 0; k < i && targets[i].SameAs == std::string_view::npos; ++k) {
+            if (targets[k].Valid == targets[i].Valid && targets[k].Path == targets[i].Path)
+                targets[i].SameAs = k;
+        }
+    }
+    // What each target's path makes of the section line at hand.
+    std::vector<TPathMatch> matches(targets.size(), TPathMatch::None);
     // The header line, whole.
     while (window.View().empty() && window.More(0)) { }
     // wineserver reads lines as C strings: a NUL byte would make it see other lines than
@@ -1379,8 +1385,10 @@ void FindKeysIn(TWindow& window, std::span<TTarget> targets, std::span<TKeyLooku
             bool valid = false;
             bool matched = false;
             TTarget* exact = nullptr;
-            std::array<TPathMatch, kMaxTargets> matches {};
             for (std::size_t i = 0; i < targets.size(); ++i) {
+                matches[i] = TPathMatch::None;
+                if (targets[i].SameAs != std::string_view::npos)
+                    continue;
                 const THeader header = ReadHeader(s, off + 1, targets[i].Path);
                 valid = header.Valid;
                 matches[i] = targets[i].Valid ? header.Match : TPathMatch::None;
@@ -1435,6 +1443,14 @@ void FindKeysIn(TWindow& window, std::span<TTarget> targets, std::span<TKeyLooku
     if (window.SawNul())
         return Refuse(targets, results);
     for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].SameAs != std::string_view::npos) {
+            const TTarget& same = targets[targets[i].SameAs];
+            targets[i].Found = same.Found;
+            if (same.Found) {
+                for (const TValue& value : same.Values->Values())
+                    targets[i].Values->Merge(value);
+            }
+        }
         if (!targets[i].Found)
             targets[i].Values->Clear();
         results[i] = targets[i].Found ? TKeyLookup::Found : TKeyLookup::NoKey;
@@ -1471,36 +1487,34 @@ TKeyLookup FindKey(
     return FindKeyIn(window, keyPath, values);
 }
 
+namespace {
+
+std::vector<TKeyLookup> FindKeysIn(
+    TWindow& window, std::span<const std::u16string> keyPaths, std::span<TKeyValues> values)
+{
+    std::vector<TTarget> targets;
+    targets.reserve(keyPaths.size());
+    for (std::size_t i = 0; i < keyPaths.size(); ++i)
+        targets.emplace_back(keyPaths[i], values[i], true);
+    std::vector<TKeyLookup> results(keyPaths.size(), TKeyLookup::NoKey);
+    FindKeysIn(window, targets, results);
+    return results;
+}
+
+} // namespace
+
 std::vector<TKeyLookup> FindKeys(
     std::string_view file, std::span<const std::u16string> keyPaths, std::span<TKeyValues> values)
 {
-    std::vector<TKeyLookup> results(keyPaths.size(), TKeyLookup::NoKey);
-    // Paths that name the same key, or a key twice as many as one pass takes, are looked up
-    // on their own.
-    std::vector<TTarget> targets;
-    std::vector<std::size_t> ofTarget;
-    std::vector<std::size_t> alone;
-    for (std::size_t i = 0; i < keyPaths.size(); ++i) {
-        TTarget target(keyPaths[i], values[i], true);
-        const bool again = std::any_of(targets.begin(), targets.end(),
-            [&](const TTarget& other) { return other.Valid == target.Valid && other.Path == target.Path; });
-        if (again || targets.size() == kMaxTargets) {
-            alone.push_back(i);
-            continue;
-        }
-        targets.push_back(std::move(target));
-        ofTarget.push_back(i);
-    }
-    if (!targets.empty()) {
-        std::vector<TKeyLookup> found(targets.size(), TKeyLookup::NoKey);
-        TWindow window(file);
-        FindKeysIn(window, targets, found);
-        for (std::size_t k = 0; k < targets.size(); ++k)
-            results[ofTarget[k]] = found[k];
-    }
-    for (const std::size_t i : alone)
-        results[i] = FindKey(file, keyPaths[i], values[i]);
-    return results;
+    TWindow window(file);
+    return FindKeysIn(window, keyPaths, values);
+}
+
+std::vector<TKeyLookup> FindKeys(THiveReader& reader, std::span<const std::u16string> keyPaths,
+    std::span<TKeyValues> values, std::size_t pieceSize)
+{
+    TWindow window(reader, pieceSize);
+    return FindKeysIn(window, keyPaths, values);
 }
 
 namespace {

@@ -205,6 +205,10 @@ public:
 TKeyLookup FindKey(THiveReader& reader, std::u16string_view keyPath, TKeyValues& values,
     std::size_t pieceSize = std::size_t { 128 } << 10);
 
+// FindKeys over a file read through reader, as FindKey over it reads one key.
+std::vector<TKeyLookup> FindKeys(THiveReader& reader, std::span<const std::u16string> keyPaths,
+    std::span<TKeyValues> values, std::size_t pieceSize = std::size_t { 128 } << 10);
+
 // Decodes a quoted run as Wine does, from text[pos] up to the first unescaped endChar:
 // escapes \a \b \e \f \n \r \t \v, \x with 1 to 4 hex digits, octal \0..\7 with up to 3
 // digits, any other \c as c; raw UTF-8 is decoded and invalid UTF-8 bytes are dropped.

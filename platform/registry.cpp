@@ -328,10 +328,14 @@ void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::stri
 }
 
 struct THiveReadScope::TSnapshot {
+    // The reading the openings of other keys share.
     std::filesystem::path Hive;
     std::unique_ptr<const THiveBytes> Bytes;
-    // The scope's keys, and what the pass over Bytes found of each.
+    // The scope's keys, what the last pass over FoundHive found of each, and the file's
+    // state that pass read (none when it could not be told).
     std::vector<std::u16string> Keys;
+    std::filesystem::path FoundHive;
+    std::optional<THiveIdentity> FoundIdentity;
     std::vector<Hive::TKeyValues> Found;
     std::vector<Hive::TKeyLookup> Lookups;
     std::vector<bool> Taken;
@@ -352,32 +356,52 @@ const THiveBytes& ScopeHive(THiveReadScope::TSnapshot& snapshot, const std::file
     }
     // The old bytes go before the new ones are read, so a scope never holds two hives.
     snapshot.Bytes.reset();
-    snapshot.Found.clear();
-    snapshot.Lookups.clear();
-    snapshot.Taken.clear();
     snapshot.Hive = hive;
     snapshot.Bytes = std::make_unique<const THiveBytes>(hive);
-    if (!snapshot.Keys.empty()) {
-        snapshot.Found.resize(snapshot.Keys.size());
-        snapshot.Lookups = Hive::FindKeys(snapshot.Bytes->View(), snapshot.Keys, snapshot.Found);
-        snapshot.Taken.assign(snapshot.Keys.size(), false);
-    }
     return *snapshot.Bytes;
 }
 
-// What the scope's pass found of the key path, when it is one of the scope's keys not
-// taken yet: its values go to values.
-std::optional<Hive::TKeyLookup> TakeFound(
-    THiveReadScope::TSnapshot& snapshot, std::u16string_view path, Hive::TKeyValues& values)
+// Looks all the scope's keys up in one pass over the hive, read a piece at a time.
+void PassOverScopeKeys(THiveReadScope::TSnapshot& snapshot, const std::filesystem::path& hive)
 {
-    for (std::size_t i = 0; i < snapshot.Lookups.size(); ++i) {
-        if (snapshot.Taken[i] || snapshot.Keys[i] != path)
-            continue;
-        snapshot.Taken[i] = true;
-        values = std::move(snapshot.Found[i]);
-        return snapshot.Lookups[i];
+    snapshot.FoundIdentity.reset();
+    snapshot.Found.clear();
+    snapshot.Lookups.clear();
+    snapshot.Taken.clear();
+    const std::string shown = hive.string();
+    TInputFile input = OpenInputFile(AT_FDCWD, hive, shown);
+    TFileHiveReader reader(input.Fd.Get(), shown);
+    std::vector<Hive::TKeyValues> found(snapshot.Keys.size());
+    std::vector<Hive::TKeyLookup> lookups = Hive::FindKeys(reader, snapshot.Keys, found);
+    struct stat st { };
+    if (::fstat(input.Fd.Get(), &st) == 0)
+        snapshot.FoundIdentity.emplace(st);
+    snapshot.FoundHive = hive;
+    snapshot.Found = std::move(found);
+    snapshot.Lookups = std::move(lookups);
+    snapshot.Taken.assign(snapshot.Keys.size(), false);
+}
+
+// When path is one of the scope's keys: what a pass over the hive as it is now found of
+// it, its values moved to values. The last pass serves while the file is unchanged and the
+// key not taken from it yet; otherwise the hive is passed over anew.
+std::optional<Hive::TKeyLookup> TakeFound(THiveReadScope::TSnapshot& snapshot,
+    const std::filesystem::path& hive, std::u16string_view path, Hive::TKeyValues& values)
+{
+    const auto key = std::find(snapshot.Keys.begin(), snapshot.Keys.end(), path);
+    if (key == snapshot.Keys.end())
+        return std::nullopt;
+    const auto index = static_cast<std::size_t>(key - snapshot.Keys.begin());
+    bool current = snapshot.FoundIdentity && snapshot.FoundHive == hive && !snapshot.Taken[index];
+    if (current) {
+        struct stat st { };
+        current = ::stat(hive.c_str(), &st) == 0 && THiveIdentity(st) == *snapshot.FoundIdentity;
     }
-    return std::nullopt;
+    if (!current)
+        PassOverScopeKeys(snapshot, hive);
+    snapshot.Taken[index] = true;
+    values = std::move(snapshot.Found[index]);
+    return snapshot.Lookups[index];
 }
 
 } // namespace
@@ -437,11 +461,10 @@ struct TRegistry::TImpl {
         Hive::TKeyLookup lookup = Hive::TKeyLookup::NoKey;
         try {
             if (!writable && tReadSnapshot) {
-                const THiveBytes& bytes = ScopeHive(*tReadSnapshot, hive);
-                if (const auto found = TakeFound(*tReadSnapshot, path, Values))
+                if (const auto found = TakeFound(*tReadSnapshot, hive, path, Values))
                     lookup = *found;
                 else
-                    lookup = Hive::FindKey(bytes.View(), path, Values);
+                    lookup = Hive::FindKey(ScopeHive(*tReadSnapshot, hive).View(), path, Values);
             } else {
                 // Read afresh, a piece at a time: memory holds the key's sections, not
                 // the whole file.

@@ -65,9 +65,11 @@ void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::stri
 // outermost one holds the bytes, which go when it ends.
 //
 // A scope given the keys its openings will read (paths below the branch, as
-// OpenKeyReadOnly takes them) finds them all in one pass over each reading of the hive;
-// an opening of one of them takes what that pass found, once. The keys of a nested scope
-// are not looked at.
+// OpenKeyReadOnly takes them exactly) finds them all in one pass over the hive, read a
+// piece at a time as outside a scope. An opening of one of them takes what that pass
+// found while the file's device, inode, size and modification time are those the pass
+// read; one after a change, or of a key already taken, passes over the file anew. The
+// keys of a nested scope are not looked at.
 class THiveReadScope final {
 public:
     THiveReadScope();

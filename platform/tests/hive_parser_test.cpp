@@ -527,9 +527,9 @@ void ExpectSameAsReference(const std::string& file, std::u16string_view key, con
     }
 }
 
-// Several keys looked up in one pass find for each what a lookup of it alone finds, also
-// with keys given twice (in other case), a path no key can have and more keys than one
-// pass takes.
+// Several keys looked up in one pass, over the whole file and read in pieces, find for each
+// what a lookup of it alone finds, also with keys given twice (in other case) and a path
+// no key can have.
 void ExpectFindKeysFindsWhatFindKeyFinds(
     const std::string& file, std::span<const std::u16string> keys, const std::string& what)
 {
@@ -541,11 +541,17 @@ void ExpectFindKeysFindsWhatFindKeyFinds(
     paths.push_back(keys.back());
     std::vector<TKeyValues> values(paths.size());
     const std::vector<TKeyLookup> lookups = FindKeys(file, paths, values);
+    TPieceReader reader(file, 7);
+    std::vector<TKeyValues> inPieces(paths.size());
+    const std::vector<TKeyLookup> piecesLookups = FindKeys(reader, paths, inPieces, 16);
     ASSERT_EQ(lookups.size(), paths.size());
+    ASSERT_EQ(piecesLookups.size(), paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         TKeyValues alone;
         const TKeyLookup lookup = FindKey(file, paths[i], alone);
         ExpectSameValues(lookups[i], values[i], lookup, alone, what + "FindKeys " + std::to_string(i) + " ");
+        ExpectSameValues(piecesLookups[i], inPieces[i], lookup, alone,
+            what + "FindKeys in pieces " + std::to_string(i) + " ");
     }
 }
 
