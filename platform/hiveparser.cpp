@@ -123,6 +123,10 @@ unsigned long StrToUlHex(std::string_view s, std::size_t i, std::size_t& end)
 
 void AppendUtf16Le(std::string& out, std::u16string_view text)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        out.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+        return;
+    }
     std::size_t at = out.size();
     out.resize(at + text.size() * 2);
     for (const char16_t unit : text) {
@@ -606,45 +610,15 @@ __attribute__((target("avx2"))) std::uint64_t Bits64(__m256i low, __m256i high)
         | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
 }
 
-// FindSectionStartOrNul's block loop where the processor has AVX2: a block without a '['
-// or NUL costs a test; npos with q left at the first byte not looked at.
-__attribute__((target("avx2"))) std::size_t FindSectionStartOrNulWide(
-    std::string_view s, std::size_t from, std::size_t& next)
-{
-    const __m256i bracket = _mm256_set1_epi8('[');
-    const __m256i zero = _mm256_setzero_si256();
-    std::size_t q = next;
-    for (; q + 64 <= s.size(); q += 64) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + q));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + q + 32));
-        const __m256i openA = _mm256_cmpeq_epi8(a, bracket);
-        const __m256i openB = _mm256_cmpeq_epi8(b, bracket);
-        const __m256i nulA = _mm256_cmpeq_epi8(a, zero);
-        const __m256i nulB = _mm256_cmpeq_epi8(b, zero);
-        const __m256i hits = _mm256_or_si256(_mm256_or_si256(openA, openB), _mm256_or_si256(nulA, nulB));
-        if (_mm256_testz_si256(hits, hits))
-            continue;
-        if (const std::size_t found
-            = SectionStartOrNulIn(s, from, q, Bits64(openA, openB), Bits64(nulA, nulB));
-            found != std::string_view::npos)
-            return found;
-    }
-    next = q;
-    return std::string_view::npos;
-}
 #endif
 
-// The first '[' at or after p that begins a line after blanks only (a section line's), or
-// the first NUL, whichever comes first; npos when there is neither. Blanks before p count
-// only when a '\n' lies before p: p is a line's beginning or a byte no blank is.
-std::size_t FindSectionStartOrNul(std::string_view s, std::size_t p)
+// From q on (q at or after p), 16 bytes at a time: the first '[' that begins a line after
+// blanks only (a section line's), or the first NUL, whichever comes first; npos when there
+// is neither. Blanks before p count only when a '\n' lies before p: p is a line's
+// beginning or a byte no blank is.
+std::size_t FindSectionStartOrNul(std::string_view s, std::size_t p, std::size_t q)
 {
-    std::size_t q = p;
 #if defined(__x86_64__)
-    if (HasAvx2()) {
-        if (const std::size_t found = FindSectionStartOrNulWide(s, p, q); found != std::string_view::npos)
-            return found;
-    }
     const __m128i bracket = _mm_set1_epi8('[');
     const __m128i zero = _mm_setzero_si128();
     for (; q + 16 <= s.size(); q += 16) {
@@ -1276,27 +1250,85 @@ struct TTarget {
     std::size_t SameAs = std::string_view::npos;
 };
 
+// For the section line whose '[' is file[at]: where the walk goes on past it when it
+// surely names none of the targets (and Wine takes it as a key); npos when it may name one.
+std::size_t PastOtherKey(std::span<const TTarget> targets, std::string_view file, std::size_t at)
+{
+    std::size_t next = 0;
+    for (const TTarget& target : targets) {
+        if (!target.Valid || target.SameAs != std::string_view::npos)
+            continue;
+        const std::size_t past = target.Plain.SkipOtherKey(file, at);
+        if (past == std::string_view::npos)
+            return past;
+        next = std::max(next, past);
+    }
+    return next == 0 ? std::string_view::npos : next;
+}
+
+#if defined(__x86_64__)
+// PassOtherKeys' walk where the processor has AVX2, 64 bytes at a time while they last: a
+// block without a '[' or NUL costs a test. npos with from and q left where the walk stands
+// (the line-start bound, the first byte not looked at).
+__attribute__((target("avx2"))) std::size_t PassOtherKeysWide(
+    std::span<const TTarget> targets, std::string_view s, std::size_t& from, std::size_t& q)
+{
+    const __m256i bracket = _mm256_set1_epi8('[');
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t bound = from;
+    std::size_t at = q;
+    while (at + 64 <= s.size()) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + at + 32));
+        const __m256i openA = _mm256_cmpeq_epi8(a, bracket);
+        const __m256i openB = _mm256_cmpeq_epi8(b, bracket);
+        const __m256i nulA = _mm256_cmpeq_epi8(a, zero);
+        const __m256i nulB = _mm256_cmpeq_epi8(b, zero);
+        const __m256i hits = _mm256_or_si256(_mm256_or_si256(openA, openB), _mm256_or_si256(nulA, nulB));
+        if (_mm256_testz_si256(hits, hits)) {
+            at += 64;
+            continue;
+        }
+        const std::size_t found = SectionStartOrNulIn(s, bound, at, Bits64(openA, openB), Bits64(nulA, nulB));
+        if (found == std::string_view::npos) {
+            at += 64;
+            continue;
+        }
+        if (s[found] == '\0')
+            return found;
+        const std::size_t next = PastOtherKey(targets, s, found);
+        if (next == std::string_view::npos)
+            return found;
+        bound = at = next;
+    }
+    from = bound;
+    q = at;
+    return std::string_view::npos;
+}
+#endif
+
 // From pos on, past every section line that surely names none of the targets: the offset
 // of the first section line's '[' that may name one of them, or of the first NUL; npos
 // when the view ends first. The bytes passed over hold no NUL.
 std::size_t PassOtherKeys(std::span<const TTarget> targets, std::string_view file, std::size_t pos)
 {
+    std::size_t from = pos;
+    std::size_t q = pos;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        if (const std::size_t found = PassOtherKeysWide(targets, file, from, q);
+            found != std::string_view::npos)
+            return found;
+    }
+#endif
     for (;;) {
-        const std::size_t at = FindSectionStartOrNul(file, pos);
+        const std::size_t at = FindSectionStartOrNul(file, from, q);
         if (at == std::string_view::npos || file[at] == '\0')
             return at;
-        std::size_t next = 0;
-        for (const TTarget& target : targets) {
-            if (!target.Valid)
-                continue;
-            const std::size_t past = target.Plain.SkipOtherKey(file, at);
-            if (past == std::string_view::npos)
-                return at;
-            next = std::max(next, past);
-        }
-        if (next == 0)
+        const std::size_t next = PastOtherKey(targets, file, at);
+        if (next == std::string_view::npos)
             return at;
-        pos = next;
+        from = q = next;
     }
 }
 
