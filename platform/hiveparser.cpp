@@ -526,34 +526,13 @@ bool HasAvx2()
     return has;
 }
 
-// FindBracketOrNewline's first part where the processor has AVX2: from p, thirty-two
-// bytes at a time while they last; npos with p left at the first byte not looked at.
-__attribute__((target("avx2"))) std::size_t FindBracketOrNewlineWide(std::string_view s, std::size_t& p)
-{
-    const __m256i bracket = _mm256_set1_epi8(']');
-    const __m256i newline = _mm256_set1_epi8('\n');
-    const __m256i zero = _mm256_setzero_si256();
-    for (; p + 32 <= s.size(); p += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + p));
-        const __m256i hit = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, bracket), _mm256_cmpeq_epi8(bytes, newline)),
-            _mm256_cmpeq_epi8(bytes, zero));
-        const auto hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
-        if (hits != 0)
-            return p + static_cast<std::size_t>(__builtin_ctz(hits));
-    }
-    return std::string_view::npos;
-}
 #endif
 
-// The first ']', '\n' or NUL at or after p; npos when there is none.
-std::size_t FindBracketOrNewline(std::string_view s, std::size_t p)
+// The first ']', '\n' or NUL at or after p; npos when there is none. Sixteen bytes at a
+// time: what it looks for is mostly a section line's end, a few dozen bytes on.
+inline std::size_t FindBracketOrNewline(std::string_view s, std::size_t p)
 {
 #if defined(__x86_64__)
-    if (HasAvx2()) {
-        if (const std::size_t found = FindBracketOrNewlineWide(s, p); found != std::string_view::npos)
-            return found;
-    }
     const __m128i bracket = _mm_set1_epi8(']');
     const __m128i newline = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
