@@ -1010,8 +1010,9 @@ void* TKeyValues::Allocate(std::size_t bytes)
 
 void TKeyValues::Merge(const TValue& value)
 {
-    // At most half the slots in use, so probe runs stay short.
-    if ((values_.Size() + 1) * 2 > slots_.size())
+    // At most three slots in four in use: probe runs stay short (each slot keeps part of
+    // its name's hash, so a probe past another name rarely looks at the name).
+    if ((values_.Size() + 1) * 4 > slots_.size() * 3)
         Rehash(std::max<std::size_t>(16, slots_.size() * 2));
     const std::uint64_t hash = FoldedHash(value.Name, seed_);
     const std::size_t slot = SlotFor(value.Name, hash);
