@@ -643,7 +643,7 @@ public:
         bytes_.append(16, '\0');
         // Separators are single (the target has no runs of them): a '\\' after a '\\' is
         // a separator's second byte.
-        pairEnd_.assign(size_, false);
+        pairEnd_.assign(size_, 0);
         for (std::size_t k = 1; k < size_; ++k)
             pairEnd_[k] = bytes_[k - 1] == '\\' && bytes_[k] == '\\';
     }
@@ -734,7 +734,7 @@ private:
     }();
 
     bool usable_ = false;
-    std::vector<bool> pairEnd_;
+    std::vector<std::uint8_t> pairEnd_;
     std::string bytes_;
     std::size_t size_ = 0; // of the form, without the room past it
 };
@@ -1626,7 +1626,8 @@ bool NamesEqual(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
-    if (a == b)
+    // Mostly the names are the same units: one comparison of their bytes tells.
+    if (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0)
         return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (FoldUnit(a[i]) != FoldUnit(b[i]))
