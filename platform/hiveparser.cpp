@@ -1504,6 +1504,8 @@ namespace {
 std::vector<TKeyLookup> FindKeysIn(
     TWindow& window, std::span<const std::u16string> keyPaths, std::span<TKeyValues> values)
 {
+    if (values.size() != keyPaths.size())
+        throw std::invalid_argument("FindKeys needs one value table per key");
     std::vector<TTarget> targets;
     targets.reserve(keyPaths.size());
     for (std::size_t i = 0; i < keyPaths.size(); ++i)

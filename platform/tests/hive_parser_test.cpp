@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <span>
+#include <stdexcept>
 
 using namespace Platform::Hive;
 using Platform::Cp1252ToUtf16;
@@ -539,7 +540,9 @@ void ExpectFindKeysFindsWhatFindKeyFinds(
     for (std::size_t k = 0; paths.size() < 12; ++k)
         paths.push_back(u"K" + Cp1252ToUtf16(std::to_string(k)));
     paths.push_back(keys.back());
-    std::vector<TKeyValues> values(paths.size());
+    std::vector<TKeyValues> values(paths.size() - 1);
+    EXPECT_THROW(FindKeys(file, paths, values), std::invalid_argument) << "a table short";
+    values.resize(paths.size());
     const std::vector<TKeyLookup> lookups = FindKeys(file, paths, values);
     TPieceReader reader(file, 7);
     std::vector<TKeyValues> inPieces(paths.size());
