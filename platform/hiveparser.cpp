@@ -1028,13 +1028,25 @@ void TKeyValues::Merge(const TValue& value)
             copy(value.Data.data(), value.Data.size(), value.Data.size()), value.Data.size());
     };
     if (slots_[slot] == 0) {
+        // A new value's lines, name and data take one part of a block, the lines first:
+        // they need the strictest alignment.
+        const std::size_t lineBytes = std::bit_ceil(value.Lines.size()) * sizeof(TByteRange);
+        const std::size_t nameBytes = value.Name.size() * sizeof(char16_t);
+        auto* part = static_cast<std::byte*>(Allocate(lineBytes + nameBytes + value.Data.size()));
+        auto* lines = reinterpret_cast<TByteRange*>(part);
+        auto* name = reinterpret_cast<char16_t*>(part + lineBytes);
+        auto* bytes = reinterpret_cast<char*>(part + lineBytes + nameBytes);
+        if (!value.Lines.empty())
+            std::memcpy(lines, value.Lines.data(), value.Lines.size() * sizeof(TByteRange));
+        if (nameBytes > 0)
+            std::memcpy(name, value.Name.data(), nameBytes);
+        if (!value.Data.empty())
+            std::memcpy(bytes, value.Data.data(), value.Data.size());
         TValue added;
-        added.Name = std::u16string_view(
-            copy(value.Name.data(), value.Name.size(), value.Name.size()), value.Name.size());
+        added.Name = std::u16string_view(name, value.Name.size());
         added.Type = value.Type;
-        added.Data = data();
-        added.Lines = { copy(value.Lines.data(), value.Lines.size(), std::bit_ceil(value.Lines.size())),
-            value.Lines.size() };
+        added.Data = std::string_view(bytes, value.Data.size());
+        added.Lines = { lines, value.Lines.size() };
         slots_[slot] = SlotEntry(values_.Size(), hash);
         values_.PushBack(added);
         return;
