@@ -1543,72 +1543,54 @@ std::vector<TKeyLookup> FindKeys(THiveReader& reader, std::span<const std::u16st
     return FindKeysIn(window, keyPaths, values);
 }
 
-namespace {
-
-// The end of the run of plain characters from text[p]: bytes below 0x80 other than NUL,
-// '\\' and end.
-std::size_t PlainRunEnd(std::string_view text, std::size_t p, unsigned char end)
-{
-#if defined(__x86_64__)
-    const __m128i endByte = _mm_set1_epi8(static_cast<char>(end));
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i zero = _mm_setzero_si128();
-    for (; p + 16 <= text.size(); p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
-        const __m128i special
-            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, endByte), _mm_cmpeq_epi8(bytes, backslash)),
-                _mm_cmpeq_epi8(bytes, zero));
-        // The sign bits are the bytes from 0x80 on.
-        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(special) | _mm_movemask_epi8(bytes));
-        if (hits != 0)
-            return p + static_cast<std::size_t>(__builtin_ctz(hits));
-    }
-#endif
-    for (; p < text.size(); ++p) {
-        const auto c = static_cast<unsigned char>(text[p]);
-        if (c == end || c == '\\' || c == 0 || c >= 0x80)
-            break;
-    }
-    return p;
-}
-
-} // namespace
-
 std::optional<std::size_t> DecodeString(
     std::string_view text, std::size_t pos, char endChar, std::u16string& out)
 {
     out.clear();
     const auto end = static_cast<unsigned char>(endChar);
-    // Units gather here and go over to out a buffer at a time; the slack takes a whole
-    // vector of widened bytes past the units that count.
+    // Units gather here and go over to out a buffer at a time.
     constexpr std::size_t kRoom = 256;
-    char16_t buffer[kRoom + 16];
+    char16_t buffer[kRoom];
     std::size_t held = 0;
     std::size_t p = pos;
+    const auto plain = [end](unsigned char c) { return c != end && c != '\\' && c != 0 && c < 0x80; };
     for (;;) {
-        // Plain ASCII stands for itself: a run of it goes over at once.
-        const std::size_t run = PlainRunEnd(text, p, end);
-        while (p < run) {
-            if (held == kRoom) {
+        // Plain ASCII stands for itself: sixteen bytes at a time are widened into the
+        // buffer at once and kept up to the first one that is not plain.
+        for (;;) {
+            if (held > kRoom - 16) {
                 out.append(buffer, held);
                 held = 0;
             }
-            const std::size_t n = std::min(run - p, kRoom - held);
-            std::size_t k = 0;
 #if defined(__x86_64__)
-            for (; k < n && p + k + 16 <= text.size(); k += 16) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p + k));
-                const __m128i zero = _mm_setzero_si128();
+            if (p + 16 <= text.size()) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+                const __m128i special
+                    = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(end))),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                        _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
                 _mm_storeu_si128(
-                    reinterpret_cast<__m128i*>(buffer + held + k), _mm_unpacklo_epi8(bytes, zero));
-                _mm_storeu_si128(
-                    reinterpret_cast<__m128i*>(buffer + held + k + 8), _mm_unpackhi_epi8(bytes, zero));
+                    reinterpret_cast<__m128i*>(buffer + held), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + held + 8),
+                    _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+                // The sign bits are the bytes from 0x80 on.
+                const auto stops
+                    = static_cast<unsigned>(_mm_movemask_epi8(special) | _mm_movemask_epi8(bytes));
+                if (stops == 0) {
+                    held += 16;
+                    p += 16;
+                    continue;
+                }
+                const auto n = static_cast<std::size_t>(std::countr_zero(stops));
+                held += n;
+                p += n;
+                break;
             }
 #endif
-            for (; k < n; ++k)
-                buffer[held + k] = static_cast<unsigned char>(text[p + k]);
-            held += n;
-            p += n;
+            while (held < kRoom && p < text.size() && plain(static_cast<unsigned char>(text[p])))
+                buffer[held++] = static_cast<unsigned char>(text[p++]);
+            if (held < kRoom)
+                break;
         }
         if (!At(text, p) || At(text, p) == end)
             break;

@@ -77,6 +77,40 @@ TEST(HiveDecodeString, EscapesAsWineReadsThem)
         EXPECT_EQ(Decode(c.quoted), c.text) << c.quoted;
 }
 
+// Runs of plain characters are taken many at a time and gathered in a buffer: an escape,
+// a non-ASCII byte or the end at every place of runs longer than the buffer reads as when
+// each character is taken alone.
+TEST(HiveDecodeString, RunsOfPlainTextReadAlikeWhereverTheyStop)
+{
+    const std::pair<std::string, std::u16string> stops[] = {
+        { "\\x20ac", u"\u20ac" },
+        { "\\\\", u"\\" },
+        { "\xc3\xa4", u"\u00e4" },
+        { "\xff", u"" },
+        { "", u"" },
+    };
+    for (std::size_t length = 0; length < 700; length += length < 40 ? 1 : 37) {
+        std::string plain;
+        std::u16string units;
+        for (std::size_t i = 0; i < length; ++i) {
+            const char c = static_cast<char>('!' + (i * 7) % 90);
+            const char kept = c == '"' || c == '\\' ? 'q' : c;
+            plain += kept;
+            units += static_cast<char16_t>(kept);
+        }
+        for (const auto& [stop, unit] : stops) {
+            for (const std::size_t at : { std::size_t { 0 }, length / 2, length }) {
+                const std::string quoted = plain.substr(0, at) + stop + plain.substr(at) + "\" 1";
+                const std::u16string text = units.substr(0, at) + unit + units.substr(at);
+                std::u16string out;
+                const auto end = DecodeString(quoted, 0, '"', out);
+                ASSERT_EQ(end, std::optional<std::size_t>(quoted.size() - 2)) << length << " " << at;
+                ASSERT_EQ(out, text) << length << " " << at;
+            }
+        }
+    }
+}
+
 TEST(HiveDecodeString, MissingEndIsAFailure)
 {
     std::u16string out;
