@@ -417,23 +417,48 @@ inline int DecodeUnitQuick(std::string_view text, std::size_t& p, char16_t units
     return DecodeUnit(text, p, units);
 }
 
-// The first ']' at or after p that no backslash escapes; npos when there is none. A run
-// of backslashes before it escapes it when the run is odd.
-std::size_t FindSectionEnd(std::string_view s, std::size_t p)
+// The first ']', '\n' or NUL at or after p; npos when there is none. Sixteen bytes at a
+// time: what it looks for is mostly a section line's end, a few dozen bytes on.
+inline std::size_t FindBracketOrNewline(std::string_view s, std::size_t p)
 {
-    while (p < s.size()) {
-        const void* hit = std::memchr(s.data() + p, ']', s.size() - p);
-        if (!hit)
-            return std::string_view::npos;
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
-        std::size_t run = 0;
-        while (at - run > p && s[at - run - 1] == '\\')
-            ++run;
-        if (run % 2 == 0)
-            return at;
-        p = at + 1;
+#if defined(__x86_64__)
+    const __m128i bracket = _mm_set1_epi8(']');
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    for (; p + 16 <= s.size(); p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p));
+        const __m128i hit
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, bracket), _mm_cmpeq_epi8(bytes, newline)),
+                _mm_cmpeq_epi8(bytes, zero));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (hits != 0)
+            return p + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+#endif
+    for (; p < s.size(); ++p) {
+        if (s[p] == ']' || s[p] == '\n' || s[p] == '\0')
+            return p;
     }
     return std::string_view::npos;
+}
+
+// The first ']' at or after p, on the line p is on, that no backslash escapes; npos when
+// the line ends first (or a NUL, which ends it for wineserver). A run of backslashes before
+// it escapes it when the run is odd.
+inline std::size_t FindSectionEnd(std::string_view s, std::size_t p)
+{
+    const std::size_t from = p;
+    for (;;) {
+        p = FindBracketOrNewline(s, p);
+        if (p == std::string_view::npos || s[p] != ']')
+            return std::string_view::npos;
+        std::size_t run = 0;
+        while (p - run > from && s[p - run - 1] == '\\')
+            ++run;
+        if (run % 2 == 0)
+            return p;
+        ++p;
+    }
 }
 
 // A key path in comparable form: case folded, runs of '\' as one, no trailing '\'.
@@ -528,31 +553,6 @@ bool HasAvx2()
 
 #endif
 
-// The first ']', '\n' or NUL at or after p; npos when there is none. Sixteen bytes at a
-// time: what it looks for is mostly a section line's end, a few dozen bytes on.
-inline std::size_t FindBracketOrNewline(std::string_view s, std::size_t p)
-{
-#if defined(__x86_64__)
-    const __m128i bracket = _mm_set1_epi8(']');
-    const __m128i newline = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_setzero_si128();
-    for (; p + 16 <= s.size(); p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p));
-        const __m128i hit
-            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, bracket), _mm_cmpeq_epi8(bytes, newline)),
-                _mm_cmpeq_epi8(bytes, zero));
-        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        if (hits != 0)
-            return p + static_cast<std::size_t>(__builtin_ctz(hits));
-    }
-#endif
-    for (; p < s.size(); ++p) {
-        if (s[p] == ']' || s[p] == '\n' || s[p] == '\0')
-            return p;
-    }
-    return std::string_view::npos;
-}
-
 bool IsBlank(unsigned char c)
 {
     return c != '\n' && IsSpace(c);
@@ -641,11 +641,6 @@ public:
         }
         size_ = bytes_.size();
         bytes_.append(16, '\0');
-        // Separators are single (the target has no runs of them): a '\\' after a '\\' is
-        // a separator's second byte.
-        pairEnd_.assign(size_, 0);
-        for (std::size_t k = 1; k < size_; ++k)
-            pairEnd_[k] = bytes_[k - 1] == '\\' && bytes_[k] == '\\';
     }
 
     // For the '[' at file[at]: the offset just past the ']' that ends its line's path
@@ -696,30 +691,20 @@ public:
         // Past a separator's first byte, the bytes are an escape; a '\\', a non-ASCII byte
         // (it may decode to a unit that folds to the form's) or the path's end may still
         // name the target.
-        if (pairEnd_[k] || kUndecided[c])
+        if (PairEnd(k) || kUndecided[c])
             return std::string_view::npos;
         // The plain character c differs from the target's unit: decoded, the path goes
         // another way from here. It is a key when a ']' ends it on this line.
-        const std::size_t end = SectionEndOnLine(file, begin + k + 1);
+        const std::size_t end = FindSectionEnd(file, begin + k + 1);
         return end == std::string_view::npos ? end : end + 1;
     }
 
 private:
-    // FindSectionEnd within the line that file[p] is on.
-    static std::size_t SectionEndOnLine(std::string_view file, std::size_t p)
+    // Whether form byte k is a separator's second byte. Separators are single (the target
+    // has no runs of them), so that is a '\\' after a '\\'.
+    bool PairEnd(std::size_t k) const
     {
-        const std::size_t from = p;
-        for (;;) {
-            p = FindBracketOrNewline(file, p);
-            if (p == std::string_view::npos || file[p] != ']')
-                return std::string_view::npos;
-            std::size_t run = 0;
-            while (p - run > from && file[p - run - 1] == '\\')
-                ++run;
-            if (run % 2 == 0)
-                return p;
-            ++p;
-        }
+        return k > 0 && bytes_[k] == '\\' && bytes_[k - 1] == '\\';
     }
 
     // The bytes after which only decoding tells: an escape, a non-ASCII byte, the path's
@@ -734,7 +719,6 @@ private:
     }();
 
     bool usable_ = false;
-    std::vector<std::uint8_t> pairEnd_;
     std::string bytes_;
     std::size_t size_ = 0; // of the form, without the room past it
 };

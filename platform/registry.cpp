@@ -345,15 +345,21 @@ namespace {
 
 thread_local THiveReadScope::TSnapshot* tReadSnapshot = nullptr;
 
+// Whether hive is the file read before as read (its state then: identity), as far as its
+// device, inode, size and modification time tell.
+bool StillAsRead(const std::filesystem::path& hive, const std::filesystem::path& read,
+    const std::optional<THiveIdentity>& identity)
+{
+    struct stat st { };
+    return identity && hive == read && ::stat(hive.c_str(), &st) == 0 && THiveIdentity(st) == *identity;
+}
+
 // A read-only opening's hive within a scope: the scope's bytes while the file is as they
 // were read, otherwise a fresh reading that the scope keeps.
 const THiveBytes& ScopeHive(THiveReadScope::TSnapshot& snapshot, const std::filesystem::path& hive)
 {
-    if (snapshot.Bytes && snapshot.Hive == hive && snapshot.Bytes->Identity()) {
-        struct stat st { };
-        if (::stat(hive.c_str(), &st) == 0 && THiveIdentity(st) == *snapshot.Bytes->Identity())
-            return *snapshot.Bytes;
-    }
+    if (snapshot.Bytes && StillAsRead(hive, snapshot.Hive, snapshot.Bytes->Identity()))
+        return *snapshot.Bytes;
     // The old bytes go before the new ones are read, so a scope never holds two hives.
     snapshot.Bytes.reset();
     snapshot.Hive = hive;
@@ -373,13 +379,14 @@ void PassOverScopeKeys(THiveReadScope::TSnapshot& snapshot, const std::filesyste
     TFileHiveReader reader(input.Fd.Get(), shown);
     std::vector<Hive::TKeyValues> found(snapshot.Keys.size());
     std::vector<Hive::TKeyLookup> lookups = Hive::FindKeys(reader, snapshot.Keys, found);
-    struct stat st { };
-    if (::fstat(input.Fd.Get(), &st) == 0)
-        snapshot.FoundIdentity.emplace(st);
     snapshot.FoundHive = hive;
     snapshot.Found = std::move(found);
     snapshot.Lookups = std::move(lookups);
     snapshot.Taken.assign(snapshot.Keys.size(), false);
+    // Set last: an identity stands for a complete pass.
+    struct stat st { };
+    if (::fstat(input.Fd.Get(), &st) == 0)
+        snapshot.FoundIdentity.emplace(st);
 }
 
 // When path is one of the scope's keys: what a pass over the hive as it is now found of
@@ -392,12 +399,9 @@ std::optional<Hive::TKeyLookup> TakeFound(THiveReadScope::TSnapshot& snapshot,
     if (key == snapshot.Keys.end())
         return std::nullopt;
     const auto index = static_cast<std::size_t>(key - snapshot.Keys.begin());
-    bool current = snapshot.FoundIdentity && snapshot.FoundHive == hive && !snapshot.Taken[index];
-    if (current) {
-        struct stat st { };
-        current = ::stat(hive.c_str(), &st) == 0 && THiveIdentity(st) == *snapshot.FoundIdentity;
-    }
-    if (!current)
+    // Without an identity there is no complete pass to take from (Taken is looked at only
+    // with one).
+    if (!StillAsRead(hive, snapshot.FoundHive, snapshot.FoundIdentity) || snapshot.Taken[index])
         PassOverScopeKeys(snapshot, hive);
     snapshot.Taken[index] = true;
     values = std::move(snapshot.Found[index]);

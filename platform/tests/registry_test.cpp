@@ -88,6 +88,20 @@ struct TPrefix {
     TWinePrefix Prefix() const { return TWinePrefix(Root); }
     std::filesystem::path Hive() const { return Root / "user.reg"; }
     TRegistry Registry() const { return TRegistry(Prefix(), TmpRoot); }
+    // Writes bytes of the hive's own size over it, keeping its inode and times: a file that
+    // only a reading of its bytes tells from the one before.
+    void RewriteKeepingTime(const std::string& bytes) const
+    {
+        struct stat st { };
+        ASSERT_EQ(::stat(Hive().c_str(), &st), 0);
+        ASSERT_EQ(static_cast<std::size_t>(st.st_size), bytes.size());
+        const int fd = ::open(Hive().c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        const struct timespec times[2] = { st.st_atim, st.st_mtim };
+        ASSERT_EQ(::utimensat(AT_FDCWD, Hive().c_str(), times, 0), 0);
+    }
 };
 
 } // namespace
@@ -203,21 +217,11 @@ TEST(Registry, ReadScopeReusesTheHiveOnlyWhileTheFileIsUnchanged)
     changed.replace(changed.find("\"Vase\"=\"\""), 9, "\"Vas2\"=\"\"");
     ASSERT_EQ(changed.size(), kWine8Hive.size());
     // The same inode, size and modification time, other bytes: only a snapshot reads "Vase".
-    const auto rewriteKeepingTime = [&host](const std::string& bytes) {
-        struct stat st { };
-        ASSERT_EQ(::stat(host.Hive().c_str(), &st), 0);
-        const int fd = ::open(host.Hive().c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        ::close(fd);
-        const struct timespec times[2] = { st.st_atim, st.st_mtim };
-        ASSERT_EQ(::utimensat(AT_FDCWD, host.Hive().c_str(), times, 0), 0);
-    };
     {
         const THiveReadScope scope;
         TRegistry registry = host.Registry();
         ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
-        rewriteKeepingTime(changed);
+        host.RewriteKeepingTime(changed);
         ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
         EXPECT_TRUE(registry.ValueExists("Vase")) << "the snapshot is reused";
         ASSERT_TRUE(registry.OpenKey(kGadgets));
@@ -226,7 +230,7 @@ TEST(Registry, ReadScopeReusesTheHiveOnlyWhileTheFileIsUnchanged)
         ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
         EXPECT_TRUE(registry.ValueExists("Vas2")) << "a changed size reads the file anew";
     }
-    rewriteKeepingTime(kWine8Hive + "\n");
+    host.RewriteKeepingTime(kWine8Hive + "\n");
     TRegistry registry = host.Registry();
     ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
     EXPECT_TRUE(registry.ValueExists("Vase")) << "no scope, no snapshot";
@@ -256,6 +260,13 @@ TEST(Registry, ReadScopeWithKeysReadsWhatTheFileHolds)
         ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
         EXPECT_EQ(names(registry), gadgets);
         EXPECT_EQ(registry.ReadString("Later"), "spaeter");
+        // The file as the pass read it, by its state: the furniture key comes from the pass.
+        std::string renamed = kWine8Hive;
+        renamed.replace(renamed.find("\"tab\""), 5, "\"tac\"");
+        host.RewriteKeepingTime(renamed);
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kFurniture));
+        EXPECT_TRUE(registry.ValueExists("tab")) << "the pass is reused";
+        EXPECT_FALSE(registry.ValueExists("tac"));
         ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets)) << "opened again";
         EXPECT_EQ(names(registry), gadgets);
         EXPECT_FALSE(registry.OpenKeyReadOnly("Software\\vinta\\Missing"));
