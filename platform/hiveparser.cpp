@@ -640,8 +640,38 @@ public:
             bytes_ += static_cast<char>(unit);
         }
         size_ = bytes_.size();
-        bytes_.append(16, '\0');
+        bytes_.append(kRoom, '\0');
     }
+
+    // What JudgeWide makes of a section line's path.
+    enum class TVerdict {
+        Other, // it leaves the form at a plain character: another key, if a key at all
+        May, // it may name the target
+        Unsure, // it follows the form for 32 bytes: only SkipOtherKey tells
+    };
+
+#if defined(__x86_64__)
+    // SkipOtherKey's first judgement, from the path's first 32 bytes (path[0..32) must be
+    // readable), without looking for the line's end.
+    __attribute__((target("avx2"))) TVerdict JudgeWide(const char* path) const
+    {
+        if (!usable_)
+            return TVerdict::May;
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(path));
+        const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + 26)),
+            _mm256_add_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0x80 - 'A'))));
+        const __m256i lowered = _mm256_or_si256(bytes, _mm256_and_si256(upper, _mm256_set1_epi8(0x20)));
+        const __m256i form = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes_.data()));
+        const auto differ
+            = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lowered, form)));
+        if (differ == 0)
+            return TVerdict::Unsure;
+        const auto k = static_cast<std::size_t>(std::countr_zero(differ));
+        if (k >= size_ || PairEnd(k) || kUndecided[static_cast<unsigned char>(path[k])])
+            return TVerdict::May;
+        return TVerdict::Other;
+    }
+#endif
 
     // For the '[' at file[at]: the offset just past the ']' that ends its line's path
     // when the path surely names another key than the target and Wine takes it as a key
@@ -655,7 +685,7 @@ public:
         std::size_t k = 0;
 #if defined(__x86_64__)
         // Sixteen bytes at a time: 'A'..'Z' lowered, compared with the form (kept with
-        // sixteen bytes of room past its end, which only the count below looks at).
+        // room past its end, which only the count below looks at).
         const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
         const __m128i upperLimit = _mm_set1_epi8(static_cast<char>(0x80 + 26));
         const __m128i caseBit = _mm_set1_epi8(0x20);
@@ -700,6 +730,9 @@ public:
     }
 
 private:
+    // Zero bytes kept past the form, for comparisons that load more than is left of it.
+    static constexpr std::size_t kRoom = 32;
+
     // Whether form byte k is a separator's second byte. Separators are single (the target
     // has no runs of them), so that is a '\\' after a '\\'.
     bool PairEnd(std::size_t k) const
@@ -1243,14 +1276,69 @@ std::size_t PastOtherKey(std::span<const TTarget> targets, std::string_view file
 }
 
 #if defined(__x86_64__)
+// The bytes that are ']', '\n' or NUL.
+__attribute__((target("avx2"))) __m256i PathEnds(__m256i bytes)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(']')),
+                               _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))),
+        _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()));
+}
+
+// The bytes up to ' ' (blanks, '\n' and other control characters).
+__attribute__((target("avx2"))) __m256i UpToSpace(__m256i bytes)
+{
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(' ')), bytes);
+}
+
+// PastOtherKey for the section line whose '[' is s[at], with 65 bytes readable from there:
+// told from the path's first 32 bytes and the line's first ']' when those suffice (every
+// target's form is left within them and no '\' stands before the ']'), else by
+// PastOtherKey itself.
+__attribute__((target("avx2"))) std::size_t PastOtherKeyWide(
+    std::span<const TTarget> targets, std::string_view s, std::size_t at)
+{
+    const char* path = s.data() + at + 1;
+    bool judged = false;
+    for (const TTarget& target : targets) {
+        if (!target.Valid || target.SameAs != std::string_view::npos)
+            continue;
+        switch (target.Plain.JudgeWide(path)) {
+        case TPlainTarget::TVerdict::Other:
+            judged = true;
+            break;
+        case TPlainTarget::TVerdict::May:
+            return std::string_view::npos;
+        case TPlainTarget::TVerdict::Unsure:
+            return PastOtherKey(targets, s, at);
+        }
+    }
+    if (!judged)
+        return std::string_view::npos;
+    // No form holds a ']', '\n' or NUL, nor does the byte where the path leaves it: the
+    // first of them in the path is where SkipOtherKey's search ends for every target.
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(path));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(path + 32));
+    const std::uint64_t ends = Bits64(PathEnds(a), PathEnds(b));
+    if (ends == 0)
+        return PastOtherKey(targets, s, at);
+    const std::size_t end = at + 1 + static_cast<std::size_t>(std::countr_zero(ends));
+    if (s[end] != ']')
+        return std::string_view::npos;
+    if (s[end - 1] == '\\')
+        return PastOtherKey(targets, s, at);
+    return end + 1;
+}
+
 // PassOtherKeys' walk where the processor has AVX2, 64 bytes at a time while they last: a
-// block without a '[' or NUL costs a test. npos with from and q left where the walk stands
-// (the line-start bound, the first byte not looked at).
+// block without a '[' or NUL costs a test, a '[' within a line a few bit operations. npos
+// with from and q left where the walk stands (the line-start bound, the first byte not
+// looked at).
 __attribute__((target("avx2"))) std::size_t PassOtherKeysWide(
     std::span<const TTarget> targets, std::string_view s, std::size_t& from, std::size_t& q)
 {
     const __m256i bracket = _mm256_set1_epi8('[');
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i newline = _mm256_set1_epi8('\n');
     std::size_t bound = from;
     std::size_t at = q;
     while (at + 64 <= s.size()) {
@@ -1265,14 +1353,34 @@ __attribute__((target("avx2"))) std::size_t PassOtherKeysWide(
             at += 64;
             continue;
         }
-        const std::size_t found = SectionStartOrNulIn(s, bound, at, Bits64(openA, openB), Bits64(nulA, nulB));
+        // A '[' right after a '\n' (or at the view's start) begins a line; one after another
+        // byte up to ' ' may, after blanks (AtLineStart tells); one after any other byte
+        // does not.
+        const std::uint64_t nul = Bits64(nulA, nulB);
+        const auto before = static_cast<unsigned char>(at == 0 ? '\n' : s[at - 1]);
+        const std::uint64_t afterNewline
+            = Bits64(_mm256_cmpeq_epi8(a, newline), _mm256_cmpeq_epi8(b, newline)) << 1
+            | std::uint64_t { before == '\n' };
+        const std::uint64_t afterLow
+            = Bits64(UpToSpace(a), UpToSpace(b)) << 1 | std::uint64_t { before <= ' ' };
+        const std::uint64_t beforeNul = nul != 0 ? (nul & (~nul + 1)) - 1 : ~std::uint64_t { 0 };
+        std::size_t found = std::string_view::npos;
+        for (std::uint64_t bits = Bits64(openA, openB) & afterLow & beforeNul; bits != 0; bits &= bits - 1) {
+            const int bit = std::countr_zero(bits);
+            const std::size_t open = at + static_cast<std::size_t>(bit);
+            if ((afterNewline >> bit & 1) != 0 || AtLineStart(s, bound, open)) {
+                found = open;
+                break;
+            }
+        }
         if (found == std::string_view::npos) {
+            if (nul != 0)
+                return at + static_cast<std::size_t>(std::countr_zero(nul));
             at += 64;
             continue;
         }
-        if (s[found] == '\0')
-            return found;
-        const std::size_t next = PastOtherKey(targets, s, found);
+        const std::size_t next
+            = found + 65 <= s.size() ? PastOtherKeyWide(targets, s, found) : PastOtherKey(targets, s, found);
         if (next == std::string_view::npos)
             return found;
         bound = at = next;

@@ -701,9 +701,19 @@ TEST(HiveFindKey, SectionLinesAreFoundWhereverTheyFallInTheBlocksSearched)
         "\"h\"=hex:01,\\",
         "@=\"d\"",
         "#time=1",
+        // Paths that run past a block, follow a long key's form for 32 bytes and more, hold
+        // an escaped ']' or have none.
+        "[Bxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx] 3",
+        "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2] 4",
+        "[software\\\\Vinta\\\\plansmith\\\\1.0\\\\GadgetK2] 5",
+        "[B\\]x] 6",
+        "[B\\]x",
+        "[C\\\\] 7",
+        "[B x",
     };
     const char blanks[] = { ' ', '\t', '\v', '\f', '\r' };
-    const std::u16string keys[] = { u"A", u"B", u"C" };
+    const std::u16string keys[] = { u"A", u"B", u"C", u"Software\\vinta\\Plansmith\\1.0\\FurnitureK2",
+        u"Software\\vinta\\Plansmith\\1.0\\GadgetK" };
     std::uint32_t seed = 777;
     const auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
