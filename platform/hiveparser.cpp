@@ -763,10 +763,13 @@ struct TParsedValue {
     std::u16string Name;
     std::uint32_t Type = kRegNone;
     std::string Data;
-    std::u16string Text; // a text's units on the way to Data
+    std::u16string Text; // a text's units, its terminating NUL included
+    // The data's bytes: Data's, or where the machine is little-endian a text's units as
+    // they stand (UTF-16LE already).
+    std::string_view Bytes;
     TByteRange Lines;
 
-    TValue View() const { return { Name, Type, Data, std::span<const TByteRange>(&Lines, 1) }; }
+    TValue View() const { return { Name, Type, Bytes, std::span<const TByteRange>(&Lines, 1) }; }
 };
 
 struct TDataType {
@@ -816,6 +819,7 @@ void ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt, 
     out.Name.clear();
     out.Type = kRegNone;
     out.Data.clear();
+    out.Bytes = {};
     if (At(s, p) == '@') {
         ++p;
     } else {
@@ -834,6 +838,7 @@ void ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt, 
     const auto finish = [&] {
         out.End = last.End;
         out.Lines = { line.Begin, last.End };
+        out.Bytes = out.Data;
     };
     const auto fail = [&] {
         out.Type = kRegNone;
@@ -850,8 +855,14 @@ void ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt, 
     if (type.ParseAs == kRegSz) {
         if (!DecodeString(s, p, '"', out.Text))
             return fail();
+        out.Text.push_back(u'\0');
+        if constexpr (std::endian::native == std::endian::little) {
+            finish();
+            out.Bytes = std::string_view(
+                reinterpret_cast<const char*>(out.Text.data()), out.Text.size() * sizeof(char16_t));
+            return;
+        }
         AppendUtf16Le(out.Data, out.Text);
-        out.Data.append(2, '\0');
     } else if (type.ParseAs == kRegDword) {
         std::size_t end = 0;
         const auto dword = static_cast<std::uint32_t>(StrToUlHex(s, p, end));
@@ -1290,19 +1301,19 @@ __attribute__((target("avx2"))) __m256i UpToSpace(__m256i bytes)
     return _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(' ')), bytes);
 }
 
-// PastOtherKey for the section line whose '[' is s[at], with 65 bytes readable from there:
+// PastOtherKey for the section line whose '[' is s[at], with 33 bytes readable from there:
 // told from the path's first 32 bytes and the line's first ']' when those suffice (every
 // target's form is left within them and no '\' stands before the ']'), else by
 // PastOtherKey itself.
 __attribute__((target("avx2"))) std::size_t PastOtherKeyWide(
     std::span<const TTarget> targets, std::string_view s, std::size_t at)
 {
-    const char* path = s.data() + at + 1;
+    const std::size_t begin = at + 1;
     bool judged = false;
     for (const TTarget& target : targets) {
         if (!target.Valid || target.SameAs != std::string_view::npos)
             continue;
-        switch (target.Plain.JudgeWide(path)) {
+        switch (target.Plain.JudgeWide(s.data() + begin)) {
         case TPlainTarget::TVerdict::Other:
             judged = true;
             break;
@@ -1316,17 +1327,19 @@ __attribute__((target("avx2"))) std::size_t PastOtherKeyWide(
         return std::string_view::npos;
     // No form holds a ']', '\n' or NUL, nor does the byte where the path leaves it: the
     // first of them in the path is where SkipOtherKey's search ends for every target.
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(path));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(path + 32));
-    const std::uint64_t ends = Bits64(PathEnds(a), PathEnds(b));
-    if (ends == 0)
-        return PastOtherKey(targets, s, at);
-    const std::size_t end = at + 1 + static_cast<std::size_t>(std::countr_zero(ends));
-    if (s[end] != ']')
-        return std::string_view::npos;
-    if (s[end - 1] == '\\')
-        return PastOtherKey(targets, s, at);
-    return end + 1;
+    for (std::size_t p = begin; p + 32 <= s.size(); p += 32) {
+        const auto ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            PathEnds(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + p)))));
+        if (ends == 0)
+            continue;
+        const std::size_t end = p + static_cast<std::size_t>(std::countr_zero(ends));
+        if (s[end] != ']')
+            return std::string_view::npos;
+        if (s[end - 1] == '\\')
+            return PastOtherKey(targets, s, at);
+        return end + 1;
+    }
+    return PastOtherKey(targets, s, at);
 }
 
 // PassOtherKeys' walk where the processor has AVX2, 64 bytes at a time while they last: a
@@ -1380,7 +1393,7 @@ __attribute__((target("avx2"))) std::size_t PassOtherKeysWide(
             continue;
         }
         const std::size_t next
-            = found + 65 <= s.size() ? PastOtherKeyWide(targets, s, found) : PastOtherKey(targets, s, found);
+            = found + 33 <= s.size() ? PastOtherKeyWide(targets, s, found) : PastOtherKey(targets, s, found);
         if (next == std::string_view::npos)
             return found;
         bound = at = next;
@@ -1635,6 +1648,17 @@ std::vector<TKeyLookup> FindKeys(THiveReader& reader, std::span<const std::u16st
     return FindKeysIn(window, keyPaths, values);
 }
 
+namespace {
+
+// Kept out of line: inlined, the copy of a count the compiler knows to be small becomes a
+// rep movs, which takes longer to start than to copy the few units of a name.
+[[gnu::noinline]] void AppendUnits(std::u16string& out, const char16_t* units, std::size_t count)
+{
+    out.append(units, count);
+}
+
+} // namespace
+
 std::optional<std::size_t> DecodeString(
     std::string_view text, std::size_t pos, char endChar, std::u16string& out)
 {
@@ -1651,7 +1675,7 @@ std::optional<std::size_t> DecodeString(
         // buffer at once and kept up to the first one that is not plain.
         for (;;) {
             if (held > kRoom - 16) {
-                out.append(buffer, held);
+                AppendUnits(out, buffer, held);
                 held = 0;
             }
 #if defined(__x86_64__)
@@ -1691,13 +1715,13 @@ std::optional<std::size_t> DecodeString(
         if (n < 0)
             break;
         if (held + 2 > kRoom) {
-            out.append(buffer, held);
+            AppendUnits(out, buffer, held);
             held = 0;
         }
         for (int k = 0; k < n; ++k)
             buffer[held++] = units[k];
     }
-    out.append(buffer, held);
+    AppendUnits(out, buffer, held);
     if (!At(text, p))
         return std::nullopt;
     return p + 1;
