@@ -810,6 +810,10 @@ TDataType DataTypeAt(std::string_view s, std::size_t i)
 // Parses the value whose line is `line`, its name starting at file[nameAt] ('"' or '@'),
 // consuming the continuation lines of a hex list as Wine does, malformed ones included.
 // The parts go into out, whose room is reused from value to value.
+// DecodeString with npos for a missing end (an optional returned in registers is written to
+// the stack a byte at a time and read back whole, a stall per name or text).
+std::size_t DecodeRun(std::string_view text, std::size_t pos, char endChar, std::u16string& out);
+
 void ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt, TParsedValue& out)
 {
     const std::string_view s = Content(file, line);
@@ -823,10 +827,9 @@ void ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt, 
     if (At(s, p) == '@') {
         ++p;
     } else {
-        const auto after = DecodeString(s, p + 1, '"', out.Name);
-        if (!after)
+        p = DecodeRun(s, p + 1, '"', out.Name);
+        if (p == std::string_view::npos)
             return;
-        p = *after;
     }
     p = SkipSpaces(s, p);
     if (At(s, p) != '=')
@@ -853,7 +856,7 @@ void ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt, 
     out.Type = type.Type;
 
     if (type.ParseAs == kRegSz) {
-        if (!DecodeString(s, p, '"', out.Text))
+        if (DecodeRun(s, p, '"', out.Text) == std::string_view::npos)
             return fail();
         out.Text.push_back(u'\0');
         if constexpr (std::endian::native == std::endian::little) {
@@ -1070,13 +1073,12 @@ void TKeyValues::Merge(const TValue& value)
             std::memcpy(name, value.Name.data(), nameBytes);
         if (!value.Data.empty())
             std::memcpy(bytes, value.Data.data(), value.Data.size());
-        TValue added;
+        slots_[slot] = SlotEntry(values_.Size(), hash);
+        TValue& added = values_.Append();
         added.Name = std::u16string_view(name, value.Name.size());
         added.Type = value.Type;
         added.Data = std::string_view(bytes, value.Data.size());
         added.Lines = { lines, value.Lines.size() };
-        slots_[slot] = SlotEntry(values_.Size(), hash);
-        values_.PushBack(added);
         return;
     }
     TValue& existing = values_[SlotIndex(slots_[slot])];
@@ -1657,10 +1659,7 @@ namespace {
     out.append(units, count);
 }
 
-} // namespace
-
-std::optional<std::size_t> DecodeString(
-    std::string_view text, std::size_t pos, char endChar, std::u16string& out)
+std::size_t DecodeRun(std::string_view text, std::size_t pos, char endChar, std::u16string& out)
 {
     out.clear();
     const auto end = static_cast<unsigned char>(endChar);
@@ -1722,9 +1721,18 @@ std::optional<std::size_t> DecodeString(
             buffer[held++] = units[k];
     }
     AppendUnits(out, buffer, held);
-    if (!At(text, p))
+    return At(text, p) ? p + 1 : std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<std::size_t> DecodeString(
+    std::string_view text, std::size_t pos, char endChar, std::u16string& out)
+{
+    const std::size_t after = DecodeRun(text, pos, endChar, out);
+    if (after == std::string_view::npos)
         return std::nullopt;
-    return p + 1;
+    return after;
 }
 
 std::u16string FoldCase(std::u16string_view name)

@@ -80,7 +80,9 @@ public:
     std::size_t Size() const { return size_; }
     T& operator[](std::size_t index) { return data_[index]; }
     const T& operator[](std::size_t index) const { return data_[index]; }
-    void PushBack(const T& item)
+    // A new last element, default-initialized, for the caller to fill in place (an element
+    // built elsewhere and copied in would go through memory twice).
+    T& Append()
     {
         if (size_ == capacity_) {
             const std::size_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
@@ -92,7 +94,9 @@ public:
             data_ = static_cast<T*>(grown);
             capacity_ = capacity;
         }
-        data_[size_++] = item;
+        T* item = data_ + size_++;
+        ::new (static_cast<void*>(item)) T;
+        return *item;
     }
     void Erase(std::size_t index)
     {
