@@ -5,9 +5,15 @@
 # 5,000 values (every name and text read) and with 300 values (one value read).
 # Usage: registry_compare.sh <bench_registry_read> [<another bench_registry_read>]
 # A second program (an older build, say) is timed in the same run.
+# On a shared machine the figures swing with the neighbours' load for seconds at a time:
+# short runs (RUNS, default 15) are made ROUNDS times (default 20), so that a slow spell
+# falls on the programs of a run alike, and each program's ratio to grep (its median over
+# grep's in the same run) is given per run and as the median over the runs.
 set -euo pipefail
 tool=${1:?path to bench_registry_read}
 other=${2:-}
+rounds=${ROUNDS:-20}
+runs=${RUNS:-15}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$tool" --generate "$dir/k5000" 5000
@@ -26,4 +32,28 @@ commands+=(
   "$tool --one $dir/k300"
 )
 [ -n "$other" ] && commands+=("$other --one $dir/k300")
-hyperfine -N --warmup 5 --runs "${RUNS:-40}" "${commands[@]}"
+for round in $(seq "$rounds"); do
+  if [ "$round" = 1 ]; then
+    hyperfine -N --warmup 2 --runs "$runs" --export-csv "$dir/$round.csv" "${commands[@]}"
+  else
+    hyperfine -N --warmup 2 --runs "$runs" --export-csv "$dir/$round.csv" "${commands[@]}" >/dev/null
+  fi
+done
+# Each program against the grep run before it, by the runs' medians (CSV column 4).
+awk -F, -v dir="$dir/" '
+  FNR == 1 { next }
+  {
+    if ($1 ~ /^grep /) { base = $4; what = ($1 ~ /k5000/) ? "5,000 values" : "300 values, one read"; next }
+    key = $1; gsub(dir, "", key); key = what " | " key
+    if (!(key in seen)) { seen[key] = 1; order[++n] = key }
+    ratio[key, ++count[key]] = $4 / base
+  }
+  END {
+    for (i = 1; i <= n; ++i) {
+      key = order[i]; m = count[key]; line = ""
+      for (r = 1; r <= m; ++r) { v[r] = ratio[key, r]; line = line sprintf(" %.2f", v[r]) }
+      for (a = 1; a <= m; ++a) for (b = a + 1; b <= m; ++b) if (v[b] < v[a]) { t = v[a]; v[a] = v[b]; v[b] = t }
+      median = (m % 2) ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
+      printf "%s: x grep -F per run%s, median %.2f\n", key, line, median
+    }
+  }' $(for round in $(seq "$rounds"); do echo "$dir/$round.csv"; done)
