@@ -19,6 +19,8 @@ trap 'rm -rf "$dir"' EXIT
 "$tool" --generate "$dir/k5000" 5000
 "$tool" --generate "$dir/k300" 300
 ls -l "$dir/k5000/user.reg" "$dir/k300/user.reg"
+# Written back before the runs: writeback of the fresh files would fall into them.
+sync
 # hyperfine -N splits the command as a shell would: four backslashes give grep two, as the
 # hive holds them.
 line='[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2]'
