@@ -121,12 +121,10 @@ unsigned long StrToUlHex(std::string_view s, std::size_t i, std::size_t& end)
     return negative ? 0UL - value : value;
 }
 
+// The units as UTF-16LE bytes. Only a big-endian machine needs them copied: on a
+// little-endian one a text's units are those bytes already.
 void AppendUtf16Le(std::string& out, std::u16string_view text)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        out.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
-        return;
-    }
     std::size_t at = out.size();
     out.resize(at + text.size() * 2);
     for (const char16_t unit : text) {
@@ -807,13 +805,13 @@ TDataType DataTypeAt(std::string_view s, std::size_t i)
     return {};
 }
 
-// Parses the value whose line is `line`, its name starting at file[nameAt] ('"' or '@'),
-// consuming the continuation lines of a hex list as Wine does, malformed ones included.
-// The parts go into out, whose room is reused from value to value.
 // DecodeString with npos for a missing end (an optional returned in registers is written to
 // the stack a byte at a time and read back whole, a stall per name or text).
 std::size_t DecodeRun(std::string_view text, std::size_t pos, char endChar, std::u16string& out);
 
+// Parses the value whose line is `line`, its name starting at file[nameAt] ('"' or '@'),
+// consuming the continuation lines of a hex list as Wine does, malformed ones included.
+// The parts go into out, whose room is reused from value to value.
 void ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt, TParsedValue& out)
 {
     const std::string_view s = Content(file, line);
@@ -1270,6 +1268,10 @@ struct TTarget {
     bool Found = false;
     // An earlier target that names the same key: this one takes a copy of what it found.
     std::size_t SameAs = std::string_view::npos;
+
+    // Whether section lines are held to this target's path: one a key can have, and not
+    // an earlier target's.
+    bool Compared() const { return Valid && SameAs == std::string_view::npos; }
 };
 
 // For the section line whose '[' is file[at]: where the walk goes on past it when it
@@ -1278,7 +1280,7 @@ std::size_t PastOtherKey(std::span<const TTarget> targets, std::string_view file
 {
     std::size_t next = 0;
     for (const TTarget& target : targets) {
-        if (!target.Valid || target.SameAs != std::string_view::npos)
+        if (!target.Compared())
             continue;
         const std::size_t past = target.Plain.SkipOtherKey(file, at);
         if (past == std::string_view::npos)
@@ -1313,7 +1315,7 @@ __attribute__((target("avx2"))) std::size_t PastOtherKeyWide(
     const std::size_t begin = at + 1;
     bool judged = false;
     for (const TTarget& target : targets) {
-        if (!target.Valid || target.SameAs != std::string_view::npos)
+        if (!target.Compared())
             continue;
         switch (target.Plain.JudgeWide(s.data() + begin)) {
         case TPlainTarget::TVerdict::Other:
