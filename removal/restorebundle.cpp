@@ -2,6 +2,7 @@
 #include "restorebundle.h"
 
 #include "fileerror.h"
+#include "folderhandle.h"
 #include "textutil.h"
 
 #include <nlohmann/json.hpp>
@@ -13,9 +14,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringDecoder>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -183,12 +181,7 @@ std::filesystem::path DefaultBundleRoot()
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
         base = data;
     } else {
-        std::string home;
-        if (const char* env = std::getenv("HOME"); env && *env)
-            home = env;
-        else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-            home = pw->pw_dir;
-        base = std::filesystem::path(home) / ".local" / "share";
+        base = Platform::HomeFolder() / ".local" / "share";
     }
     return base / "zorvik" / "deleted";
 }
