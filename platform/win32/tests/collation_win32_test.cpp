@@ -2,6 +2,7 @@
 // CompareStringEx orders as the Linux collator does on the orders both agree on (Wine's
 // collation tables are not Windows' own, so finer points are left out).
 #include "collation.h"
+#include "collationcases.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,9 @@ namespace {
 using Platform::TCaptionCollator;
 using Platform::TCollationLanguage;
 
-struct TOrderCase {
-    const char* Name;
-    TCollationLanguage Language;
-    std::vector<std::string> Sorted; // CP1252
-};
-
-const TOrderCase kOrderCases[] = {
-    { "GermanUmlautsBesideTheirLetters", TCollationLanguage::German,
-        { "Apfel", "\xc4rger", "Bank \xd6ko", "Bett", "Kinderst\xfchle", "Ofen", "\xd6l", "Sessel \xc4",
-            "Stuhl", "St\xfchle", "Tisch", "Uhr" } },
-    { "CaseIgnored", TCollationLanguage::German,
-        { "anrichte", "Bett", "couchtisch", "Lampe", "vase", "Zahl" } },
-    { "Digits", TCollationLanguage::English, { "Tisch 1", "Tisch 2", "Tisch A" } },
-    { "EnglishAccents", TCollationLanguage::English, { "cafe", "caf\xe9s", "Cafes Z", "Caffe" } },
-};
-
 TEST(CollationWin32, SortsAsBothSystemsAgree)
 {
-    for (const auto& c : kOrderCases) {
+    for (const auto& c : PlatformTest::kCollationCases) {
         const TCaptionCollator collator(c.Language);
         std::vector<std::string> shuffled(c.Sorted.rbegin(), c.Sorted.rend());
         std::stable_sort(shuffled.begin(), shuffled.end(),
