@@ -24,10 +24,10 @@ struct TStateName {
     TBundleState State;
     const char* Name;
 };
-constexpr TStateName kStateNames[] = { { TBundleState::Started, "started" },
-    { TBundleState::Complete, "complete" }, { TBundleState::Failed, "failed" },
-    { TBundleState::Undone, "undone" }, { TBundleState::Restored, "restored" },
-    { TBundleState::Restoring, "restoring" } };
+constexpr TStateName kStateNames[]
+    = { { TBundleState::Started, "started" }, { TBundleState::Complete, "complete" },
+          { TBundleState::Failed, "failed" }, { TBundleState::Undone, "undone" },
+          { TBundleState::Restored, "restored" }, { TBundleState::Restoring, "restoring" } };
 
 struct TRoleName {
     Platform::TFileRole Role;
@@ -111,7 +111,6 @@ std::string GetBytes(const TJson& object, const std::string& key)
     }
     return bytes;
 }
-
 
 // The prefix a manifest names, read without the rest of it: a damaged bundle is listed
 // with its prefix when that much is readable.
