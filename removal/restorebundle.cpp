@@ -29,9 +29,10 @@ struct TStateName {
     TBundleState State;
     const char* Name;
 };
-constexpr TStateName kStateNames[] = { { TBundleState::Started, "started" },
-    { TBundleState::Complete, "complete" }, { TBundleState::Failed, "failed" },
-    { TBundleState::Undone, "undone" }, { TBundleState::Restored, "restored" } };
+constexpr TStateName kStateNames[]
+    = { { TBundleState::Started, "started" }, { TBundleState::Complete, "complete" },
+          { TBundleState::Failed, "failed" }, { TBundleState::Undone, "undone" },
+          { TBundleState::Restored, "restored" }, { TBundleState::Unsettled, "unsettled" } };
 
 struct TRoleName {
     Platform::TFileRole Role;

@@ -31,6 +31,8 @@ enum class TBundleState {
             // interrupted deletion stand
     Undone, // the run put back what it had changed (the planner started meanwhile)
     Restored, // put back later on request
+    Unsettled, // undone while the planner started: its server may write the registry back
+               // without the value, so the next start without it puts the value back
 };
 
 const char* BundleStateName(TBundleState state);

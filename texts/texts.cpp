@@ -104,6 +104,14 @@ const TTextTable TxtRestoreConflicts { { "Das L\xf6schen kann nicht r\xfc"
                                          "ckg\xe4"
                                          "ngig gemacht werden:",
     "The deletion cannot be undone:" } };
+const TTextTable TxtOtherZorvikRunning { { "Ein anderes Zorvik \xe4ndert gerade diese Installation. Es wurde "
+                                           "nichts ge\xe4ndert.",
+    "Another Zorvik is changing this installation. Nothing was changed." } };
+const TTextTable TxtDeletionFailed { { "Das L\xf6schen ist fehlgeschlagen: %s\nEs wurde nichts ge\xe4ndert.",
+    "The deletion failed: %s\nNothing was changed." } };
+const TTextTable TxtDeletionNotUndone { { "Das L\xf6schen ist fehlgeschlagen: %s\nNicht zur\xfc"
+                                          "ckgelegt werden konnte:\n%s",
+    "The deletion failed: %s\nThis could not be put back:\n%s" } };
 
 int LangIndex()
 {

@@ -85,6 +85,12 @@ extern const TTextTable TxtNoPreview;
 // caption), and the heading of the conflicts that keep it from being undone.
 extern const TTextTable TxtAskUndoInterrupted;
 extern const TTextTable TxtRestoreConflicts;
+// A deletion or restore of this prefix that another Zorvik program is running.
+extern const TTextTable TxtOtherZorvikRunning;
+// A deletion stopped by a failure and put back ("%s": what failed), and one whose undo
+// left things out (then "%s": what could not be put back, a line each).
+extern const TTextTable TxtDeletionFailed;
+extern const TTextTable TxtDeletionNotUndone;
 
 // Fixed texts, the same in both languages.
 inline constexpr const char* kProgramName = "Zorvik";
