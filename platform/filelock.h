@@ -3,6 +3,8 @@
 
 // An exclusive lock on a file, held by one process at a time and released when the
 // holder ends in any way (a crash or kill included), so a lock is never left behind.
+// Within the holding process it is shared: acquiring it again while it is held succeeds
+// at once, and the lock goes when the last of these objects releases it.
 
 #include <cstdint>
 #include <filesystem>
@@ -27,8 +29,8 @@ public:
     // between the tries (a window processes its pending messages there). A lock that
     // stays taken gives a lock that is not held. EFileError when the file cannot be made
     // or opened.
-    static TExclusiveFileLock Acquire(const std::filesystem::path& lockFile, int waitMs,
-        const std::function<void()>& whileWaiting = {});
+    static TExclusiveFileLock Acquire(
+        const std::filesystem::path& lockFile, int waitMs, const std::function<void()>& whileWaiting = {});
 
     bool Held() const { return handle_ != kNoHandle; }
     // Releases the lock now (the destructor does it otherwise).

@@ -411,7 +411,7 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     }
     if (journal) {
         journal->Finish(TBundleState::Complete);
-        PruneBundles(request.BundleRoot);
+        PruneBundles(request.BundleRoot, fileSystem.Prefix().Root(), journal->BundleDir());
     }
     window.ReloadList();
     window.ShowStatus(texts.Done);

@@ -21,7 +21,8 @@ std::filesystem::path PrefixLockFile(
 Platform::TExclusiveFileLock LockPrefix(const std::filesystem::path& bundleRoot,
     const std::filesystem::path& prefixRoot, int waitMs, const std::function<void()>& whileWaiting)
 {
-    return Platform::TExclusiveFileLock::Acquire(PrefixLockFile(bundleRoot, prefixRoot), waitMs, whileWaiting);
+    return Platform::TExclusiveFileLock::Acquire(
+        PrefixLockFile(bundleRoot, prefixRoot), waitMs, whileWaiting);
 }
 
 } // namespace Removal

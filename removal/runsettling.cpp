@@ -15,12 +15,8 @@ void SettleUndoneRunsLocked(const std::filesystem::path& bundleRoot, const std::
 {
     try {
         const Platform::TWinePrefix prefix(prefixRoot);
-        std::error_code ec;
-        const auto same = [&](const std::filesystem::path& other) {
-            return other == prefixRoot || std::filesystem::equivalent(other, prefixRoot, ec);
-        };
-        for (const TBundleInfo& info : ListBundles(bundleRoot)) {
-            if (info.Manifest.State != TBundleState::Unsettled || !same(info.Manifest.Prefix))
+        for (const TBundleInfo& info : ReadPrefixBundles(bundleRoot, prefixRoot).Bundles) {
+            if (info.Manifest.State != TBundleState::Unsettled)
                 continue;
             if (Platform::WineServerRunning(prefix))
                 return;

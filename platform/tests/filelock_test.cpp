@@ -34,8 +34,13 @@ TEST(FileLockTest, OneHolderAtATimeAndFreedWhenReleasedOrEnded)
         Platform::TExclusiveFileLock held = Platform::TExclusiveFileLock::Acquire(file, 0);
         ASSERT_TRUE(held.Held());
         EXPECT_FALSE(ChildGetsLock(file, 100));
-        // A second opening in the same process is kept out as well.
-        EXPECT_FALSE(Platform::TExclusiveFileLock::Acquire(file, 0).Held());
+        // The holding process shares it: a nested step never waits for its own run, and
+        // the lock stays until the last holder lets go.
+        {
+            auto nested = Platform::TExclusiveFileLock::Acquire(file, 0);
+            EXPECT_TRUE(nested.Held());
+        }
+        EXPECT_FALSE(ChildGetsLock(file, 0));
         Platform::TExclusiveFileLock moved = std::move(held);
         EXPECT_FALSE(held.Held()); // NOLINT(bugprone-use-after-move)
         EXPECT_FALSE(ChildGetsLock(file, 0));
