@@ -12,6 +12,7 @@
 #include "previewlookup.h"
 #include "restore.h"
 #include "restorebundle.h"
+#include "runsettling.h"
 #include "tbulkupdate.h"
 #include "texts.h"
 #include "textutil.h"
@@ -401,6 +402,10 @@ void TMainForm::OfferInterruptedDeletion()
 {
     if (std::exchange(interruptedOffered_, true))
         return;
+    // A deletion undone while the planner started may have left the registry without the
+    // item's value while its files are back.
+    if (Removal::SettleUndoneRuns(Removal::DefaultBundleRoot(), prefix_.Root()) > 0)
+        LoadBothLists();
     const auto bundle = Removal::FindInterruptedBundle(Removal::DefaultBundleRoot(), prefix_.Root());
     if (!bundle)
         return;

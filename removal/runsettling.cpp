@@ -11,20 +11,23 @@
 
 namespace Removal {
 
-void SettleUndoneRunsLocked(const std::filesystem::path& bundleRoot, const std::filesystem::path& prefixRoot)
+int SettleUndoneRunsLocked(const std::filesystem::path& bundleRoot, const std::filesystem::path& prefixRoot)
 {
+    int putBack = 0;
     try {
         const Platform::TWinePrefix prefix(prefixRoot);
         for (const TBundleInfo& info : ReadPrefixBundles(bundleRoot, prefixRoot).Bundles) {
             if (info.Manifest.State != TBundleState::Unsettled)
                 continue;
             if (Platform::WineServerRunning(prefix))
-                return;
+                return putBack;
             try {
                 for (const TBundleEntry& entry : info.Manifest.Entries)
                     if (entry.Kind == TBundleEntryKind::RegistryValue
-                        && !Platform::CurrentLinesOfValue(prefix, entry.Key, entry.Lines))
+                        && !Platform::CurrentLinesOfValue(prefix, entry.Key, entry.Lines)) {
                         Platform::InsertValueLines(prefix, entry.Key, entry.Lines);
+                        ++putBack;
+                    }
                 MarkBundle(info.Dir, TBundleState::Undone);
             } catch (const std::exception&) {
                 // Tried again at the next start.
@@ -33,16 +36,23 @@ void SettleUndoneRunsLocked(const std::filesystem::path& bundleRoot, const std::
     } catch (const std::exception&) {
         // A bundle root that cannot be listed has nothing to settle now.
     }
+    return putBack;
 }
 
-void SettleUndoneRuns(const std::filesystem::path& bundleRoot, const std::filesystem::path& prefixRoot)
+int SettleUndoneRuns(const std::filesystem::path& bundleRoot, const std::filesystem::path& prefixRoot)
 {
     try {
+        // Nothing to settle is the common case: no lock file is made for it.
+        bool any = false;
+        for (const TBundleInfo& info : ReadPrefixBundles(bundleRoot, prefixRoot).Bundles)
+            any = any || info.Manifest.State == TBundleState::Unsettled;
+        if (!any)
+            return 0;
         const auto lock = LockPrefix(bundleRoot, prefixRoot, 0);
-        if (lock.Held())
-            SettleUndoneRunsLocked(bundleRoot, prefixRoot);
+        return lock.Held() ? SettleUndoneRunsLocked(bundleRoot, prefixRoot) : 0;
     } catch (const std::exception&) {
         // No lock file, no settling now.
+        return 0;
     }
 }
 

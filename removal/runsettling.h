@@ -12,10 +12,10 @@ namespace Removal {
 
 // Settles the prefix's unsettled bundles below bundleRoot, unless the planner runs (they
 // wait for a later start) or another Zorvik holds the prefix's lock. A bundle that
-// cannot be settled now stays as it is. Never raises.
-void SettleUndoneRuns(const std::filesystem::path& bundleRoot, const std::filesystem::path& prefixRoot);
+// cannot be settled now stays as it is. Never raises. The number of values put back.
+int SettleUndoneRuns(const std::filesystem::path& bundleRoot, const std::filesystem::path& prefixRoot);
 
 // The same, for a caller that holds the prefix's lock.
-void SettleUndoneRunsLocked(const std::filesystem::path& bundleRoot, const std::filesystem::path& prefixRoot);
+int SettleUndoneRunsLocked(const std::filesystem::path& bundleRoot, const std::filesystem::path& prefixRoot);
 
 } // namespace Removal

@@ -5,6 +5,7 @@
 #include "restore.h"
 #include "restorebundle.h"
 #include "restorejournal.h"
+#include "runsettling.h"
 
 #include "fakedeletewindow.h"
 #include "fakewineserver.h"
@@ -26,10 +27,12 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Removal;
@@ -442,6 +445,140 @@ TEST_F(RestoreTest, AnUndoThatMeetsAConflictIsOfferedBackAtTheNextStart)
     ASSERT_EQ(result.Conflicts.size(), 1u) << DescribeConflicts(result.Conflicts);
     EXPECT_NE(result.Conflicts.front().Path.find("holz.jpg"), std::string::npos);
 }
+
+// Runs a hook right after the registry write returned: the rename of the new hive into
+// place is done, and the planner's server may start now.
+class TAfterHiveWrite final : public Platform::TFileSystemDecorator {
+public:
+    TAfterHiveWrite(const Platform::TFileSystem& inner, std::function<void()> hook)
+        : TFileSystemDecorator(inner)
+        , hook_(std::move(hook))
+    {
+    }
+    Platform::TValueRemoval DeleteRegistryValue(
+        std::string_view key, std::string_view valueName) const override
+    {
+        const Platform::TValueRemoval result = TFileSystemDecorator::DeleteRegistryValue(key, valueName);
+        hook_();
+        return result;
+    }
+
+private:
+    std::function<void()> hook_;
+};
+
+// A server that starts just after the hive without the value took its place may have read
+// either version. Files and hive go back, the user is told as for a planner that started,
+// and the bundle stays unsettled: a start without the planner puts the value back if the
+// server wrote its copy without it, and leaves the hive alone if it kept it.
+TEST_F(RestoreTest, AServerThatStartsAfterTheHiveWriteEndsConsistentEitherWay)
+{
+    const std::string hiveWithout = [&] {
+        std::string hive = fixture_.Hive();
+        const std::string line = "\"Sessel01:2\"=\"Sessel\"\n";
+        hive.erase(hive.find(line), line.size());
+        return hive;
+    }();
+    for (const bool serverDropsTheValue : { true, false }) {
+        const std::string what
+            = serverDropsTheValue ? "server read the new hive" : "server read the old hive";
+        std::unique_ptr<TestSupport::TFakeWineServer> server;
+        const auto serverFolder = fixture_.Root() / "run" / TestSupport::ServerFolderFor(fixture_.Root());
+        TAfterHiveWrite seam(fixture_.FileSystem(),
+            [&] { server = std::make_unique<TestSupport::TFakeWineServer>(serverFolder, std::nullopt); });
+        TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+        EXPECT_EQ(Delete(seam, &window), TDeleteOutcome::PlannerStarted) << what;
+        ASSERT_TRUE(server && server->Ready()) << what;
+        EXPECT_EQ(window.Log[window.Log.size() - 4], "message:" + texts_.PlannerRunning) << what;
+        EXPECT_EQ(window.Log[window.Log.size() - 3], "status:Fehler") << what;
+        const auto dir = OnlyBundle();
+        EXPECT_EQ(LoadManifest(dir).State, TBundleState::Unsettled) << what;
+        // While the server runs, nothing is settled.
+        EXPECT_EQ(SettleUndoneRuns(Request().BundleRoot, fixture_.Root()), 0) << what;
+        EXPECT_EQ(LoadManifest(dir).State, TBundleState::Unsettled) << what;
+
+        // The server ends and writes its copy of the registry.
+        if (serverDropsTheValue)
+            std::ofstream(fixture_.Root() / "user.reg", std::ios::binary | std::ios::trunc) << hiveWithout;
+        server.reset();
+        std::filesystem::remove_all(fixture_.Root() / "run");
+        EXPECT_EQ(SettleUndoneRuns(Request().BundleRoot, fixture_.Root()), serverDropsTheValue ? 1 : 0)
+            << what;
+        EXPECT_EQ(LoadManifest(dir).State, TBundleState::Undone) << what;
+        EXPECT_EQ(Unchanged(), "") << what;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// Two deletions of one prefix at once (a forked child holds the prefix mid-run): the
+// second either waits for the first and then deletes its own item, or gives up after its
+// wait with the message and changes nothing. Never is a value kept while its files went.
+struct TConcurrentCase {
+    const char* Name;
+    int SecondWaitMs;
+    TDeleteOutcome SecondOutcome;
+};
+
+class ConcurrentDeletionTest : public RestoreTest, public ::testing::WithParamInterface<TConcurrentCase> { };
+
+TEST_P(ConcurrentDeletionTest, TheSecondWaitsOrChangesNothing)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::close(ready[0]);
+        TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+        window.HookStatus = kTextures;
+        window.Hook = [&] {
+            if (ready[1] < 0)
+                return;
+            [[maybe_unused]] const auto n = ::write(ready[1], "x", 1);
+            ::close(std::exchange(ready[1], -1));
+            ::usleep(400 * 1000);
+        };
+        ::_exit(Delete(fixture_.FileSystem(), &window) == TDeleteOutcome::Deleted ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the first run reached its textures";
+    ::close(ready[0]);
+
+    TDeleteRequest tisch = Request();
+    tisch.BlockName = "Tisch";
+    tisch.ValueName = "Tisch";
+    tisch.DisplayText = "Tisch";
+    tisch.LockWaitMs = GetParam().SecondWaitMs;
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    const TDeleteOutcome second = RunDeleteWorkflow(window, fixture_.FileSystem(), tisch, texts_);
+    const bool firstStillRunning = ::waitpid(first, nullptr, WNOHANG) == 0;
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(second, GetParam().SecondOutcome);
+    const std::string hive = fixture_.Hive();
+    EXPECT_EQ(hive.find("Sessel01"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(fixture_.Host("Agency/JPG/Holz/holz.jpg")));
+    if (second == TDeleteOutcome::OtherRunning) {
+        EXPECT_TRUE(firstStillRunning);
+        EXPECT_EQ(window.Log,
+            (std::vector<std::string> { "ask:" + texts_.Question, "message:" + texts_.OtherRunning }));
+        EXPECT_NE(hive.find("\"Tisch\"=\"Tisch\""), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(fixture_.Host("Agency/Srf/tisch.srf")));
+        EXPECT_EQ(ListBundles(Request().BundleRoot).size(), 1u);
+    } else {
+        // The furniture Tisch went with its texture and surface; the gadget stays.
+        EXPECT_EQ(hive.find("\"Tisch\"=\"Tisch\""), std::string::npos);
+        EXPECT_NE(hive.find("\"Tisch\"=\"Tischlampe\""), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(fixture_.Host("Agency/Srf/tisch.srf")));
+        EXPECT_EQ(ListBundles(Request().BundleRoot).size(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ConcurrentDeletionTest,
+    ::testing::Values(TConcurrentCase { "GivesUpAfterItsWait", 100, TDeleteOutcome::OtherRunning },
+        TConcurrentCase { "WaitsForTheFirst", 5000, TDeleteOutcome::Deleted }),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(RestoreTest, TheNewestHundredBundlesAreKept)
 {
