@@ -9,6 +9,7 @@
 #include "registry.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
+#include "writechecks.h"
 
 #include <sys/stat.h>
 
@@ -119,7 +120,9 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     event.Role = file.Role;
     event.DisplayName = file.DisplayName;
     event.HostPath = file.HostPath;
-    if (!S_ISLNK(st.st_mode) && Platform::IsReadOnlyMode(st.st_mode)) {
+    // The disk would refuse it: a read-only file, or a folder that does not let us remove
+    // entries. It stays, and the plan says so.
+    if (!Platform::RemovalAllowed(file)) {
         event.Kind = TEventKind::FileKept;
         events_.push_back(std::move(event));
         return false;
@@ -277,8 +280,8 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
     }
     if (!lists.Surfaces.empty()) {
         mark = events.size();
-        for (const std::string& name : lists.Surfaces)
-            DeleteSurfaceFile(recorder, request.AgencyDir, name);
+        // One listing of the folder for all names, as the deletion does.
+        DeleteSurfaceFiles(recorder, request.AgencyDir, lists.Surfaces);
         collect(TPlannedAssetKind::Surface, srfDir, lists.Surfaces, mark);
     }
 
