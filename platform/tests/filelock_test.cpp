@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,14 +49,20 @@ TEST(FileLockTest, OneHolderAtATimeAndFreedWhenReleasedOrEnded)
     EXPECT_TRUE(ChildGetsLock(file, 0));
 
     // A holder killed while holding it leaves nothing behind.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();
     if (holder == 0) {
         const auto lock = Platform::TExclusiveFileLock::Acquire(file, 0);
+        [[maybe_unused]] const auto n = ::write(ready[1], lock.Held() ? "1" : "0", 1);
         ::pause();
         ::_exit(0);
     }
-    for (int i = 0; i < 200 && ChildGetsLock(file, 0); ++i)
-        ::usleep(5000);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(held, '1');
     EXPECT_FALSE(ChildGetsLock(file, 0));
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
