@@ -93,6 +93,11 @@ const TTextTable TxtHiveNulBytes { { "Sie enth\xe4lt NUL-Bytes", "it holds NUL b
 const TTextTable TxtHiveNotWineHeader { { "Ihre erste Zeile ist nicht \"WINE REGISTRY Version 2\"",
     "its first line is not \"WINE REGISTRY Version 2\"" } };
 const TTextTable TxtHiveMalformed { { "Wine w\xfcrde sie nicht laden", "Wine would not load it" } };
+const TTextTable TxtHiveForeignArch {
+    { "ihr #arch=%s passt nicht zu #arch=%s in system.reg; Wine w\xfcrde sie "
+      "nicht laden",
+        "its #arch=%s does not match #arch=%s in system.reg; Wine would not load it" }
+};
 const TTextTable TxtPreviewShown { { "Vorschaubild", "Preview picture" } };
 const TTextTable TxtNoPreview { { "Kein Vorschaubild", "No preview picture" } };
 // \x84 and \x93 are the German quotation marks.

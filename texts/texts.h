@@ -78,6 +78,8 @@ extern const TTextTable TxtHiveByteOrderMark;
 extern const TTextTable TxtHiveNulBytes;
 extern const TTextTable TxtHiveNotWineHeader;
 extern const TTextTable TxtHiveMalformed;
+// user.reg's "#arch=" (the first "%s") is not system.reg's (the second).
+extern const TTextTable TxtHiveForeignArch;
 // The description a screen reader gives a preview view: whether it shows a picture.
 extern const TTextTable TxtPreviewShown;
 extern const TTextTable TxtNoPreview;
