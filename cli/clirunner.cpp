@@ -20,6 +20,7 @@
 #include "runsettling.h"
 
 #include "langprobe.h"
+#include "qtext.h"
 #include "texts.h"
 #include "textutil.h"
 
