@@ -31,6 +31,11 @@ inline QPoint PlaceOverOwner(const QRect& owner, QSize dialog, const QRect& scre
     return ToQPoint(PlaceOverOwner(ToTRect(owner), ToTSize(dialog), ToTRect(screen)));
 }
 
+inline QPoint KeepOnScreen(QPoint designed, QSize window, const QRect& available)
+{
+    return ToQPoint(KeepOnScreen(TPoint { designed.x(), designed.y() }, ToTSize(window), ToTRect(available)));
+}
+
 inline QPoint CentreOnScreen(QSize dialog, const QRect& screen)
 {
     return ToQPoint(CentreOnScreen(ToTSize(dialog), ToTRect(screen)));

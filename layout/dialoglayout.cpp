@@ -2,6 +2,7 @@
 #include "dialoglayout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Dialogs {
@@ -131,6 +132,77 @@ TPoint CentreOnScreen(TSize dialog, const TRect& screen)
 {
     return { screen.Left + HalfTruncated(screen.Width - dialog.Width),
         screen.Top + HalfTruncated(screen.Height - dialog.Height) };
+}
+
+TPoint KeepOnScreen(TPoint designed, TSize window, const TRect& available)
+{
+    int left = designed.X;
+    int top = designed.Y;
+    // Right and bottom first, so that a window larger than the area ends at its top left.
+    if (left + window.Width > available.Left + available.Width)
+        left = available.Left + available.Width - window.Width;
+    if (top + window.Height > available.Top + available.Height)
+        top = available.Top + available.Height - window.Height;
+    left = std::max(left, available.Left);
+    top = std::max(top, available.Top);
+    return { left, top };
+}
+
+int MaxLineWidth(int screenWidth, int frameWidth)
+{
+    return std::max(1, screenWidth - frameWidth - kWidthExtra);
+}
+
+TMiddleCut CutInMiddle(
+    std::size_t length, int maxWidth, const std::function<int(std::size_t head, std::size_t tail)>& width)
+{
+    if (length == 0 || width(length, 0) <= maxWidth)
+        return { length, 0, false };
+    // The widths grow with the characters kept: the longest fitting cut is found by halving.
+    std::size_t low = 0; // characters kept that fit
+    std::size_t high = length; // characters kept that do not
+    const auto split = [](std::size_t kept) { return std::pair { kept - kept / 2, kept / 2 }; };
+    while (high - low > 1) {
+        const std::size_t mid = low + (high - low) / 2;
+        const auto [head, tail] = split(mid);
+        if (width(head, tail) <= maxWidth)
+            low = mid;
+        else
+            high = mid;
+    }
+    const auto [head, tail] = split(low);
+    return { head, tail, true };
+}
+
+std::string VisibleText(std::string_view cp1252)
+{
+    std::string shown;
+    shown.reserve(cp1252.size());
+    for (const char c : cp1252) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unassigned = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        if (byte >= 0x20 && byte != 0x7F && !unassigned) {
+            shown.push_back(c);
+            continue;
+        }
+        switch (byte) {
+        case '\t':
+            shown += "\\t";
+            break;
+        case '\n':
+            shown += "\\n";
+            break;
+        case '\r':
+            shown += "\\r";
+            break;
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        }
+        }
+    }
+    return shown;
 }
 
 int PointsToPixels(int points)

@@ -6,6 +6,7 @@
 // Pure arithmetic without any toolkit, so the Qt dialogs and the Win32 ones lay out from the
 // same rules, and it is tested without a window.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -114,6 +115,36 @@ TPoint PlaceOverOwner(const TRect& owner, TSize dialog, const TRect& screen);
 
 // Outer position of a window of outer size dialog centred on screen (truncating halves).
 TPoint CentreOnScreen(TSize dialog, const TRect& screen);
+
+// A window of outer size window wanted at designed (its frame's top left corner): kept there
+// when all of it fits in the screen's available area, otherwise moved (never resized) just
+// far enough that all of it is inside; a window larger than the area keeps its top left
+// corner in the area, so its title bar can still be reached.
+TPoint KeepOnScreen(TPoint designed, TSize window, const TRect& available);
+
+// The widest a text line may be in a dialog on a screen whose available width is
+// screenWidth, with frameWidth for the window's frame: the dialog's client area is the
+// widest line + kWidthExtra and never wider than the screen. At least 1.
+int MaxLineWidth(int screenWidth, int frameWidth);
+
+// How much of a line of length characters to keep when it is cut in its middle to fit
+// maxWidth: width(head, tail) measures the first head and the last tail characters with
+// the ellipsis between them. The whole line when it fits; otherwise the longest cut that
+// fits, the head never shorter than the tail, and at least nothing on both sides.
+struct TMiddleCut {
+    std::size_t Head = 0;
+    std::size_t Tail = 0;
+    bool Cut = false;
+
+    bool operator==(const TMiddleCut&) const = default;
+};
+TMiddleCut CutInMiddle(std::size_t length, int maxWidth,
+    const std::function<int(std::size_t head, std::size_t tail)>& width);
+
+// A name from outside (CP1252) as it may be shown on one line: every control character
+// (codes below 32, 127, and the C1 codes CP1252 leaves unassigned) is written out visibly,
+// as the command line shows it: \t, \n, \r, otherwise \x with two hex digits.
+std::string VisibleText(std::string_view cp1252);
 
 // Font sizes convert at 96 pixels per inch, the resolution the dialogs' pixel layout is made
 // for, rounding as Windows' MulDiv does.

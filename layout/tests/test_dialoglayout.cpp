@@ -171,6 +171,52 @@ TEST(FontSizeTest, ConvertsAtDesigned96PixelsPerInch)
     EXPECT_EQ(PixelsToPoints(PointsToPixels(10)), 10);
 }
 
+struct OnScreenCase {
+    const char* name;
+    TPoint designed;
+    TSize window;
+    TPoint expected;
+};
+
+class KeepOnScreenTest : public ::testing::TestWithParam<OnScreenCase> { };
+
+TEST_P(KeepOnScreenTest, MovesOnlyAsFarAsTheScreenNeeds)
+{
+    const OnScreenCase& c = GetParam();
+    EXPECT_EQ(KeepOnScreen(c.designed, c.window, (TRect { 0, 0, 640, 480 })), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeepOnScreenTest,
+    ::testing::Values(OnScreenCase { "FitsStays", { 100, 20 }, { 500, 440 }, { 100, 20 } },
+        OnScreenCase { "PastTheRightEdge", { 257, 170 }, { 500, 200 }, { 140, 170 } },
+        OnScreenCase { "PastBothEdges", { 257, 170 }, { 500, 440 }, { 140, 40 } },
+        OnScreenCase { "LargerThanTheScreenKeepsItsTopLeft", { 257, 170 }, { 984, 866 }, { 0, 0 } },
+        OnScreenCase { "LeftOfTheScreen", { -30, -5 }, { 100, 100 }, { 0, 0 } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MiddleCutTest, KeepsTheMostThatFitsWithTheHeadNeverShorter)
+{
+    // Each character 7 pixels, the ellipsis 10.
+    const auto width = [](std::size_t head, std::size_t tail) {
+        return static_cast<int>(head + tail) * 7 + (tail > 0 || head < 100 ? 10 : 0);
+    };
+    EXPECT_EQ(CutInMiddle(100, 700, width), (TMiddleCut { 100, 0, false }));
+    // 7 * kept + 10 <= 300: 41 characters, 21 in front and 20 behind the ellipsis.
+    EXPECT_EQ(CutInMiddle(100, 300, width), (TMiddleCut { 21, 20, true }));
+    EXPECT_EQ(CutInMiddle(100, 5, width), (TMiddleCut { 0, 0, true }));
+    EXPECT_EQ(CutInMiddle(0, 5, width), (TMiddleCut { 0, 0, false }));
+    EXPECT_EQ(MaxLineWidth(1280, 8), 1280 - 8 - kWidthExtra);
+    EXPECT_EQ(MaxLineWidth(50, 8), 1);
+}
+
+TEST(VisibleTextTest, ControlCharactersAreWrittenOutAsTheCommandLineShowsThem)
+{
+    EXPECT_EQ(VisibleText(std::string("Ctl\x01" "A\tB\rC\nD", 11)), "Ctl\\x01A\\tB\\rC\\nD");
+    EXPECT_EQ(VisibleText(std::string("a\0b\x7f\x81", 5)), "a\\x00b\\x7f\\x81");
+    // Umlauts, the euro sign and the broken bar stay as they are.
+    EXPECT_EQ(VisibleText("\xc4\x80\xa6 x"), "\xc4\x80\xa6 x");
+}
+
 // The whole showing as a front end gets it: a line's width from its own font (here 6 pixels a
 // character, 7 when bold), everything else from the rules above.
 int FakeMeasure(const TextLine& line)
