@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "assetdeletion.h"
 
+#include "hostpath.h"
 #include "textutil.h"
 #include "treewalk.h"
 
@@ -123,7 +124,7 @@ std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std
         Platform::TFileRemoval removal;
         removal.Folder = &folder.Handle;
         removal.EntryName = *diskName;
-        removal.HostPath = folder.HostPath / *diskName;
+        removal.HostPath = Platform::JoinHostPath(folder.HostPath, *diskName);
         removal.DisplayName = srfDir + name;
         removal.Role = Platform::TFileRole::Surface;
         results[i] = fileSystem.RemoveFile(removal) ? kSurfaceDeleted : kSurfaceNotDeleted;
