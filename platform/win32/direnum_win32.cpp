@@ -36,8 +36,8 @@ bool TDirEnumeration::Next(TSearchRec& rec)
     while (NextFound(dir_, found)) {
         const std::wstring_view wide(found.cFileName);
         bool exact = true;
-        std::string name
-            = Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()), &exact);
+        std::string name = Utf16ToCp1252(
+            std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()), &exact);
         if (!matchAll_ && !MatchesMask(name, mask_))
             continue;
         DWORD attributes = found.dwFileAttributes;
@@ -46,7 +46,7 @@ bool TDirEnumeration::Next(TSearchRec& rec)
             attributes = ReportedAttributes(LongPath(rec.HostPath), attributes);
         rec.Name = std::move(name);
         rec.NameExact = exact;
-        rec.DiskName = Utf8(wide);
+        rec.DiskName = Utf8FromWide(wide);
         rec.Hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
         rec.Link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         rec.Directory = !rec.Link && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

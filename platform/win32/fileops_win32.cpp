@@ -204,7 +204,7 @@ void RemoveStaleSaveTemps(const std::filesystem::path& dir, const std::wstring& 
             stale.emplace_back(found.cFileName);
     }
     for (const std::wstring& name : stale)
-        ::DeleteFileW(EntryPath(&folder, Utf8(name)).c_str());
+        ::DeleteFileW(EntryPath(&folder, Utf8FromWide(name)).c_str());
 }
 
 // Deletes the temporary file unless the save went through.
@@ -296,7 +296,8 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, 
     TTempFileGuard guard(tempPath);
     if (!WriteAllTo(temp.Get(), bytes) || !::FlushFileBuffers(temp.Get()) || !temp.Close())
         throw EFileError(shown, LastErrorText());
-    if (!::MoveFileExW(tempPath.c_str(), targetPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(
+            tempPath.c_str(), targetPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw EFileError(shown, LastErrorText());
     guard.Release();
 }
@@ -307,12 +308,13 @@ bool TFileSystem::RemoveFile(const TFileRemoval& file) const
     return removable.Allowed && DeleteOpened(removable.Handle.Get());
 }
 
-bool TFileSystem::MoveFileOut(const TFileRemoval& file, const TFolderHandle& target, const std::string& targetName) const
+bool TFileSystem::MoveFileOut(
+    const TFileRemoval& file, const TFolderHandle& target, const std::string& targetName) const
 {
     const TRemovable removable = OpenRemovable(file);
     if (!removable.Allowed || !target.IsOpen())
         return false;
-    const std::wstring name = Wide(targetName);
+    const std::wstring name = WideFromUtf8(targetName);
     if (!IsPlainName(name))
         return false;
     if (RenameOpened(removable.Handle.Get(), target, name))

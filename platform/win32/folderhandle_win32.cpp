@@ -55,36 +55,6 @@ bool IsDots(const wchar_t* name)
 
 } // namespace
 
-std::wstring Wide(std::string_view utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-    return wide;
-}
-
-std::string Utf8(std::wstring_view wide)
-{
-    if (wide.empty())
-        return {};
-    const int size = ::WideCharToMultiByte(
-        CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        ::WideCharToMultiByte(
-            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
-
-std::wstring WideFromCp1252(std::string_view cp1252)
-{
-    const std::u16string utf16 = Cp1252ToUtf16(cp1252);
-    return std::wstring(utf16.begin(), utf16.end());
-}
-
 bool IsPlainName(std::wstring_view name)
 {
     if (name.empty() || name == L"." || name == L"..")
@@ -114,7 +84,7 @@ std::wstring EntryPath(const TFolderHandle* folder, const std::string& utf8Name)
 {
     if (!folder)
         return LongPath(PathFromUtf8(utf8Name));
-    const std::wstring name = Wide(utf8Name);
+    const std::wstring name = WideFromUtf8(utf8Name);
     if (!IsPlainName(name))
         return {};
     std::wstring path = LongPath(folder->HostPath());
@@ -244,8 +214,8 @@ TUniqueHandle OpenEntry(const std::wstring& path, DWORD access, bool followLinks
         return {};
     }
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    return TUniqueHandle(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, flags, nullptr));
+    return TUniqueHandle(::CreateFileW(path.c_str(), access,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr));
 }
 
 bool StartListing(const TFolderHandle& folder)
@@ -434,7 +404,7 @@ std::vector<std::string> ListFolder(const TFolderHandle& folder, std::size_t max
     RestartListing(folder);
     WIN32_FIND_DATAW found {};
     while (names.size() < maxEntries && NextFound(folder, found))
-        names.push_back(Utf8(found.cFileName));
+        names.push_back(Utf8FromWide(found.cFileName));
     RestartListing(folder);
     return names;
 }
@@ -448,8 +418,8 @@ bool CreateFolder(const std::filesystem::path& hostDir, int* error)
     return made;
 }
 
-void WriteNewFileAt(
-    const TFolderHandle& folder, const std::string& name, std::string_view bytes, std::string_view displayName)
+void WriteNewFileAt(const TFolderHandle& folder, const std::string& name, std::string_view bytes,
+    std::string_view displayName)
 {
     const std::wstring path = EntryPath(&folder, name);
     TUniqueHandle file(path.empty() ? INVALID_HANDLE_VALUE
@@ -478,10 +448,12 @@ void SyncFolder(const TFolderHandle&)
     // is on the disk when it returns. There is no folder to flush.
 }
 
-void SyncFolder(const std::filesystem::path&) { }
+void SyncFolder(const std::filesystem::path&)
+{
+}
 
-int MoveEntryNoReplace(
-    const TFolderHandle& from, const std::string& fromName, const TFolderHandle& to, const std::string& toName)
+int MoveEntryNoReplace(const TFolderHandle& from, const std::string& fromName, const TFolderHandle& to,
+    const std::string& toName)
 {
     const std::wstring source = EntryPath(&from, fromName);
     const std::wstring target = EntryPath(&to, toName);

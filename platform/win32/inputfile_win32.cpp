@@ -68,15 +68,16 @@ bool HostFileExists(const std::filesystem::path& path, TExistence kind)
     return kind != TExistence::File || info.Kind != TEntryKind::Directory;
 }
 
-TInputFile OpenInputFile(const TFolderHandle* folder, const std::filesystem::path& name, std::string_view displayName)
+TInputFile OpenInputFile(
+    const TFolderHandle* folder, const std::filesystem::path& name, std::string_view displayName)
 {
     const std::wstring path = EntryPath(folder, Utf8FromPath(name));
     // A reader follows links as any reader does; what it reads must be a regular file.
-    TUniqueHandle handle(path.empty() ? INVALID_HANDLE_VALUE
-                                      : ::CreateFileW(path.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN,
-                                          nullptr));
+    TUniqueHandle handle(path.empty()
+            ? INVALID_HANDLE_VALUE
+            : ::CreateFileW(path.c_str(), GENERIC_READ,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!handle.IsOpen())
         FailErrno(name, displayName, path.empty() ? ENOENT : ErrnoFromWin32(::GetLastError()));
     const TOpenedEntry entry = Inspect(handle.Get(), path);

@@ -13,7 +13,9 @@ bool StandardInputIsTerminal()
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-void KeepRunningPastFileSizeLimit() { }
+void KeepRunningPastFileSizeLimit()
+{
+}
 
 void* AllocateLargeBuffer(std::size_t size)
 {

@@ -63,10 +63,13 @@ private:
         DWORD attributes = found.dwFileAttributes;
         TFrame& frame = frames_.back();
         if (AttributeSourceInstalled())
-            attributes = ReportedAttributes(LongPath(PathFromUtf8(hostDir_.substr(0, frame.HostLength)) / std::wstring(wide)), attributes);
+            attributes = ReportedAttributes(
+                LongPath(PathFromUtf8(hostDir_.substr(0, frame.HostLength)) / std::wstring(wide)),
+                attributes);
         bool exact = true;
-        name_ = Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()), &exact);
-        diskName_ = Utf8(wide);
+        name_ = Utf16ToCp1252(
+            std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()), &exact);
+        diskName_ = Utf8FromWide(wide);
 
         const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         if (!link && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -74,7 +77,8 @@ private:
                 Push();
             return TWalkStep::Continue;
         }
-        const TTreeFile file { name_, exact, diskName_, std::string_view(hostDir_).substr(0, frame.HostLength),
+        const TTreeFile file { name_, exact, diskName_,
+            std::string_view(hostDir_).substr(0, frame.HostLength),
             std::string_view(windowsSubdir_).substr(0, frame.WindowsLength), &frame.Dir };
         return visit_(file);
     }

@@ -7,6 +7,7 @@
 // ones.
 
 #include "folderhandle.h"
+#include "widestring.h"
 
 #include <windows.h>
 
@@ -16,11 +17,6 @@
 #include <string_view>
 
 namespace Platform::Win32 {
-
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
-// A CP1252 text (a Windows path's component) in UTF-16.
-std::wstring WideFromCp1252(std::string_view cp1252);
 
 // Whether a name on disk can only name an entry of its folder: not empty, not "." or "..",
 // no separator, no character NTFS refuses in a name (a colon would name a stream, '*'

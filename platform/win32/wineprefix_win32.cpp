@@ -61,7 +61,7 @@ TWinePrefix TWinePrefix::FromEnvironment()
 std::optional<std::filesystem::path> ResolveComponentIgnoringCase(
     const std::filesystem::path& dir, const std::string& utf8Name)
 {
-    const auto found = FindEntry(LongPath(dir), Wide(utf8Name));
+    const auto found = FindEntry(LongPath(dir), WideFromUtf8(utf8Name));
     if (!found)
         return std::nullopt;
     return dir / *found;
@@ -71,10 +71,10 @@ std::optional<std::string> FindEntryIgnoringCase(const TFolderHandle& folder, co
 {
     if (!folder.IsOpen())
         return std::nullopt;
-    const auto found = FindEntry(LongPath(folder.HostPath()), Wide(utf8Name));
+    const auto found = FindEntry(LongPath(folder.HostPath()), WideFromUtf8(utf8Name));
     if (!found)
         return std::nullopt;
-    return Utf8(*found);
+    return Utf8FromWide(*found);
 }
 
 TWinePrefix::TFolder TWinePrefix::OpenFolder(std::string_view windowsDir) const
