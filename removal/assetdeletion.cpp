@@ -61,8 +61,8 @@ void DeleteFilesInTree(
     if (windowsDir.empty() || windowsDir.back() != '\\')
         windowsDir.push_back('\\');
     std::string lower;
-    Platform::WalkTree(
-        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
+        [&](const Platform::TTreeFile& file) {
             if (!file.NameExact)
                 return Platform::TWalkStep::Continue;
             lower.assign(file.Name);
