@@ -60,8 +60,8 @@ TRemovable OpenRemovable(const TFileRemoval& file)
 
 bool DeleteOpened(HANDLE handle)
 {
-    FILE_DISPOSITION_INFO disposition {};
-    disposition.DeleteFile = TRUE;
+    // Its one member is named after a macro of windows.h: set it by position.
+    FILE_DISPOSITION_INFO disposition { TRUE };
     return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 

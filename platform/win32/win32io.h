@@ -10,6 +10,8 @@
 #include "widestring.h"
 
 #include <windows.h>
+// TFileSystem::DeleteFile is the program's own; the back end calls DeleteFileW by name.
+#undef DeleteFile
 
 #include <cstdint>
 #include <filesystem>

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#undef DeleteFile
 
 #include <cerrno>
 #include <map>
@@ -283,3 +284,4 @@ TEST_F(FilesWin32, AMoveNeverReplacesAndNewFilesAreNeverOverwritten)
     EXPECT_EQ(IdentityOf(Host("programme/NEU")), IdentityOf(Host("Programme/Neu")));
     EXPECT_NE(IdentityOf(Host("Programme/Neu")), IdentityOf(Host("Programme")));
 }
+
