@@ -32,15 +32,15 @@ TDirEnumeration::TDirEnumeration(
 
 bool TDirEnumeration::Next(TSearchRec& rec)
 {
-    WIN32_FIND_DATAW found {};
+    TFound found;
     while (NextFound(dir_, found)) {
-        const std::wstring_view wide(found.cFileName);
+        const std::wstring_view wide = found.Name;
         bool exact = true;
         std::string name = Utf16ToCp1252(
             std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()), &exact);
         if (!matchAll_ && !MatchesMask(name, mask_))
             continue;
-        DWORD attributes = found.dwFileAttributes;
+        DWORD attributes = found.Attributes;
         rec.HostPath = hostDir_ / std::wstring(wide);
         if (AttributeSourceInstalled())
             attributes = ReportedAttributes(LongPath(rec.HostPath), attributes);

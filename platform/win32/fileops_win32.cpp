@@ -55,6 +55,13 @@ TRemovable OpenRemovable(const TFileRemoval& file)
     removable.Entry = Inspect(removable.Handle.Get(), removable.Path);
     const TEntryInfo info = InfoFromAttributes(removable.Entry.Attributes, removable.Entry.Size);
     removable.Allowed = removable.Entry.Known && info.Kind != TEntryKind::Directory && !info.ReadOnly;
+    // The file removed is the one the folder's listing showed under that name: another
+    // put there since is left alone.
+    if (file.Folder) {
+        const auto listed = ListedFileId(*file.Folder, WideFromUtf8(file.EntryName));
+        if (listed && *listed != removable.Entry.Identity.Index)
+            removable.Allowed = false;
+    }
     return removable;
 }
 
@@ -196,12 +203,12 @@ void RemoveStaleSaveTemps(const std::filesystem::path& dir, const std::wstring& 
             return;
     }
     std::vector<std::wstring> stale;
-    WIN32_FIND_DATAW found {};
+    TFound found;
     while (NextFound(folder, found)) {
         const DWORD kinds = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-        if (IsSaveTempName(found.cFileName, targetName) && (found.dwFileAttributes & kinds) == 0
-            && ::CompareFileTime(&found.ftLastWriteTime, &kProcessStart) < 0)
-            stale.emplace_back(found.cFileName);
+        if (IsSaveTempName(found.Name, targetName) && (found.Attributes & kinds) == 0
+            && ::CompareFileTime(&found.LastWrite, &kProcessStart) < 0)
+            stale.emplace_back(found.Name);
     }
     for (const std::wstring& name : stale)
         ::DeleteFileW(EntryPath(&folder, Utf8FromWide(name)).c_str());

@@ -19,7 +19,9 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -29,19 +31,28 @@ namespace {
 
 std::atomic<const TAttributeSource*> attributeSource { nullptr };
 
-// The state of one listing, kept in the folder handle.
+// The listing of a folder, kept in its handle: read through the handle itself
+// (GetFileInformationByHandleEx), a buffer of entries at a time. What each name was when
+// listed stays known until the folder is closed, so a removal can tell the file there now
+// from the one the listing showed.
 struct TListing {
-    HANDLE Find = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAW First {};
-    bool HasFirst = false;
+    std::vector<std::uint64_t> Buffer; // 8-byte aligned
+    std::size_t Offset = 0;
+    bool Filled = false;
+    bool Started = false;
     bool Ended = false;
+    std::unordered_map<std::wstring, std::uint64_t> Listed;
+    std::wstring Name;
 
-    ~TListing()
-    {
-        if (Find != INVALID_HANDLE_VALUE)
-            ::FindClose(Find);
-    }
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
 };
+
+TListing* ListingOf(const TFolderHandle& folder)
+{
+    if (!folder.Listing())
+        folder.SetListing(new TListing());
+    return static_cast<TListing*>(folder.Listing());
+}
 
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 // Others may read and write in the folder, but not rename or remove it (nor, on NTFS, a
@@ -218,54 +229,98 @@ TUniqueHandle OpenEntry(const std::wstring& path, DWORD access, bool followLinks
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr));
 }
 
+namespace {
+
+// Reads the next buffer of entries; false at the end (or on an error, left in
+// GetLastError: ERROR_NO_MORE_FILES at the end).
+bool Fill(const TFolderHandle& folder, TListing& listing)
+{
+    if (listing.Buffer.empty())
+        listing.Buffer.resize(TListing::kBufferBytes / sizeof(std::uint64_t));
+    const FILE_INFO_BY_HANDLE_CLASS kind
+        = listing.Started ? FileIdBothDirectoryInfo : FileIdBothDirectoryRestartInfo;
+    listing.Started = true;
+    listing.Offset = 0;
+    listing.Filled = ::GetFileInformationByHandleEx(
+                         HandleOf(folder), kind, listing.Buffer.data(), TListing::kBufferBytes)
+        != 0;
+    return listing.Filled;
+}
+
+} // namespace
+
 bool StartListing(const TFolderHandle& folder)
 {
     if (!folder.IsOpen()) {
         ::SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    if (folder.Listing())
+    TListing& listing = *ListingOf(folder);
+    if (listing.Started)
         return true;
-    auto fresh = std::make_unique<TListing>();
-    std::wstring pattern = LongPath(folder.HostPath());
-    if (!pattern.empty() && pattern.back() != L'\\')
-        pattern += L'\\';
-    pattern += L'*';
-    fresh->Find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fresh->First, FindExSearchNameMatch,
-        nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    fresh->HasFirst = fresh->Find != INVALID_HANDLE_VALUE;
-    fresh->Ended = !fresh->HasFirst;
+    if (Fill(folder, listing))
+        return true;
+    const DWORD error = ::GetLastError();
     // A drive's root has no "." and "..": empty, it has no entry at all.
-    if (!fresh->HasFirst && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        return false;
-    folder.SetListing(fresh.release());
-    return true;
+    if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) {
+        listing.Ended = true;
+        return true;
+    }
+    listing.Started = false;
+    ::SetLastError(error);
+    return false;
 }
 
-bool NextFound(const TFolderHandle& folder, WIN32_FIND_DATAW& found)
+bool NextFound(const TFolderHandle& folder, TFound& found)
 {
     if (!StartListing(folder))
         return false;
-    auto* listing = static_cast<TListing*>(folder.Listing());
+    TListing& listing = *ListingOf(folder);
     for (;;) {
-        if (listing->Ended)
+        if (listing.Ended)
             return false;
-        if (listing->HasFirst) {
-            found = listing->First;
-            listing->HasFirst = false;
-        } else if (!::FindNextFileW(listing->Find, &found)) {
-            listing->Ended = true;
+        if (!listing.Filled && !Fill(folder, listing)) {
+            listing.Ended = true;
             return false;
         }
-        if (!IsDots(found.cFileName))
-            return true;
+        const auto* base = reinterpret_cast<const unsigned char*>(listing.Buffer.data());
+        const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(base + listing.Offset);
+        if (entry->NextEntryOffset == 0)
+            listing.Filled = false;
+        else
+            listing.Offset += entry->NextEntryOffset;
+        listing.Name.assign(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+        if (IsDots(listing.Name.c_str()))
+            continue;
+        found.Name = listing.Name;
+        found.Attributes = entry->FileAttributes;
+        found.FileId = static_cast<std::uint64_t>(entry->FileId.QuadPart);
+        found.LastWrite.dwLowDateTime = static_cast<DWORD>(entry->LastWriteTime.QuadPart & 0xffffffffu);
+        found.LastWrite.dwHighDateTime
+            = static_cast<DWORD>(static_cast<std::uint64_t>(entry->LastWriteTime.QuadPart) >> 32);
+        listing.Listed[listing.Name] = found.FileId;
+        return true;
     }
 }
 
 void RestartListing(const TFolderHandle& folder)
 {
-    delete static_cast<TListing*>(folder.Listing());
-    folder.SetListing(nullptr);
+    if (TListing* listing = static_cast<TListing*>(folder.Listing())) {
+        listing->Started = false;
+        listing->Filled = false;
+        listing->Ended = false;
+    }
+}
+
+std::optional<std::uint64_t> ListedFileId(const TFolderHandle& folder, const std::wstring& name)
+{
+    const auto* listing = static_cast<const TListing*>(folder.Listing());
+    if (!listing)
+        return std::nullopt;
+    const auto found = listing->Listed.find(name);
+    if (found == listing->Listed.end())
+        return std::nullopt;
+    return found->second;
 }
 
 void CloseListing(void* listing)
@@ -402,9 +457,9 @@ std::vector<std::string> ListFolder(const TFolderHandle& folder, std::size_t max
 {
     std::vector<std::string> names;
     RestartListing(folder);
-    WIN32_FIND_DATAW found {};
+    TFound found;
     while (names.size() < maxEntries && NextFound(folder, found))
-        names.push_back(Utf8FromWide(found.cFileName));
+        names.push_back(Utf8FromWide(found.Name));
     RestartListing(folder);
     return names;
 }

@@ -44,7 +44,7 @@ public:
         top.Dir = std::move(root);
         top.HostLength = hostDir_.size();
 
-        WIN32_FIND_DATAW found {};
+        TFound found;
         while (!frames_.empty()) {
             if (!NextFound(frames_.back().Dir, found)) {
                 frames_.pop_back();
@@ -57,10 +57,10 @@ public:
     }
 
 private:
-    TWalkStep Handle(const WIN32_FIND_DATAW& found)
+    TWalkStep Handle(const TFound& found)
     {
-        const std::wstring_view wide(found.cFileName);
-        DWORD attributes = found.dwFileAttributes;
+        const std::wstring_view wide = found.Name;
+        DWORD attributes = found.Attributes;
         TFrame& frame = frames_.back();
         if (AttributeSourceInstalled())
             attributes = ReportedAttributes(

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -105,9 +106,18 @@ inline HANDLE HandleOf(const TFolderHandle& folder)
 // begins it (false, with the Win32 error left, when the folder cannot be listed; an
 // empty folder can), Next gives the entries other than "." and ".." until the end,
 // starting the listing when it has not been.
+struct TFound {
+    std::wstring_view Name; // valid until the folder's next entry is taken
+    DWORD Attributes = 0; // as the listing reports them (not yet through the seam)
+    std::uint64_t FileId = 0; // the file index GetFileInformationByHandle gives too
+    FILETIME LastWrite {};
+};
 bool StartListing(const TFolderHandle& folder);
-bool NextFound(const TFolderHandle& folder, WIN32_FIND_DATAW& found);
+bool NextFound(const TFolderHandle& folder, TFound& found);
 // Starts the folder's listing again from its first entry.
 void RestartListing(const TFolderHandle& folder);
+// The file index the folder's listing showed for name (its exact spelling); none when the
+// folder has not listed it.
+std::optional<std::uint64_t> ListedFileId(const TFolderHandle& folder, const std::wstring& name);
 
 } // namespace Platform::Win32
