@@ -5,7 +5,7 @@
 
 #include "fileerror.h"
 #include "fileops.h"
-#include "hiveparser.h"
+#include "hive.h"
 #include "posixio.h"
 #include "textutil.h"
 
