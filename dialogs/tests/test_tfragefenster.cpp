@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tfragefenster.h"
 
-#include "dialoglayout.h"
 #include "modaldriver.h"
+#include "qtgeometry.h"
 
 #include <QAccessible>
 #include <QCheckBox>
