@@ -28,6 +28,18 @@ std::string WithoutRanges(std::string_view file, std::vector<TByteRange> ranges)
     return out;
 }
 
+bool IsValueCut(std::string_view cut, bool atEnd, std::u16string_view name)
+{
+    if (cut.size() < 2 || cut.front() != '\n' || (!atEnd && cut.back() != '\n'))
+        return false;
+    const std::string_view lines = cut.substr(1);
+    const std::size_t at = SkipSpaces(lines, 0);
+    if (At(lines, at) != '"' && At(lines, at) != '@')
+        return false;
+    const auto found = ValueLineName(lines);
+    return found && NamesEqual(*found, name);
+}
+
 namespace {
 
 // Key paths compare component by component, each ignoring case, so that a parent sorts

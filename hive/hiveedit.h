@@ -31,4 +31,14 @@ std::optional<std::u16string> ValueLineName(std::string_view lines);
 // The file with the given ranges cut out (ranges may come in any order, not overlapping).
 std::string WithoutRanges(std::string_view file, std::vector<TByteRange> ranges);
 
+// Whether cutting out one of a value's line ranges, as a lookup gave them, provably leaves
+// a file that reads as before without the value, so that the result needs no parse of its
+// own. Whether a line goes on into the next depends on that line alone; the line before
+// the range did not go on into the value's first line, so it does not go on into the line
+// after the range either, and every other line keeps its meaning. What is checked is that
+// the range still holds what the lookup saw: cut is the byte before the range followed by
+// the range's bytes, which must begin a line ('\n' before it), end one ('\n' last, or
+// the file ends with it: atEnd) and start with a value line of that name.
+bool IsValueCut(std::string_view cut, bool atEnd, std::u16string_view name);
+
 } // namespace Hive

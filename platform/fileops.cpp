@@ -220,6 +220,19 @@ std::vector<std::string> SplitLines(std::string_view text)
 void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, std::string_view displayName)
 {
     const std::string shown = DisplayName(file, displayName);
+    AtomicWriteFileWith(
+        file,
+        [&](int fd) {
+            if (!WriteAll(fd, bytes))
+                throw EFileError(shown, ErrnoText(errno));
+        },
+        displayName);
+}
+
+void AtomicWriteFileWith(
+    const std::filesystem::path& file, const std::function<void(int fd)>& write, std::string_view displayName)
+{
+    const std::string shown = DisplayName(file, displayName);
     const std::filesystem::path target = FinalTarget(file);
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
     RemoveStaleSaveTemps(dir, target.filename().string());
@@ -248,8 +261,7 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, 
     if (::fchmod(fd.Get(), mode) != 0)
         throw EFileError(shown, ErrnoText(errno));
 
-    if (!WriteAll(fd.Get(), bytes))
-        throw EFileError(shown, ErrnoText(errno));
+    write(fd.Get());
     if (::fsync(fd.Get()) != 0)
         throw EFileError(shown, ErrnoText(errno));
     if (!fd.Close())

@@ -36,6 +36,10 @@ std::vector<std::string> SplitLines(std::string_view text);
 // saved; regular, ours, older than this process) are removed.
 void AtomicWriteFile(
     const std::filesystem::path& file, std::string_view bytes, std::string_view displayName = {});
+// AtomicWriteFile with the bytes written by write into the temporary file's descriptor
+// (opened for writing at offset 0); what write throws leaves the old file whole.
+void AtomicWriteFileWith(const std::filesystem::path& file, const std::function<void(int fd)>& write,
+    std::string_view displayName = {});
 
 std::vector<std::string> LoadLinesFromHost(
     const std::filesystem::path& file, std::string_view displayName = {});

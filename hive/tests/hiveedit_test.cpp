@@ -59,3 +59,26 @@ TEST(HiveWithValueLines, PutsLinesBackInWinesOrder)
     EXPECT_FALSE(WithValueLines(file, u"A\\B", "no value line\n", 10));
     EXPECT_FALSE(WithValueLines("REGEDIT4\n[A]\n", u"A", "\"n\"=\"v\"\n", 10));
 }
+
+// A cut is taken as proven only while the bytes are a whole value line of that name.
+TEST(HiveIsValueCut, OnlyWholeLinesOfTheValue)
+{
+    struct Case {
+        std::string cut; // the byte before the range, then the range
+        bool atEnd;
+        bool proven;
+    };
+    const Case cases[] = {
+        { "\n\"Vase\"=\"\"\n", false, true },
+        { "\n  \"VASE\"=hex:01,\\\n  02\n", false, true }, // other case, blanks, a continuation
+        { "\n\"Vase\"=\"\"", true, true }, // the file's last line
+        { "\n\"Vase\"=\"\"", false, false }, // cut off before its line end
+        { "x\"Vase\"=\"\"\n", false, false }, // not at a line's beginning
+        { "\n\"Vas2\"=\"\"\n", false, false }, // another value
+        { "\n[Vase]\n", false, false },
+        { "\n", false, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsValueCut(c.cut, c.atEnd, u"vase"), c.proven) << testing::PrintToString(c.cut);
+    EXPECT_TRUE(IsValueCut("\n@=\"d\"\n", false, u""));
+}
