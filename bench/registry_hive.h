@@ -177,4 +177,44 @@ inline bool PadHiveWithRegistryBenchKeys(
     return true;
 }
 
+// Gives the planner's furniture key in prefix's hive items more values (names and texts
+// as in the generated hive, numbered on from the key's size), its section made at the
+// end when there is none: a hive whose size is mostly that one key.
+inline bool GrowFurnitureKey(const std::filesystem::path& prefix, unsigned items)
+{
+    const std::filesystem::path file = prefix / "user.reg";
+    std::string hive;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return false;
+        hive.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string section = "\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2]";
+    std::size_t at = hive.find(section);
+    if (at == std::string::npos) {
+        if (!hive.empty() && hive.back() != '\n')
+            hive += '\n';
+        hive += section.substr(1) + " 1797901486\n";
+        at = hive.size();
+    } else {
+        // After the section line and its option lines ("#time=").
+        do {
+            at = hive.find('\n', at + 1);
+            at = at == std::string::npos ? hive.size() : at + 1;
+        } while (at < hive.size() && hive[at] == '#');
+        at = at < hive.size() ? at : hive.size();
+    }
+    std::string values;
+    values.reserve(items * 48u);
+    char line[128];
+    for (unsigned item = 0; item < items; ++item) {
+        std::snprintf(line, sizeof line, "\"Grown%07u:2\"=\"Sessel %07u \\xc4 \\x20ac\"\n", item, item);
+        values += line;
+    }
+    hive.insert(at, values);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << hive;
+    return true;
+}
+
 } // namespace Bench

@@ -9,6 +9,8 @@
 //   bench_registry_read --one <prefix>                 opens the key and reads one value
 //   bench_registry_read --pad <prefix> [larger]        adds the generated hive's other keys
 //                                                      to <prefix>/user.reg (about 20 MiB)
+//   bench_registry_read --grow <prefix> <values>       adds values to the furniture key of
+//                                                      <prefix>/user.reg
 // Nothing but the registry accessor is linked, so the run is what any program pays to read
 // a key: start, reading the file, finding the key, decoding its values.
 
@@ -64,6 +66,8 @@ int main(int argc, char** argv)
     }
     if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "--pad")
         return Bench::PadHiveWithRegistryBenchKeys(argv[2], shape(3)) ? 0 : 1;
+    if (argc == 4 && std::string_view(argv[1]) == "--grow")
+        return Bench::GrowFurnitureKey(argv[2], Count(argv[3])) ? 0 : 1;
     if (argc == 3 && std::string_view(argv[1]) == "--one")
         return ReadOneValue(argv[2]);
     if (argc == 3)
@@ -71,7 +75,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
         "usage: %s --generate <prefix> <values> [larger] | <prefix> <values> | --one <prefix> | --pad "
         "<prefix> "
-        "[larger]\n",
+        "[larger] | --grow <prefix> <values>\n",
         argv[0]);
     return 2;
 }
