@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "registry.h"
+#include "atomicwrite.h"
 #include "uniquefd.h"
 #include "wineserverprobe.h"
 
@@ -102,10 +103,10 @@ public:
     explicit THiveBytes(const std::filesystem::path& file)
     {
         const std::string shown = file.string();
-        TInputFile input = OpenInputFile(AT_FDCWD, file, shown);
+        TInputFile input = OpenInputFile(file, shown);
         memory_ = std::make_unique<TAnonymousMemory>(input.Size + 1);
         for (;;) {
-            const ssize_t n = ReadUpTo(input.Fd.Get(), memory_->Data() + size_, memory_->Size() - size_);
+            const ssize_t n = ReadUpTo(FdOf(input), memory_->Data() + size_, memory_->Size() - size_);
             if (n < 0)
                 throw EFileError(shown, std::strerror(errno));
             size_ += static_cast<std::size_t>(n);
@@ -119,7 +120,7 @@ public:
             memory_ = std::move(bigger);
         }
         struct stat st { };
-        if (::fstat(input.Fd.Get(), &st) == 0)
+        if (::fstat(FdOf(input), &st) == 0)
             identity_.emplace(st);
     }
 
@@ -472,9 +473,9 @@ std::optional<std::string> ReadValueLines(
     const std::u16string path = Cp1252ToUtf16(key);
     // A piece at a time, and only the value's lines read again: memory holds neither the
     // file nor a copy of it.
-    TInputFile input = OpenInputFile(AT_FDCWD, hive, shown);
+    TInputFile input = OpenInputFile(hive, shown);
     Hive::TKeyValues values;
-    const TFileLookup lookup = LookUpInFile(input.Fd.Get(), shown, path, values);
+    const TFileLookup lookup = LookUpInFile(FdOf(input), shown, path, values);
     if (!lookup.State)
         return ReadValueLinesWhole(hive, path, valueName);
     if (lookup.Lookup != Hive::TKeyLookup::Found)
@@ -483,8 +484,8 @@ std::optional<std::string> ReadValueLines(
     if (match.Index < 0 || match.Ambiguous)
         return std::nullopt;
     const auto lines
-        = LinesFromFile(input.Fd.Get(), values.Values()[static_cast<std::size_t>(match.Index)].Lines);
-    if (!lines || !Unchanged(IdentityOf(input.Fd.Get()), lookup.State))
+        = LinesFromFile(FdOf(input), values.Values()[static_cast<std::size_t>(match.Index)].Lines);
+    if (!lines || !Unchanged(IdentityOf(FdOf(input)), lookup.State))
         return ReadValueLinesWhole(hive, path, valueName);
     tRecentLookup.emplace(TRecentLookup { hive, path, *lookup.State, std::move(values) });
     return lines;
@@ -574,8 +575,8 @@ void PassOverScopeKeys(THiveReadScope::TSnapshot& snapshot, const std::filesyste
     snapshot.Lookups.clear();
     snapshot.Taken.clear();
     const std::string shown = hive.string();
-    TInputFile input = OpenInputFile(AT_FDCWD, hive, shown);
-    TFileHiveReader reader(input.Fd.Get(), shown);
+    TInputFile input = OpenInputFile(hive, shown);
+    TFileHiveReader reader(FdOf(input), shown);
     std::vector<Hive::TKeyValues> found(snapshot.Keys.size());
     std::vector<Hive::TKeyLookup> lookups = Hive::FindKeys(reader, snapshot.Keys, found);
     snapshot.FoundHive = hive;
@@ -584,7 +585,7 @@ void PassOverScopeKeys(THiveReadScope::TSnapshot& snapshot, const std::filesyste
     snapshot.Taken.assign(snapshot.Keys.size(), false);
     // Set last: an identity stands for a complete pass.
     struct stat st { };
-    if (::fstat(input.Fd.Get(), &st) == 0)
+    if (::fstat(FdOf(input), &st) == 0)
         snapshot.FoundIdentity.emplace(st);
 }
 
@@ -675,20 +676,20 @@ struct TRegistry::TImpl {
                 // Read afresh, a piece at a time: memory holds the key's sections, not
                 // the whole file.
                 const std::string shown = hive.string();
-                TInputFile input = OpenInputFile(AT_FDCWD, hive, shown);
+                TInputFile input = OpenInputFile(hive, shown);
                 std::optional<TRecentLookup> recent = std::exchange(tRecentLookup, std::nullopt);
-                const auto now = writable ? IdentityOf(input.Fd.Get()) : std::nullopt;
+                const auto now = writable ? IdentityOf(FdOf(input)) : std::nullopt;
                 if (recent && recent->Hive == hive && recent->Key == path && Unchanged(recent->State, now)) {
                     // The values the lines of a restore bundle were just read from.
                     Values = std::move(recent->Values);
                     State = recent->State;
                     lookup = Hive::TKeyLookup::Found;
                 } else if (writable) {
-                    const TFileLookup found = LookUpInFile(input.Fd.Get(), shown, path, Values);
+                    const TFileLookup found = LookUpInFile(FdOf(input), shown, path, Values);
                     lookup = found.Lookup;
                     State = found.State;
                 } else {
-                    TFileHiveReader reader(input.Fd.Get(), shown);
+                    TFileHiveReader reader(FdOf(input), shown);
                     lookup = Hive::FindKey(reader, path, Values);
                 }
             }
@@ -799,8 +800,8 @@ bool TRegistry::DeleteValue(std::string_view name)
     // reading of it kept whole.
     {
         const std::string shown = hive.string();
-        TInputFile input = OpenInputFile(AT_FDCWD, hive, shown);
-        const int fd = input.Fd.Get();
+        TInputFile input = OpenInputFile(hive, shown);
+        const int fd = FdOf(input);
         struct stat st { };
         if (::fstat(fd, &st) == 0 && st.st_nlink <= 1) {
             const THiveIdentity state(st);
