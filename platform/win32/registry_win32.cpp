@@ -2,12 +2,12 @@
 // The registry accessor on Windows: HKEY_CURRENT_USER itself, through the Reg* calls. The
 // planner's registry is never held by anyone else there, so what stands in for the
 // hive's "a wineserver runs" is the planner running (wineserverprobe.h). A value is kept
-// and put back as the lines Wine's hive file would give it (valuelines.h), so a bundle
+// and put back as the lines Wine's hive file would give it (registryvalue.h), so a bundle
 // made on either system restores on the other.
 #include "registry.h"
 
 #include "regkey.h"
-#include "valuelines.h"
+#include "registryvalue.h"
 #include "widestring.h"
 
 namespace Platform {

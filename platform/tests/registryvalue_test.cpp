@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "valuelines.h"
+#include "registryvalue.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ const char* const kWineLines[] = {
     "\"Vase\"=\"\"\n",
 };
 
-TEST(ValueLines, WineLinesRoundTrip)
+TEST(RegistryValue, WineLinesRoundTrip)
 {
     for (const char* lines : kWineLines) {
         const auto value = ValueFromLines(lines);
@@ -42,7 +42,7 @@ TEST(ValueLines, WineLinesRoundTrip)
     }
 }
 
-TEST(ValueLines, RawValuesAsWineWritesThem)
+TEST(RegistryValue, RawValuesAsWineWritesThem)
 {
     using namespace std::string_literals;
     const struct {
@@ -68,7 +68,7 @@ TEST(ValueLines, RawValuesAsWineWritesThem)
     }
 }
 
-TEST(ValueLines, NoValueLine)
+TEST(RegistryValue, NoValueLine)
 {
     EXPECT_FALSE(ValueFromLines(""));
     EXPECT_FALSE(ValueFromLines("[Software\\\\x] 0\n"));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "valuelines.h"
+#include "registryvalue.h"
 
-#include "hiveparser.h"
+#include "hive.h"
 
 #include <cctype>
 #include <cstdio>
