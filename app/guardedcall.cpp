@@ -2,6 +2,7 @@
 #include "guardedcall.h"
 
 #include "dialoglayout.h"
+#include "qtext.h"
 #include "texts.h"
 #include "textutil.h"
 

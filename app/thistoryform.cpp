@@ -3,6 +3,7 @@
 
 #include "dialoglayout.h"
 #include "texts.h"
+#include "qtext.h"
 #include "textutil.h"
 #include "touterplacement.h"
 #include "windowtexts.h"

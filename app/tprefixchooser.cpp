@@ -2,7 +2,9 @@
 #include "tprefixchooser.h"
 
 #include "dialoglayout.h"
+#include "qtgeometry.h"
 #include "prefixselection.h"
+#include "qtext.h"
 #include "texts.h"
 #include "textutil.h"
 

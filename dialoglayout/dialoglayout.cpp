@@ -113,38 +113,38 @@ std::optional<ButtonLefts> PlaceButtons(int clientWidth, uint8_t buttons, int ja
     return lefts;
 }
 
-QPoint PlaceOverOwner(const QRect& owner, QSize dialog, const QRect& screen)
+TPoint PlaceOverOwner(const TRect& owner, TSize dialog, const TRect& screen)
 {
-    int left = owner.left() + HalfRoundedToEven(owner.width() - dialog.width());
-    int top = owner.top() + HalfRoundedToEven(owner.height() - dialog.height());
-    if (left < screen.left())
-        left = screen.left();
-    if (top < screen.top())
-        top = screen.top();
-    if (left + dialog.width() > screen.left() + screen.width())
-        left = screen.left() + screen.width() - dialog.width();
-    if (top + dialog.height() > screen.top() + screen.height())
-        top = screen.top() + screen.height() - dialog.height();
+    int left = owner.Left + HalfRoundedToEven(owner.Width - dialog.Width);
+    int top = owner.Top + HalfRoundedToEven(owner.Height - dialog.Height);
+    if (left < screen.Left)
+        left = screen.Left;
+    if (top < screen.Top)
+        top = screen.Top;
+    if (left + dialog.Width > screen.Left + screen.Width)
+        left = screen.Left + screen.Width - dialog.Width;
+    if (top + dialog.Height > screen.Top + screen.Height)
+        top = screen.Top + screen.Height - dialog.Height;
     return { left, top };
 }
 
-QPoint CentreOnScreen(QSize dialog, const QRect& screen)
+TPoint CentreOnScreen(TSize dialog, const TRect& screen)
 {
-    return { screen.left() + HalfTruncated(screen.width() - dialog.width()),
-        screen.top() + HalfTruncated(screen.height() - dialog.height()) };
+    return { screen.Left + HalfTruncated(screen.Width - dialog.Width),
+        screen.Top + HalfTruncated(screen.Height - dialog.Height) };
 }
 
-QPoint KeepOnScreen(QPoint designed, QSize window, const QRect& available)
+TPoint KeepOnScreen(TPoint designed, TSize window, const TRect& available)
 {
-    int left = designed.x();
-    int top = designed.y();
+    int left = designed.X;
+    int top = designed.Y;
     // Right and bottom first, so that a window larger than the area ends at its top left.
-    if (left + window.width() > available.left() + available.width())
-        left = available.left() + available.width() - window.width();
-    if (top + window.height() > available.top() + available.height())
-        top = available.top() + available.height() - window.height();
-    left = std::max(left, available.left());
-    top = std::max(top, available.top());
+    if (left + window.Width > available.Left + available.Width)
+        left = available.Left + available.Width - window.Width;
+    if (top + window.Height > available.Top + available.Height)
+        top = available.Top + available.Height - window.Height;
+    left = std::max(left, available.Left);
+    top = std::max(top, available.Top);
     return { left, top };
 }
 
@@ -213,6 +213,61 @@ int PointsToPixels(int points)
 int PixelsToPoints(int pixels)
 {
     return MulDiv(pixels, kPointsPerInch, kDesignedPixelsPerInch);
+}
+
+int PictureTop(int lineCount, int lineHeight)
+{
+    constexpr int kSingleLinePictureTop = 16;
+    return lineCount > 1 ? lineHeight : kSingleLinePictureTop;
+}
+
+int ClientHeight(int buttonTop, bool showCheckbox)
+{
+    return buttonTop + (showCheckbox ? kHeightExtraWithCheckbox : kHeightExtraWithoutCheckbox);
+}
+
+namespace {
+
+TDialogGeometry LayOutLines(std::string_view text, int points, bool boldPrefix, const TLineMeasure& measure)
+{
+    TDialogGeometry geometry;
+    geometry.LineHeight = LineHeightFor(points);
+    geometry.Lines = SplitLines(text, boldPrefix);
+    for (const TextLine& line : geometry.Lines)
+        geometry.Widest = std::max(geometry.Widest, measure(line));
+    const int lineCount = CountLines(text);
+    geometry.PictureTop = PictureTop(lineCount, geometry.LineHeight);
+    geometry.ButtonTop = ButtonTop(lineCount, geometry.LineHeight);
+    return geometry;
+}
+
+void FinishGeometry(TDialogGeometry& geometry, int clientWidth, bool showCheckbox)
+{
+    geometry.ClientWidth = clientWidth;
+    geometry.ClientHeight = ClientHeight(geometry.ButtonTop, showCheckbox);
+    geometry.CheckboxTop = CheckboxTop(geometry.ClientHeight);
+}
+
+} // namespace
+
+TDialogGeometry LayOutQuestion(std::string_view text, int points, uint8_t buttons, int jaWidth, int neinWidth,
+    bool showCheckbox, const TLineMeasure& measure)
+{
+    TDialogGeometry geometry = LayOutLines(text, points, true, measure);
+    FinishGeometry(
+        geometry, ClientWidth(geometry.Widest, RowWidth(ButtonCount(buttons), neinWidth)), showCheckbox);
+    geometry.Buttons = PlaceButtons(geometry.ClientWidth, buttons, jaWidth, neinWidth);
+    return geometry;
+}
+
+TDialogGeometry LayOutMessage(
+    std::string_view text, int points, int buttonWidth, bool showCheckbox, const TLineMeasure& measure)
+{
+    TDialogGeometry geometry = LayOutLines(text, points, false, measure);
+    FinishGeometry(geometry, geometry.Widest + kWidthExtra, showCheckbox);
+    const int left = PlaceSingleButton(geometry.ClientWidth, buttonWidth);
+    geometry.Buttons = ButtonLefts { left, left, left };
+    return geometry;
 }
 
 } // namespace Dialogs

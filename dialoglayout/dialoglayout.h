@@ -3,11 +3,8 @@
 
 // The layout rules the question and the message dialog share: how a text becomes lines,
 // how wide the client area and the button row are, where the buttons and the window go.
-// Pure arithmetic, so it is tested without a window.
-
-#include <QPoint>
-#include <QRect>
-#include <QSize>
+// Pure arithmetic without any toolkit, so the Qt dialogs and the Win32 ones lay out from the
+// same rules, and it is tested without a window.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +15,29 @@
 #include <vector>
 
 namespace Dialogs {
+
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+
+    bool operator==(const TPoint&) const = default;
+};
+
+struct TSize {
+    int Width = 0;
+    int Height = 0;
+
+    bool operator==(const TSize&) const = default;
+};
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+
+    bool operator==(const TRect&) const = default;
+};
 
 inline constexpr int kMaxLines = 10;
 inline constexpr int kTextLeft = 80;
@@ -91,16 +111,16 @@ inline int PlaceSingleButton(int clientWidth, int buttonWidth)
 // Outer position of a window of outer size dialog centred over owner (outer rectangle),
 // then pushed back onto screen: left and top first, then right and bottom, so a window
 // larger than the screen ends with its far edge at the screen's edge.
-QPoint PlaceOverOwner(const QRect& owner, QSize dialog, const QRect& screen);
+TPoint PlaceOverOwner(const TRect& owner, TSize dialog, const TRect& screen);
 
 // Outer position of a window of outer size dialog centred on screen (truncating halves).
-QPoint CentreOnScreen(QSize dialog, const QRect& screen);
+TPoint CentreOnScreen(TSize dialog, const TRect& screen);
 
 // A window of outer size window wanted at designed (its frame's top left corner): kept there
 // when all of it fits in the screen's available area, otherwise moved (never resized) just
 // far enough that all of it is inside; a window larger than the area keeps its top left
 // corner in the area, so its title bar can still be reached.
-QPoint KeepOnScreen(QPoint designed, QSize window, const QRect& available);
+TPoint KeepOnScreen(TPoint designed, TSize window, const TRect& available);
 
 // The widest a text line may be in a dialog on a screen whose available width is
 // screenWidth, with frameWidth for the window's frame: the dialog's client area is the
@@ -130,5 +150,59 @@ std::string VisibleText(std::string_view cp1252);
 // for, rounding as Windows' MulDiv does.
 int PointsToPixels(int points);
 int PixelsToPoints(int pixels);
+
+// The pitch of the text lines: twice the font's point size.
+inline int LineHeightFor(int points)
+{
+    return 2 * points;
+}
+
+// Top of text line number (1 to kMaxLines) at the given pitch.
+inline int LineTop(int number, int lineHeight)
+{
+    return number * lineHeight;
+}
+
+// Top of the picture left of the text: level with the first line, or fixed for a single line.
+int PictureTop(int lineCount, int lineHeight);
+
+// Top of the button row below lineCount lines.
+inline int ButtonTop(int lineCount, int lineHeight)
+{
+    return lineCount * lineHeight + kButtonTopExtra;
+}
+
+// Client height with the button row at buttonTop, and the check box's top in it.
+int ClientHeight(int buttonTop, bool showCheckbox);
+inline int CheckboxTop(int clientHeight)
+{
+    return clientHeight - kCheckboxFromBottom;
+}
+
+// The whole layout of one showing, for a front end that measures its own text: the width of
+// a line in the dialog's font, bold or not.
+using TLineMeasure = std::function<int(const TextLine&)>;
+
+struct TDialogGeometry {
+    int LineHeight = 0;
+    std::vector<TextLine> Lines;
+    int Widest = 0;
+    int PictureTop = 0;
+    int ButtonTop = 0;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    int CheckboxTop = 0;
+    // Left edges of the buttons: the question's three (Ja, Nein, Abbruch), or the message's
+    // one (in Ja); nothing when the question shows no button.
+    std::optional<ButtonLefts> Buttons;
+};
+
+// The question dialog: buttons is a set of kJa/kNein/kAbbruch, "<b>" makes a line bold.
+TDialogGeometry LayOutQuestion(std::string_view text, int points, uint8_t buttons, int jaWidth, int neinWidth,
+    bool showCheckbox, const TLineMeasure& measure);
+
+// The message dialog with its single button of buttonWidth; "<b>" is shown as written.
+TDialogGeometry LayOutMessage(
+    std::string_view text, int points, int buttonWidth, bool showCheckbox, const TLineMeasure& measure);
 
 } // namespace Dialogs
