@@ -45,6 +45,8 @@ QString StateText(Removal::TBundleState state)
         return QTxt(Texts::TxtStateUndone);
     case Removal::TBundleState::Restored:
         return QTxt(Texts::TxtStateRestored);
+    case Removal::TBundleState::Restoring:
+        return QTxt(Texts::TxtStateRestoring);
     default:
         return QString::fromLatin1(Removal::BundleStateName(state));
     }
@@ -70,8 +72,11 @@ bool THistoryForm::Restorable(Removal::TBundleState state)
 void THistoryForm::SortForHistory(std::vector<Removal::TBundleInfo>& bundles)
 {
     std::stable_sort(bundles.begin(), bundles.end(), [](const auto& a, const auto& b) {
-        const bool aCut = a.Manifest.State == Removal::TBundleState::Started;
-        const bool bCut = b.Manifest.State == Removal::TBundleState::Started;
+        const auto cutOff = [](Removal::TBundleState state) {
+            return state == Removal::TBundleState::Started || state == Removal::TBundleState::Restoring;
+        };
+        const bool aCut = cutOff(a.Manifest.State);
+        const bool bCut = cutOff(b.Manifest.State);
         if (aCut != bCut)
             return aCut;
         if (a.Manifest.StartTime != b.Manifest.StartTime)

@@ -116,15 +116,6 @@ const Texts::TTextTable* HiveReasonText(Host::THiveProblem problem)
     return nullptr;
 }
 
-// Whether two prefix folders are the same folder, links and ".." resolved.
-bool SamePrefix(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    std::error_code error;
-    const std::filesystem::path left = std::filesystem::weakly_canonical(a, error);
-    const std::filesystem::path right = std::filesystem::weakly_canonical(b, error);
-    return left.lexically_normal() == right.lexically_normal();
-}
-
 // A caption that shows nothing to tell an item by: empty, or only characters up to 32.
 bool BlankCaption(const std::string& text)
 {
@@ -938,7 +929,7 @@ std::vector<Removal::TBundleInfo> TMainForm::PrefixBundles() const
 {
     std::vector<Removal::TBundleInfo> bundles;
     for (Removal::TBundleInfo& bundle : Removal::ListBundles(Removal::DefaultBundleRoot()))
-        if (SamePrefix(bundle.Manifest.Prefix, prefix_.Root()))
+        if (Removal::SamePrefix(bundle.Manifest.Prefix, prefix_.Root()))
             bundles.push_back(std::move(bundle));
     return bundles;
 }

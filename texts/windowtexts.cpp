@@ -25,6 +25,7 @@ const TTextTable TxtStateUndone { { "r\xfc"
                                     "ngig gemacht",
     "undone" } };
 const TTextTable TxtStateRestored { { "wiederhergestellt", "restored" } };
+const TTextTable TxtStateRestoring { { "Wiederherstellen unterbrochen", "restore interrupted" } };
 const TTextTable TxtAskRestore { { "Wollen Sie dieses Element wiederherstellen?",
     "Do you want to restore this item?" } };
 const TTextTable TxtRestoreBringsBack { { "Zur\xfc"
