@@ -11,6 +11,12 @@ namespace {
 
 constexpr const char* kRoleProperty = "zorvikAccessibleRole";
 
+TAnnouncementWatch& Watch()
+{
+    static TAnnouncementWatch watch;
+    return watch;
+}
+
 QList<QWidget*> ShownChildren(const QWidget& window)
 {
     QList<QWidget*> shown;
@@ -74,6 +80,13 @@ void Announce(QWidget& control)
 {
     QAccessibleEvent alert(&control, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    if (Watch())
+        Watch()(control);
+}
+
+void WatchAnnouncements(TAnnouncementWatch watch)
+{
+    Watch() = std::move(watch);
 }
 
 } // namespace Dialogs

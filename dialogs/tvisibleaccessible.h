@@ -7,6 +7,8 @@
 
 #include <QAccessible>
 
+#include <functional>
+
 class QWidget;
 
 namespace Dialogs {
@@ -18,5 +20,10 @@ void PresentShownChildrenOnly(QWidget& window, QAccessible::Role role);
 // Tells assistive technology that control's text is news the user should hear now (an
 // alert), without changing what is drawn.
 void Announce(QWidget& control);
+
+// Sees every announcement too, whether assistive technology is attached or not (the
+// platform raises accessibility events only while it is): for tests. Empty: none.
+using TAnnouncementWatch = std::function<void(QWidget& control)>;
+void WatchAnnouncements(TAnnouncementWatch watch);
 
 } // namespace Dialogs
