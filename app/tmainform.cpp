@@ -372,6 +372,8 @@ bool TMainForm::event(QEvent* event)
         SetStartFocus();
     switch (event->type()) {
     case QEvent::Show:
+        // The focus is shown from the start, as once the keyboard has moved it.
+        setAttribute(Qt::WA_KeyboardFocusChange);
         placing_ = true;
         PlaceOnScreen();
         break;
@@ -475,7 +477,6 @@ void TMainForm::SetStartFocus()
 {
     // Given as by the keyboard, so that the list shows its focus from the start, not only
     // after the first Tab.
-    setAttribute(Qt::WA_KeyboardFocusChange);
     FurnCombo->setFocus(Qt::TabFocusReason);
 }
 

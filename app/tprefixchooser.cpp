@@ -84,14 +84,14 @@ TPrefixChooser::TPrefixChooser(
     connect(DurchsuchenKnopf, &QPushButton::clicked, this, [this] { DurchsuchenKnopfClick(); });
     // Enter or a double click on a line chooses it, as OK does.
     connect(PrefixList, &QListWidget::itemActivated, this, [this] { OKKnopfClick(); });
-    // Given as by the keyboard, so that the focus shows from the start.
-    setAttribute(Qt::WA_KeyboardFocusChange);
     PrefixList->setFocus(Qt::TabFocusReason);
 }
 
 void TPrefixChooser::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The focus is shown from the start, as once the keyboard has moved it.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     // Moved, never resized, so that all of it is on the screen.
     if (const QScreen* shownOn = screen()) {
         const QRect outer = frameGeometry();
