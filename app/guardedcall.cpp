@@ -38,8 +38,8 @@ QString WithLongRunsCut(const QString& text, int maxWidth, const QFontMetrics& m
     static const QRegularExpression kRuns(QStringLiteral("(\\s+)"));
     qsizetype from = 0;
     const auto addRun = [&](const QString& run) {
-        const auto cut = Dialogs::CutInMiddle(static_cast<std::size_t>(run.size()), maxWidth,
-            [&](std::size_t head, std::size_t tail) {
+        const auto cut = Dialogs::CutInMiddle(
+            static_cast<std::size_t>(run.size()), maxWidth, [&](std::size_t head, std::size_t tail) {
                 if (head == static_cast<std::size_t>(run.size()))
                     return metrics.horizontalAdvance(run);
                 return metrics.horizontalAdvance(run.left(static_cast<qsizetype>(head)) + QChar(0x2026)
@@ -64,7 +64,8 @@ QString WithLongRunsCut(const QString& text, int maxWidth, const QFontMetrics& m
 void ShowStandardError(QWidget* parent, const std::exception& error)
 {
     const QString text = MessageText(error.what());
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Texts::kProgramName), text, QMessageBox::Ok, parent);
+    QMessageBox box(
+        QMessageBox::Critical, QString::fromLatin1(Texts::kProgramName), text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("StandardErrorBox"));
     // The box keeps its text at most half the screen wide (and at most 500 pixels) before it
     // breaks lines; no part of the box may lie beyond the screen.

@@ -2,19 +2,19 @@
 #include "thistoryform.h"
 
 #include "dialoglayout.h"
-#include "texts.h"
 #include "qtext.h"
+#include "texts.h"
 #include "textutil.h"
 #include "touterplacement.h"
 #include "windowtexts.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -95,7 +95,8 @@ THistoryForm::THistoryForm(std::vector<Removal::TBundleInfo> bundles, QWidget* p
     font.setPixelSize(Dialogs::PointsToPixels(9));
     setFont(font);
     placement_ = new Dialogs::TOuterPlacement(*this);
-    setWindowTitle(QString::fromLatin1(Texts::kProgramName) + QStringLiteral(" \u2014 ") + QTxt(Texts::TxtHistoryTitle));
+    setWindowTitle(
+        QString::fromLatin1(Texts::kProgramName) + QStringLiteral(" \u2014 ") + QTxt(Texts::TxtHistoryTitle));
 
     HistoryList = new QTreeWidget(this);
     HistoryList->setObjectName(QStringLiteral("HistoryList"));
@@ -112,10 +113,11 @@ THistoryForm::THistoryForm(std::vector<Removal::TBundleInfo> bundles, QWidget* p
         auto* line = new QTreeWidgetItem(HistoryList,
             { LocalTime(manifest.StartTime),
                 QTxt(manifest.Kind == Removal::TItemKind::Furniture ? Texts::TxtKindFurniture
-                                                                   : Texts::TxtKindGadget),
+                                                                    : Texts::TxtKindGadget),
                 name, StateText(manifest.State) });
         // The value name tells apart items whose captions are alike or blank.
-        const QString full = QStringLiteral("\"%1\" [%2]").arg(name, Q(Dialogs::VisibleText(manifest.ValueName)));
+        const QString full
+            = QStringLiteral("\"%1\" [%2]").arg(name, Q(Dialogs::VisibleText(manifest.ValueName)));
         line->setToolTip(2, full);
     }
     for (int column = 0; column < HistoryList->columnCount(); ++column)
@@ -151,8 +153,8 @@ THistoryForm::THistoryForm(std::vector<Removal::TBundleInfo> bundles, QWidget* p
     connect(RestoreKnopf, &QPushButton::clicked, this, [this] { RestoreKnopfClick(); });
     connect(SchliessenKnopf, &QPushButton::clicked, this, &QDialog::reject);
 
-    const auto first = std::find_if(
-        bundles_.begin(), bundles_.end(), [](const auto& bundle) { return Restorable(bundle.Manifest.State); });
+    const auto first = std::find_if(bundles_.begin(), bundles_.end(),
+        [](const auto& bundle) { return Restorable(bundle.Manifest.State); });
     LeerLabel->setVisible(first == bundles_.end());
     if (first != bundles_.end())
         HistoryList->setCurrentItem(HistoryList->topLevelItem(static_cast<int>(first - bundles_.begin())));

@@ -320,7 +320,8 @@ void TMainForm::CreateControls()
     RestoreKnopf = NewButton(Panel3, "RestoreKnopf", QRect(16, 1, 131, 25), kDesignedRestore);
     auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
     undo->setObjectName(QStringLiteral("UndoShortcut"));
-    connect(undo, &QShortcut::activated, this, [this] { Guarded::Run(this, [this] { RestoreKnopfClick(); }); });
+    connect(
+        undo, &QShortcut::activated, this, [this] { Guarded::Run(this, [this] { RestoreKnopfClick(); }); });
 
     WinXP1 = new Components::TWinXP(this);
     WinXP1->setObjectName(QStringLiteral("WinXP1"));
@@ -470,7 +471,8 @@ void TMainForm::NameControls()
     name(*FurnCombo, furnComboCaption_, *MoebelSheet, "FurnComboCaption");
     name(*GadgetCombo, gadgetComboCaption_, *GadgetSheet, "GadgetComboCaption");
     // The tabs take the focus too: named after the page shown.
-    PageControl1->setAccessibleName(PageControl1->tabText(PageControl1->currentIndex()).remove(QLatin1Char('&')));
+    PageControl1->setAccessibleName(
+        PageControl1->tabText(PageControl1->currentIndex()).remove(QLatin1Char('&')));
 }
 
 void TMainForm::SetStartFocus()
@@ -487,7 +489,8 @@ void TMainForm::PlaceOnScreen()
         return;
     const QRect outer = frameGeometry();
     placedWith_ = outer.size();
-    const QPoint target = Dialogs::KeepOnScreen(kDesignedPosition, outer.size(), shownOn->availableGeometry());
+    const QPoint target
+        = Dialogs::KeepOnScreen(kDesignedPosition, outer.size(), shownOn->availableGeometry());
     if (outer.topLeft() != target)
         move(target); // a window's position is that of its frame
 }
@@ -536,8 +539,7 @@ void TMainForm::OfferInterruptedDeletion()
         = FillIn(Texts::Txt(Texts::TxtAskUndoInterrupted), { OnOneLine(bundle->Manifest.DisplayText) });
     if (AskQuestion(question) != Dialogs::TFragefenster::kAnswerJa) {
         // The bundle stays as it is, restorable, and the history lists it first.
-        ShowInformation(
-            FillIn(Texts::Txt(Texts::TxtUndoLater), { OnOneLine(bundle->Manifest.DisplayText) }));
+        ShowInformation(FillIn(Texts::Txt(Texts::TxtUndoLater), { OnOneLine(bundle->Manifest.DisplayText) }));
         return;
     }
     const Removal::TRestoreResult result = Removal::RestoreBundle(bundle->Dir);
@@ -569,9 +571,10 @@ void TMainForm::StartUp()
     ReadDirectories();
     Texts::SetInterfaceLanguage(Platform::GetUILanguage(Platform::TLocaleLanguageSource()));
     using Texts::Txt;
-    for (Dialogs::TDialogForm* dialog : { static_cast<Dialogs::TDialogForm*>(&question_),
-             static_cast<Dialogs::TDialogForm*>(&message_) })
-        dialog->NamePictures(Txt(Texts::TxtIconError), Txt(Texts::TxtIconInformation), Txt(Texts::TxtIconQuestion));
+    for (Dialogs::TDialogForm* dialog :
+        { static_cast<Dialogs::TDialogForm*>(&question_), static_cast<Dialogs::TDialogForm*>(&message_) })
+        dialog->NamePictures(
+            Txt(Texts::TxtIconError), Txt(Texts::TxtIconInformation), Txt(Texts::TxtIconQuestion));
     // The window stands behind the no-installation message too: it speaks the language
     // from the start.
     ApplyLanguage();
@@ -911,7 +914,8 @@ bool TMainForm::CaptionTellsApart(Removal::TItemKind kind, const std::string& di
 {
     if (BlankCaption(displayText))
         return false;
-    const Catalogue::TItemList& items = kind == Removal::TItemKind::Furniture ? furnitureItems_ : gadgetItems_;
+    const Catalogue::TItemList& items
+        = kind == Removal::TItemKind::Furniture ? furnitureItems_ : gadgetItems_;
     const auto same = std::count_if(
         items.begin(), items.end(), [&](const auto& item) { return item->DisplayText == displayText; });
     return same <= 1;

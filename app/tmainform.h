@@ -142,8 +142,8 @@ private:
     void RestoreFromBundle(const Removal::TBundleInfo& bundle);
     // The item's caption in quotes, with its value name in brackets where the caption alone
     // does not tell it apart (empty, blank, or shared in its list), for one dialog line.
-    std::string NameForQuestion(Removal::TItemKind kind, const std::string& displayText,
-        const std::string& valueName) const;
+    std::string NameForQuestion(
+        Removal::TItemKind kind, const std::string& displayText, const std::string& valueName) const;
     bool CaptionTellsApart(Removal::TItemKind kind, const std::string& displayText) const;
     // Keeps the designed place while all of the window fits the screen, else moves it on.
     void PlaceOnScreen();

@@ -2,9 +2,9 @@
 #include "tprefixchooser.h"
 
 #include "dialoglayout.h"
-#include "qtgeometry.h"
 #include "prefixselection.h"
 #include "qtext.h"
+#include "qtgeometry.h"
 #include "texts.h"
 #include "textutil.h"
 
@@ -95,7 +95,8 @@ void TPrefixChooser::showEvent(QShowEvent* event)
     // Moved, never resized, so that all of it is on the screen.
     if (const QScreen* shownOn = screen()) {
         const QRect outer = frameGeometry();
-        const QPoint target = Dialogs::KeepOnScreen(outer.topLeft(), outer.size(), shownOn->availableGeometry());
+        const QPoint target
+            = Dialogs::KeepOnScreen(outer.topLeft(), outer.size(), shownOn->availableGeometry());
         if (target != outer.topLeft())
             move(target);
     }

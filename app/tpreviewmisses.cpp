@@ -44,7 +44,8 @@ TPreviewMisses::TStamp TPreviewMisses::TakeStamp() const
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
             const std::string name = it->path().filename().string();
             std::error_code kindError;
-            if (name.find('.') == std::string::npos && it->is_directory(kindError) && !it->is_symlink(kindError))
+            if (name.find('.') == std::string::npos && it->is_directory(kindError)
+                && !it->is_symlink(kindError))
                 pending.push_back(it->path());
         }
         stamp.emplace_back(std::move(folder), time);

@@ -156,10 +156,13 @@ private:
                 indices.push_back(i);
             }
         }
-        WalkForPrefixes(fileSystem, dir, wanted, [&](std::size_t i, const std::string& path) {
-            prefixes_[indices[i]].*slot = path;
-            return AllDecided() ? Platform::TWalkStep::Stop : Platform::TWalkStep::Continue;
-        }, progress);
+        WalkForPrefixes(
+            fileSystem, dir, wanted,
+            [&](std::size_t i, const std::string& path) {
+                prefixes_[indices[i]].*slot = path;
+                return AllDecided() ? Platform::TWalkStep::Stop : Platform::TWalkStep::Continue;
+            },
+            progress);
         done = true;
     }
 

@@ -55,8 +55,8 @@ int ScreenWidth()
 // text cut in its middle with "\u2026" so that it is at most maxWidth wide in metrics.
 QString CutToWidth(const QString& text, int maxWidth, const QFontMetrics& metrics)
 {
-    const auto cut = CutInMiddle(static_cast<std::size_t>(text.size()), maxWidth,
-        [&](std::size_t head, std::size_t tail) {
+    const auto cut = CutInMiddle(
+        static_cast<std::size_t>(text.size()), maxWidth, [&](std::size_t head, std::size_t tail) {
             if (head == static_cast<std::size_t>(text.size()))
                 return metrics.horizontalAdvance(text);
             return metrics.horizontalAdvance(text.left(static_cast<qsizetype>(head)) + QChar(0x2026)
@@ -64,7 +64,8 @@ QString CutToWidth(const QString& text, int maxWidth, const QFontMetrics& metric
         });
     if (!cut.Cut)
         return text;
-    return text.left(static_cast<qsizetype>(cut.Head)) + QChar(0x2026) + text.right(static_cast<qsizetype>(cut.Tail));
+    return text.left(static_cast<qsizetype>(cut.Head)) + QChar(0x2026)
+        + text.right(static_cast<qsizetype>(cut.Tail));
 }
 
 } // namespace
@@ -168,12 +169,14 @@ int TDialogForm::FontPointSize() const
     return PixelsToPoints(font().pixelSize());
 }
 
-void TDialogForm::NamePictures(const std::string& error, const std::string& information, const std::string& question)
+void TDialogForm::NamePictures(
+    const std::string& error, const std::string& information, const std::string& question)
 {
     pictures_[static_cast<std::size_t>(TPictureKind::Error)]->setAccessibleName(Platform::ToQString(error));
     pictures_[static_cast<std::size_t>(TPictureKind::Information)]->setAccessibleName(
         Platform::ToQString(information));
-    pictures_[static_cast<std::size_t>(TPictureKind::Question)]->setAccessibleName(Platform::ToQString(question));
+    pictures_[static_cast<std::size_t>(TPictureKind::Question)]->setAccessibleName(
+        Platform::ToQString(question));
 }
 
 void TDialogForm::SetLineHeight(int Value)

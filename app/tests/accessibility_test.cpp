@@ -69,7 +69,8 @@ TEST_P(AccessibilityTest, TheMainWindowIsAFrameAndEveryFocusableControlHasAName)
     // The open lists speak their tab's name; the tabs the page shown.
     const QString furniture = German() ? QString::fromUtf8("Möbel") : QStringLiteral("Furnitures");
     EXPECT_EQ(Child<QComboBox>("FurnCombo")->view()->accessibleName(), furniture);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(Child<QTabWidget>("PageControl1"))->text(QAccessible::Name),
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(Child<QTabWidget>("PageControl1"))->text(QAccessible::Name),
         furniture);
     // The title names the prefix's folder; the description gives the whole path.
     EXPECT_EQ(window->text(QAccessible::Description), QString::fromStdString(host.Root.string()));
@@ -107,12 +108,14 @@ TEST_P(AccessibilityTest, TheQuestionIsOneTextWithANamedPictureAndOnlyItsShownCo
     const QString joined = names.join(' ');
     EXPECT_FALSE(joined.contains(QStringLiteral("AbbruchKnopf"))) << joined.toStdString();
     EXPECT_FALSE(joined.contains(QStringLiteral("NichtNochMalCB"))) << joined.toStdString();
-    EXPECT_TRUE(joined.contains(German() ? QStringLiteral("FrageBild=Frage") : QStringLiteral("FrageBild=Question")))
+    EXPECT_TRUE(
+        joined.contains(German() ? QStringLiteral("FrageBild=Frage") : QStringLiteral("FrageBild=Question")))
         << joined.toStdString();
     // The question, the bold name and the summary, in reading order, as one description.
     ASSERT_GE(visibleLines.size(), 3);
     EXPECT_EQ(description, visibleLines.join(QLatin1Char('\n')));
-    EXPECT_TRUE(description.startsWith(German() ? QStringLiteral("Wollen Sie") : QStringLiteral("Do you really")));
+    EXPECT_TRUE(
+        description.startsWith(German() ? QStringLiteral("Wollen Sie") : QStringLiteral("Do you really")));
 }
 
 TEST_P(AccessibilityTest, TheOutcomeOfARunIsAnnounced)
@@ -127,7 +130,8 @@ TEST_P(AccessibilityTest, TheOutcomeOfARunIsAnnounced)
     });
     auto* gadgets = Child<QComboBox>("GadgetCombo");
     gadgets->setCurrentIndex(0);
-    TestSupport::WhenModalShown(context, [](QWidget& question) { TestSupport::ClickButton(question, "JaKnopf"); });
+    TestSupport::WhenModalShown(
+        context, [](QWidget& question) { TestSupport::ClickButton(question, "JaKnopf"); });
     Child<QPushButton>("DelGadgetKnopf")->click();
     Dialogs::WatchAnnouncements({});
     EXPECT_EQ(alerts, QStringList { QStringLiteral("OK") });

@@ -65,7 +65,8 @@ protected:
         auto* list = Child<QComboBox>("FurnCombo");
         list->setCurrentIndex(index);
         emit list->activated(index);
-        TestSupport::WhenModalShown(context, [](QWidget& question) { TestSupport::ClickButton(question, "JaKnopf"); });
+        TestSupport::WhenModalShown(
+            context, [](QWidget& question) { TestSupport::ClickButton(question, "JaKnopf"); });
         Child<QPushButton>("DelMoebelKnopf")->click();
     }
 
@@ -114,15 +115,15 @@ protected:
                     });
                 TestSupport::ClickButton(next, question ? "JaKnopf" : "OKKnopf");
             });
-            TestSupport::ClickButton(history, restore && seen.RestoreEnabled ? "RestoreKnopf" : "SchliessenKnopf");
+            TestSupport::ClickButton(
+                history, restore && seen.RestoreEnabled ? "RestoreKnopf" : "SchliessenKnopf");
         });
         if (byShortcut) {
             // The dialogs just closed hand the activation back, as a window manager does.
             MainForm->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(MainForm));
             QTest::keyClick(MainForm->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
-        }
-        else
+        } else
             Child<QPushButton>("RestoreKnopf")->click();
         delete poll;
         // Pending answers that never came are not left for the next opening.
@@ -153,7 +154,8 @@ TEST_F(HistoryTest, DeletedAndRestoredThroughTheWindowThePrefixIsAsBefore)
     EXPECT_TRUE(seen.Question.last().startsWith(QString::fromUtf8("Zurück kommen ")))
         << seen.Question.join('|').toStdString();
     EXPECT_TRUE(seen.Message.isEmpty()) << seen.Message.join('|').toStdString();
-    EXPECT_TRUE(seen.Status.contains(QStringLiteral("Stelle wieder her ..."))) << seen.Status.join('|').toStdString();
+    EXPECT_TRUE(seen.Status.contains(QStringLiteral("Stelle wieder her ...")))
+        << seen.Status.join('|').toStdString();
     EXPECT_EQ(seen.Status.last(), QStringLiteral("OK"));
 
     EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
@@ -213,7 +215,8 @@ TEST_P(HistoryRefusalTest, ChangesNothingAndSaysWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HistoryRefusalTest,
-    ::testing::Values(RefusalCase { "Conflict", true, true, false, true, "kann nicht rückgängig gemacht werden" },
+    ::testing::Values(
+        RefusalCase { "Conflict", true, true, false, true, "kann nicht rückgängig gemacht werden" },
         RefusalCase { "PlannerRunning", true, false, true, true, "Plansmith läuft noch" },
         RefusalCase { "NothingToRestore", false, false, false, false, "" }),
     [](const auto& info) { return std::string(info.param.name); });

@@ -91,9 +91,9 @@ TEST_F(MainFormTest, ControlsHaveTheirDesignedNamesParentsAndPlaces)
 
     // The keyboard walks the controls page by page: each list, then its delete button, then
     // Restore and Close, left to right.
-    QWidget* expectedOrder[] = { Child<QWidget>("FurnCombo"), Child<QWidget>("DelMoebelKnopf"),
-        Child<QWidget>("GadgetCombo"), Child<QWidget>("DelGadgetKnopf"), Child<QWidget>("RestoreKnopf"),
-        Child<QWidget>("OKKnopf") };
+    QWidget* expectedOrder[]
+        = { Child<QWidget>("FurnCombo"), Child<QWidget>("DelMoebelKnopf"), Child<QWidget>("GadgetCombo"),
+              Child<QWidget>("DelGadgetKnopf"), Child<QWidget>("RestoreKnopf"), Child<QWidget>("OKKnopf") };
     for (std::size_t i = 0; i + 1 < std::size(expectedOrder); ++i)
         EXPECT_EQ(NextTabStop(expectedOrder[i]), expectedOrder[i + 1]) << i;
 }

@@ -174,7 +174,8 @@ TEST_F(NamesTest, TheErrorBoxKeepsALongPathOnTheScreenWithItsFileName)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.width();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("C:\\Ordner"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Ostrel{Sessel}.uni: Zugriff verweigert"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ostrel{Sessel}.uni: Zugriff verweigert")))
+        << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     EXPECT_EQ(tip, QString::fromStdString(path));
 }

@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPushButton>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -123,7 +123,8 @@ struct ChooserEnterCase {
     bool browses; // Browse...: the folder dialog opens (and is cancelled, then the chooser)
 };
 
-class PrefixChooserEnterTest : public PrefixChooserTest, public testing::WithParamInterface<ChooserEnterCase> { };
+class PrefixChooserEnterTest : public PrefixChooserTest,
+                               public testing::WithParamInterface<ChooserEnterCase> { };
 
 // Enter once pressed OK whichever button had the focus.
 TEST_P(PrefixChooserEnterTest, EnterPressesTheFocusedButton)

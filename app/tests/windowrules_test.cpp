@@ -87,7 +87,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::EnabledChange && widget && (widget == &window_ || window_.isAncestorOf(widget)))
+        if (event->type() == QEvent::EnabledChange && widget
+            && (widget == &window_ || window_.isAncestorOf(widget)))
             ++Count;
         return QObject::eventFilter(watched, event);
     }
