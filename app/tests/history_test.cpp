@@ -205,10 +205,11 @@ TEST_P(HistoryRefusalTest, ChangesNothingAndSaysWhy)
     EXPECT_EQ(seen.Question.isEmpty(), !c.plantConflict) << "asked only when the restore can be tried";
     EXPECT_TRUE(seen.Message.join('|').contains(QString::fromUtf8(c.messagePart)))
         << seen.Message.join('|').toStdString();
-    if (c.plantConflict)
+    if (c.plantConflict) {
         EXPECT_TRUE(seen.Message.join('|').contains(
             QString::fromStdString(SampleHost::FilesRemovedWith(tisch).front().filename().string())))
             << seen.Message.join('|').toStdString();
+    }
     EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
     EXPECT_EQ(MainForm->FurnitureCount, c.deleteFirst ? 6 : 7);
     EXPECT_TRUE(MainForm->isEnabled());

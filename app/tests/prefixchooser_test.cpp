@@ -154,8 +154,9 @@ TEST_P(PrefixChooserEnterTest, EnterPressesTheFocusedButton)
     const auto start = StartPrefix::Choose(selection, home.Root());
     EXPECT_TRUE(focusShown);
     EXPECT_EQ(start.has_value(), c.chooses);
-    if (start)
+    if (start) {
         EXPECT_EQ(start->Prefix, first.Root);
+    }
     EXPECT_EQ(browsed, c.browses);
     if (c.browses) {
         // The first candidate is ~/.wine: Browse... starts in the folder holding it, with the
