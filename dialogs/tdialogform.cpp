@@ -218,7 +218,7 @@ TDialogForm::TTextLayout TDialogForm::LayOutText(
     // and its whole text stays in its tooltip and in the dialog's description.
     const QMargins frame = placement_->KnownFrame();
     const int maxWidth = MaxLineWidth(ScreenWidth(), frame.left() + frame.right());
-    QStringList spoken;
+    QStringList spoken { windowTitle() };
     TTextLayout layout;
     for (std::size_t k = 0; k < lines.size() && k < static_cast<std::size_t>(kMaxLines); ++k) {
         QLabel* label = lineLabels_[k + 1];
@@ -239,7 +239,7 @@ TDialogForm::TTextLayout TDialogForm::LayOutText(
         if (!whole.trimmed().isEmpty())
             spoken << whole;
     }
-    // The text as one, in reading order, for a screen reader that reads the dialog.
+    // Title and text as one, in reading order, for a screen reader that reads the dialog.
     setAccessibleDescription(spoken.join(QLatin1Char('\n')));
     layout.ButtonTop = ButtonTop(lineCount, LineHeight);
     return layout;

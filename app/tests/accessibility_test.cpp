@@ -111,11 +111,12 @@ TEST_P(AccessibilityTest, TheQuestionIsOneTextWithANamedPictureAndOnlyItsShownCo
     EXPECT_TRUE(
         joined.contains(German() ? QStringLiteral("FrageBild=Frage") : QStringLiteral("FrageBild=Question")))
         << joined.toStdString();
-    // The question, the bold name and the summary, in reading order, as one description.
+    // The title, the question, the bold name and the summary, in reading order, as one
+    // description.
     ASSERT_GE(visibleLines.size(), 3);
-    EXPECT_EQ(description, visibleLines.join(QLatin1Char('\n')));
+    EXPECT_EQ(description, QStringLiteral("Zorvik\n") + visibleLines.join(QLatin1Char('\n')));
     EXPECT_TRUE(
-        description.startsWith(German() ? QStringLiteral("Wollen Sie") : QStringLiteral("Do you really")));
+        description.contains(German() ? QStringLiteral("\nWollen Sie") : QStringLiteral("\nDo you really")));
 }
 
 TEST_P(AccessibilityTest, TheOutcomeOfARunIsAnnounced)
