@@ -47,6 +47,8 @@ QString StateText(Removal::TBundleState state)
         return QTxt(Texts::TxtStateRestored);
     case Removal::TBundleState::Restoring:
         return QTxt(Texts::TxtStateRestoring);
+    case Removal::TBundleState::Unsettled:
+        return QTxt(Texts::TxtStateUnsettled);
     default:
         return QString::fromLatin1(Removal::BundleStateName(state));
     }

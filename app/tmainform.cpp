@@ -9,6 +9,7 @@
 #include "hostdirectories.h"
 #include "itemlist.h"
 #include "langprobe.h"
+#include "prefixlock.h"
 #include "previewlookup.h"
 #include "qtext.h"
 #include "restore.h"
@@ -980,6 +981,13 @@ void TMainForm::RestoreFromBundle(const Removal::TBundleInfo& bundle)
         question += "|" + summary;
     if (AskQuestion(question) != Dialogs::TFragefenster::kAnswerJa)
         return;
+    // No other Zorvik changes the prefix while it is put back.
+    const Platform::TExclusiveFileLock lock = Removal::LockPrefix(Removal::DefaultBundleRoot(),
+        prefix_.Root(), Removal::kPrefixLockWaitMs, [] { QCoreApplication::processEvents(); });
+    if (!lock.Held()) {
+        ShowMessage(Txt(Texts::TxtOtherZorvikRunning));
+        return;
+    }
 
     Removal::TRestoreResult result;
     {
