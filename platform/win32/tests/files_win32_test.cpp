@@ -284,4 +284,3 @@ TEST_F(FilesWin32, AMoveNeverReplacesAndNewFilesAreNeverOverwritten)
     EXPECT_EQ(IdentityOf(Host("programme/NEU")), IdentityOf(Host("Programme/Neu")));
     EXPECT_NE(IdentityOf(Host("Programme/Neu")), IdentityOf(Host("Programme")));
 }
-
