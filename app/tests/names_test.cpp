@@ -151,6 +151,28 @@ TEST_F(NamesTest, AQuestionAboutAVeryLongNameStaysOnTheScreen)
     EXPECT_TRUE(question.Description.contains(whole));
 }
 
+TEST_F(NamesTest, TheHistoryOfAVeryLongNameStaysOnTheScreen)
+{
+    StartWithOddNames();
+    auto* combo = Child<QComboBox>("FurnCombo");
+    const int before = combo->count();
+    combo->setCurrentIndex(RowOf("Lang"));
+    TestSupport::WhenModalShown(
+        context, [](QWidget& question) { TestSupport::ClickButton(question, "JaKnopf"); });
+    Child<QPushButton>("DelMoebelKnopf")->click();
+    ASSERT_EQ(combo->count(), before - 1);
+
+    QRect frame;
+    TestSupport::WhenModalShown(context, [&frame](QWidget& history) {
+        frame = history.frameGeometry();
+        TestSupport::ClickButton(history, "SchliessenKnopf");
+    });
+    MainForm->RestoreKnopfClick();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_FALSE(frame.isEmpty());
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.width();
+}
+
 // A long path in a failure once showed "C:" on a line of its own and cut before the file.
 TEST_F(NamesTest, TheErrorBoxKeepsALongPathOnTheScreenWithItsFileName)
 {
