@@ -6,10 +6,14 @@
 
 #include "apptestsupport.h"
 
+#include "tprefixchooser.h"
+
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+
+#include <vector>
 
 using AppTest::TAppFixture;
 
@@ -41,6 +45,21 @@ TEST_F(ScaleTest, AtTwiceTheScaleTheWindowIsMovedOntoTheScreenWithItsDesignedSiz
     });
     Child<QPushButton>("DelMoebelKnopf")->click();
     EXPECT_TRUE(screen.contains(question));
+}
+
+TEST_F(ScaleTest, TheChooserIsOnTheScreenToo)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    std::vector<Discovery::TCandidate> candidates(2);
+    candidates[0].Name = "Planner";
+    candidates[0].Path = "/home/user/.wine";
+    candidates[1].Name = "Bottle";
+    candidates[1].Path = "/home/user/.local/share/bottles/bottles/planner";
+    TPrefixChooser chooser(candidates, "/home/user");
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(chooser.frameGeometry()); }, 2000))
+        << chooser.frameGeometry().x() << "," << chooser.frameGeometry().width();
 }
 
 } // namespace
