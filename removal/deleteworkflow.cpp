@@ -96,6 +96,14 @@ public:
             Kept.push_back(file.DisplayName);
         return false;
     }
+    std::vector<bool> RemoveFiles(const std::vector<Platform::TFileRemoval>& files) const override
+    {
+        std::vector<bool> removed = Inner().RemoveFiles(files);
+        for (std::size_t k = 0; k < files.size(); ++k)
+            if (!removed[k] && Platform::HostFileExists(files[k].HostPath, Platform::TExistence::EntryItself))
+                Kept.push_back(files[k].DisplayName);
+        return removed;
+    }
     mutable std::vector<std::string> Kept;
 };
 
@@ -290,7 +298,8 @@ std::string QuestionText(IDeleteWindow& window, const Platform::TFileSystem& fil
     TBusyPlanning busy(window);
     try {
         TPlanRecorder recorder(fileSystem);
-        question += "|" + texts.PlanSummary(PlanDeletion(recorder, request, [&window] { window.ProcessMessages(); }));
+        question += "|"
+            + texts.PlanSummary(PlanDeletion(recorder, request, [&window] { window.ProcessMessages(); }));
     } catch (const std::exception&) {
     }
     return question;
