@@ -96,6 +96,14 @@ public:
             Kept.push_back(file.DisplayName);
         return false;
     }
+    std::vector<bool> RemoveFiles(const std::vector<Platform::TFileRemoval>& files) const override
+    {
+        std::vector<bool> removed = Inner().RemoveFiles(files);
+        for (std::size_t k = 0; k < files.size(); ++k)
+            if (!removed[k] && Platform::HostFileExists(files[k].HostPath, Platform::TExistence::EntryItself))
+                Kept.push_back(files[k].DisplayName);
+        return removed;
+    }
     mutable std::vector<std::string> Kept;
 };
 
