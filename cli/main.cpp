@@ -3,12 +3,10 @@
 
 #include "clirunner.h"
 #include "console.h"
+#include "process.h"
 
 #include <QCoreApplication>
 
-#include <unistd.h>
-
-#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -16,12 +14,12 @@ int main(int argc, char** argv)
 {
     // A file-size limit must fail the write that passes it (an error the save reports and
     // survives with the old file whole), not kill the program halfway.
-    std::signal(SIGXFSZ, SIG_IGN);
+    Platform::KeepRunningPastFileSizeLimit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zorvik-cli");
     QCoreApplication::setApplicationVersion(ZORVIK_VERSION);
 
-    Cli::TConsole console { std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1, [] {
+    Cli::TConsole console { std::cout, std::cerr, Platform::StandardInputIsTerminal(), [] {
                                std::string line;
                                if (!std::getline(std::cin, line))
                                    return std::optional<std::string>();

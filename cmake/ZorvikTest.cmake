@@ -2,7 +2,7 @@
 # zorvik_add_test(<name> SOURCES <files...> LIBS <libs...> [WIDGETS])
 # One GoogleTest program per class or concern. WIDGETS tests get a QApplication on
 # Qt's offscreen platform (testsupport's main); the others a QCoreApplication.
-# On Windows there is no Qt: a test program gets GoogleTest's own main and runs under
+# On Windows there is no Qt: a test program gets a plain GoogleTest main and runs under
 # Wine (the toolchain's emulator), one short line per test (--gtest_brief: every console
 # line costs about a millisecond there); WIDGETS tests are not built.
 function(zorvik_add_test name)
@@ -12,7 +12,7 @@ function(zorvik_add_test name)
       return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE zorvik_testmain_win32 ${ARG_LIBS} GTest::gtest)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEDEBUG=-all" TIMEOUT 300)
     return()

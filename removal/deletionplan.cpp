@@ -5,12 +5,11 @@
 #include "entrydeletion.h"
 
 #include "fileerror.h"
-#include "posixio.h"
+#include "folderhandle.h"
 #include "registry.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
-
-#include <sys/stat.h>
+#include "writechecks.h"
 
 #include <cerrno>
 #include <cstring>
@@ -90,8 +89,8 @@ void TPlanRecorder::SaveHostLines(const std::filesystem::path& file, std::string
     const std::vector<std::string>& lines) const
 {
     // The real save refuses a read-only file before it writes anything.
-    struct stat st { };
-    if (::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && Platform::IsReadOnlyMode(st.st_mode))
+    const Platform::TEntryInfo info = Platform::PathInfo(file, true);
+    if (info.Exists() && info.Kind != Platform::TEntryKind::Directory && info.ReadOnly)
         throw Platform::EFileError(std::string(displayName), std::strerror(EACCES));
     TEvent event;
     event.Kind = TEventKind::ScriptSaved;
@@ -112,14 +111,16 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     if (removed_.contains(key))
         return false;
     // The disk's rule: a directory never goes, a read-only file stays, a link goes itself.
-    struct stat st { };
-    if (::fstatat(file.DirFd, file.EntryName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+    const Platform::TEntryInfo info = Platform::EntryInfo(file.Folder, file.EntryName);
+    if (!info.Exists() || info.Kind == Platform::TEntryKind::Directory)
         return false;
     TEvent event;
     event.Role = file.Role;
     event.DisplayName = file.DisplayName;
     event.HostPath = file.HostPath;
-    if (!S_ISLNK(st.st_mode) && Platform::IsReadOnlyMode(st.st_mode)) {
+    // The disk would refuse it: a read-only file, or a folder that does not let us remove
+    // entries. It stays, and the plan says so.
+    if (info.ReadOnly || !Platform::RemovalAllowed(file)) {
         event.Kind = TEventKind::FileKept;
         events_.push_back(std::move(event));
         return false;
@@ -136,7 +137,8 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     return true;
 }
 
-bool TPlanRecorder::MoveFileOut(const Platform::TFileRemoval& file, int, const std::string&) const
+bool TPlanRecorder::MoveFileOut(
+    const Platform::TFileRemoval& file, const Platform::TFolderHandle&, const std::string&) const
 {
     return RemoveFile(file);
 }
@@ -277,8 +279,8 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
     }
     if (!lists.Surfaces.empty()) {
         mark = events.size();
-        for (const std::string& name : lists.Surfaces)
-            DeleteSurfaceFile(recorder, request.AgencyDir, name);
+        // One listing of the folder for all names, as the deletion does.
+        DeleteSurfaceFiles(recorder, request.AgencyDir, lists.Surfaces);
         collect(TPlannedAssetKind::Surface, srfDir, lists.Surfaces, mark);
     }
 
