@@ -4,7 +4,8 @@
 ; the current user. /S installs and uninstalls silently. The build passes VERSION,
 ; PUBLISHER, URL, WINDOW_EXE, CLI_EXE, ICON, LICENSE and OUTFILE.
 
-Unicode true
+; A 64-bit setup program, as the programs are.
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
@@ -46,13 +47,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 The Zorvik devel
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
-  ; The programs are 64-bit: their registry view is the one written here.
   SetRegView 64
   SetShellVarContext current
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "Zorvik needs a 64-bit Windows." /SD IDOK
-    Abort
-  ${EndIf}
 FunctionEnd
 
 Function un.onInit

@@ -101,8 +101,9 @@ void ExpectLaidOutAsTheUnitSays(
     if (question) {
         const auto lefts = Dialogs::PlaceButtons(clientWidth, buttons, 89, 89);
         ASSERT_TRUE(lefts);
-        if (buttons & Dialogs::kJa)
+        if (buttons & Dialogs::kJa) {
             EXPECT_EQ(ChildRect(dialog, kIdJa).left, lefts->Ja);
+        }
         EXPECT_EQ(ChildRect(dialog, kIdNein).left, lefts->Nein);
         EXPECT_EQ(ChildRect(dialog, kIdNein).top, buttonTop);
     } else {

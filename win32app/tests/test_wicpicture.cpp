@@ -111,8 +111,9 @@ TEST(WicPictureTest, RefusesOtherFormatsDamageAndHugeSizes)
     // A JPEG cut short decodes to nothing or to a picture of its full size, never past it.
     std::vector<std::uint8_t> cut = TestPictures::Jpeg(64, 48);
     cut.resize(cut.size() / 2);
-    if (const auto partial = DecodePicture(cut, {}))
+    if (const auto partial = DecodePicture(cut, {})) {
         EXPECT_EQ(partial->Pixels.size(), 64u * 48u);
+    }
 }
 
 } // namespace
