@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "win32util.h"
 
+#include "accessiblename.h"
+
 #include <initguid.h>
 
 #include <oleacc.h>
@@ -144,18 +146,14 @@ SIZE MeasureText(HWND window, HFONT font, std::wstring_view text)
 
 void SetAccessibleName(HWND control, const std::wstring& name)
 {
-    WithPropServices([&](IAccPropServices& services) {
-        services.SetHwndPropStr(
-            control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME, name.c_str());
-    });
+    AnnotateControl(control, name);
 }
 
 void SetAccessibleDescription(HWND control, const std::wstring& description)
 {
-    WithPropServices([&](IAccPropServices& services) {
-        services.SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-            PROPID_ACC_DESCRIPTION, description.c_str());
-    });
+    wchar_t text[512] {};
+    GetWindowTextW(control, text, 512);
+    AnnotateControl(control, text, description);
 }
 
 void AnnounceText(HWND control, bool assertive)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
 #include <functional>
 
 namespace {
@@ -31,6 +33,26 @@ RECT ChildRect(HWND parent, int id)
     GetWindowRect(GetDlgItem(parent, id), &rect);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
+}
+
+// The name a screen reader reads for a control (MSAA).
+std::wstring AccessibleName(HWND control)
+{
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+            reinterpret_cast<void**>(&accessible))))
+        return L"(no accessible object)";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name)
+        result = name;
+    SysFreeString(name);
+    accessible->Release();
+    return result;
 }
 
 std::wstring TextOf(HWND window)
@@ -67,6 +89,35 @@ TEST(MainWindowTest, ControlsStandAtTheirDesignedPlaces)
     EXPECT_GT(combo.top, tab.top);
     EXPECT_EQ(TextOf(GetDlgItem(window, kIdDelMoebelKnopf)), L"L\u00f6schen");
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, kIdStatusPanel)));
+}
+
+TEST(MainWindowTest, EveryControlHasAName)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        TMainWindow main;
+        TMainCaptions captions;
+        captions.FurnitureTab = "M\xf6"
+                                "bel";
+        captions.GadgetTab = "Gegenst\xe4nde";
+        captions.DeleteFurniture = "M\xf6"
+                                   "belst\xfc"
+                                   "ck l\xf6schen";
+        captions.DeleteGadget = "Gegenstand l\xf6schen";
+        captions.Close = "Schlie\xdf"
+                         "en";
+        captions.Status = "Status";
+        main.ApplyCaptions(captions);
+        HWND window = main.Handle();
+        // The lists are named after their pages, the buttons by their captions.
+        EXPECT_EQ(AccessibleName(GetDlgItem(window, kIdFurnCombo)), L"M\u00f6bel");
+        EXPECT_EQ(AccessibleName(GetDlgItem(window, kIdGadgetCombo)), L"Gegenst\u00e4nde");
+        EXPECT_EQ(
+            AccessibleName(GetDlgItem(window, kIdDelMoebelKnopf)), L"M\u00f6belst\u00fcck l\u00f6schen");
+        EXPECT_EQ(AccessibleName(GetDlgItem(window, kIdOKKnopf)), L"Schlie\u00dfen");
+        EXPECT_FALSE(AccessibleName(GetDlgItem(window, kIdPageControl)).empty());
+    }
+    CoUninitialize();
 }
 
 TEST(MainWindowTest, ListsAreInWindowsOrderAndMapBackToTheirItems)
