@@ -292,9 +292,10 @@ std::string QuestionText(IDeleteWindow& window, const Platform::TFileSystem& fil
 {
     if (!texts.PlanSummary)
         return texts.Question;
-    std::string shown = request.DisplayText;
+    std::string shown
+        = request.NameInQuestion.empty() ? "\"" + request.DisplayText + "\"" : request.NameInQuestion;
     std::replace(shown.begin(), shown.end(), '|', '\xa6');
-    std::string question = texts.Question + "|<b>\"" + shown + "\"";
+    std::string question = texts.Question + "|<b>" + shown;
     TBusyPlanning busy(window);
     try {
         TPlanRecorder recorder(fileSystem);
