@@ -101,7 +101,11 @@ TDeleteOutcome RunSteps(IDeleteWindow& window, const Platform::TFileSystem& file
     if (entry == Platform::TValueRemoval::HostRunning) {
         if (journal) {
             journal->Finish(TBundleState::Failed);
-            if (!RestoreBundle(journal->BundleDir(), TRestoreMode::UndoRun).Restored)
+            TRestoreOptions undo;
+            undo.Mode = TRestoreMode::UndoRun;
+            undo.AgencyDir = request.AgencyDir;
+            undo.ImportDir = request.ImportDir;
+            if (!RestoreBundle(journal->BundleDir(), undo).Restored)
                 journal->Finish(TBundleState::Started);
         }
         window.ShowMessage(texts.PlannerRunning);

@@ -3,6 +3,7 @@
 
 #include "fileerror.h"
 #include "folderhandle.h"
+#include "entryops.h"
 #include "registry.h"
 
 #include <cerrno>
@@ -118,6 +119,12 @@ void TRestoreJournal::SaveHostLines(const std::filesystem::path& file, std::stri
     entry.Saved = NextSavedName(file);
     entry.OriginalSha256 = Sha256Hex(original);
     entry.WrittenSha256 = Sha256Hex(Platform::JoinLinesCrLf(lines));
+    // The save makes a new file: the restore gives the original back its time and owner.
+    if (const auto stamp = Platform::ReadFileStamp(file)) {
+        entry.ModifiedNs = stamp->ModifiedNs;
+        entry.OwnerUid = stamp->OwnerUid;
+        entry.OwnerGid = stamp->OwnerGid;
+    }
     WriteSaved(entry.Saved, original);
     manifest_.Entries.push_back(std::move(entry));
     Save();
@@ -132,15 +139,14 @@ bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
     entry.WindowsPath = file.DisplayName;
     entry.HostPath = file.HostPath;
     entry.Saved = NextSavedName(file.HostPath);
-    if (file.Role == Platform::TFileRole::Script) {
-        if (Platform::EntryInfo(file.Folder, file.EntryName).Kind == Platform::TEntryKind::File) {
-            try {
-                entry.OriginalSha256
-                    = Sha256Hex(file.Folder ? Platform::ReadFileBytesAt(*file.Folder, file.EntryName)
-                                            : Platform::ReadFileBytes(file.EntryName));
-            } catch (const Platform::EFileError&) {
-                // Read by the move below, or left where it is.
-            }
+    // Every saved file carries its checksum, so that a restore puts back only what was
+    // taken (a link, moved as itself, has none).
+    if (Platform::EntryInfo(file.Folder, file.EntryName).Kind == Platform::TEntryKind::File) {
+        try {
+            entry.OriginalSha256 = Sha256Hex(file.Folder ? Platform::ReadFileBytesAt(*file.Folder, file.EntryName)
+                                                         : Platform::ReadFileBytes(file.EntryName));
+        } catch (const Platform::EFileError&) {
+            // Read by the move below, or left where it is.
         }
     }
     manifest_.Entries.push_back(std::move(entry));
