@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "guardedcall.h"
 
+#include "qtext.h"
 #include "texts.h"
 #include "textutil.h"
 

@@ -10,6 +10,7 @@
 #include "itemlist.h"
 #include "langprobe.h"
 #include "previewlookup.h"
+#include "qtext.h"
 #include "restore.h"
 #include "restorebundle.h"
 #include "tbulkupdate.h"
@@ -568,7 +569,7 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
         TBulkUpdate bulk(combo);
         lines.Reset({});
         items.clear();
-        const QLocale collation = Catalogue::CollationLocale(Texts::LangIndex());
+        const auto collation = Catalogue::CollationLanguage(Texts::LangIndex());
         items = furniture ? Catalogue::LoadFurnitureItems(prefix_, collation)
                           : Catalogue::LoadGadgetItems(prefix_, collation);
         // The catalogue gives the sorted order; the list shows one line per item in it.

@@ -2,6 +2,7 @@
 #include "tprefixchooser.h"
 
 #include "prefixselection.h"
+#include "qtext.h"
 #include "texts.h"
 #include "textutil.h"
 

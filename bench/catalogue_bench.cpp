@@ -48,7 +48,7 @@ void BM_LoadFurnitureList(benchmark::State& state)
 {
     const auto dir = MakeHive(static_cast<int>(state.range(0)));
     const Platform::TWinePrefix prefix(dir->Path());
-    const QLocale locale = Catalogue::CollationLocale(0);
+    const auto locale = Catalogue::CollationLanguage(0);
     for (auto _ : state) {
         auto items = Catalogue::LoadFurnitureItems(prefix, locale);
         if (items.size() != static_cast<std::size_t>(state.range(0)))
@@ -64,7 +64,7 @@ void BM_SortItems(benchmark::State& state)
 {
     const auto dir = MakeHive(static_cast<int>(state.range(0)));
     const Platform::TWinePrefix prefix(dir->Path());
-    const QLocale locale = Catalogue::CollationLocale(0);
+    const auto locale = Catalogue::CollationLanguage(0);
     const auto loaded = Catalogue::LoadFurnitureItems(prefix, locale);
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& item : loaded)

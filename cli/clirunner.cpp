@@ -17,6 +17,7 @@
 #include "scriptsurvey.h"
 
 #include "langprobe.h"
+#include "qtext.h"
 #include "texts.h"
 #include "textutil.h"
 

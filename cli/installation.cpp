@@ -32,7 +32,7 @@ TInstallation::TInstallation(Platform::TWinePrefix prefix)
 void TInstallation::Reload()
 {
     items_.clear();
-    const QLocale collation = Catalogue::CollationLocale(Texts::LangIndex());
+    const auto collation = Catalogue::CollationLanguage(Texts::LangIndex());
     furniture_ = Catalogue::LoadFurnitureItems(fileSystem_.Prefix(), collation);
     gadgets_ = Catalogue::LoadGadgetItems(fileSystem_.Prefix(), collation);
     for (const auto& item : furniture_)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "itemresolver.h"
 
+#include "qtext.h"
 #include "textutil.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "output.h"
 
+#include "qtext.h"
 #include "textutil.h"
 
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include "itemresolver.h"
 #include "output.h"
 
+#include "qtext.h"
 #include "textutil.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tdialogform.h"
 
+#include "qtext.h"
 #include "textutil.h"
 
 #include <QCheckBox>

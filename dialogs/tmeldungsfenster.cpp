@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tmeldungsfenster.h"
 
+#include "qtext.h"
 #include "textutil.h"
 
 #include <QCheckBox>

@@ -2,9 +2,7 @@
 #pragma once
 
 // Text helpers for the program's strings: std::string of Windows-1252 bytes.
-// File names on disk and Qt texts are UTF-8/UTF-16; conversion happens here, at the boundary.
-
-#include <QString>
+// File names on disk are UTF-8 (UTF-16 on Windows); conversion happens here, at the boundary.
 
 #include <optional>
 #include <string>
@@ -40,9 +38,6 @@ std::u16string Cp1252ToUtf16(std::string_view text);
 // how many it wrote, a multiple of four (0 where there is no vector code). The caller
 // converts from there on.
 std::size_t AsciiUnitsToBytes(const char* utf16le, std::size_t units, char* out);
-
-QString ToQString(std::string_view cp1252);
-std::string FromQString(const QString& text, bool* lossless = nullptr);
 
 // "A".."Z" to "a".."z"; every other byte, umlauts included, stays.
 std::string LowerAscii(std::string_view text);

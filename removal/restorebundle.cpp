@@ -5,15 +5,10 @@
 #include "folderhandle.h"
 #include "textutil.h"
 
-#include <nlohmann/json.hpp>
+#include "jsonwriter.h"
+#include "sha256.h"
 
-#include <QByteArray>
-#include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
-#include <QStringDecoder>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,114 +43,159 @@ struct TEntryKindName {
 constexpr TEntryKindName kEntryKindNames[] = { { TBundleEntryKind::ScriptRewrite, "rewrite" },
     { TBundleEntryKind::FileRemoval, "remove" }, { TBundleEntryKind::RegistryValue, "registry" } };
 
+using TJson = nlohmann::json;
+
 // The program's strings are CP1252; every byte has a Unicode character, so they go into
 // JSON as text and come back unchanged.
-QJsonValue Cp1252Json(const std::string& text)
+TJson Cp1252Json(const std::string& text)
 {
-    return QString::fromStdString(Platform::Cp1252ToUtf8(text));
+    return Platform::Cp1252ToUtf8(text);
 }
 
-std::string Cp1252FromJson(const QJsonValue& value)
+// The text of a member, "" when it is missing or not text.
+std::string Text(const TJson& object, const char* key)
 {
-    return Platform::Utf8ToCp1252(value.toString().toStdString());
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string Cp1252FromJson(const TJson& object, const char* key)
+{
+    return Platform::Utf8ToCp1252(Text(object, key));
 }
 
 // Host paths and hive lines are bytes: text when they are UTF-8, else hex under the key
 // with "Hex" appended.
-void PutBytes(QJsonObject& object, const QString& key, const std::string& bytes)
+void PutBytes(TJson& object, const std::string& key, const std::string& bytes)
 {
-    const QByteArray raw = QByteArray::fromStdString(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(raw);
-    if (!utf8.hasError() && bytes.find('\0') == std::string::npos)
-        object.insert(key, text);
-    else
-        object.insert(key + "Hex", QString::fromLatin1(raw.toHex()));
+    if (IsValidUtf8(bytes) && bytes.find('\0') == std::string::npos) {
+        object[key] = bytes;
+        return;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0x0f];
+    }
+    object[key + "Hex"] = hex;
 }
 
-std::string GetBytes(const QJsonObject& object, const QString& key)
+int HexDigit(char c)
 {
-    if (object.contains(key + "Hex"))
-        return QByteArray::fromHex(object.value(key + "Hex").toString().toLatin1()).toStdString();
-    return object.value(key).toString().toUtf8().toStdString();
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
+
+std::string GetBytes(const TJson& object, const std::string& key)
+{
+    if (!object.contains(key + "Hex"))
+        return Text(object, key.c_str());
+    const std::string hex = Text(object, (key + "Hex").c_str());
+    if (hex.size() % 2 != 0)
+        throw EBundleError("Invalid hex text in a bundle");
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigit(hex[i]);
+        const int low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            throw EBundleError("Invalid hex text in a bundle");
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
 
 // The prefix a manifest names, read without the rest of it: a damaged bundle is listed
 // with its prefix when that much is readable.
 std::optional<std::filesystem::path> ManifestPrefix(const std::string& bytes)
 {
-    const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
+    const TJson document = TJson::parse(bytes, nullptr, false);
     if (!document.is_object())
         return std::nullopt;
     if (const auto hex = document.find("prefixHex"); hex != document.end() && hex->is_string()) {
-        const QByteArray raw = QByteArray::fromHex(QByteArray::fromStdString(hex->get<std::string>()));
-        return std::filesystem::path(raw.toStdString());
+        try {
+            return std::filesystem::path(GetBytes(document, "prefix"));
+        } catch (const EBundleError&) {
+            return std::nullopt;
+        }
     }
     if (const auto text = document.find("prefix"); text != document.end() && text->is_string())
         return std::filesystem::path(text->get<std::string>());
     return std::nullopt;
 }
 
-TBundleState StateFromName(const QString& name)
+TBundleState StateFromName(const std::string& name)
 {
     for (const auto& row : kStateNames)
-        if (name == QLatin1String(row.Name))
+        if (name == row.Name)
             return row.State;
-    throw EBundleError("Unknown bundle state \"" + name.toStdString() + "\"");
+    throw EBundleError("Unknown bundle state \"" + name + "\"");
 }
 
-QJsonObject EntryJson(const TBundleEntry& entry)
+TJson EntryJson(const TBundleEntry& entry)
 {
-    QJsonObject object;
+    TJson object = TJson::object();
     for (const auto& row : kEntryKindNames)
         if (row.Kind == entry.Kind)
-            object.insert("action", QLatin1String(row.Name));
+            object["action"] = row.Name;
     if (entry.Kind == TBundleEntryKind::RegistryValue) {
-        object.insert("key", Cp1252Json(entry.Key));
-        object.insert("valueName", Cp1252Json(entry.ValueName));
+        object["key"] = Cp1252Json(entry.Key);
+        object["valueName"] = Cp1252Json(entry.ValueName);
         PutBytes(object, "lines", entry.Lines);
         return object;
     }
     for (const auto& row : kRoleNames)
         if (row.Role == entry.Role)
-            object.insert("role", QLatin1String(row.Name));
-    object.insert("windowsPath", Cp1252Json(entry.WindowsPath));
+            object["role"] = row.Name;
+    object["windowsPath"] = Cp1252Json(entry.WindowsPath);
     PutBytes(object, "hostPath", entry.HostPath.string());
-    object.insert("saved", QString::fromStdString(entry.Saved));
+    // The saved name is the original's file name, bytes as the host path: one that is not
+    // UTF-8 is kept as hex, so that restore finds the file under the very name it has.
+    PutBytes(object, "saved", entry.Saved);
     if (!entry.OriginalSha256.empty())
-        object.insert("originalSha256", QString::fromStdString(entry.OriginalSha256));
+        object["originalSha256"] = entry.OriginalSha256;
     if (!entry.WrittenSha256.empty())
-        object.insert("writtenSha256", QString::fromStdString(entry.WrittenSha256));
+        object["writtenSha256"] = entry.WrittenSha256;
     return object;
 }
 
-TBundleEntry EntryFromJson(const QJsonObject& object)
+TBundleEntry EntryFromJson(const TJson& object)
 {
+    if (!object.is_object())
+        throw EBundleError("A bundle entry is not an object");
     TBundleEntry entry;
-    const QString action = object.value("action").toString();
+    const std::string action = Text(object, "action");
     bool known = false;
     for (const auto& row : kEntryKindNames)
-        if (action == QLatin1String(row.Name)) {
+        if (action == row.Name) {
             entry.Kind = row.Kind;
             known = true;
         }
     if (!known)
-        throw EBundleError("Unknown bundle entry \"" + action.toStdString() + "\"");
+        throw EBundleError("Unknown bundle entry \"" + action + "\"");
     if (entry.Kind == TBundleEntryKind::RegistryValue) {
-        entry.Key = Cp1252FromJson(object.value("key"));
-        entry.ValueName = Cp1252FromJson(object.value("valueName"));
+        entry.Key = Cp1252FromJson(object, "key");
+        entry.ValueName = Cp1252FromJson(object, "valueName");
         entry.Lines = GetBytes(object, "lines");
         return entry;
     }
-    const QString role = object.value("role").toString();
+    const std::string role = Text(object, "role");
     for (const auto& row : kRoleNames)
-        if (role == QLatin1String(row.Name))
+        if (role == row.Name)
             entry.Role = row.Role;
-    entry.WindowsPath = Cp1252FromJson(object.value("windowsPath"));
+    entry.WindowsPath = Cp1252FromJson(object, "windowsPath");
     entry.HostPath = GetBytes(object, "hostPath");
-    entry.Saved = object.value("saved").toString().toStdString();
-    entry.OriginalSha256 = object.value("originalSha256").toString().toStdString();
-    entry.WrittenSha256 = object.value("writtenSha256").toString().toStdString();
+    entry.Saved = GetBytes(object, "saved");
+    entry.OriginalSha256 = Text(object, "originalSha256");
+    entry.WrittenSha256 = Text(object, "writtenSha256");
     // A saved name is one plain name below files/: a manifest must not point elsewhere.
     if (entry.Saved.empty() || entry.Saved.find('/') != std::string::npos || entry.Saved == "."
         || entry.Saved == "..")
@@ -209,29 +249,25 @@ std::string BundleFolderName(const TBundleManifest& manifest)
 
 std::string Sha256Hex(std::string_view bytes)
 {
-    return QCryptographicHash::hash(
-        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+    return Platform::Sha256Hex(bytes);
 }
 
 void SaveManifest(const std::filesystem::path& bundleDir, const TBundleManifest& manifest)
 {
-    QJsonObject object;
-    object.insert("version", kManifestVersion);
+    TJson object = TJson::object();
+    object["version"] = kManifestVersion;
     PutBytes(object, "prefix", manifest.Prefix.string());
-    object.insert("kind", manifest.Kind == TItemKind::Furniture ? "furniture" : "gadget");
-    object.insert("valueName", Cp1252Json(manifest.ValueName));
-    object.insert("displayText", Cp1252Json(manifest.DisplayText));
-    object.insert("blockName", Cp1252Json(manifest.BlockName));
-    object.insert("started", QString::fromStdString(manifest.StartTime));
-    object.insert("state", QLatin1String(BundleStateName(manifest.State)));
-    QJsonArray entries;
+    object["kind"] = manifest.Kind == TItemKind::Furniture ? "furniture" : "gadget";
+    object["valueName"] = Cp1252Json(manifest.ValueName);
+    object["displayText"] = Cp1252Json(manifest.DisplayText);
+    object["blockName"] = Cp1252Json(manifest.BlockName);
+    object["started"] = manifest.StartTime;
+    object["state"] = BundleStateName(manifest.State);
+    TJson entries = TJson::array();
     for (const TBundleEntry& entry : manifest.Entries)
-        entries.append(EntryJson(entry));
-    object.insert("entries", entries);
-    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    Platform::AtomicWriteFile(bundleDir / kManifestName, std::string_view(json.constData(), json.size()));
+        entries.push_back(EntryJson(entry));
+    object["entries"] = std::move(entries);
+    Platform::AtomicWriteFile(bundleDir / kManifestName, IndentedJson(object));
 }
 
 TBundleManifest LoadManifest(const std::filesystem::path& bundleDir)
@@ -244,23 +280,23 @@ TBundleManifest LoadManifest(const std::filesystem::path& bundleDir)
     const std::string bytes = Platform::ReadFileBytes(file);
     if (bytes.size() > kMaxManifestBytes)
         throw EBundleError(file.string() + ": the manifest is larger than 16 MiB");
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw EBundleError(file.string() + ": " + error.errorString().toStdString());
-    const QJsonObject object = document.object();
-    if (object.value("version").toInt() != kManifestVersion)
+    const TJson object = TJson::parse(bytes, nullptr, false);
+    if (object.is_discarded() || !object.is_object())
+        throw EBundleError(file.string() + ": not valid JSON");
+    const auto version = object.find("version");
+    if (version == object.end() || !version->is_number() || version->get<double>() != kManifestVersion)
         throw EBundleError(file.string() + ": not a restore bundle of this version");
     TBundleManifest manifest;
     manifest.Prefix = GetBytes(object, "prefix");
-    manifest.Kind = object.value("kind").toString() == "gadget" ? TItemKind::Gadget : TItemKind::Furniture;
-    manifest.ValueName = Cp1252FromJson(object.value("valueName"));
-    manifest.DisplayText = Cp1252FromJson(object.value("displayText"));
-    manifest.BlockName = Cp1252FromJson(object.value("blockName"));
-    manifest.StartTime = object.value("started").toString().toStdString();
-    manifest.State = StateFromName(object.value("state").toString());
-    for (const QJsonValue& entry : object.value("entries").toArray())
-        manifest.Entries.push_back(EntryFromJson(entry.toObject()));
+    manifest.Kind = Text(object, "kind") == "gadget" ? TItemKind::Gadget : TItemKind::Furniture;
+    manifest.ValueName = Cp1252FromJson(object, "valueName");
+    manifest.DisplayText = Cp1252FromJson(object, "displayText");
+    manifest.BlockName = Cp1252FromJson(object, "blockName");
+    manifest.StartTime = Text(object, "started");
+    manifest.State = StateFromName(Text(object, "state"));
+    if (const auto entries = object.find("entries"); entries != object.end() && entries->is_array())
+        for (const TJson& entry : *entries)
+            manifest.Entries.push_back(EntryFromJson(entry));
     return manifest;
 }
 

@@ -6,6 +6,7 @@
 
 #include "fakewineserver.h"
 #include "plannerkeys.h"
+#include "qtext.h"
 #include "restore.h"
 #include "restorebundle.h"
 #include "restorejournal.h"

@@ -6,6 +6,7 @@
 
 #include "fileerror.h"
 #include "guardedcall.h"
+#include "qtext.h"
 #include "texts.h"
 #include "textutil.h"
 #include "tickcounter.h"

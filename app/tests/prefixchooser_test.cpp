@@ -6,6 +6,7 @@
 
 #include "fakehome.h"
 #include "prefixselection.h"
+#include "qtext.h"
 #include "startprefix.h"
 #include "texts.h"
 #include "textutil.h"

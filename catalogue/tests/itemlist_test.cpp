@@ -55,7 +55,7 @@ TEST(LoadItemList, OrdersCaptionsAlphabeticallyIgnoringCase)
     TPrefixFixture fixture;
     fixture.WriteHive(
         std::string(kFurnitureSection) + "\"a\"=\"Tisch\"\n\"b\"=\"anrichte\"\n\"c\"=\"Bett\"\n");
-    const auto items = LoadFurnitureItems(fixture.Prefix(), CollationLocale(0));
+    const auto items = LoadFurnitureItems(fixture.Prefix(), CollationLanguage(0));
     EXPECT_EQ(Captions(items), (std::vector<std::string> { "anrichte", "Bett", "Tisch" }));
     EXPECT_EQ(ValueNames(items), (std::vector<std::string> { "b", "c", "a" }));
 }
@@ -69,8 +69,8 @@ TEST(LoadItemList, PutsUmlautsBesideTheirBaseLettersInBothLanguages)
           "\"6\"=\"Ofen\"\n\"7\"=\"Pult\"\n");
     const std::vector<std::string> expected { "Apfel", "\xe4rmel", "Bank", "Ofen", "\xd6lkanne", "Pult",
         "Zebra" };
-    EXPECT_EQ(Captions(LoadGadgetItems(fixture.Prefix(), CollationLocale(0))), expected);
-    EXPECT_EQ(Captions(LoadGadgetItems(fixture.Prefix(), CollationLocale(1))), expected);
+    EXPECT_EQ(Captions(LoadGadgetItems(fixture.Prefix(), CollationLanguage(0))), expected);
+    EXPECT_EQ(Captions(LoadGadgetItems(fixture.Prefix(), CollationLanguage(1))), expected);
 }
 
 TEST(LoadItemList, KeepsEqualCaptionsInRegistryOrder)
@@ -78,7 +78,7 @@ TEST(LoadItemList, KeepsEqualCaptionsInRegistryOrder)
     TPrefixFixture fixture;
     fixture.WriteHive(std::string(kFurnitureSection)
         + "\"x1\"=\"bett\"\n\"x2\"=\"Tisch\"\n\"x3\"=\"Bett\"\n\"x4\"=\"BETT\"\n\"x5\"=\"Bett\"\n");
-    const auto items = LoadFurnitureItems(fixture.Prefix(), CollationLocale(0));
+    const auto items = LoadFurnitureItems(fixture.Prefix(), CollationLanguage(0));
     EXPECT_EQ(ValueNames(items), (std::vector<std::string> { "x1", "x3", "x4", "x5", "x2" }));
 }
 
@@ -88,7 +88,7 @@ TEST(LoadItemList, SkipsValuesThatAreNotTextAndListsTheDefaultValue)
     fixture.WriteHive(std::string(kFurnitureSection)
         + "@=\"Vorgabe\"\n\"Exp\"=str(2):\"Erweitert\"\n\"Zahl\"=dword:0000002a\n"
           "\"Bin\"=hex:01,02\n\"Sessel01:2\"=\"Sessel\"\n");
-    const auto items = LoadFurnitureItems(fixture.Prefix(), CollationLocale(0));
+    const auto items = LoadFurnitureItems(fixture.Prefix(), CollationLanguage(0));
     ASSERT_EQ(Captions(items), (std::vector<std::string> { "Erweitert", "Sessel", "Vorgabe" }));
     EXPECT_EQ(items[1]->BlockName, "Sessel01");
     EXPECT_EQ(items[2]->ValueName, "");
@@ -98,10 +98,10 @@ TEST(LoadItemList, SkipsValuesThatAreNotTextAndListsTheDefaultValue)
 TEST(LoadItemList, MissingKeyOrHiveGivesAnEmptyList)
 {
     TPrefixFixture fixture;
-    EXPECT_TRUE(LoadFurnitureItems(fixture.Prefix(), CollationLocale(0)).empty()); // no user.reg
+    EXPECT_TRUE(LoadFurnitureItems(fixture.Prefix(), CollationLanguage(0)).empty()); // no user.reg
     fixture.WriteHive(std::string(kFurnitureSection) + "\"a\"=\"Tisch\"\n");
-    EXPECT_TRUE(LoadGadgetItems(fixture.Prefix(), CollationLocale(0)).empty());
-    EXPECT_EQ(LoadFurnitureItems(fixture.Prefix(), CollationLocale(0)).size(), 1u);
+    EXPECT_TRUE(LoadGadgetItems(fixture.Prefix(), CollationLanguage(0)).empty());
+    EXPECT_EQ(LoadFurnitureItems(fixture.Prefix(), CollationLanguage(0)).size(), 1u);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "qtext.h"
 #include "textutil.h"
 
 #include <gtest/gtest.h>

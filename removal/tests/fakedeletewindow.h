@@ -56,7 +56,7 @@ public:
     void ProcessMessages() override { }
     int ReloadList() override
     {
-        const auto locale = Catalogue::CollationLocale(0);
+        const auto locale = Catalogue::CollationLanguage(0);
         const auto items = kind_ == TItemKind::Furniture ? Catalogue::LoadFurnitureItems(prefix_, locale)
                                                          : Catalogue::LoadGadgetItems(prefix_, locale);
         Log.push_back("reload:" + std::to_string(items.size()));

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include "collation.h"
 #include "itemlist.h"
 #include "plaincollation.h"
 
+#include "qtext.h"
 #include "textutil.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -18,13 +21,16 @@
 #include <string_view>
 #include <vector>
 
-using namespace Catalogue;
+using namespace Platform;
+using Catalogue::TItemList;
+using Catalogue::TMoebelItem;
 
 namespace {
 
 QCollator ListCollator(int langIndex)
 {
-    QCollator collator(CollationLocale(langIndex));
+    QCollator collator(langIndex == 0 ? QLocale(QLocale::German, QLocale::Germany)
+                                      : QLocale(QLocale::English, QLocale::UnitedStates));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     return collator;
@@ -53,6 +59,7 @@ TEST(PlainCollation, KeysCompareAsTheCollatorOnAccentsCaseDigitsAndPunctuation)
     for (int lang : { 0, 1 }) {
         const QCollator collator = ListCollator(lang);
         const TPlainCollation plain(collator);
+        const TCaptionCollator caption(Catalogue::CollationLanguage(lang));
         std::mt19937 random(7 + lang);
         // Texts that share most of their letters, so that accents and case decide often.
         std::vector<std::string> texts { "",
@@ -80,6 +87,7 @@ TEST(PlainCollation, KeysCompareAsTheCollatorOnAccentsCaseDigitsAndPunctuation)
                 std::string keyB;
                 ASSERT_TRUE(plain.AppendKey(b, keyB));
                 const int expected = Sign(collator.compare(Platform::ToQString(a), Platform::ToQString(b)));
+                ASSERT_EQ(caption.Compare(a, b), expected);
                 ASSERT_EQ(Sign(std::string_view(keyA).compare(keyB)), expected)
                     << "lang " << lang << ": \"" << Platform::Cp1252ToUtf8(a) << "\" vs \""
                     << Platform::Cp1252ToUtf8(b) << "\"";
@@ -150,7 +158,7 @@ TEST(SortItems, GivesTheCollatorKeysOrderWithAndWithoutPlainKeys)
             TItemList items;
             for (std::size_t i = 0; i < texts.size(); ++i)
                 items.push_back(std::make_unique<TMoebelItem>(std::to_string(i), texts[i]));
-            SortItems(items, CollationLocale(lang));
+            Catalogue::SortItems(items, Catalogue::CollationLanguage(lang));
             std::vector<std::string> sorted;
             for (const auto& item : items)
                 sorted.push_back(item->DisplayText + "#" + item->ValueName);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Qt text conversions, in a file of their own: a program that never calls them (one
 // that only reads a hive, say) links and loads no Qt library for the rest of textutil.
+#include "qtext.h"
+
 #include "textutil.h"
 
 namespace Platform {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace Catalogue {
+namespace Platform {
 
 // Keys for CP1252 texts of printable ASCII and of letters that decompose canonically into
 // an ASCII letter and one combining accent (ä, é, Š ...). A collator that ignores case but
@@ -37,4 +37,4 @@ private:
     std::array<std::uint8_t, 256> accent_ {}; // per byte; 0: no accent
 };
 
-} // namespace Catalogue
+} // namespace Platform

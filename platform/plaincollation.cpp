@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "plaincollation.h"
 
+#include "qtext.h"
 #include "textutil.h"
 
 #include <QChar>
@@ -10,7 +11,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace Catalogue {
+namespace Platform {
 
 namespace {
 
@@ -105,4 +106,4 @@ bool TPlainCollation::AppendKey(std::string_view text, std::string& keys) const
     return true;
 }
 
-} // namespace Catalogue
+} // namespace Platform

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+// Caption order on Linux: Qt's collator for the language's locale, case ignored, numbers
+// compared as text. Sorting goes through plain keys where every text has one (the common
+// case, and much faster than the collator's own keys) and through the collator's keys
+// otherwise; both give the same order.
+#include "collation.h"
+
+#include "plaincollation.h"
+#include "qtext.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+QLocale LocaleOf(TCollationLanguage language)
+{
+    return language == TCollationLanguage::German ? QLocale(QLocale::German, QLocale::Germany)
+                                                  : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+// The plain keys' tables of a language, read off its collator once per process.
+const TPlainCollation& PlainCollationOf(TCollationLanguage language, const QCollator& collator)
+{
+    static std::mutex guard;
+    static std::vector<std::pair<TCollationLanguage, std::unique_ptr<TPlainCollation>>> tables;
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const auto& [tableLanguage, table] : tables) {
+        if (tableLanguage == language)
+            return *table;
+    }
+    tables.emplace_back(language, std::make_unique<TPlainCollation>(collator));
+    return *tables.back().second;
+}
+
+template <typename TKey> std::vector<std::size_t> StableOrderOfKeys(const std::vector<TKey>& keys)
+{
+    std::vector<std::size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), std::size_t { 0 });
+    std::stable_sort(order.begin(), order.end(),
+        [&keys](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+    return order;
+}
+
+} // namespace
+
+struct TCaptionCollator::TImpl {
+    explicit TImpl(TCollationLanguage language)
+        : Collator(LocaleOf(language))
+    {
+        Collator.setCaseSensitivity(Qt::CaseInsensitive);
+        Collator.setNumericMode(false);
+        Plain = &PlainCollationOf(language, Collator);
+    }
+    QCollator Collator;
+    const TPlainCollation* Plain = nullptr;
+};
+
+TCaptionCollator::TCaptionCollator(TCollationLanguage language)
+    : impl_(std::make_unique<TImpl>(language))
+{
+}
+
+TCaptionCollator::~TCaptionCollator() = default;
+
+int TCaptionCollator::Compare(std::string_view a, std::string_view b) const
+{
+    const int result = impl_->Collator.compare(ToQString(a), ToQString(b));
+    return (result > 0) - (result < 0);
+}
+
+std::vector<std::size_t> TCaptionCollator::StableOrder(const std::vector<std::string_view>& texts) const
+{
+    {
+        std::string bytes;
+        std::vector<std::size_t> ends;
+        ends.reserve(texts.size());
+        for (const std::string_view text : texts) {
+            if (!impl_->Plain->AppendKey(text, bytes))
+                break;
+            ends.push_back(bytes.size());
+        }
+        if (ends.size() == texts.size()) {
+            std::vector<std::string_view> keys;
+            keys.reserve(texts.size());
+            std::size_t start = 0;
+            for (const std::size_t end : ends) {
+                keys.emplace_back(bytes.data() + start, end - start);
+                start = end;
+            }
+            return StableOrderOfKeys(keys);
+        }
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const std::string_view text : texts)
+        keys.push_back(impl_->Collator.sortKey(ToQString(text)));
+    return StableOrderOfKeys(keys);
+}
+
+} // namespace Platform
