@@ -413,6 +413,12 @@ TEST_F(DeletionTest, ADeletionThroughTheWindowIsPutBackWholeFromItsBundle)
 
 // A deletion cut off before its registry step: one picture moved into the bundle, the
 // value gone, the bundle still "started".
+// A file below drive_c as a deletion records it: through the prefix's drive link.
+std::filesystem::path ThroughDriveC(const std::filesystem::path& prefix, const std::filesystem::path& file)
+{
+    return prefix / "dosdevices" / "c:" / file.lexically_relative(prefix / "drive_c");
+}
+
 struct TInterruptedCase {
     const char* Name;
     const char* Answer;
@@ -436,7 +442,7 @@ protected:
         const Removal::TRestoreJournal journal(disk, Removal::DefaultBundleRoot(), head);
         ASSERT_FALSE(uhr.Assets.empty());
         Platform::TFileRemoval picture;
-        picture.HostPath = uhr.Assets.front().HostPath;
+        picture.HostPath = ThroughDriveC(host.Root, uhr.Assets.front().HostPath);
         picture.EntryName = picture.HostPath.string();
         ASSERT_TRUE(journal.RemoveFile(picture));
         if (GetParam().Conflict)
@@ -521,7 +527,7 @@ protected:
     {
         const auto& uhr = SampleHost::FindItem(host, "Uhr");
         ASSERT_FALSE(uhr.Assets.empty());
-        const auto folder = uhr.Assets.front().HostPath.parent_path();
+        const auto folder = ThroughDriveC(host.Root, uhr.Assets.front().HostPath).parent_path();
         Removal::TBundleManifest head;
         head.Prefix = host.Root;
         head.Kind = Removal::TItemKind::Gadget;

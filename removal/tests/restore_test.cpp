@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,6 +172,13 @@ public:
 TEST_F(RestoreTest, ACompleteDeletionIsPutBackByteForByte)
 {
     const auto holz = fixture_.Host("Agency/JPG/Holz/holz.jpg");
+    const auto mix = fixture_.Host("Import/Mix{2}.uni");
+    // The rewritten script comes back with its time and, where the user may, its owner.
+    const struct timespec times[2] = { { 0, UTIME_OMIT }, { 1600000000, 123456789 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, mix.c_str(), times, 0), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(mix.c_str(), 4321, 4322), 0);
     struct stat old { };
     ::stat(holz.c_str(), &old);
     EXPECT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
@@ -192,6 +200,14 @@ TEST_F(RestoreTest, ACompleteDeletionIsPutBackByteForByte)
     ::stat(holz.c_str(), &now);
     EXPECT_EQ(now.st_mtim.tv_sec, old.st_mtim.tv_sec);
     EXPECT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+    struct stat script { };
+    ::stat(mix.c_str(), &script);
+    EXPECT_EQ(script.st_mtim.tv_sec, 1600000000);
+    EXPECT_EQ(script.st_mtim.tv_nsec, 123456789);
+    if (root) {
+        EXPECT_EQ(script.st_uid, 4321u);
+        EXPECT_EQ(script.st_gid, 4322u);
+    }
 }
 
 // Every write point of the deletion, failing by a raised error and by the process ending
