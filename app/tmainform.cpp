@@ -13,6 +13,7 @@
 #include "qtext.h"
 #include "restore.h"
 #include "restorebundle.h"
+#include "runsettling.h"
 #include "tbulkupdate.h"
 #include "texts.h"
 #include "textutil.h"
@@ -101,6 +102,7 @@ const Texts::TTextTable* HiveReasonText(Host::THiveProblem problem)
         return &Texts::TxtHiveMalformed;
     case Host::THiveProblem::None:
     case Host::THiveProblem::Unreadable:
+    case Host::THiveProblem::ForeignArchitecture:
         break;
     }
     return nullptr;
@@ -402,6 +404,10 @@ void TMainForm::OfferInterruptedDeletion()
 {
     if (std::exchange(interruptedOffered_, true))
         return;
+    // A deletion undone while the planner started may have left the registry without the
+    // item's value while its files are back.
+    if (Removal::SettleUndoneRuns(Removal::DefaultBundleRoot(), prefix_.Root()) > 0)
+        LoadBothLists();
     const auto bundle = Removal::FindInterruptedBundle(Removal::DefaultBundleRoot(), prefix_.Root());
     if (!bundle)
         return;
@@ -422,7 +428,9 @@ void TMainForm::OfferInterruptedDeletion()
 std::string TMainForm::NoInstallationText() const
 {
     if (!hiveFile_.empty()) {
-        const std::string reason = hiveReason_ != nullptr ? Texts::Txt(*hiveReason_) : hiveSystemReason_;
+        std::string reason = hiveReason_ != nullptr ? Texts::Txt(*hiveReason_) : hiveSystemReason_;
+        if (!hiveArches_.first.empty())
+            reason = FillIn(Texts::Txt(Texts::TxtHiveForeignArch), { hiveArches_.first, hiveArches_.second });
         return FillIn(Texts::Txt(Texts::TxtHiveUnreadable), { Platform::Utf8ToCp1252(hiveFile_), reason });
     }
     std::string text = Texts::Txt(Texts::TxtNoInstallation);
@@ -456,10 +464,13 @@ void TMainForm::ReadDirectories()
     hiveFile_.clear();
     hiveSystemReason_.clear();
     hiveReason_ = nullptr;
+    hiveArches_ = {};
     if (directories.HiveProblem == Host::THiveProblem::None)
         return;
     hiveFile_ = directories.HiveFile;
     hiveSystemReason_ = Platform::Utf8ToCp1252(directories.SystemReason);
+    hiveArches_
+        = { Platform::Utf8ToCp1252(directories.HiveArch), Platform::Utf8ToCp1252(directories.SystemArch) };
     hiveReason_ = HiveReasonText(directories.HiveProblem);
 }
 

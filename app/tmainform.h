@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -143,6 +144,8 @@ private:
     std::string hiveFile_;
     std::string hiveSystemReason_;
     const Texts::TTextTable* hiveReason_ = nullptr;
+    // user.reg's and system.reg's architectures when they differ (Wine refuses the hive).
+    std::pair<std::string, std::string> hiveArches_;
     bool interruptedOffered_ = false;
     // The list the running deletion reloads, and its busy state.
     Removal::TItemKind deletingKind_ = Removal::TItemKind::Furniture;

@@ -16,6 +16,9 @@
 #include "reporter.h"
 #include "scriptsurvey.h"
 
+#include "restorebundle.h"
+#include "runsettling.h"
+
 #include "langprobe.h"
 #include "qtext.h"
 #include "texts.h"
@@ -281,6 +284,9 @@ int Run(const QStringList& arguments, TConsole& console)
         const Discovery::TSelection selection = ChoosePrefix(prefixDir);
         if (selection.Kind == Discovery::TSelectionKind::Choose)
             return FailForSeveralPrefixes(selection, reporter);
+        // A deletion undone while the planner started may have left the registry without
+        // the item's value while its files are back: set right before anything reads it.
+        Removal::SettleUndoneRuns(Removal::DefaultBundleRoot(), selection.Prefix);
         TInstallation installation { Platform::TWinePrefix(selection.Prefix) };
         if (installation.NoInstallation())
             return FailWithoutInstallation(selection, installation, reporter);

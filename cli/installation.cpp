@@ -4,8 +4,11 @@
 #include "hostdirectories.h"
 #include "registry.h"
 #include "texts.h"
+#include "textutil.h"
 
+#include <initializer_list>
 #include <iterator>
+#include <string>
 
 namespace Cli {
 
@@ -13,6 +16,55 @@ const char* KindName(TKind kind)
 {
     return kind == TKind::Furniture ? "furniture" : "gadget";
 }
+
+namespace {
+
+// The "%s" of pattern filled in order; a filled-in text is not looked at again.
+std::string Fill(std::string pattern, std::initializer_list<std::string> parts)
+{
+    std::size_t from = 0;
+    for (const std::string& part : parts) {
+        const std::size_t at = pattern.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        pattern.replace(at, 2, part);
+        from = at + part.size();
+    }
+    return pattern;
+}
+
+// "The registry file %s cannot be read: %s", with the reason the window gives.
+std::string HiveProblemText(const Host::THostDirectories& directories)
+{
+    using Texts::Txt;
+    std::string reason;
+    switch (directories.HiveProblem) {
+    case Host::THiveProblem::None:
+        return {};
+    case Host::THiveProblem::Unreadable:
+        reason = Platform::Utf8ToCp1252(directories.SystemReason);
+        break;
+    case Host::THiveProblem::ByteOrderMark:
+        reason = Txt(Texts::TxtHiveByteOrderMark);
+        break;
+    case Host::THiveProblem::NulBytes:
+        reason = Txt(Texts::TxtHiveNulBytes);
+        break;
+    case Host::THiveProblem::NotWineHeader:
+        reason = Txt(Texts::TxtHiveNotWineHeader);
+        break;
+    case Host::THiveProblem::Malformed:
+        reason = Txt(Texts::TxtHiveMalformed);
+        break;
+    case Host::THiveProblem::ForeignArchitecture:
+        reason = Fill(Txt(Texts::TxtHiveForeignArch),
+            { Platform::Utf8ToCp1252(directories.HiveArch), Platform::Utf8ToCp1252(directories.SystemArch) });
+        break;
+    }
+    return Fill(Txt(Texts::TxtHiveUnreadable), { Platform::Utf8ToCp1252(directories.HiveFile), reason });
+}
+
+} // namespace
 
 TInstallation::TInstallation(Platform::TWinePrefix prefix)
     : fileSystem_(std::move(prefix))
@@ -25,6 +77,7 @@ TInstallation::TInstallation(Platform::TWinePrefix prefix)
     agencyDir_ = directories.AgencyDir;
     importDir_ = directories.ImportDir;
     noInstallation_ = directories.NoInstallation;
+    hiveProblem_ = HiveProblemText(directories);
     if (!noInstallation_)
         Reload();
 }

@@ -6,6 +6,7 @@
 #include "hiveparser.h"
 #include "registry.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,32 @@ void DescribeHiveProblem(
 
 } // namespace
 
+std::string HiveArchitecture(const std::filesystem::path& hive)
+{
+    // The option stands among the header lines; a key ends them.
+    constexpr std::size_t kHeaderLimit = 64 * 1024;
+    std::string head;
+    std::string buffer;
+    try {
+        Platform::ReadFileBytesInPieces(hive, {}, buffer, [&](std::string_view piece) {
+            head.append(piece.substr(0, kHeaderLimit - std::min(head.size(), kHeaderLimit)));
+            return head.size() < kHeaderLimit && head.find('[') == std::string::npos;
+        });
+    } catch (const Platform::EFileError&) {
+        return {};
+    }
+    head.resize(std::min(head.size(), head.find('[')));
+    std::size_t at = 0;
+    while (at < head.size()) {
+        const std::size_t end = std::min(head.find_first_of("\r\n", at), head.size());
+        const std::string_view line = std::string_view(head).substr(at, end - at);
+        if (line.starts_with("#arch="))
+            return std::string(line.substr(6));
+        at = end + 1;
+    }
+    return {};
+}
+
 THostDirectories ReadDirectories(const Platform::TWinePrefix& prefix)
 {
     THostDirectories found;
@@ -86,6 +113,18 @@ THostDirectories ReadDirectories(const Platform::TWinePrefix& prefix)
     // value gets its backslash too.
     AppendBackslash(found.AgencyDir);
     AppendBackslash(found.ImportDir);
+    // Wine refuses a user branch made for another architecture than the prefix's own
+    // (system.reg's), and would then never save it: its keys are not the planner's.
+    const std::string userArch = HiveArchitecture(prefix.UserHive());
+    const std::string systemArch = HiveArchitecture(prefix.Root() / "system.reg");
+    if (!userArch.empty() && !systemArch.empty() && userArch != systemArch) {
+        THostDirectories refused;
+        refused.HiveProblem = THiveProblem::ForeignArchitecture;
+        refused.HiveFile = prefix.UserHive().string();
+        refused.HiveArch = userArch;
+        refused.SystemArch = systemArch;
+        return refused;
+    }
     found.NoInstallation = false;
     return found;
 }

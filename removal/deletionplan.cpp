@@ -9,6 +9,7 @@
 #include "registry.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
+#include "writechecks.h"
 
 #include <cerrno>
 #include <cstring>
@@ -117,7 +118,9 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     event.Role = file.Role;
     event.DisplayName = file.DisplayName;
     event.HostPath = file.HostPath;
-    if (info.ReadOnly) {
+    // The disk would refuse it: a read-only file, or a folder that does not let us remove
+    // entries. It stays, and the plan says so.
+    if (info.ReadOnly || !Platform::RemovalAllowed(file)) {
         event.Kind = TEventKind::FileKept;
         events_.push_back(std::move(event));
         return false;
@@ -276,8 +279,8 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
     }
     if (!lists.Surfaces.empty()) {
         mark = events.size();
-        for (const std::string& name : lists.Surfaces)
-            DeleteSurfaceFile(recorder, request.AgencyDir, name);
+        // One listing of the folder for all names, as the deletion does.
+        DeleteSurfaceFiles(recorder, request.AgencyDir, lists.Surfaces);
         collect(TPlannedAssetKind::Surface, srfDir, lists.Surfaces, mark);
     }
 

@@ -2,6 +2,7 @@
 #include "restore.h"
 
 #include "assetdeletion.h"
+#include "prefixlock.h"
 #include "scriptparser.h"
 
 #include "hostdirectories.h"
@@ -911,6 +912,15 @@ TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRe
     TChecks checks;
     const TBundleManifest& first = bundles.front().Manifest;
     const Platform::TWinePrefix prefix(first.Prefix);
+    // One deletion or restore per prefix at a time, held until the run is over.
+    Platform::TExclusiveFileLock lock;
+    if (!options.WithinRun) {
+        lock = LockPrefix(bundles.front().Dir.parent_path(), first.Prefix, options.LockWaitMs);
+        if (!lock.Held()) {
+            result.Busy = true;
+            return result;
+        }
+    }
     for (const TBundleRun& bundle : bundles) {
         if (!SamePrefix(bundle.Manifest.Prefix, first.Prefix))
             checks.Add(bundle.Id, "is a bundle of another prefix");
@@ -974,7 +984,7 @@ TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRe
             plans.push_back(std::move(plan));
         }
     }
-    if (restore)
+    if (restore && !options.WithinRun)
         CheckSharedAssets(places, bundles, plans, checks, result.NeededBundles);
     CheckRoom(bundles, plans, places, options.CopyAcross, checks);
     if (!checks.Conflicts.empty()) {
@@ -1035,6 +1045,7 @@ TRestoreResult RestoreBundle(
     TRestoreOptions options;
     options.Mode = mode;
     options.Locations = locations;
+    options.WithinRun = true;
     return RestoreBundles({ bundleDir }, options);
 }
 

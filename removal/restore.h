@@ -65,8 +65,12 @@ struct TRestoreOptions {
     // registry, as a deletion reads them.
     std::string AgencyDir;
     std::string ImportDir;
-    // How long a restore waits for another Zorvik's deletion or restore of the prefix.
+    // How long a restore waits for another Zorvik's deletion or restore of the prefix
+    // (the prefix's lock, beside the bundles' folder).
     int LockWaitMs = 3000;
+    // A deletion's own undo, inside its run: the run holds the prefix's lock, and it puts
+    // back only what it has just taken, so the shared files are not looked at either.
+    bool WithinRun = false;
     // Test seams: BeforeChange runs before each change the restore makes to the disk (the
     // bundle's manifest included), so a test can end the process there; CopyAcross makes
     // every saved file come back by copy, as from a bundle on another file system.
@@ -85,6 +89,7 @@ TRestoreResult RestoreBundles(
 
 // One bundle.
 TRestoreResult RestoreBundle(const std::filesystem::path& bundleDir, const TRestoreOptions& options = {});
+// One bundle within a deletion's run (WithinRun): its undo.
 TRestoreResult RestoreBundle(const std::filesystem::path& bundleDir, TRestoreMode mode,
     const Platform::TServerLocations& locations = Platform::TServerLocations::FromEnvironment());
 

@@ -27,7 +27,7 @@ struct TStateName {
 constexpr TStateName kStateNames[] = { { TBundleState::Started, "started" },
     { TBundleState::Complete, "complete" }, { TBundleState::Failed, "failed" },
     { TBundleState::Undone, "undone" }, { TBundleState::Restored, "restored" },
-    { TBundleState::Restoring, "restoring" } };
+    { TBundleState::Restoring, "restoring" }, { TBundleState::Unsettled, "unsettled" } };
 
 struct TRoleName {
     Platform::TFileRole Role;
@@ -111,7 +111,6 @@ std::string GetBytes(const TJson& object, const std::string& key)
     }
     return bytes;
 }
-
 
 // The prefix a manifest names, read without the rest of it: a damaged bundle is listed
 // with its prefix when that much is readable.
@@ -438,7 +437,9 @@ void PruneBundles(const std::filesystem::path& root, const std::filesystem::path
     for (std::size_t i = keep; i < bundles.size(); ++i) {
         const TBundleInfo& bundle = bundles[i];
         const TBundleState state = bundle.Manifest.State;
-        if (state == TBundleState::Started || state == TBundleState::Restoring)
+        // An unsettled bundle holds the value's lines a later start may still need.
+        if (state == TBundleState::Started || state == TBundleState::Restoring
+            || state == TBundleState::Unsettled)
             continue;
         std::error_code ec;
         if (!keepDir.empty() && std::filesystem::equivalent(bundle.Dir, keepDir, ec))

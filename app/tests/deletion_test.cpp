@@ -311,29 +311,39 @@ TEST_F(DeletionTest, ScriptFileThatCannotBeDeletedIsReportedAndNothingElseIsDele
     EXPECT_TRUE(MainForm->isEnabled());
 }
 
-TEST_F(DeletionTest, ARaisedFailureReachesTheErrorBoxOnlyAfterTheBusyStateIsUndone)
+// A failure the platform raises during the run is put back from the run's bundle and
+// reported in the message dialog (error picture), with the file and the reason and that
+// nothing was changed; then "Fehler", and the busy state ends.
+TEST_F(DeletionTest, ARaisedFailureIsPutBackAndReportedWithTheFileAndTheReason)
 {
     Start("de_DE.UTF-8");
     MainForm->show();
     // A candidate script file that cannot be read: the scan raises.
     fs::create_symlink(host.ImportDir / "fehlt", host.ImportDir / "Ostrel{Kaputt}.uni");
+    const auto before = TestSupport::SnapshotTree(host.Root);
     const std::string hiveBefore = TestSupport::ReadAll(host.UserHive);
 
-    QString boxText;
-    bool busyWhileBoxShown = true;
-    Delete("FurnCombo", "DelMoebelKnopf", 6, "JaKnopf", [&](QWidget& box) {
-        if (auto* message = qobject_cast<QMessageBox*>(&box))
-            boxText = message->text();
-        busyWhileBoxShown = !MainForm->isEnabled() || QGuiApplication::overrideCursor() != nullptr
-            || Child<QFrame>("StatusPanel")->isVisible();
-        box.close();
+    QStringList messageTexts;
+    bool busyWhileMessageShown = false;
+    Delete("FurnCombo", "DelMoebelKnopf", 6, "JaKnopf", [&](QWidget& message) {
+        EXPECT_EQ(&message, static_cast<QWidget*>(Meldungsfenster));
+        for (const QLabel* label : message.findChildren<QLabel*>())
+            messageTexts << label->text();
+        busyWhileMessageShown = !MainForm->isEnabled();
+        TestSupport::ClickButton(message, "OKKnopf");
     });
 
-    EXPECT_TRUE(boxText.contains(QStringLiteral("Ostrel{Kaputt}.uni"))) << boxText.toStdString();
-    EXPECT_FALSE(busyWhileBoxShown);
+    const QString shown = messageTexts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ostrel{Kaputt}.uni"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("Es wurde nichts ge\xc3\xa4ndert"))) << shown.toStdString();
+    EXPECT_TRUE(busyWhileMessageShown);
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("Fehler")));
+    EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
     EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
     EXPECT_EQ(MainForm->FurnitureCount, 7);
     EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 7);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
 }
 
 // A planner started while the question is open, seen through $TMPDIR (where a sandboxed or

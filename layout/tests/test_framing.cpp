@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tframedimage.h"
+#include "framing.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +57,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, CenterRectTest,
             "OffsetInnerMovesByDelta", { 1, 1, 219, 219 }, { 1, 1, 51, 21 }, { 85, 100, 135, 120 } },
         TCenterCase {
             "LargerInnerGoesNegative", { 0, 0, 100, 100 }, { 0, 0, 300, 301 }, { -100, -100, 200, 201 } }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TPlaceCase {
+    const char* Name;
+    TFraming Framing;
+    std::int32_t PicW, PicH;
+    TRect Expected;
+};
+
+class PlacePictureTest : public ::testing::TestWithParam<TPlaceCase> { };
+
+TEST_P(PlacePictureTest, FramesStretchesAndCentres)
+{
+    const TPlaceCase& c = GetParam();
+    EXPECT_EQ(PlacePicture(c.Framing, c.PicW, c.PicH), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlacePictureTest,
+    ::testing::Values(
+        // The main window's views: no option, the picture at its size in the corner, cut by the view.
+        TPlaceCase { "Plain", { 220, 220 }, 400, 300, { 0, 0, 400, 300 } },
+        TPlaceCase { "Stretched", { 220, 220, false, 1, 0, true }, 400, 300, { 0, 0, 220, 165 } },
+        // The area (2, 2)-(218, 218): shrunk to 216 x 162, moved by the bevel, then centred.
+        TPlaceCase {
+            "FramedStretchedCentred", { 220, 220, true, 2, 0, true, true }, 400, 300, { 2, 29, 218, 191 } },
+        // A 14-pixel caption band takes the area's bottom; a small picture is not enlarged.
+        TPlaceCase {
+            "CaptionCentredSmall", { 100, 100, false, 1, 14, false, true }, 20, 10, { 40, 38, 60, 48 } }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -211,7 +211,10 @@ TEST(MiddleCutTest, KeepsTheMostThatFitsWithTheHeadNeverShorter)
 
 TEST(VisibleTextTest, ControlCharactersAreWrittenOutAsTheCommandLineShowsThem)
 {
-    EXPECT_EQ(VisibleText(std::string("Ctl\x01" "A\tB\rC\nD", 11)), "Ctl\\x01A\\tB\\rC\\nD");
+    EXPECT_EQ(VisibleText(std::string("Ctl\x01"
+                                      "A\tB\rC\nD",
+                  11)),
+        "Ctl\\x01A\\tB\\rC\\nD");
     EXPECT_EQ(VisibleText(std::string("a\0b\x7f\x81", 5)), "a\\x00b\\x7f\\x81");
     // Umlauts, the euro sign and the broken bar stay as they are.
     EXPECT_EQ(VisibleText("\xc4\x80\xa6 x"), "\xc4\x80\xa6 x");

@@ -138,8 +138,8 @@ struct TMiddleCut {
 
     bool operator==(const TMiddleCut&) const = default;
 };
-TMiddleCut CutInMiddle(std::size_t length, int maxWidth,
-    const std::function<int(std::size_t head, std::size_t tail)>& width);
+TMiddleCut CutInMiddle(
+    std::size_t length, int maxWidth, const std::function<int(std::size_t head, std::size_t tail)>& width);
 
 // A name from outside (CP1252) as it may be shown on one line: every control character
 // (codes below 32, 127, and the C1 codes CP1252 leaves unassigned) is written out visibly,
