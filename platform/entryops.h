@@ -19,8 +19,8 @@ namespace Platform {
 // toName in to, never replacing an entry there (EEXIST); a file keeps its permission bits
 // and modification time and is flushed to the disk before the call returns. 0, or the
 // reason; a partial copy is removed again.
-int CopyEntryNoReplace(
-    const TFolderHandle& from, const std::string& fromName, const TFolderHandle& to, const std::string& toName);
+int CopyEntryNoReplace(const TFolderHandle& from, const std::string& fromName, const TFolderHandle& to,
+    const std::string& toName);
 
 // Removes the entry name of folder (a file or a link, never a folder). 0, or the reason.
 int RemoveEntry(const TFolderHandle& folder, const std::string& name);
@@ -49,6 +49,7 @@ bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path&
 // A file's modification time and owner.
 struct TFileStamp {
     std::int64_t ModifiedNs = 0; // nanoseconds since 1970 (UTC)
+    bool HasOwner = false; // a user and group number (not on Windows)
     std::uint32_t OwnerUid = 0;
     std::uint32_t OwnerGid = 0;
 };

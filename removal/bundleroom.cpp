@@ -60,8 +60,8 @@ void CheckBundleRoom(const std::filesystem::path& root, const TDeletionPlan& pla
     const std::uint64_t need = BundleBytesNeeded(root, plan);
     if (*free < need)
         throw Platform::EFileError(root.string(),
-            "no room for the restore bundle: " + std::to_string(need) + " bytes needed, " + std::to_string(*free)
-                + " free; nothing was changed");
+            "no room for the restore bundle: " + std::to_string(need) + " bytes needed, "
+                + std::to_string(*free) + " free; nothing was changed");
 }
 
 } // namespace Removal

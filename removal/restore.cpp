@@ -81,7 +81,8 @@ bool RoleFits(Platform::TFileRole role, TTree tree)
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end)
 {
-    return text.size() >= end.size() && Platform::EqualsIgnoreAsciiCase(text.substr(text.size() - end.size()), end);
+    return text.size() >= end.size()
+        && Platform::EqualsIgnoreAsciiCase(text.substr(text.size() - end.size()), end);
 }
 
 // A path without a trailing separator, so that it compares element by element.
@@ -323,11 +324,15 @@ struct TEntryPlan {
 
 struct TChecks {
     std::vector<TRestoreConflict> Conflicts;
-    void Add(std::string path, std::string reason) { Conflicts.push_back({ std::move(path), std::move(reason) }); }
+    void Add(std::string path, std::string reason)
+    {
+        Conflicts.push_back({ std::move(path), std::move(reason) });
+    }
 };
 
 // The bytes of a regular file, nothing when it cannot be read (reason set).
-std::optional<std::string> BytesAt(const Platform::TFolderHandle& folder, const std::string& name, std::string& reason)
+std::optional<std::string> BytesAt(
+    const Platform::TFolderHandle& folder, const std::string& name, std::string& reason)
 {
     try {
         return Platform::ReadFileBytesAt(folder, name);
@@ -365,7 +370,8 @@ bool SameAsSaved(const Platform::TFolderHandle& folder, const std::string& name,
     return kept && *kept == *now;
 }
 
-void CheckRemoval(const TPlaces& places, const std::vector<TBundleRun>& bundles, TEntryPlan& plan, TChecks& checks)
+void CheckRemoval(
+    const TPlaces& places, const std::vector<TBundleRun>& bundles, TEntryPlan& plan, TChecks& checks)
 {
     const TBundleEntry& entry = *plan.Entry;
     const TBundleRun& bundle = bundles[plan.Bundle];
@@ -389,7 +395,8 @@ void CheckRemoval(const TPlaces& places, const std::vector<TBundleRun>& bundles,
                 checks.Add(Shown(entry), "another file is at its place now");
             else
                 checks.Add(Shown(entry),
-                    "another file whose name differs only in case is there: " + Platform::Utf8ToCp1252(there));
+                    "another file whose name differs only in case is there: "
+                        + Platform::Utf8ToCp1252(there));
             return;
         }
         stagedThere = Platform::EntryInfo(&folder.Handle, staged).Kind == Platform::TEntryKind::File;
@@ -400,7 +407,8 @@ void CheckRemoval(const TPlaces& places, const std::vector<TBundleRun>& bundles,
         std::string reason;
         const auto bytes = BytesAt(from, name, reason);
         if (!bytes) {
-            checks.Add(Platform::Utf8ToCp1252((from.HostPath() / name).string()), "cannot be read: " + reason);
+            checks.Add(
+                Platform::Utf8ToCp1252((from.HostPath() / name).string()), "cannot be read: " + reason);
             return false;
         }
         if (!entry.OriginalSha256.empty() && Sha256Hex(*bytes) != entry.OriginalSha256) {
@@ -437,7 +445,8 @@ void CheckRemoval(const TPlaces& places, const std::vector<TBundleRun>& bundles,
     plan.Action = TAction::PutBack;
 }
 
-void CheckRewrite(const TPlaces& places, const std::vector<TBundleRun>& bundles, TEntryPlan& plan, TChecks& checks)
+void CheckRewrite(
+    const TPlaces& places, const std::vector<TBundleRun>& bundles, TEntryPlan& plan, TChecks& checks)
 {
     const TBundleEntry& entry = *plan.Entry;
     const TBundleRun& bundle = bundles[plan.Bundle];
@@ -458,9 +467,9 @@ void CheckRewrite(const TPlaces& places, const std::vector<TBundleRun>& bundles,
     const TOccupant occupant = OccupantOf(folder.Handle, plan.Place->Name);
     if (!occupant.Exact) {
         checks.Add(Shown(entry),
-            occupant.Other.empty()
-                ? std::string("is gone")
-                : "another file whose name differs only in case is there: " + Platform::Utf8ToCp1252(occupant.Other));
+            occupant.Other.empty() ? std::string("is gone")
+                                   : "another file whose name differs only in case is there: "
+                    + Platform::Utf8ToCp1252(occupant.Other));
         return;
     }
     const auto current = BytesAt(folder.Handle, plan.Place->Name, reason);
@@ -539,7 +548,8 @@ public:
             slash == std::string::npos ? file.DisplayName : file.DisplayName.substr(slash + 1)));
         return false;
     }
-    bool MoveFileOut(const Platform::TFileRemoval& file, const Platform::TFolderHandle&, const std::string&) const override
+    bool MoveFileOut(
+        const Platform::TFileRemoval& file, const Platform::TFolderHandle&, const std::string&) const override
     {
         return RemoveFile(file);
     }
@@ -550,7 +560,8 @@ private:
 };
 
 // The textures and surface files the item's blocks in a saved script name (CP1252).
-void AddNamesOfItem(const std::string& script, const std::string& blockName, std::set<std::pair<TTree, std::string>>& names)
+void AddNamesOfItem(
+    const std::string& script, const std::string& blockName, std::set<std::pair<TTree, std::string>>& names)
 {
     std::vector<std::string> lines = Platform::SplitLines(script);
     const std::string furn = ("furn" + blockName).substr(0, kMaxNameLength);
@@ -580,7 +591,8 @@ void CheckSharedAssets(const TPlaces& places, const std::vector<TBundleRun>& bun
         if (!plan.Script.empty())
             AddNamesOfItem(plan.Script, bundles[plan.Bundle].Manifest.BlockName, names);
         if (plan.Place && plan.Entry->Kind == TBundleEntryKind::FileRemoval)
-            comingBack.insert({ plan.Place->Root->Tree, Platform::LowerAscii(Platform::Utf8ToCp1252(plan.Place->Name)) });
+            comingBack.insert(
+                { plan.Place->Root->Tree, Platform::LowerAscii(Platform::Utf8ToCp1252(plan.Place->Name)) });
     }
     std::vector<std::pair<TTree, std::string>> missing;
     for (const auto& name : names)
@@ -609,7 +621,8 @@ void CheckSharedAssets(const TPlaces& places, const std::vector<TBundleRun>& bun
 
     std::vector<std::pair<TTree, std::string>> gone;
     for (const auto& name : missing) {
-        const bool there = name.first == TTree::Srf ? surfacesThere.contains(name.second) : probe.Found(name.second);
+        const bool there
+            = name.first == TTree::Srf ? surfacesThere.contains(name.second) : probe.Found(name.second);
         if (!there)
             gone.push_back(name);
     }
@@ -630,15 +643,15 @@ void CheckSharedAssets(const TPlaces& places, const std::vector<TBundleRun>& bun
             const auto place = places.Locate(entry, problem);
             if (!place)
                 continue;
-            const std::pair<TTree, std::string> name {
-                place->Root->Tree, Platform::LowerAscii(Platform::Utf8ToCp1252(place->Name))
-            };
+            const std::pair<TTree, std::string> name { place->Root->Tree,
+                Platform::LowerAscii(Platform::Utf8ToCp1252(place->Name)) };
             const auto it = std::find(gone.begin(), gone.end(), name);
             if (it == gone.end())
                 continue;
             gone.erase(it);
             checks.Add(Shown(entry),
-                "the restored item uses it, and it is kept in bundle " + other.Id + ": restore both together");
+                "the restored item uses it, and it is kept in bundle " + other.Id
+                    + ": restore both together");
             auto bundle = std::find_if(
                 needed.begin(), needed.end(), [&](const TNeededBundle& n) { return n.Id == other.Id; });
             if (bundle == needed.end()) {
@@ -665,7 +678,8 @@ void CheckRoom(const std::vector<TBundleRun>& bundles, const std::vector<TEntryP
             need += plan.Original.size();
         } else if (plan.Source == TSource::Saved) {
             const TBundleRun& bundle = bundles[plan.Bundle];
-            if (copyAcross || !bundle.FilesWritable || !Platform::SameFileSystem(bundle.Files.HostPath(), folder))
+            if (copyAcross || !bundle.FilesWritable
+                || !Platform::SameFileSystem(bundle.Files.HostPath(), folder))
                 need += plan.Size;
             else
                 continue;
@@ -679,7 +693,8 @@ void CheckRoom(const std::vector<TBundleRun>& bundles, const std::vector<TEntryP
         const auto free = Platform::FreeBytes(folder);
         if (free && *free < need)
             checks.Add(shown,
-                "not enough free space: " + std::to_string(need) + " bytes needed, " + std::to_string(*free) + " free");
+                "not enough free space: " + std::to_string(need) + " bytes needed, " + std::to_string(*free)
+                    + " free");
     }
 }
 
@@ -726,7 +741,8 @@ public:
             break;
         case TBundleEntryKind::RegistryValue:
             Change();
-            Platform::InsertValueLines(places_.Prefix(), plan.Entry->Key, plan.Entry->Lines, options_.Locations);
+            Platform::InsertValueLines(
+                places_.Prefix(), plan.Entry->Key, plan.Entry->Lines, options_.Locations);
             done_.push_back({ TDone::TKind::Value, &plan, {}, {}, {}, true });
             break;
         }
@@ -776,13 +792,21 @@ private:
         const TBundleEntry& entry = *plan.Entry;
         TPlaceFolder folder = OpenPlace(places_, *plan.Place);
         if (!folder.Handle.IsOpen())
-            throw Platform::EFileError(Shown(entry), folder.Problem.empty() ? "its folder is gone" : folder.Problem);
+            throw Platform::EFileError(
+                Shown(entry), folder.Problem.empty() ? "its folder is gone" : folder.Problem);
         const fs::path file = folder.Handle.HostPath() / plan.Place->Name;
         Change();
         Platform::AtomicWriteFile(file, plan.Original, entry.WindowsPath);
-        done_.push_back({ TDone::TKind::Rewritten, &plan, std::move(folder.Handle), plan.Place->Name, {}, true });
-        if (entry.ModifiedNs && entry.OwnerUid && entry.OwnerGid)
-            Platform::ApplyFileStamp(file, { *entry.ModifiedNs, *entry.OwnerUid, *entry.OwnerGid });
+        done_.push_back(
+            { TDone::TKind::Rewritten, &plan, std::move(folder.Handle), plan.Place->Name, {}, true });
+        if (entry.ModifiedNs) {
+            Platform::TFileStamp stamp;
+            stamp.ModifiedNs = *entry.ModifiedNs;
+            stamp.HasOwner = entry.OwnerUid && entry.OwnerGid;
+            stamp.OwnerUid = entry.OwnerUid.value_or(0);
+            stamp.OwnerGid = entry.OwnerGid.value_or(0);
+            Platform::ApplyFileStamp(file, stamp);
+        }
     }
 
     // The place's folder, made (like its parent) where it is gone.
@@ -799,7 +823,8 @@ private:
             const std::string& name = plan.Place->Folders[i];
             Change();
             if (const int error = Platform::CreateFolderLikeParent(current, name); error != 0)
-                throw Platform::EFileError(Shown(*plan.Entry), "its folder cannot be made: " + std::string(std::strerror(error)));
+                throw Platform::EFileError(
+                    Shown(*plan.Entry), "its folder cannot be made: " + std::string(std::strerror(error)));
             Platform::TFolderHandle below = current.OpenBelow(name);
             if (!below.IsOpen())
                 throw Platform::EFileError(Shown(*plan.Entry), "its folder cannot be opened");
@@ -849,12 +874,14 @@ private:
             Platform::RemoveEntry(target, staged); // a copy an interrupted run left
         }
         Change();
-        if (const int error = Platform::CopyEntryNoReplace(bundle.Files, entry.Saved, target, staged); error != 0)
+        if (const int error = Platform::CopyEntryNoReplace(bundle.Files, entry.Saved, target, staged);
+            error != 0)
             throw failure(error);
         done_.push_back({ TDone::TKind::Copied, &plan, std::move(target), staged, {}, true });
         TDone& copied = done_.back();
         Change();
-        if (const int error = Platform::MoveEntryNoReplace(copied.Folder, staged, copied.Folder, name); error != 0)
+        if (const int error = Platform::MoveEntryNoReplace(copied.Folder, staged, copied.Folder, name);
+            error != 0)
             throw failure(error);
         copied.Name = name;
         Platform::SyncFolder(copied.Folder);
@@ -875,7 +902,8 @@ private:
         case TDone::TKind::Copied:
             return Platform::RemoveEntry(done.Folder, done.Name) == 0;
         case TDone::TKind::Rewritten:
-            Platform::AtomicWriteFile(done.Folder.HostPath() / done.Name, done.Plan->Current, entry.WindowsPath);
+            Platform::AtomicWriteFile(
+                done.Folder.HostPath() / done.Name, done.Plan->Current, entry.WindowsPath);
             return true;
         case TDone::TKind::Value:
             return Platform::TFileSystem(places_.Prefix()).DeleteRegistryValue(entry.Key, entry.ValueName)
@@ -951,7 +979,8 @@ TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRe
             const TBundleEntry& entry = entries[i];
             std::string claim;
             if (entry.Kind == TBundleEntryKind::RegistryValue) {
-                claim = "value/" + Platform::LowerAscii(entry.Key) + "/" + Platform::LowerAscii(entry.ValueName);
+                claim = "value/" + Platform::LowerAscii(entry.Key) + "/"
+                    + Platform::LowerAscii(entry.ValueName);
             } else {
                 std::string problem;
                 plan.Place = places.Locate(entry, problem);

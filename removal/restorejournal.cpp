@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "restorejournal.h"
 
+#include "entryops.h"
 #include "fileerror.h"
 #include "folderhandle.h"
-#include "entryops.h"
 #include "registry.h"
 
 #include <cerrno>
@@ -122,8 +122,10 @@ void TRestoreJournal::SaveHostLines(const std::filesystem::path& file, std::stri
     // The save makes a new file: the restore gives the original back its time and owner.
     if (const auto stamp = Platform::ReadFileStamp(file)) {
         entry.ModifiedNs = stamp->ModifiedNs;
-        entry.OwnerUid = stamp->OwnerUid;
-        entry.OwnerGid = stamp->OwnerGid;
+        if (stamp->HasOwner) {
+            entry.OwnerUid = stamp->OwnerUid;
+            entry.OwnerGid = stamp->OwnerGid;
+        }
     }
     WriteSaved(entry.Saved, original);
     manifest_.Entries.push_back(std::move(entry));
@@ -143,8 +145,9 @@ bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
     // taken (a link, moved as itself, has none).
     if (Platform::EntryInfo(file.Folder, file.EntryName).Kind == Platform::TEntryKind::File) {
         try {
-            entry.OriginalSha256 = Sha256Hex(file.Folder ? Platform::ReadFileBytesAt(*file.Folder, file.EntryName)
-                                                         : Platform::ReadFileBytes(file.EntryName));
+            entry.OriginalSha256
+                = Sha256Hex(file.Folder ? Platform::ReadFileBytesAt(*file.Folder, file.EntryName)
+                                        : Platform::ReadFileBytes(file.EntryName));
         } catch (const Platform::EFileError&) {
             // Read by the move below, or left where it is.
         }

@@ -51,8 +51,8 @@ int CopyLink(const TFolderHandle& from, const std::string& fromName, const TFold
 
 } // namespace
 
-int CopyEntryNoReplace(
-    const TFolderHandle& from, const std::string& fromName, const TFolderHandle& to, const std::string& toName)
+int CopyEntryNoReplace(const TFolderHandle& from, const std::string& fromName, const TFolderHandle& to,
+    const std::string& toName)
 {
     struct stat st { };
     if (::fstatat(Fd(from), fromName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -64,7 +64,8 @@ int CopyEntryNoReplace(
     TUniqueFd source(::openat(Fd(from), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!source.IsOpen())
         return errno;
-    TUniqueFd target(::openat(Fd(to), toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    TUniqueFd target(
+        ::openat(Fd(to), toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!target.IsOpen())
         return errno;
     int error = 0;
@@ -168,6 +169,7 @@ std::optional<TFileStamp> ReadFileStamp(const std::filesystem::path& file)
         return std::nullopt;
     TFileStamp stamp;
     stamp.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.HasOwner = true;
     stamp.OwnerUid = st.st_uid;
     stamp.OwnerGid = st.st_gid;
     return stamp;
@@ -178,7 +180,7 @@ bool ApplyFileStamp(const std::filesystem::path& file, const TFileStamp& stamp)
     struct stat st { };
     if (::stat(file.c_str(), &st) != 0)
         return false;
-    if (st.st_uid != stamp.OwnerUid || st.st_gid != stamp.OwnerGid) {
+    if (stamp.HasOwner && (st.st_uid != stamp.OwnerUid || st.st_gid != stamp.OwnerGid)) {
         // Only the owner's own groups, or root, may change it; elsewhere the file stays ours.
         if (::chown(file.c_str(), stamp.OwnerUid, stamp.OwnerGid) != 0)
             (void)::chown(file.c_str(), static_cast<uid_t>(-1), stamp.OwnerGid);

@@ -31,9 +31,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -403,7 +403,8 @@ std::string SavedNameOf(const std::filesystem::path& bundle, std::string_view wi
 }
 
 // Changes the bundle's manifest: edit gets its entries.
-void EditManifest(const std::filesystem::path& bundle, const std::function<void(std::vector<TBundleEntry>&)>& edit)
+void EditManifest(
+    const std::filesystem::path& bundle, const std::function<void(std::vector<TBundleEntry>&)>& edit)
 {
     TBundleManifest manifest = LoadManifest(bundle);
     edit(manifest.Entries);
@@ -411,8 +412,9 @@ void EditManifest(const std::filesystem::path& bundle, const std::function<void(
 }
 
 // A saved file of the bundle's own, with the entry that would put it back at hostPath.
-TBundleEntry PlantedEntry(const std::filesystem::path& bundle, TBundleEntryKind kind, Platform::TFileRole role,
-    const std::filesystem::path& hostPath, const std::string& windowsPath, const std::string& bytes)
+TBundleEntry PlantedEntry(const std::filesystem::path& bundle, TBundleEntryKind kind,
+    Platform::TFileRole role, const std::filesystem::path& hostPath, const std::string& windowsPath,
+    const std::string& bytes)
 {
     TBundleEntry entry;
     entry.Kind = kind;
@@ -447,10 +449,11 @@ RestoreConflictTest& Of(RestoreTest& t)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
-    ::testing::Values(
-        TConflictCase { "ScriptChangedSince",
-            [](RestoreTest& t, const auto&) { Of(t).Fixture().Write("Import/Mix{2}.uni", "edited by hand\r\n"); },
-            "Mix{2}.uni" },
+    ::testing::Values(TConflictCase { "ScriptChangedSince",
+                          [](RestoreTest& t, const auto&) {
+                              Of(t).Fixture().Write("Import/Mix{2}.uni", "edited by hand\r\n");
+                          },
+                          "Mix{2}.uni" },
         TConflictCase { "RemovedScriptsPlaceTaken",
             [](RestoreTest& t, const auto&) { Of(t).Fixture().Write("Import/Sessel{1}.uni", "a new file"); },
             "Sessel{1}.uni" },
@@ -482,7 +485,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
             "holz.jpg" },
         // Its folder lies inside the tree the deletion acts on: made again like its parent.
         TConflictCase { "PicturesFolderGoneIsMadeAgain",
-            [](RestoreTest& t, const auto&) { std::filesystem::remove_all(Of(t).Fixture().Host("Agency/JPG/Holz")); },
+            [](RestoreTest& t, const auto&) {
+                std::filesystem::remove_all(Of(t).Fixture().Host("Agency/JPG/Holz"));
+            },
             nullptr },
         TConflictCase { "SavedCopyMissing",
             [](RestoreTest&, const std::filesystem::path& bundle) {
@@ -498,8 +503,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
             "Sessel{1}.uni" },
         TConflictCase { "SavedSurfaceFileChanged",
             [](RestoreTest&, const std::filesystem::path& bundle) {
-                WriteBytes(
-                    bundle / kSavedFilesFolder / SavedNameOf(bundle, "C:\\Agency\\Srf\\eiche.srf"), "changed");
+                WriteBytes(bundle / kSavedFilesFolder / SavedNameOf(bundle, "C:\\Agency\\Srf\\eiche.srf"),
+                    "changed");
             },
             "eiche.srf" },
         TConflictCase { "ValueBackWithOtherData",
@@ -533,8 +538,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
             "victim{1}.uni" },
         TConflictCase { "FileClimbingOutOfItsTree",
             [](RestoreTest& t, const std::filesystem::path& bundle) {
-                const auto host
-                    = Of(t).Fixture().Root() / "dosdevices" / "c:" / "Agency" / "JPG" / ".." / ".." / "planted.jpg";
+                const auto host = Of(t).Fixture().Root() / "dosdevices" / "c:" / "Agency" / "JPG" / ".."
+                    / ".." / "planted.jpg";
                 EditManifest(bundle, [&](auto& entries) {
                     entries.push_back(PlantedEntry(bundle, TBundleEntryKind::FileRemoval,
                         Platform::TFileRole::Picture, host, "C:\\planted.jpg", "planted"));
@@ -544,7 +549,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
         TConflictCase { "SurfaceFileBelowSrf",
             [](RestoreTest& t, const std::filesystem::path& bundle) {
                 Of(t).Fixture().MakeDir("Agency/Srf/tief");
-                const auto host = Of(t).Fixture().Root() / "dosdevices" / "c:" / "Agency" / "Srf" / "tief" / "x.srf";
+                const auto host
+                    = Of(t).Fixture().Root() / "dosdevices" / "c:" / "Agency" / "Srf" / "tief" / "x.srf";
                 EditManifest(bundle, [&](auto& entries) {
                     entries.push_back(PlantedEntry(bundle, TBundleEntryKind::FileRemoval,
                         Platform::TFileRole::Surface, host, "C:\\Agency\\Srf\\tief\\x.srf", "planted"));
@@ -553,7 +559,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
             "x.srf" },
         TConflictCase { "ScriptInAPictureTree",
             [](RestoreTest& t, const std::filesystem::path& bundle) {
-                const auto host = Of(t).Fixture().Root() / "dosdevices" / "c:" / "Agency" / "JPG" / "x{1}.uni";
+                const auto host
+                    = Of(t).Fixture().Root() / "dosdevices" / "c:" / "Agency" / "JPG" / "x{1}.uni";
                 EditManifest(bundle, [&](auto& entries) {
                     entries.push_back(PlantedEntry(bundle, TBundleEntryKind::FileRemoval,
                         Platform::TFileRole::Script, host, "C:\\Agency\\JPG\\x{1}.uni", "planted"));
@@ -652,7 +659,8 @@ TEST_F(RestoreTest, ARestoreCutOffAtEveryChangeIsCompletedOrUndone)
                         EXPECT_NE(std::string(error.what()).find("nothing was restored"), std::string::npos)
                             << what << ": " << error.what();
                     }
-                    EXPECT_EQ(TestSupport::FirstDifference(deleted, TestSupport::SnapshotTree(fixture_.Root())), "")
+                    EXPECT_EQ(
+                        TestSupport::FirstDifference(deleted, TestSupport::SnapshotTree(fixture_.Root())), "")
                         << what;
                     EXPECT_EQ(LoadManifest(dir).State, TBundleState::Complete) << what;
                 }
@@ -898,8 +906,8 @@ TEST_F(RestoreTest, PruningKeepsTheNewestHundredOfThePrefixAndNeverLosesAFile)
 {
     const auto root = Request().BundleRoot;
     TestSupport::TPrefixFixture otherPrefix;
-    const auto make = [&](const std::filesystem::path& prefix, const std::string& name, const std::string& time,
-                          TBundleState state) {
+    const auto make = [&](const std::filesystem::path& prefix, const std::string& name,
+                          const std::string& time, TBundleState state) {
         TBundleManifest head;
         head.Prefix = prefix;
         head.BlockName = name;
@@ -924,7 +932,8 @@ TEST_F(RestoreTest, PruningKeepsTheNewestHundredOfThePrefixAndNeverLosesAFile)
     std::set<std::string> kept;
     for (const TBundleInfo& bundle : ListBundles(root))
         kept.insert(bundle.Manifest.BlockName);
-    EXPECT_EQ(kept.size(), 100u + 3u + 1u) << "100 newest, the one just written, CutOff, Restoring, OtherPrefix";
+    EXPECT_EQ(kept.size(), 100u + 3u + 1u)
+        << "100 newest, the one just written, CutOff, Restoring, OtherPrefix";
     EXPECT_TRUE(kept.contains("Sessel01"));
     EXPECT_TRUE(kept.contains("CutOff"));
     EXPECT_TRUE(kept.contains("Restoring"));
@@ -1009,7 +1018,8 @@ TEST_F(RestoreTest, PuttingBackNeverReplacesAFileThatTookThePlace)
             ADD_FAILURE() << across << ": the put-back went through";
         } catch (const Platform::EFileError& error) {
             EXPECT_NE(std::string(error.what()).find("took its place"), std::string::npos) << error.what();
-            EXPECT_NE(std::string(error.what()).find("nothing was restored"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("nothing was restored"), std::string::npos)
+                << error.what();
         }
         ASSERT_TRUE(planted);
         EXPECT_EQ(Platform::ReadFileBytes(holz), "came meanwhile") << across;
