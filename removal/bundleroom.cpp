@@ -64,4 +64,22 @@ void CheckBundleRoom(const std::filesystem::path& root, const TDeletionPlan& pla
                 + std::to_string(*free) + " free; nothing was changed");
 }
 
+void CheckBundleRoom(const Platform::TFileSystem& fileSystem, const TDeleteRequest& request)
+{
+    if (request.BundleRoot.empty())
+        return;
+    bool sameDisk = true;
+    for (const std::string& dir : { request.ImportDir, request.AgencyDir }) {
+        const auto host = fileSystem.ToHostPath(dir);
+        if (host && !Platform::SameFileSystem(request.BundleRoot, *host))
+            sameDisk = false;
+    }
+    // On one disk the files are renamed into the bundle: the script files' originals,
+    // which the run's other checks count, are all it writes.
+    if (sameDisk)
+        return;
+    TPlanRecorder recorder(fileSystem);
+    CheckBundleRoom(request.BundleRoot, PlanDeletion(recorder, request));
+}
+
 } // namespace Removal

@@ -17,8 +17,12 @@ namespace Removal {
 std::uint64_t BundleBytesNeeded(const std::filesystem::path& root, const TDeletionPlan& plan);
 
 // Raises Platform::EFileError naming root when its disk has less room than the bundle of
-// plan needs. A disk whose room cannot be told passes: the deletion meets any failure
-// before it changes anything the bundle does not cover.
+// plan needs. A disk whose room cannot be told passes.
 void CheckBundleRoom(const std::filesystem::path& root, const TDeletionPlan& plan);
+
+// The same for the deletion of request, before its first change: when the planner's trees
+// lie on another file system than the bundle root, every file the deletion removes is
+// copied into the bundle, so the deletion is planned and the copies counted.
+void CheckBundleRoom(const Platform::TFileSystem& fileSystem, const TDeleteRequest& request);
 
 } // namespace Removal

@@ -2,6 +2,7 @@
 #include "deleteworkflow.h"
 
 #include "assetdeletion.h"
+#include "bundleroom.h"
 #include "deletionplan.h"
 #include "entrydeletion.h"
 #include "registry.h"
@@ -365,6 +366,7 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
             SettleUndoneRunsLocked(request.BundleRoot, fileSystem.Prefix().Root());
         // What would only be found after the script files and pictures are gone.
         CheckRoom(fileSystem, request);
+        CheckBundleRoom(fileSystem, request);
         if (!request.BundleRoot.empty()) {
             TBundleManifest head;
             head.Prefix = fileSystem.Prefix().Root();

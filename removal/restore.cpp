@@ -1056,8 +1056,10 @@ TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRe
     }
     try {
         run.DropCopies(plans);
+        if (const TTreeRoot* import = places.Root(TTree::Import))
+            RemoveInterruptedSaves(prefix, import->WindowsDir);
     } catch (const std::exception&) {
-        // A saved copy left in the bundle costs room, nothing else.
+        // A saved copy or a temporary file left behind costs room, nothing else.
     }
     result.Restored = true;
     return result;
@@ -1076,6 +1078,42 @@ TRestoreResult RestoreBundle(
     options.Locations = locations;
     options.WithinRun = true;
     return RestoreBundles({ bundleDir }, options);
+}
+
+namespace {
+
+bool IsSaveTempName(std::string_view name)
+{
+    constexpr std::size_t kSuffix = 7; // ".XXXXXX"
+    if (name.size() < 2 + kSuffix || name.front() != '.' || name[name.size() - kSuffix] != '.')
+        return false;
+    for (const char c : name.substr(name.size() - kSuffix + 1))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    const std::string_view saved = name.substr(1, name.size() - 1 - kSuffix);
+    return saved == "user.reg" || (saved.size() > 4 && EndsWithIgnoringCase(saved, ".uni"));
+}
+
+int RemoveSaveTemps(const Platform::TFolderHandle& folder)
+{
+    int removed = 0;
+    if (!folder.IsOpen())
+        return removed;
+    for (const std::string& name : Platform::ListFolder(folder))
+        if (IsSaveTempName(name) && Platform::EntryInfo(&folder, name).Kind == Platform::TEntryKind::File
+            && Platform::RemoveEntry(folder, name) == 0)
+            ++removed;
+    return removed;
+}
+
+} // namespace
+
+int RemoveInterruptedSaves(const Platform::TWinePrefix& prefix, const std::string& importDir)
+{
+    int removed = RemoveSaveTemps(Platform::TFolderHandle::Open(prefix.Root()));
+    if (!importDir.empty())
+        removed += RemoveSaveTemps(prefix.OpenFolder(importDir).Handle);
+    return removed;
 }
 
 std::string DescribeConflicts(const std::vector<TRestoreConflict>& conflicts)

@@ -93,6 +93,13 @@ TRestoreResult RestoreBundle(const std::filesystem::path& bundleDir, const TRest
 TRestoreResult RestoreBundle(const std::filesystem::path& bundleDir, TRestoreMode mode,
     const Platform::TServerLocations& locations = Platform::TServerLocations::FromEnvironment());
 
+// Removes the temporary files that saves of an interrupted run left in the prefix: regular
+// files named ".<name>.XXXXXX" (six letters or digits) beside user.reg and in the import
+// folder (importDir, a Windows path), <name> being user.reg or a script file's name
+// ("*.uni"); nothing else. For a caller that holds the prefix's lock, so that no save of
+// another Zorvik is under way. The number removed.
+int RemoveInterruptedSaves(const Platform::TWinePrefix& prefix, const std::string& importDir);
+
 // The conflicts as lines "<path>: <reason>", for a message.
 std::string DescribeConflicts(const std::vector<TRestoreConflict>& conflicts);
 

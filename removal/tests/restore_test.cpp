@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Restore bundles: written ahead of every change of a deletion, put back all or nothing.
 
+#include "bundleroom.h"
 #include "deleteworkflow.h"
+#include "deletionplan.h"
+#include "entryops.h"
 #include "restore.h"
 #include "restorebundle.h"
 #include "restorejournal.h"
@@ -1030,6 +1033,56 @@ TEST_F(RestoreTest, PuttingBackNeverReplacesAFileThatTookThePlace)
         EXPECT_EQ(Unchanged(), "") << across;
         std::filesystem::remove_all(dir);
     }
+}
+
+// Saves cut off by a kill leave ".<name>.XXXXXX" beside user.reg and the script files; the
+// restore removes those and nothing that only looks like them.
+TEST_F(RestoreTest, TheTemporaryFilesOfAnInterruptedRunGoWithTheRestore)
+{
+    ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+    const auto root = fixture_.Root();
+    for (const char* leftover : { "Import/.Mix{2}.uni.Ab12Cd", "Import/.Gone{9}.UNI.zzzzzz" })
+        fixture_.Write(leftover, "half a save");
+    WriteBytes(root / ".user.reg.x1Y2z3", "half a hive");
+    for (const char* lookalike : { "Import/.Mix{2}.uni.Ab12C", "Import/.notes.txt.Ab12Cd",
+             "Import/.Mix{2}.uni.Ab12Cd.bak", "Import/Mix{2}.uni.Ab12Cd", "Agency/JPG/.Mix{2}.uni.Ab12Cd" })
+        fixture_.Write(lookalike, "not ours");
+    std::filesystem::create_directory(fixture_.Host("Import/.Dir{1}.uni.Ab12Cd"));
+    const auto withLookalikes = TestSupport::SnapshotTree(root);
+    ASSERT_TRUE(RestoreBundle(OnlyBundle()).Restored);
+    auto expected = before_;
+    for (const auto& [path, content] : withLookalikes)
+        if (path.find("not ours") != std::string::npos || content.find("not ours") != std::string::npos
+            || path.find(".Dir{1}") != std::string::npos)
+            expected[path] = content;
+    EXPECT_EQ(TestSupport::FirstDifference(expected, TestSupport::SnapshotTree(root)), "");
+}
+
+// A bundle on another disk than the planner's files gets copies of them: the room the
+// deletion looks for counts them; on the same disk they are renamed and cost nothing.
+TEST_F(RestoreTest, TheRoomABundleNeedsCountsCopiesFromAnotherDisk)
+{
+    TestSupport::TTempDir probe;
+    if (Platform::SameFileSystem(std::filesystem::path("/dev/shm"), fixture_.Root())
+        || !std::filesystem::is_directory("/dev/shm"))
+        GTEST_SKIP() << "no second file system at hand";
+    char pattern[] = "/dev/shm/zorvik-room-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    TPlanRecorder recorder(fixture_.FileSystem());
+    const TDeletionPlan plan = PlanDeletion(recorder, Request());
+    std::uint64_t removed = 0;
+    for (const TPlannedFile& file : plan.Files)
+        removed += std::filesystem::file_size(file.HostPath);
+    for (const TPlannedScript& script : plan.Scripts)
+        if (script.Action == TPlannedScript::TAction::Delete)
+            removed += std::filesystem::file_size(script.HostPath);
+    const std::uint64_t same = BundleBytesNeeded(Request().BundleRoot, plan);
+    const std::uint64_t across = BundleBytesNeeded(pattern, plan);
+    std::filesystem::remove_all(pattern);
+    EXPECT_GT(removed, 0u);
+    EXPECT_EQ(across - same, removed);
+    EXPECT_GE(same, std::filesystem::file_size(fixture_.Host("Import/Mix{2}.uni")))
+        << "the rewritten original";
 }
 
 TEST(RestoreBundleFiles, AManifestKeepsEveryByteOfItsStrings)
