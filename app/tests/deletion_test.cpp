@@ -434,6 +434,7 @@ struct TInterruptedCase {
     const char* Answer;
     bool Undone;
     bool Conflict = false; // another file took the picture's place meanwhile
+    bool Restoring = false; // a restore of the deletion was cut off, not the deletion
 };
 
 class InterruptedDeletionTest : public TAppFixture, public ::testing::WithParamInterface<TInterruptedCase> {
@@ -461,6 +462,8 @@ protected:
             journal.DeleteRegistryValue(Host::kGadgetsKey, uhr.ValueName), Platform::TValueRemoval::Removed);
         bundle = journal.BundleDir();
         displayText = uhr.DisplayText;
+        if (GetParam().Restoring)
+            Removal::MarkBundle(bundle, Removal::TBundleState::Restoring);
     }
 
     TestSupport::TTreeSnapshot before;
@@ -495,8 +498,11 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
         QTest::qWait(10);
     QTest::qWait(50);
 
-    const QString expected = QString::fromUtf8("Das Löschen von „") + Platform::ToQString(displayText)
-        + QString::fromUtf8("“ wurde unterbrochen. Soll es rückgängig gemacht werden?");
+    const QString expected = GetParam().Restoring
+        ? QString::fromUtf8("Das Wiederherstellen von „") + Platform::ToQString(displayText)
+            + QString::fromUtf8("“ wurde unterbrochen. Soll es jetzt abgeschlossen werden?")
+        : QString::fromUtf8("Das Löschen von „") + Platform::ToQString(displayText)
+            + QString::fromUtf8("“ wurde unterbrochen. Soll es rückgängig gemacht werden?");
     EXPECT_TRUE(questionTexts.contains(expected)) << questionTexts.join('|').toStdString();
     EXPECT_EQ(focus, QStringLiteral("NeinKnopf"));
     const auto state = Removal::LoadManifest(bundle).State;
@@ -517,7 +523,9 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
         EXPECT_EQ(MainForm->GadgetCount, 4);
         EXPECT_EQ(Child<QComboBox>("GadgetCombo")->count(), 4);
     } else {
-        EXPECT_EQ(state, Removal::TBundleState::Failed);
+        EXPECT_EQ(
+            state, GetParam().Restoring ? Removal::TBundleState::Restoring : Removal::TBundleState::Failed)
+            << "a restore cut off stays offered";
         EXPECT_EQ(MainForm->GadgetCount, 3);
     }
 }
@@ -525,7 +533,9 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
 INSTANTIATE_TEST_SUITE_P(Answers, InterruptedDeletionTest,
     ::testing::Values(TInterruptedCase { "Ja", "JaKnopf", true },
         TInterruptedCase { "Nein", "NeinKnopf", false },
-        TInterruptedCase { "JaWithAConflict", "JaKnopf", false, true }),
+        TInterruptedCase { "JaWithAConflict", "JaKnopf", false, true },
+        TInterruptedCase { "RestoringJa", "JaKnopf", true, false, true },
+        TInterruptedCase { "RestoringNein", "NeinKnopf", false, false, true }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // An interrupted deletion whose display text holds "|" and whose undo meets more conflicts
