@@ -305,6 +305,7 @@ struct TBundleRun {
     TBundleManifest Manifest;
     TBundleState Before = TBundleState::Complete;
     Platform::TFolderHandle Files;
+    bool Writable = false; // the manifest can be saved
     bool FilesWritable = false;
 };
 
@@ -933,7 +934,9 @@ TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRe
         bundle.Manifest = LoadManifest(dir);
         bundle.Before = bundle.Manifest.State;
         int error = 0;
-        bundle.Files = Platform::TFolderHandle::Open(dir, &error).OpenBelow(kSavedFilesFolder, &error);
+        const Platform::TFolderHandle folder = Platform::TFolderHandle::Open(dir, &error);
+        bundle.Writable = folder.IsOpen() && Platform::FolderWritable(folder);
+        bundle.Files = folder.OpenBelow(kSavedFilesFolder, &error);
         bundle.FilesWritable = bundle.Files.IsOpen() && Platform::FolderWritable(bundle.Files);
         bundles.push_back(std::move(bundle));
     }
@@ -943,7 +946,13 @@ TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRe
     // One deletion or restore per prefix at a time, held until the run is over.
     Platform::TExclusiveFileLock lock;
     if (!options.WithinRun) {
-        lock = LockPrefix(bundles.front().Dir.parent_path(), first.Prefix, options.LockWaitMs);
+        try {
+            lock = LockPrefix(bundles.front().Dir.parent_path(), first.Prefix, options.LockWaitMs);
+        } catch (const Platform::EFileError& error) {
+            result.Conflicts.push_back({ Platform::Utf8ToCp1252(error.File()),
+                "the prefix's lock cannot be taken: " + error.Reason() });
+            return result;
+        }
         if (!lock.Held()) {
             result.Busy = true;
             return result;
@@ -956,6 +965,9 @@ TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRe
             checks.Add(bundle.Id, std::string("was ") + BundleStateName(bundle.Manifest.State) + " already");
         if (!bundle.Files.IsOpen())
             checks.Add(Platform::Utf8ToCp1252((bundle.Dir / kSavedFilesFolder).string()), "cannot be opened");
+        else if (!bundle.Writable)
+            checks.Add(Platform::Utf8ToCp1252(bundle.Dir.string()),
+                "the bundle folder cannot be written, so the restore could not record its progress");
     }
     if (!checks.Conflicts.empty()) {
         result.Conflicts = std::move(checks.Conflicts);

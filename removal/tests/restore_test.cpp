@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1083,6 +1084,87 @@ TEST_F(RestoreTest, TheRoomABundleNeedsCountsCopiesFromAnotherDisk)
     EXPECT_EQ(across - same, removed);
     EXPECT_GE(same, std::filesystem::file_size(fixture_.Host("Import/Mix{2}.uni")))
         << "the rewritten original";
+}
+
+// A small file system of its own for the bundles: a tmpfs where the tests may mount one
+// (as root), else the tests that need it are skipped.
+class TSmallDisk final {
+public:
+    explicit TSmallDisk(const char* size)
+    {
+        const std::string options = std::string("size=") + size;
+        mounted_ = ::mount("zorvik-test", dir_.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~TSmallDisk()
+    {
+        if (mounted_)
+            ::umount2(dir_.Path().c_str(), MNT_DETACH);
+    }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    std::filesystem::path Root() const { return dir_.Path() / "deleted"; }
+    bool MakeReadOnly() const
+    {
+        return ::mount(nullptr, dir_.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    TestSupport::TTempDir dir_;
+    bool mounted_ = false;
+};
+
+// A bundle folder on a disk too small for the copies of the removed files: the deletion
+// refuses before its first change, instead of stopping halfway.
+TEST_F(RestoreTest, ABundleDiskTooSmallForTheBundleStopsTheDeletionBeforeItsFirstChange)
+{
+    const TSmallDisk disk("12k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    TDeleteRequest request = Request();
+    request.BundleRoot = disk.Root();
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), request, texts_), TDeleteOutcome::Failed);
+    const std::string told = window.Log.size() > 1 ? window.Log[1] : "";
+    EXPECT_NE(told.find("no room for the restore bundle"), std::string::npos) << told;
+    EXPECT_EQ(Unchanged(), "");
+    EXPECT_TRUE(ListBundles(disk.Root()).empty());
+}
+
+// A bundle whose disk became read-only: the restore could not record that it is under
+// way, so it changes nothing and says why (it never puts half of it back).
+TEST_F(RestoreTest, ABundleOnADiskThatBecameReadOnlyChangesNothing)
+{
+    const TSmallDisk disk("4m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    TDeleteRequest request = Request();
+    request.BundleRoot = disk.Root();
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    ASSERT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), request, texts_), TDeleteOutcome::Deleted);
+    const auto bundles = ListBundles(disk.Root());
+    ASSERT_EQ(bundles.size(), 1u);
+    const auto deleted = TestSupport::SnapshotTree(fixture_.Root());
+    ASSERT_TRUE(disk.MakeReadOnly());
+    TRestoreOptions options;
+    options.LockWaitMs = 0;
+    const TRestoreResult result = RestoreBundle(bundles.front().Dir, options);
+    EXPECT_FALSE(result.Restored);
+    // The prefix's lock beside the bundles is on that disk too: found first.
+    ASSERT_EQ(result.Conflicts.size(), 1u) << DescribeConflicts(result.Conflicts);
+    EXPECT_NE(result.Conflicts.front().Reason.find("Read-only"), std::string::npos)
+        << DescribeConflicts(result.Conflicts);
+    EXPECT_EQ(TestSupport::FirstDifference(deleted, TestSupport::SnapshotTree(fixture_.Root())), "");
+
+    // Held outside the disk (a run's own undo, with its lock held): the bundle folder is
+    // found unwritable before anything changes.
+    options.WithinRun = true;
+    const TRestoreResult within = RestoreBundle(bundles.front().Dir, options);
+    EXPECT_FALSE(within.Restored);
+    ASSERT_EQ(within.Conflicts.size(), 1u) << DescribeConflicts(within.Conflicts);
+    EXPECT_NE(within.Conflicts.front().Reason.find("cannot be written"), std::string::npos);
+    EXPECT_EQ(TestSupport::FirstDifference(deleted, TestSupport::SnapshotTree(fixture_.Root())), "");
 }
 
 TEST(RestoreBundleFiles, AManifestKeepsEveryByteOfItsStrings)
