@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "previewlookup.h"
 
+#include "hostpath.h"
 #include "textutil.h"
 #include "treewalk.h"
 
@@ -36,8 +37,8 @@ void WalkForPrefixes(const Platform::TFileSystem& fileSystem, std::string_view d
         return;
     std::vector<bool> done(prefixes.size(), false);
     std::string path;
-    Platform::WalkTree(
-        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
+        [&](const Platform::TTreeFile& file) {
             for (std::size_t i = 0; i < prefixes.size(); ++i) {
                 if (done[i] || !MatchesPreviewName(file.Name, prefixes[i]))
                     continue;

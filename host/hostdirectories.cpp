@@ -3,7 +3,7 @@
 
 #include "fileerror.h"
 #include "fileops.h"
-#include "hiveparser.h"
+#include "hive.h"
 #include "registry.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ THiveProblem Classify(std::string_view bytes)
     if (bytes.find('\0') != std::string_view::npos)
         return THiveProblem::NulBytes;
     const std::string_view first = bytes.substr(0, bytes.find_first_of("\r\n"));
-    if (first != Platform::Hive::kHeaderLine)
+    if (first != Hive::kHeaderLine)
         return THiveProblem::NotWineHeader;
     return THiveProblem::Malformed;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "assetdeletion.h"
 
+#include "hostpath.h"
 #include "textutil.h"
 #include "treewalk.h"
 
@@ -60,8 +61,8 @@ void DeleteFilesInTree(
     if (windowsDir.empty() || windowsDir.back() != '\\')
         windowsDir.push_back('\\');
     std::string lower;
-    Platform::WalkTree(
-        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
+        [&](const Platform::TTreeFile& file) {
             if (!file.NameExact)
                 return Platform::TWalkStep::Continue;
             lower.assign(file.Name);
@@ -123,7 +124,7 @@ std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std
         Platform::TFileRemoval removal;
         removal.Folder = &folder.Handle;
         removal.EntryName = *diskName;
-        removal.HostPath = folder.HostPath / *diskName;
+        removal.HostPath = Platform::JoinHostPath(folder.HostPath, *diskName);
         removal.DisplayName = srfDir + name;
         removal.Role = Platform::TFileRole::Surface;
         results[i] = fileSystem.RemoveFile(removal) ? kSurfaceDeleted : kSurfaceNotDeleted;

@@ -305,7 +305,7 @@ std::string QuestionText(IDeleteWindow& window, const Platform::TFileSystem& fil
     TBusyPlanning busy(window);
     try {
         TPlanRecorder recorder(fileSystem);
-        question += "|" + texts.PlanSummary(PlanDeletion(recorder, request));
+        question += "|" + texts.PlanSummary(PlanDeletion(recorder, request, [&window] { window.ProcessMessages(); }));
     } catch (const std::exception&) {
     }
     return question;

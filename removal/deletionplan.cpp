@@ -197,7 +197,8 @@ int TDeletionPlan::FilesOf(TPlannedAssetKind kind) const
     return count;
 }
 
-TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& request)
+TDeletionPlan PlanDeletion(
+    TPlanRecorder& recorder, const TDeleteRequest& request, const std::function<void()>& processMessages)
 {
     TDeletionPlan plan;
     plan.Request = request;
@@ -207,7 +208,7 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
     Platform::CheckHiveWritable(recorder.Prefix());
     TAssetLists lists;
     std::size_t mark = events.size();
-    plan.ScanResult = ScanScripts(recorder, request.ImportDir, request.BlockName, lists, {});
+    plan.ScanResult = ScanScripts(recorder, request.ImportDir, request.BlockName, lists, processMessages);
     for (std::size_t i = mark; i < events.size(); ++i) {
         const TPlanRecorder::TEvent& event = events[i];
         if (event.Role != Platform::TFileRole::Script)

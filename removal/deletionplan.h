@@ -139,6 +139,9 @@ struct TDeletionPlan {
 // do it, on recorder (whose recorded changes stay for the next plan). A failure the scan
 // raises (a script file that cannot be read, or one the real run could not rewrite)
 // passes on, as in the real run.
-TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& request);
+// processMessages runs between the script files, as in the real run, so a window that
+// plans before its question keeps repainting.
+TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& request,
+    const std::function<void()>& processMessages = {});
 
 } // namespace Removal

@@ -12,7 +12,7 @@
 #include "fileerror.h"
 #include "fileops.h"
 #include "folderhandle.h"
-#include "hiveparser.h"
+#include "hive.h"
 #include "inputfile.h"
 #include "registry.h"
 #include "textutil.h"
@@ -274,21 +274,21 @@ std::string ValueShown(const TBundleEntry& entry)
 // back can only bring back that value.
 bool IsOneValue(std::string_view lines, std::string_view valueName)
 {
-    std::string file = std::string(Platform::Hive::kHeaderLine) + "\n\n[K] 0\n";
+    std::string file = std::string(Hive::kHeaderLine) + "\n\n[K] 0\n";
     const std::size_t start = file.size();
     file.append(lines);
     if (file.back() != '\n')
         file += '\n';
-    Platform::Hive::TKeyValues values;
-    if (Platform::Hive::FindKey(file, u"K", values) != Platform::Hive::TKeyLookup::Found)
+    Hive::TKeyValues values;
+    if (Hive::FindKey(file, u"K", values) != Hive::TKeyLookup::Found)
         return false;
     if (values.Values().size() != 1)
         return false;
-    const Platform::Hive::TValue& value = values.Values().front();
-    if (!Platform::Hive::NamesEqual(value.Name, Platform::Cp1252ToUtf16(valueName)))
+    const Hive::TValue& value = values.Values().front();
+    if (!Hive::NamesEqual(value.Name, Platform::Cp1252ToUtf16(valueName)))
         return false;
     std::size_t covered = 0;
-    for (const Platform::Hive::TByteRange& range : value.Lines) {
+    for (const Hive::TByteRange& range : value.Lines) {
         if (range.Begin < start)
             return false;
         covered += range.End - range.Begin;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "hiveparser.h"
+#include "findkey.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
 
-namespace Platform::Hive {
+namespace Hive {
 
 // Hands a file over at most a few bytes at a time, as a file being read.
 class TPieceReader final : public THiveReader {
@@ -32,4 +32,4 @@ private:
     std::size_t at_ = 0;
 };
 
-} // namespace Platform::Hive
+} // namespace Hive

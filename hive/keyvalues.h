@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Reading Wine's registry hive text ("WINE REGISTRY Version 2") the way wineserver reads
-// it, for one key at a time. Only the sections of the key asked for are decoded; the rest
-// of the file is skimmed for section header lines, so a lookup in a large hive costs
-// little more than reading it once (and, read piece by piece, needs no room for all of it).
+// The values of one key as a lookup gathers them: typed data in the registry's own form,
+// found by name ignoring case, with the file's lines each value came from.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,9 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace Platform::Hive {
-
-inline constexpr std::string_view kHeaderLine = "WINE REGISTRY Version 2";
+namespace Hive {
 
 inline constexpr std::uint32_t kRegNone = 0;
 inline constexpr std::uint32_t kRegSz = 1;
@@ -172,76 +167,4 @@ private:
     std::size_t blockSize_ = 0;
 };
 
-enum class TKeyLookup {
-    Found,
-    NoKey,
-    Unparseable, // not a hive Wine would load (and so one we must never write)
-};
-
-// Looks the key up (path below the branch, components separated by '\'); when found, its
-// values are in values (none when the file is refused). A key that only has subkeys
-// exists without a section of its own.
-TKeyLookup FindKey(std::string_view file, std::u16string_view keyPath, TKeyValues& values);
-
-// FindKey for several keys in one pass over the file: results[i] and values[i] are what
-// FindKey gives for keyPaths[i]. values holds as many objects as keyPaths.
-std::vector<TKeyLookup> FindKeys(
-    std::string_view file, std::span<const std::u16string> keyPaths, std::span<TKeyValues> values);
-
-// FindKey with every section line decoded in full, none passed over for its bytes alone:
-// what the tests and the fuzzer hold FindKey to.
-TKeyLookup FindKeyDecodingEverySection(
-    std::string_view file, std::u16string_view keyPath, TKeyValues& values);
-
-// A hive's bytes in order, a piece at a time (a file being read, say).
-class THiveReader {
-public:
-    virtual ~THiveReader() = default;
-    // Up to size bytes into data; 0 once the file has no more. May throw.
-    virtual std::size_t Read(char* data, std::size_t size) = 0;
-};
-
-// FindKey over a file read through reader, pieceSize bytes at a time: the same result as
-// over the whole file, while memory holds only a window of it (the lines since the last
-// one that surely ends any hex list, widened to hold a section of the key whole). Line
-// ranges are offsets in the file. A file whose lines all run into each other ends up held
-// whole: the reader bounds it.
-TKeyLookup FindKey(THiveReader& reader, std::u16string_view keyPath, TKeyValues& values,
-    std::size_t pieceSize = std::size_t { 128 } << 10);
-
-// FindKeys over a file read through reader, as FindKey over it reads one key.
-std::vector<TKeyLookup> FindKeys(THiveReader& reader, std::span<const std::u16string> keyPaths,
-    std::span<TKeyValues> values, std::size_t pieceSize = std::size_t { 128 } << 10);
-
-// Decodes a quoted run as Wine does, from text[pos] up to the first unescaped endChar:
-// escapes \a \b \e \f \n \r \t \v, \x with 1 to 4 hex digits, octal \0..\7 with up to 3
-// digits, any other \c as c; raw UTF-8 is decoded and invalid UTF-8 bytes are dropped.
-// Returns the offset just past endChar, or nothing when endChar is missing.
-std::optional<std::size_t> DecodeString(
-    std::string_view text, std::size_t pos, char endChar, std::u16string& out);
-
-// Wine's name comparison: UTF-16 unit by unit, ignoring case.
-std::u16string FoldCase(std::u16string_view name);
-bool NamesEqual(std::u16string_view a, std::u16string_view b);
-
-// A string value's text: its UTF-16LE data up to the first NUL.
-std::u16string StringData(std::string_view data);
-
-// Where a value's lines go back into a hive so that the file reads as Wine would have
-// saved it: keys in tree order (components compared ignoring case, a parent before its
-// children), values sorted by name ignoring case, shorter first on a common start. The
-// value's own name is read from its first line. Returns the file with the lines in place;
-// when the key has no section of its own, one is made ("[path] seconds" and "#time=") at
-// its place among the others. Nothing when the file cannot be parsed or the value is
-// already there.
-std::optional<std::string> WithValueLines(
-    std::string_view file, std::u16string_view keyPath, std::string_view lines, std::uint64_t unixSeconds);
-
-// The name a value line starts with ("@" is the default value: empty); nothing when the
-// line is no value line.
-std::optional<std::u16string> ValueLineName(std::string_view lines);
-
-// The file with the given ranges cut out (ranges may come in any order, not overlapping).
-std::string WithoutRanges(std::string_view file, std::vector<TByteRange> ranges);
-
-} // namespace Platform::Hive
+} // namespace Hive
