@@ -499,6 +499,15 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
                     bundle / kSavedFilesFolder / SavedNameOf(bundle, "C:\\Agency\\Srf\\eiche.srf"));
             },
             "eiche.srf" },
+        // An older version's restore, cut off across file systems, left the copy beside
+        // its place and the bundle without it: completed from there.
+        TConflictCase { "StagedCopyOfAnOlderRestore",
+            [](RestoreTest& t, const std::filesystem::path& bundle) {
+                const std::string saved = SavedNameOf(bundle, "C:\\Agency\\Srf\\eiche.srf");
+                std::filesystem::rename(bundle / kSavedFilesFolder / saved,
+                    Of(t).Fixture().Host("Agency/Srf") / (".zorvik-restore-" + saved));
+            },
+            nullptr },
         TConflictCase { "SavedScriptChanged",
             [](RestoreTest&, const std::filesystem::path& bundle) {
                 WriteBytes(
