@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hostdirectories.h"
 
+#include "wineserverprobe.h"
+
 #include "fileerror.h"
 #include "fileops.h"
 #include "hive.h"
@@ -93,7 +95,8 @@ THostDirectories ReadDirectories(const Platform::TWinePrefix& prefix)
     try {
         if (!registry.ValueExists("PathName"))
             return {};
-        registry.ReadString("PathName");
+        // The planner's own folder: on Windows, where its processes show that it runs.
+        Platform::SetHostProgramFolder(registry.ReadString("PathName"));
         // An empty directory has no last character to end in a backslash, and every path
         // built on it would name nothing: it counts as missing.
         if (!registry.ValueExists("ImportUNI"))

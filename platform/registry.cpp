@@ -247,37 +247,23 @@ thread_local std::optional<TRecentLookup> tRecentLookup;
 // The hive changed while it was being copied: the copy is dropped.
 struct THiveChanged { };
 
-// Copies bytes [begin, end) of from to to's offset: inside the kernel where the file
-// systems allow it, otherwise through buffer.
+// Copies bytes [begin, end) of from to to's offset through buffer, a piece at a time that
+// stays in the processor's cache. (copy_file_range, which keeps the bytes in the kernel,
+// was measured slower here: ext4 without reflinks splices page by page.)
 void CopyRange(
     int from, int to, std::size_t begin, std::size_t end, std::string& buffer, const std::string& shown)
 {
+    buffer.resize(std::size_t { 128 } << 10);
     auto at = static_cast<off_t>(begin);
     std::size_t left = end - begin;
-    bool inKernel = true;
     while (left > 0) {
-        if (inKernel) {
-            const ssize_t n = ::copy_file_range(from, &at, to, nullptr, left, 0);
-            if (n > 0) {
-                left -= static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n == 0)
-                throw THiveChanged {}; // shorter than it was
-            if (errno == EINTR)
-                continue;
-            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM)
-                throw EFileError(shown, std::strerror(errno));
-            inKernel = false;
-        }
-        buffer.resize(std::size_t { 1 } << 20);
         const ssize_t n = ::pread(from, buffer.data(), std::min(left, buffer.size()), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw EFileError(shown, std::strerror(errno));
         if (n == 0)
-            throw THiveChanged {};
+            throw THiveChanged {}; // shorter than it was
         if (!WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
             throw EFileError(shown, std::strerror(errno));
         at += n;
@@ -287,7 +273,7 @@ void CopyRange(
 
 // Replaces the hive by a copy of the open file fd, in the state it had when the value
 // named name was found there, without the value's line ranges: the old bytes copied as
-// they stand, never held in memory. The cut needs no parse of the result (see
+// they stand, never held in memory whole. The cut needs no parse of the result (see
 // Hive::IsValueCut); false, with nothing written, when a range no longer holds the value's
 // lines or the file changed meanwhile.
 bool WriteHiveWithout(const std::filesystem::path& hive, int fd, const THiveIdentity& state,

@@ -96,6 +96,14 @@ public:
             Kept.push_back(file.DisplayName);
         return false;
     }
+    std::vector<bool> RemoveFiles(const std::vector<Platform::TFileRemoval>& files) const override
+    {
+        std::vector<bool> removed = Inner().RemoveFiles(files);
+        for (std::size_t k = 0; k < files.size(); ++k)
+            if (!removed[k] && Platform::HostFileExists(files[k].HostPath, Platform::TExistence::EntryItself))
+                Kept.push_back(files[k].DisplayName);
+        return removed;
+    }
     mutable std::vector<std::string> Kept;
 };
 
@@ -284,9 +292,10 @@ std::string QuestionText(IDeleteWindow& window, const Platform::TFileSystem& fil
 {
     if (!texts.PlanSummary)
         return texts.Question;
-    std::string shown = request.DisplayText;
+    std::string shown
+        = request.NameInQuestion.empty() ? "\"" + request.DisplayText + "\"" : request.NameInQuestion;
     std::replace(shown.begin(), shown.end(), '|', '\xa6');
-    std::string question = texts.Question + "|<b>\"" + shown + "\"";
+    std::string question = texts.Question + "|<b>" + shown;
     TBusyPlanning busy(window);
     try {
         TPlanRecorder recorder(fileSystem);

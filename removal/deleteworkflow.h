@@ -26,6 +26,9 @@ struct TDeleteRequest {
     std::string AgencyDir; // ends with a backslash
     std::string ImportDir; // ends with a backslash
     std::string DisplayText; // the item's caption, for the restore bundle
+    // How the question names the item (quotes included); "\"" + DisplayText + "\"" when
+    // empty. A window adds what tells alike captions apart.
+    std::string NameInQuestion;
     // Where the run keeps its restore bundle (DefaultBundleRoot()); empty: no bundle, no
     // lock and no undo (tests of single steps).
     std::filesystem::path BundleRoot;

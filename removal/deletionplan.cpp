@@ -13,6 +13,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace Removal {
 
@@ -219,10 +222,10 @@ TDeletionPlan PlanDeletion(
         script.Action = event.Kind == TEventKind::ScriptSaved ? TPlannedScript::TAction::Rewrite
                                                               : TPlannedScript::TAction::Delete;
         script.Refused = event.Kind == TEventKind::FileKept;
-        script.OldLines = event.Kind == TEventKind::FileKept
-            ? recorder.LoadHostLines(event.HostPath, event.DisplayName)
-            : event.Before;
-        script.NewLines = event.After;
+        if (event.Kind == TEventKind::FileKept)
+            script.OldLines = recorder.LoadHostLines(event.HostPath, event.DisplayName);
+        else
+            recorder.TakeLines(i, script.OldLines, script.NewLines);
         script.Blocks = ItemBlocks(script.OldLines, request.BlockName);
         plan.Scripts.push_back(std::move(script));
     }
@@ -234,17 +237,20 @@ TDeletionPlan PlanDeletion(
     // One list of names searched in one folder: what went, what stays, what matched nothing.
     const auto collect = [&](TPlannedAssetKind kind, const std::string& folder,
                              const std::vector<std::string>& names, std::size_t from) {
-        std::map<std::string, bool> met;
+        std::unordered_set<std::string> met;
         for (std::size_t i = from; i < events.size(); ++i) {
             const TPlanRecorder::TEvent& event = events[i];
             if (event.Kind != TEventKind::FileRemoved && event.Kind != TEventKind::FileKept)
                 continue;
             plan.Files.push_back(
                 { kind, event.DisplayName, event.HostPath, event.Kind == TEventKind::FileKept });
-            met[Platform::LowerAscii(FileNameOf(event.DisplayName))] = true;
+            met.insert(Platform::LowerAscii(FileNameOf(event.DisplayName)));
         }
+        // A name listed many times (a block may reference one millions of times) is one
+        // name that matches nothing: each is looked at once.
+        std::unordered_set<std::string_view> seen;
         for (const std::string& name : names)
-            if (!met.contains(Platform::LowerAscii(name)))
+            if (seen.insert(name).second && met.insert(Platform::LowerAscii(name)).second)
                 plan.Unmatched.push_back({ kind, name, { folder } });
     };
     const std::string jpgDir = request.AgencyDir + "JPG\\";
@@ -272,9 +278,11 @@ TDeletionPlan PlanDeletion(
         for (const TPlannedFile& file : plan.Files)
             if (file.Kind == TPlannedAssetKind::Preview)
                 met[Platform::LowerAscii(FileNameOf(file.WindowsPath))] = true;
+        std::set<std::string> told;
         for (std::size_t i = 0; i < lists.Previews.size(); ++i)
             if (!met.contains(Platform::LowerAscii(jpgNames[i]))
-                && !met.contains(Platform::LowerAscii(bmpNames[i])))
+                && !met.contains(Platform::LowerAscii(bmpNames[i]))
+                && told.insert(Platform::LowerAscii(lists.Previews[i])).second)
                 plan.Unmatched.push_back(
                     { TPlannedAssetKind::Preview, lists.Previews[i], { jpgDir, bmpDir } });
     }

@@ -475,7 +475,8 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
                 questionTexts << label->text();
         if (QWidget* focused = question.focusWidget())
             focus = focused->objectName();
-        if (GetParam().Conflict)
+        // A conflict is reported; a "Nein" is told where the way back is.
+        if (GetParam().Conflict || !GetParam().Undone)
             AppTest::WhenModalShown(context, [&](QWidget& message) {
                 for (const QLabel* label : message.findChildren<QLabel*>())
                     if (!label->text().trimmed().isEmpty())
@@ -511,7 +512,13 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
         EXPECT_EQ(MainForm->GadgetCount, 4);
         EXPECT_EQ(Child<QComboBox>("GadgetCombo")->count(), 4);
     } else {
-        EXPECT_EQ(state, Removal::TBundleState::Failed);
+        // "Nein" keeps the way back: the bundle stays restorable and the user is told where.
+        for (int i = 0; i < 200 && messageTexts.isEmpty(); ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(messageTexts.join('|'),
+            QString::fromUtf8("Das Löschen von „") + Platform::ToQString(displayText)
+                + QString::fromUtf8("“ kann später über „Wiederherstellen…“ rückgängig gemacht werden."));
+        EXPECT_EQ(state, Removal::TBundleState::Started);
         EXPECT_EQ(MainForm->GadgetCount, 3);
     }
 }

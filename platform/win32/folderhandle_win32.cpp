@@ -266,7 +266,13 @@ bool StartListing(const TFolderHandle& folder)
         listing.Ended = true;
         return true;
     }
-    listing.Started = false;
+    // Not listable: no listing state stays behind, so IsOpen of a listing says no.
+    if (listing.Listed.empty()) {
+        delete &listing;
+        folder.SetListing(nullptr);
+    } else {
+        listing.Started = false;
+    }
     ::SetLastError(error);
     return false;
 }

@@ -18,6 +18,7 @@
 #include <windows.h>
 #undef DeleteFile
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
@@ -283,4 +284,26 @@ TEST_F(FilesWin32, AMoveNeverReplacesAndNewFilesAreNeverOverwritten)
     EXPECT_TRUE(CreateFolder(Host("Programme/Neu"), &error));
     EXPECT_EQ(IdentityOf(Host("programme/NEU")), IdentityOf(Host("Programme/Neu")));
     EXPECT_NE(IdentityOf(Host("Programme/Neu")), IdentityOf(Host("Programme")));
+}
+
+TEST_F(FilesWin32, NamesBeyondAsciiAreLookedAtAsTheyAre)
+{
+    const auto file = Host("Programme/Plansmith/M\xc3\xb6"
+                           "bel.txt");
+    EXPECT_EQ(PathInfo(file).Kind, TEntryKind::File);
+    EXPECT_TRUE(HostFileExists(file));
+    const TFolderHandle folder = TFolderHandle::Open(file.parent_path());
+    const auto names = ListFolder(folder);
+    EXPECT_NE(std::find(names.begin(), names.end(),
+                  "M\xc3\xb6"
+                  "bel.txt"),
+        names.end());
+    TDirEnumeration entries(file.parent_path(), "m*.txt");
+    TSearchRec rec;
+    ASSERT_TRUE(entries.Next(rec));
+    EXPECT_EQ(rec.Name,
+        "M\xf6"
+        "bel.txt"); // CP1252
+    EXPECT_TRUE(rec.NameExact);
+    EXPECT_EQ(rec.HostPath, file);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// CompareStringEx orders as the Linux collator does on the orders both agree on (Wine's
-// collation tables are not Windows' own, so finer points are left out).
+// Caption order on both systems (QCollator on Linux, CompareStringEx on Windows), on the
+// orders both agree on: Wine's collation tables are not Windows' own, so finer points are
+// left out.
 #include "collation.h"
 #include "collationcases.h"
 
@@ -15,7 +16,7 @@ namespace {
 using Platform::TCaptionCollator;
 using Platform::TCollationLanguage;
 
-TEST(CollationWin32, SortsAsBothSystemsAgree)
+TEST(CaptionCollator, SortsAsBothSystemsAgree)
 {
     for (const auto& c : PlatformTest::kCollationCases) {
         const TCaptionCollator collator(c.Language);
@@ -26,7 +27,7 @@ TEST(CollationWin32, SortsAsBothSystemsAgree)
     }
 }
 
-TEST(CollationWin32, CaseIgnoredAccentsKept)
+TEST(CaptionCollator, CaseIgnoredAccentsKept)
 {
     for (const TCollationLanguage language : { TCollationLanguage::German, TCollationLanguage::English }) {
         const TCaptionCollator collator(language);
