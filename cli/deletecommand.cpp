@@ -123,8 +123,7 @@ int DeleteCommand(
         reporter.Err() << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName) << "\t\""
                        << Shown(deletion.DisplayText) << "\"\n";
         Removal::TDeleteRequest request;
-        request.Kind
-            = deletion.Kind == TKind::Furniture ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget;
+        request.Kind = deletion.Kind;
         request.BlockName = deletion.BlockName;
         request.ValueName = deletion.ValueName;
         request.AgencyDir = installation.AgencyDir();

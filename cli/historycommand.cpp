@@ -40,7 +40,7 @@ std::vector<Removal::TBundleInfo> PrefixBundles(const TInstallation& installatio
 
 const char* KindOf(const Removal::TBundleManifest& manifest)
 {
-    return manifest.Kind == Removal::TItemKind::Furniture ? "furniture" : "gadget";
+    return Host::KindName(manifest.Kind);
 }
 
 QJsonObject BundleJson(const Removal::TBundleInfo& bundle)

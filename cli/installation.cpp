@@ -12,11 +12,6 @@
 
 namespace Cli {
 
-const char* KindName(TKind kind)
-{
-    return kind == TKind::Furniture ? "furniture" : "gadget";
-}
-
 namespace {
 
 // The "%s" of pattern filled in order; a filled-in text is not looked at again.

@@ -4,6 +4,7 @@
 // What every command reads first: the prefix, the planner's directories and the two item
 // lists in the order the window shows them.
 
+#include "catalogueitemkind.h"
 #include "itemlist.h"
 
 #include "fileops.h"
@@ -14,9 +15,8 @@
 
 namespace Cli {
 
-enum class TKind { Furniture, Gadget };
-
-const char* KindName(TKind kind); // "furniture" / "gadget"
+using TKind = Host::TItemKind;
+using Host::KindName;
 
 // One listed item with its kind.
 struct TListedItem {
