@@ -5,8 +5,8 @@
 // what they are held against: reading the script once (as cat does) and one walk of the
 // Agency trees. The script's size is reported for the memory bound.
 
-#include "deletionplan.h"
 #include "deleteworkflow.h"
+#include "deletionplan.h"
 
 #include "samplehost.h"
 #include "silentdeletewindow.h"
@@ -45,7 +45,8 @@ void AddHugeBlock(const SampleHost::TSampleHost& host, fs::path& script)
 {
     script = host.ImportDir / "Ostrel{Riesig}.uni";
     std::ofstream out(script, std::ios::binary);
-    out << "function furnKlein(px)\r\n{\r\n\tfurnsetmat(__furntex(\"klein.jpg\"),\"klein\",0,0);\r\nfurnend();\r\n\r\n"
+    out << "function "
+           "furnKlein(px)\r\n{\r\n\tfurnsetmat(__furntex(\"klein.jpg\"),\"klein\",0,0);\r\nfurnend();\r\n\r\n"
         << "function furnRiesig (px, py, pz, rot)\r\n{\r\n";
     std::string chunk;
     for (long i = 0; i < kReferences; ++i) {
@@ -86,7 +87,8 @@ void FreshPrefix(const TInstallation& installation)
 {
     fs::remove_all(installation.Prefix);
     fs::remove_all(installation.Folder / "data");
-    fs::copy(installation.Template, installation.Prefix, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(installation.Template, installation.Prefix,
+        fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 
 Removal::TDeleteRequest Request(const TInstallation& installation)
@@ -102,8 +104,7 @@ Removal::TDeleteRequest Request(const TInstallation& installation)
 }
 
 // Runs op in a child and reports its wall time and the child's peak memory.
-template <typename TOp>
-void InChild(benchmark::State& state, TOp op)
+template <typename TOp> void InChild(benchmark::State& state, TOp op)
 {
     long peakKb = 0;
     for (auto _ : state) {

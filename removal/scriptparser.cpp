@@ -201,6 +201,26 @@ bool IsHeaderLine(std::string_view line)
     return rest.find('(') != std::string_view::npos;
 }
 
+namespace {
+
+// Whether a line, trimmed, without blanks and lower-cased as the body text takes it,
+// starts with the end marker.
+bool StartsWithEndMarker(std::string_view line)
+{
+    std::size_t matched = 0;
+    for (const char c : Platform::TrimView(line)) {
+        if (c == ' ')
+            continue;
+        if (Platform::LowerAscii(c) != kEndMarker[matched])
+            return false;
+        if (++matched == kEndMarker.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t headerIndex, TScriptBlock& block)
 {
     const auto count = static_cast<std::int32_t>(lines.size());
@@ -221,8 +241,16 @@ std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t head
     }
 
     // Each line is normalised straight onto the end of the body text; the end marker's
-    // line is taken off again.
+    // line is taken off again. The text is made as large as it can get first: a body of
+    // millions of lines would otherwise grow to twice its size on the way.
     std::string body;
+    std::size_t most = 0;
+    for (std::int32_t i = headerIndex + 1; i < count; ++i) {
+        most += lines[i].size() + 1;
+        if (StartsWithEndMarker(lines[i]))
+            break;
+    }
+    body.reserve(most);
     std::int32_t current = headerIndex + 1;
     while (current < count) {
         const std::size_t start = body.size();

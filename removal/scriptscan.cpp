@@ -24,12 +24,19 @@ std::string PreviewBaseName(const TScriptBlock& block)
     return "__fdlg_" + (block.HeaderName.size() > 4 ? block.HeaderName.substr(4) : std::string());
 }
 
-void Append(std::vector<std::string>& list, const std::vector<std::string>& names)
+// Moves the names over: a block can hold millions of them, and only its line range is
+// needed once they are in the lists.
+void Append(std::vector<std::string>& list, std::vector<std::string>& names)
 {
-    list.insert(list.end(), names.begin(), names.end());
+    if (list.empty()) {
+        list = std::move(names);
+    } else {
+        list.insert(list.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+    }
+    names.clear();
 }
 
-void AddNames(const TScriptBlock& block, TAssetLists& lists)
+void AddNames(TScriptBlock& block, TAssetLists& lists)
 {
     Append(lists.Surfaces, block.SurfaceNames);
     Append(lists.Jpegs, block.JpegNames);
@@ -159,7 +166,7 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
     std::int32_t headerIndex, TRemainingNames* remaining)
 {
     TRemoveResult result;
-    const std::vector<TScriptBlock> blocks = CollectBlocks(lines);
+    std::vector<TScriptBlock> blocks = CollectBlocks(lines);
 
     const std::string lowerName = Platform::LowerAscii(blockName);
     const std::string furnKey = "furn" + lowerName;
@@ -186,7 +193,7 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
         return result;
 
     if (blocks.size() == 1) {
-        const TScriptBlock& only = blocks.front();
+        TScriptBlock& only = blocks.front();
         if (isItems(only)) {
             result.DeleteScriptFile = true;
             AddNames(only, lists);
@@ -198,7 +205,7 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
 
     std::vector<const TScriptBlock*> matching;
     TRemainingNames others;
-    for (const TScriptBlock& block : blocks) {
+    for (TScriptBlock& block : blocks) {
         if (isItems(block)) {
             AddNames(block, lists);
             matching.push_back(&block);

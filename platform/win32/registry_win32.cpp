@@ -6,8 +6,8 @@
 // made on either system restores on the other.
 #include "registry.h"
 
-#include "regkey.h"
 #include "registryvalue.h"
+#include "regkey.h"
 #include "widestring.h"
 
 namespace Platform {
