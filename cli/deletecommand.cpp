@@ -9,11 +9,11 @@
 #include "deletetexts.h"
 #include "deleteworkflow.h"
 #include "restorebundle.h"
+#include "clitexts.h"
 #include "texts.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
 
-#include <QJsonArray>
 
 #include <cstdio>
 
@@ -97,11 +97,10 @@ int DeleteCommand(
         return reporter.Fail(kExitPlannerRunning, Txt(Texts::TxtHostRunning));
     if (!yes) {
         if (!reporter.Console().Interactive)
-            return reporter.Fail(kExitUsage,
-                "standard input is not a terminal: nothing deleted; add --yes to delete without a question");
+            return reporter.Fail(kExitUsage, Texts::Txt(Texts::TxtCliNotTerminal));
         if (!Confirm(installation, items, reporter)) {
             if (reporter.Json())
-                reporter.Document(QJsonObject { { "deleted", QJsonArray() }, { "declined", true } });
+                reporter.Document(TJson { { "deleted", TJson::array() }, { "declined", true } });
             return kExitNotDone;
         }
     }
@@ -113,7 +112,7 @@ int DeleteCommand(
 
     bool allDeleted = true;
     bool plannerStarted = false;
-    QJsonArray results;
+    TJson results = TJson::array();
     for (const TDeletion& deletion : deletions) {
         reporter.Err() << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName) << "\t\""
                        << Shown(deletion.DisplayText) << "\"\n";
@@ -138,7 +137,7 @@ int DeleteCommand(
         const char* result
             = deleted || outcome != Removal::TDeleteOutcome::Deleted ? OutcomeName(outcome) : "entry-kept";
         if (reporter.Json())
-            results.append(QJsonObject { { "kind", KindName(deletion.Kind) },
+            results.push_back(TJson { { "kind", KindName(deletion.Kind) },
                 { "valueName", JsonText(deletion.ValueName) },
                 { "displayText", JsonText(deletion.DisplayText) }, { "result", result } });
         else
@@ -152,7 +151,7 @@ int DeleteCommand(
         }
     }
     if (reporter.Json())
-        reporter.Document(QJsonObject { { "deleted", results }, { "declined", false } });
+        reporter.Document(TJson { { "deleted", results }, { "declined", false } });
     if (plannerStarted)
         return kExitPlannerRunning;
     return allDeleted ? kExitDone : kExitNotDone;

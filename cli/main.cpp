@@ -2,24 +2,61 @@
 // zorvik-cli: the command-line front end (see --help).
 
 #include "clirunner.h"
+#include "clitexts.h"
 #include "console.h"
+#include "exitcodes.h"
+#include "output.h"
+#include "programarguments.h"
 
-#include <QCoreApplication>
+#include "textutil.h"
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
+
+namespace {
+
+// Flushes and closes standard output, then standard error, as coreutils do: a write that
+// failed on the way or at the end (a full disk, a closed terminal) is an error, never a
+// success. A closed pipe has ended the program by SIGPIPE already, as it ends cat.
+int FinishStreams(int code)
+{
+    errno = 0;
+    std::cout.flush(); // the stream writes through stdout's buffer: this flushes it
+    bool failed = std::fflush(stdout) != 0 || !std::cout;
+    int reason = errno;
+    failed = std::ferror(stdout) != 0 || failed;
+    errno = 0;
+    if (std::fclose(stdout) != 0) {
+        failed = true;
+        reason = reason ? reason : errno;
+    }
+    if (failed) {
+        const std::string message = "zorvik-cli: "
+            + Cli::Shown(Texts::Fill(Texts::TxtCliWriteError,
+                { Platform::Utf8ToCp1252(std::strerror(reason ? reason : EIO)) }))
+            + "\n";
+        std::fputs(message.c_str(), stderr);
+        code = Cli::kExitNotDone;
+    }
+    if (std::fflush(stderr) != 0 || std::ferror(stderr) != 0)
+        code = Cli::kExitNotDone;
+    return code;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     // A file-size limit must fail the write that passes it (an error the save reports and
     // survives with the old file whole), not kill the program halfway.
     std::signal(SIGXFSZ, SIG_IGN);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("zorvik-cli");
-    QCoreApplication::setApplicationVersion(ZORVIK_VERSION);
+    Cli::PrepareConsole();
 
     Cli::TConsole console { std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1, [] {
                                std::string line;
@@ -27,7 +64,6 @@ int main(int argc, char** argv)
                                    return std::optional<std::string>();
                                return std::optional<std::string>(line);
                            } };
-    const int code = Cli::Run(QCoreApplication::arguments(), console);
-    std::cout.flush();
-    return code;
+    const int code = Cli::Run(Cli::ProgramArguments(argc, argv), console);
+    return FinishStreams(code);
 }
