@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: MIT
-# The two set-up commands: `make test` and `make demo`. Both install what is missing first.
+# The set-up commands: `make test`, `make demo` and, for the Windows build, `make windows`
+# and `make test-windows`. Each installs what is missing first.
 JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 PACKAGE_DIR := build/package
+WINDOWS_DIR := build/windows
 
-.PHONY: all deps check-format check-license test release demo bench compare fuzz package check-package format clean
+.PHONY: all deps check-format check-license test release demo bench compare fuzz package check-package windows test-windows format clean
 
 all: test
 
@@ -68,6 +70,19 @@ package: deps $(PACKAGE_DIR)/build.ninja
 
 check-package: package
 	scripts/check-package $(PACKAGE_DIR)
+
+# The Windows programs, cross-built with MinGW-w64 (static runtime), and their tests run
+# under Wine against a prefix holding the sample installation.
+$(WINDOWS_DIR)/build.ninja:
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON
+
+windows: deps $(WINDOWS_DIR)/build.ninja
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+test-windows: windows $(DEBUG_DIR)/build.ninja
+	cmake --build $(DEBUG_DIR) -j $(JOBS) --target zorvik-samplehost zorvik-cli
+	scripts/test-windows $(WINDOWS_DIR) $(DEBUG_DIR) $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i

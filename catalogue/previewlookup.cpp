@@ -32,21 +32,22 @@ void WalkForPrefixes(const Platform::TFileSystem& fileSystem, std::string_view d
 {
     // Opened without following links below the drive's root, like the trees deletions walk.
     Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
-    if (!folder.Fd.IsOpen() || prefixes.empty())
+    if (!folder.Handle.IsOpen() || prefixes.empty())
         return;
     std::vector<bool> done(prefixes.size(), false);
     std::string path;
-    Platform::WalkTree(std::move(folder.Fd), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
-        for (std::size_t i = 0; i < prefixes.size(); ++i) {
-            if (done[i] || !MatchesPreviewName(file.Name, prefixes[i]))
-                continue;
-            done[i] = true;
-            path.assign(dir).append(file.WindowsSubdir).append(file.Name);
-            if (found(i, path) == Platform::TWalkStep::Stop)
-                return Platform::TWalkStep::Stop;
-        }
-        return Platform::TWalkStep::Continue;
-    });
+    Platform::WalkTree(
+        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+            for (std::size_t i = 0; i < prefixes.size(); ++i) {
+                if (done[i] || !MatchesPreviewName(file.Name, prefixes[i]))
+                    continue;
+                done[i] = true;
+                path.assign(dir).append(file.WindowsSubdir).append(file.Name);
+                if (found(i, path) == Platform::TWalkStep::Stop)
+                    return Platform::TWalkStep::Stop;
+            }
+            return Platform::TWalkStep::Continue;
+        });
 }
 
 // What the walks so far know of the first match of each prefix in the JPG and the BMP tree,

@@ -25,13 +25,14 @@ std::vector<TFoundFile> WalkFiles(const Platform::TFileSystem& fileSystem, const
     // Opened as the deletion opens it (no link followed below the drive's root), so the
     // audit reports only files a deletion could reach.
     Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
-    if (!folder.Fd.IsOpen())
+    if (!folder.Handle.IsOpen())
         return files;
-    Platform::WalkTree(std::move(folder.Fd), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
-        files.push_back({ dir + std::string(file.WindowsSubdir) + std::string(file.Name),
-            Platform::LowerAscii(file.Name), file.NameExact });
-        return Platform::TWalkStep::Continue;
-    });
+    Platform::WalkTree(
+        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+            files.push_back({ dir + std::string(file.WindowsSubdir) + std::string(file.Name),
+                Platform::LowerAscii(file.Name), file.NameExact });
+            return Platform::TWalkStep::Continue;
+        });
     return files;
 }
 

@@ -19,7 +19,7 @@
 #include "clitexts.h"
 #include "commandline.h"
 #include "langprobe.h"
-#include "programarguments.h"
+#include "systemkind.h"
 #include "texts.h"
 #include "textutil.h"
 
@@ -72,9 +72,9 @@ int ShowCommand(const TInstallation& installation, const TListedItem& item, TRep
                 names.push_back(TJson { { "kind", NameKindName(use.Kind) }, { "name", JsonText(use.Name) },
                     { "onlyThisItem", use.AlsoUsedBy.empty() },
                     { "alsoUsedBy", BlockRefsJson(use.AlsoUsedBy) } });
-            blocks.push_back(TJson { { "script", JsonText(block.ScriptPath) },
-                { "block", JsonText(block.HeaderName) }, { "firstLine", block.FirstLine },
-                { "lastLine", block.LastLine }, { "names", names } });
+            blocks.push_back(
+                TJson { { "script", JsonText(block.ScriptPath) }, { "block", JsonText(block.HeaderName) },
+                    { "firstLine", block.FirstLine }, { "lastLine", block.LastLine }, { "names", names } });
         }
         TJson previewFiles = TJson::array();
         for (const std::string& file : report.Previews)
@@ -147,14 +147,13 @@ int AuditCommand(const TInstallation& installation, TReporter& reporter)
     return report.Clean() ? kExitDone : kExitNotDone;
 }
 
-
 std::string HelpText(const TCommandLine& line)
 {
-    const std::string topic = line.Command == "help" ? (line.Arguments.empty() ? "" : line.Arguments.front())
-                                                     : line.Command;
+    const std::string topic
+        = line.Command == "help" ? (line.Arguments.empty() ? "" : line.Arguments.front()) : line.Command;
     const Texts::TTextTable* help = CommandHelp(topic);
     std::string text = Texts::Txt(help ? *help : Texts::TxtCliHelp);
-    if (topic.empty() && !UsesWinePrefixes())
+    if (topic.empty() && !kUsesWinePrefixes)
         text += Texts::Txt(Texts::TxtCliHelpWindows);
     return text + Texts::Txt(Texts::TxtCliExitCodes);
 }

@@ -3,7 +3,7 @@
 
 // zorvik-cli's commands: the command line parsed, the prefix chosen, the command run.
 
-#include "console.h"
+#include "cliconsole.h"
 
 #include <string>
 #include <vector>

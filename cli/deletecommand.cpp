@@ -6,14 +6,13 @@
 #include "output.h"
 #include "plancommand.h"
 
+#include "clitexts.h"
 #include "deletetexts.h"
 #include "deleteworkflow.h"
 #include "restorebundle.h"
-#include "clitexts.h"
 #include "texts.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
-
 
 #include <cstdio>
 
@@ -137,9 +136,9 @@ int DeleteCommand(
         const char* result
             = deleted || outcome != Removal::TDeleteOutcome::Deleted ? OutcomeName(outcome) : "entry-kept";
         if (reporter.Json())
-            results.push_back(TJson { { "kind", KindName(deletion.Kind) },
-                { "valueName", JsonText(deletion.ValueName) },
-                { "displayText", JsonText(deletion.DisplayText) }, { "result", result } });
+            results.push_back(
+                TJson { { "kind", KindName(deletion.Kind) }, { "valueName", JsonText(deletion.ValueName) },
+                    { "displayText", JsonText(deletion.DisplayText) }, { "result", result } });
         else
             reporter.Out() << result << '\t' << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName)
                            << '\n';

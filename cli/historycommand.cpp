@@ -4,13 +4,12 @@
 #include "exitcodes.h"
 #include "output.h"
 
+#include "clitexts.h"
 #include "restore.h"
 #include "restorebundle.h"
 #include "texts.h"
-#include "clitexts.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
-
 
 #include <filesystem>
 #include <vector>
@@ -46,10 +45,10 @@ const char* KindOf(const Removal::TBundleManifest& manifest)
 TJson BundleJson(const Removal::TBundleInfo& bundle)
 {
     const Removal::TBundleManifest& manifest = bundle.Manifest;
-    return TJson { { "id", JsonUtf8(bundle.Id) },
-        { "time", JsonUtf8(manifest.StartTime) }, { "kind", KindOf(manifest) },
-        { "valueName", JsonText(manifest.ValueName) }, { "displayText", JsonText(manifest.DisplayText) },
-        { "blockName", JsonText(manifest.BlockName) }, { "state", Removal::BundleStateName(manifest.State) },
+    return TJson { { "id", JsonUtf8(bundle.Id) }, { "time", JsonUtf8(manifest.StartTime) },
+        { "kind", KindOf(manifest) }, { "valueName", JsonText(manifest.ValueName) },
+        { "displayText", JsonText(manifest.DisplayText) }, { "blockName", JsonText(manifest.BlockName) },
+        { "state", Removal::BundleStateName(manifest.State) },
         { "changes", static_cast<int>(manifest.Entries.size()) } };
 }
 
@@ -115,7 +114,8 @@ int RestoreCommand(
         reporter.Err() << "  " << Shown(conflict.Path) << ": " << Shown(conflict.Reason) << '\n';
     }
     if (!result.Restored)
-        reporter.Message(Texts::Fill(Texts::TxtCliNothingRestored, { std::to_string(result.Conflicts.size()) }));
+        reporter.Message(
+            Texts::Fill(Texts::TxtCliNothingRestored, { std::to_string(result.Conflicts.size()) }));
     if (reporter.Json()) {
         Removal::TBundleInfo after = *chosen;
         if (result.Restored)

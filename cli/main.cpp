@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: MIT
 // zorvik-cli: the command-line front end (see --help).
 
+#include "cliconsole.h"
 #include "clirunner.h"
 #include "clitexts.h"
 #include "console.h"
 #include "exitcodes.h"
 #include "output.h"
-#include "programarguments.h"
+#include "process.h"
 
 #include "textutil.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -38,8 +36,8 @@ int FinishStreams(int code)
     }
     if (failed) {
         const std::string message = "zorvik-cli: "
-            + Cli::Shown(Texts::Fill(Texts::TxtCliWriteError,
-                { Platform::Utf8ToCp1252(std::strerror(reason ? reason : EIO)) }))
+            + Cli::Shown(Texts::Fill(
+                Texts::TxtCliWriteError, { Platform::Utf8ToCp1252(std::strerror(reason ? reason : EIO)) }))
             + "\n";
         std::fputs(message.c_str(), stderr);
         code = Cli::kExitNotDone;
@@ -53,17 +51,17 @@ int FinishStreams(int code)
 
 int main(int argc, char** argv)
 {
-    // A file-size limit must fail the write that passes it (an error the save reports and
-    // survives with the old file whole), not kill the program halfway.
-    std::signal(SIGXFSZ, SIG_IGN);
-    Cli::PrepareConsole();
+    Platform::KeepRunningPastFileSizeLimit();
+    const Platform::TUtf8Console utf8Console;
+    std::vector<std::string> arguments = Platform::CommandLineArgumentsUtf8(argc, argv);
+    if (!arguments.empty())
+        arguments.erase(arguments.begin()); // the program's name
 
-    Cli::TConsole console { std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1, [] {
+    Cli::TConsole console { std::cout, std::cerr, Platform::StandardInputIsTerminal(), [] {
                                std::string line;
                                if (!std::getline(std::cin, line))
                                    return std::optional<std::string>();
                                return std::optional<std::string>(line);
                            } };
-    const int code = Cli::Run(Cli::ProgramArguments(argc, argv), console);
-    return FinishStreams(code);
+    return FinishStreams(Cli::Run(arguments, console));
 }

@@ -8,7 +8,6 @@
 #include "deletetexts.h"
 #include "texts.h"
 
-
 namespace Cli {
 
 namespace {
@@ -86,8 +85,7 @@ TJson PlanJson(const Removal::TDeletionPlan& plan, const TListedItem& item, bool
     }
     TJson files = TJson::array();
     for (const Removal::TPlannedFile& file : plan.Files)
-        files.push_back(TJson { { "kind", AssetKindName(file.Kind) },
-            { "path", JsonText(file.WindowsPath) },
+        files.push_back(TJson { { "kind", AssetKindName(file.Kind) }, { "path", JsonText(file.WindowsPath) },
             { "hostPath", JsonUtf8(file.HostPath.string()) }, { "refused", file.Refused } });
     TJson unmatched = TJson::array();
     for (const Removal::TUnmatchedName& name : plan.Unmatched) {

@@ -5,10 +5,9 @@
 
 #include "clitexts.h"
 #include "output.h"
-#include "programarguments.h"
+#include "systemkind.h"
 #include "texts.h"
 #include "textutil.h"
-
 
 #include <cstdio>
 #include <string>
@@ -68,9 +67,8 @@ TJson SearchedJson(const std::vector<Discovery::TSearchedPlace>& places)
 {
     TJson searched = TJson::array();
     for (const Discovery::TSearchedPlace& place : places)
-        searched.push_back(
-            TJson { { "manager", Discovery::ManagerName(place.Manager) },
-                { "path", JsonUtf8(place.Path.string()) } });
+        searched.push_back(TJson { { "manager", Discovery::ManagerName(place.Manager) },
+            { "path", JsonUtf8(place.Path.string()) } });
     return searched;
 }
 
@@ -78,7 +76,7 @@ TJson SearchedJson(const std::vector<Discovery::TSearchedPlace>& places)
 
 int PrefixesCommand(TReporter& reporter)
 {
-    if (!UsesWinePrefixes()) {
+    if (!kUsesWinePrefixes) {
         // The current user's registry is the one place the planner can be installed.
         const TInstallation installation { Platform::TWinePrefix({}) };
         const bool found = !installation.NoInstallation();
@@ -101,8 +99,7 @@ int PrefixesCommand(TReporter& reporter)
         TJson prefixes = TJson::array();
         for (const Discovery::TCandidate& candidate : found.Candidates)
             prefixes.push_back(CandidateJson(candidate));
-        reporter.Document(
-            TJson { { "prefixes", prefixes }, { "searched", SearchedJson(found.Searched) } });
+        reporter.Document(TJson { { "prefixes", prefixes }, { "searched", SearchedJson(found.Searched) } });
         return kExitDone;
     }
     if (found.Candidates.empty()) {
@@ -123,9 +120,8 @@ int FailForSeveralPrefixes(const Discovery::TSelection& selection, TReporter& re
     TJson candidates = TJson::array();
     for (const Discovery::TCandidate& candidate : selection.Choices)
         candidates.push_back(CandidateJson(candidate));
-    const int code
-        = reporter.Fail(kExitUsage, Texts::Txt(Texts::TxtCliSeveralPrefixes),
-            TJson { { "candidates", candidates } });
+    const int code = reporter.Fail(
+        kExitUsage, Texts::Txt(Texts::TxtCliSeveralPrefixes), TJson { { "candidates", candidates } });
     for (const Discovery::TCandidate& candidate : selection.Choices)
         reporter.Err() << "  " << ShownUtf8(candidate.Path.string()) << "  ("
                        << Discovery::ManagerName(candidate.Manager) << ", " << ShownUtf8(candidate.Name)

@@ -18,14 +18,15 @@ void IndexTree(const Platform::TFileSystem& fileSystem, const std::string& dir,
     // Opened without following links below the drive's root, as the window's preview search
     // and the deletion open it: a tree root that is a link is no tree of the planner's.
     Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
-    if (!folder.Fd.IsOpen())
+    if (!folder.Handle.IsOpen())
         return;
-    Platform::WalkTree(std::move(folder.Fd), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
-        wanted.ForEachMatch(file.Name, [&](const std::string& prefix) {
-            index[prefix].push_back(dir + std::string(file.WindowsSubdir) + std::string(file.Name));
+    Platform::WalkTree(
+        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+            wanted.ForEachMatch(file.Name, [&](const std::string& prefix) {
+                index[prefix].push_back(dir + std::string(file.WindowsSubdir) + std::string(file.Name));
+            });
+            return Platform::TWalkStep::Continue;
         });
-        return Platform::TWalkStep::Continue;
-    });
 }
 
 } // namespace

@@ -57,7 +57,8 @@ TJson BlockRefsJson(const std::vector<TBlockRef>& refs)
 {
     TJson array = TJson::array();
     for (const TBlockRef& ref : refs)
-        array.push_back(TJson { { "block", JsonText(ref.HeaderName) }, { "script", JsonText(ref.ScriptPath) } });
+        array.push_back(
+            TJson { { "block", JsonText(ref.HeaderName) }, { "script", JsonText(ref.ScriptPath) } });
     return array;
 }
 
@@ -99,8 +100,8 @@ std::optional<std::vector<TListedItem>> ResolveAll(
             TJson candidates = TJson::array();
             for (const TListedItem& candidate : resolved.Candidates)
                 candidates.push_back(ItemJson(candidate));
-            TJson error { { "code", kExitUsage }, { "message", JsonText(message) }, { "item", JsonText(cp1252) },
-                { "candidates", candidates } };
+            TJson error { { "code", kExitUsage }, { "message", JsonText(message) },
+                { "item", JsonText(cp1252) }, { "candidates", candidates } };
             reporter.Document(TJson { { "error", error } });
         }
         return std::nullopt;

@@ -4,7 +4,7 @@
 // One run's output: text lines on standard output or one JSON document there, messages on
 // standard error; and the pieces every command prints the same way.
 
-#include "console.h"
+#include "cliconsole.h"
 #include "installation.h"
 #include "itemreport.h"
 #include "output.h"

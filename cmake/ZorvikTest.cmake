@@ -2,8 +2,21 @@
 # zorvik_add_test(<name> SOURCES <files...> LIBS <libs...> [WIDGETS])
 # One GoogleTest program per class or concern. WIDGETS tests get a QApplication on
 # Qt's offscreen platform (testsupport's main); the others a QCoreApplication.
+# On Windows there is no Qt: a test program gets a plain GoogleTest main and runs under
+# Wine (the toolchain's emulator), one short line per test (--gtest_brief: every console
+# line costs about a millisecond there); WIDGETS tests are not built.
 function(zorvik_add_test name)
   cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  if(WIN32)
+    if(ARG_WIDGETS)
+      return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE zorvik_testmain_win32 ${ARG_LIBS} GTest::gtest)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEDEBUG=-all" TIMEOUT 300)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_WIDGETS)
     target_link_libraries(${name} PRIVATE zorvik_testmain_widgets)

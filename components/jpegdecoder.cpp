@@ -2,6 +2,7 @@
 #include "jpegdecoder.h"
 
 #include "ejpegerror.h"
+#include "process.h"
 
 #include <QImageReader>
 #include <QList>
@@ -13,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <sys/mman.h>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -267,15 +266,13 @@ QImage AllocateImage(int width, int height, QImage::Format format)
         throw EJPEGError("JPEG error: picture too large");
     constexpr qsizetype kHugePage = 2 * 1024 * 1024;
     if (size >= 4 * kHugePage) {
-        void* buffer = nullptr;
-        if (posix_memalign(&buffer, kHugePage, static_cast<size_t>(size)) == 0) {
-            madvise(buffer, static_cast<size_t>(size), MADV_HUGEPAGE);
+        if (void* buffer = Platform::AllocateLargeBuffer(static_cast<std::size_t>(size))) {
             QImage image(
                 static_cast<uchar*>(buffer), width, height, bytesPerLine, format,
-                [](void* data) { std::free(data); }, buffer);
+                [](void* data) { Platform::FreeLargeBuffer(data); }, buffer);
             if (!image.isNull())
                 return image;
-            std::free(buffer);
+            Platform::FreeLargeBuffer(buffer);
         }
     }
     return QImage(width, height, format);

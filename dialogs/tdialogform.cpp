@@ -21,7 +21,6 @@ constexpr int kClientWidth = 440;
 constexpr int kClientHeight = 310;
 constexpr int kInitialLineHeight = 24;
 constexpr int kFontPixels = 11;
-constexpr int kSingleLinePictureTop = 16;
 const QRect kCheckboxGeometry(16, 284, 409, 17);
 
 QLabel* CreatePicture(QDialog& dialog, const QString& name, TPictureKind kind, int left)
@@ -107,7 +106,7 @@ void TDialogForm::FormCreate()
         label->setObjectName(QStringLiteral("label%1").arg(i));
         // Plain text: a line is shown as written, a "<b>" included.
         label->setTextFormat(Qt::PlainText);
-        label->setGeometry(kTextLeft, i * LineHeight, 100, 16);
+        label->setGeometry(kTextLeft, LineTop(i, LineHeight), 100, 16);
         ShowBlank(*label);
         lineLabels_[i] = label;
     }
@@ -144,7 +143,7 @@ void TDialogForm::SetLineHeight(int Value)
 {
     LineHeight = Value;
     for (int i = 1; i <= kMaxLines; ++i)
-        lineLabels_[i]->move(lineLabels_[i]->x(), i * LineHeight);
+        lineLabels_[i]->move(lineLabels_[i]->x(), LineTop(i, LineHeight));
 }
 
 TDialogForm::TTextLayout TDialogForm::LayOutText(
@@ -168,9 +167,9 @@ TDialogForm::TTextLayout TDialogForm::LayOutText(
         lineLabels_[i]->setVisible(i <= lineCount);
     }
     setWindowTitle(Platform::ToQString(title));
-    SetLineHeight(2 * FontPointSize());
+    SetLineHeight(LineHeightFor(FontPointSize()));
 
-    const int pictureTop = lineCount > 1 ? LineHeight : kSingleLinePictureTop;
+    const int pictureTop = PictureTop(lineCount, LineHeight);
     for (QLabel* each : pictures_)
         each->move(each->x(), pictureTop);
 
@@ -187,16 +186,15 @@ TDialogForm::TTextLayout TDialogForm::LayOutText(
         label->adjustSize();
         layout.Widest = std::max(layout.Widest, label->width());
     }
-    layout.ButtonTop = lineCount * LineHeight + kButtonTopExtra;
+    layout.ButtonTop = ButtonTop(lineCount, LineHeight);
     return layout;
 }
 
 void TDialogForm::FinishLayout(int clientWidth, int buttonTop, bool showCheckbox)
 {
-    const int clientHeight
-        = buttonTop + (showCheckbox ? kHeightExtraWithCheckbox : kHeightExtraWithoutCheckbox);
+    const int clientHeight = ClientHeight(buttonTop, showCheckbox);
     setFixedSize(clientWidth, clientHeight);
-    NichtNochMalCB->move(NichtNochMalCB->x(), clientHeight - kCheckboxFromBottom);
+    NichtNochMalCB->move(NichtNochMalCB->x(), CheckboxTop(clientHeight));
     NichtNochMalCB->setVisible(showCheckbox);
     NichtNochMalCB->setChecked(false);
 }

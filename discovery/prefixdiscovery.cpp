@@ -1,21 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "prefixdiscovery.h"
 
+#include "folderhandle.h"
 #include "hiveparser.h"
 #include "hostdirectories.h"
+#include "inputfile.h"
 #include "managerfiles.h"
-#include "posixio.h"
 #include "registry.h"
 #include "smallfile.h"
 #include "textutil.h"
-#include "uniquefd.h"
 #include "wineprefix.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,13 +40,7 @@ constexpr const char* kSteamFlatpakRoot = ".var/app/com.valvesoftware.Steam/.loc
 // The names in a folder, sorted, without "." and ".."; none when it cannot be read.
 std::vector<std::string> SortedEntries(const fs::path& dir)
 {
-    std::vector<std::string> names;
-    Platform::TUniqueDir handle(Platform::TUniqueFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
-    while (const dirent* entry = handle.Next()) {
-        if (names.size() == kMaxEntries)
-            break;
-        names.emplace_back(entry->d_name);
-    }
+    std::vector<std::string> names = Platform::ListFolder(Platform::TFolderHandle::Open(dir), kMaxEntries);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -113,17 +101,17 @@ public:
     TPlannerState Check(const fs::path& prefix)
     {
         const fs::path hive = prefix / "user.reg";
-        struct stat st { };
-        if (::stat(hive.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        const Platform::TEntryInfo info = Platform::PathInfo(hive, true);
+        if (info.Kind != Platform::TEntryKind::File)
             return TPlannerState::HiveUnreadable;
-        if (static_cast<std::uintmax_t>(st.st_size) > kMaxHiveBytes)
+        if (info.Size > kMaxHiveBytes)
             return TPlannerState::HiveTooLarge;
-        Platform::TInputFile input = Platform::OpenInputFile(AT_FDCWD, hive);
+        Platform::TInputFile input = Platform::OpenInputFile(hive);
         // One byte more than the size: a file that grew meanwhile fills it and goes the
         // hive reader's own way below.
         if (buffer_.size() < input.Size + 1)
             buffer_.resize(input.Size + 1);
-        const ssize_t n = Platform::ReadUpTo(input.Fd.Get(), buffer_.data(), input.Size + 1);
+        const std::ptrdiff_t n = Platform::ReadInputFileUpTo(input, buffer_.data(), input.Size + 1);
         if (n < 0)
             return TPlannerState::HiveUnreadable;
         if (static_cast<std::size_t>(n) <= input.Size) {
@@ -256,11 +244,13 @@ private:
 
         // Every library once, however many roots (often links to one another) list it.
         std::vector<fs::path> libraries;
-        std::set<std::pair<dev_t, ino_t>> seenLibraries;
+        std::set<Platform::TFileIdentity> seenLibraries;
         const auto addLibrary = [&](const fs::path& library) {
-            struct stat st { };
-            if (libraries.size() < kMaxSteamLibraries && ::stat(library.c_str(), &st) == 0
-                && S_ISDIR(st.st_mode) && seenLibraries.emplace(st.st_dev, st.st_ino).second)
+            if (libraries.size() >= kMaxSteamLibraries
+                || Platform::PathInfo(library, true).Kind != Platform::TEntryKind::Directory)
+                return;
+            if (const auto identity = Platform::IdentityOf(library);
+                identity && seenLibraries.insert(*identity).second)
                 libraries.push_back(library);
         };
         for (const fs::path& root : roots) {
@@ -313,20 +303,19 @@ private:
     // are no Wine prefixes at all.
     void Add(TManager manager, const std::string& name, const fs::path& prefix)
     {
-        struct stat st { };
-        if (::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (Platform::PathInfo(prefix, true).Kind != Platform::TEntryKind::Directory)
             return;
-        struct stat hive { };
-        if (::lstat((prefix / "user.reg").c_str(), &hive) != 0)
+        if (!Platform::PathInfo(prefix / "user.reg").Exists())
             return;
-        if (!seen_.emplace(st.st_dev, st.st_ino).second)
+        const auto identity = Platform::IdentityOf(prefix);
+        if (!identity || !seen_.insert(*identity).second)
             return;
         result_.Candidates.push_back({ manager, DisplayName(name), prefix, CheckOne(hiveCheck_, prefix) });
     }
 
     const THome& home_;
     THiveCheck hiveCheck_;
-    std::set<std::pair<dev_t, ino_t>> seen_;
+    std::set<Platform::TFileIdentity> seen_;
     TDiscovery result_;
 };
 
@@ -375,8 +364,8 @@ THome THome::FromEnvironment()
     std::string homeDir;
     if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
         homeDir = home;
-    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-        homeDir = pw->pw_dir;
+    else
+        homeDir = Platform::AccountHomeFolder().string();
     THome result = Below(homeDir);
     result.DataHome = AbsoluteFromEnvironment("XDG_DATA_HOME", result.DataHome);
     result.ConfigHome = AbsoluteFromEnvironment("XDG_CONFIG_HOME", result.ConfigHome);

@@ -5,7 +5,7 @@
 // Bottles, Lutris, PlayOnLinux, Steam's Proton and CrossOver keep them, and whether each
 // one holds the planner. Only reads; a file that cannot be read or parsed is passed over.
 
-#include "posixio.h"
+#include "inputfile.h"
 
 #include <cstdint>
 #include <filesystem>

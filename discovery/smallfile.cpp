@@ -2,16 +2,14 @@
 #include "smallfile.h"
 
 #include "fileerror.h"
-#include "posixio.h"
-
-#include <fcntl.h>
+#include "inputfile.h"
 
 namespace Discovery {
 
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::size_t maxBytes)
 {
     try {
-        Platform::TInputFile input = Platform::OpenInputFile(AT_FDCWD, file);
+        Platform::TInputFile input = Platform::OpenInputFile(file);
         if (input.Size > maxBytes)
             return std::nullopt;
         std::string bytes = Platform::ReadInputFile(input, {});

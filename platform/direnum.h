@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "uniquefd.h"
+#include "folderhandle.h"
 
 #include <cerrno>
 
@@ -14,6 +14,8 @@ namespace Platform {
 // Matches a file name against a FindFirstFile-style mask: '*' any run, '?' one
 // character, ASCII case ignored. "*.*" and "*" match every name.
 bool MatchesMask(std::string_view name, std::string_view mask);
+// Whether mask matches every name ("*", "*.*").
+bool MatchesEverything(std::string_view mask);
 
 // One directory entry, as the enumeration reports it.
 struct TSearchRec {
@@ -44,7 +46,7 @@ public:
     explicit TDirEnumeration(
         const std::filesystem::path& hostDir, std::string mask = "*.*", bool readAttributes = true);
     // Lists a folder the caller opened; hostDir is its host path.
-    TDirEnumeration(TUniqueFd dir, const std::filesystem::path& hostDir, std::string mask = "*.*",
+    TDirEnumeration(TFolderHandle dir, const std::filesystem::path& hostDir, std::string mask = "*.*",
         bool readAttributes = true);
     // Names nothing, for the reason error (an errno value).
     explicit TDirEnumeration(int error)
@@ -58,19 +60,18 @@ public:
     TDirEnumeration& operator=(const TDirEnumeration&) = delete;
 
     // False when the directory does not exist or cannot be listed.
-    bool IsOpen() const { return dir_.IsOpen(); }
+    bool IsOpen() const { return dir_.IsOpen() && dir_.Listing(); }
     // Why the folder could not be opened (an errno value); 0 when it is open.
     int Error() const { return error_; }
-    // The listed folder's descriptor, to open or delete entries relative to it; -1 when
-    // not open.
-    int DirFd() const { return dir_.Fd(); }
+    // The listed folder, to open or delete entries relative to it.
+    const TFolderHandle& Folder() const { return dir_; }
 
     // The next entry that matches the mask; false at the end.
     bool Next(TSearchRec& rec);
 
 private:
     int error_ = ENOENT;
-    TUniqueDir dir_;
+    TFolderHandle dir_;
     std::filesystem::path hostDir_;
     std::string mask_;
     bool matchAll_ = true;

@@ -2,10 +2,9 @@
 #pragma once
 
 #include "direnum.h"
-#include "posixio.h"
+#include "folderhandle.h"
+#include "inputfile.h"
 #include "wineprefix.h"
-
-#include <fcntl.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,7 +17,7 @@ namespace Platform {
 
 // Host-path file operations.
 
-// Deletes a file; false when it failed. A read-only file (no write bit for anyone) is not
+// Deletes a file; false when it failed. A read-only file (EntryInfo's ReadOnly) is not
 // deleted, as on Windows. A symbolic link is removed itself, never its target. The file
 // is removed relative to its folder (links in the folder's path followed), by the same
 // rule as TFileSystem::RemoveFile.
@@ -51,12 +50,12 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 // from pictures and surface files.
 enum class TFileRole { Script, Picture, Surface };
 
-// One file to remove: the entry EntryName in the open folder DirFd (AT_FDCWD: EntryName
-// is a host path), with its host path and the name the user knows it by for messages
-// and records. The entry is acted on relative to DirFd, never through HostPath, so a
-// folder swapped for a link after it was opened cannot redirect the removal.
+// One file to remove: the entry EntryName in the open folder Folder (null: EntryName is
+// a host path), with its host path and the name the user knows it by for messages and
+// records. The entry is acted on relative to Folder, never through HostPath, so a folder
+// swapped for a link after it was opened cannot redirect the removal.
 struct TFileRemoval {
-    int DirFd = AT_FDCWD;
+    const TFolderHandle* Folder = nullptr;
     std::string EntryName;
     std::filesystem::path HostPath;
     std::string DisplayName; // the Windows path (CP1252)
@@ -131,10 +130,11 @@ public:
     // false when it stays.
     virtual bool RemoveFile(const TFileRemoval& file) const;
     // Removes one file from the prefix by moving it to targetName in the open folder
-    // targetDirFd, under the same rules as RemoveFile; mode and modification time are
+    // target, under the same rules as RemoveFile; mode and modification time are
     // kept. Across file systems the file is copied, flushed and then removed. False when
     // it stays where it was; EFileError when the copy cannot be made.
-    virtual bool MoveFileOut(const TFileRemoval& file, int targetDirFd, const std::string& targetName) const;
+    virtual bool MoveFileOut(
+        const TFileRemoval& file, const TFolderHandle& target, const std::string& targetName) const;
     // Deletes a value of a key below HKEY_CURRENT_USER (TRegistry::DeleteValue).
     virtual TValueRemoval DeleteRegistryValue(std::string_view key, std::string_view valueName) const;
 
@@ -173,9 +173,10 @@ public:
         inner_->SaveHostLines(file, displayName, lines);
     }
     bool RemoveFile(const TFileRemoval& file) const override { return inner_->RemoveFile(file); }
-    bool MoveFileOut(const TFileRemoval& file, int targetDirFd, const std::string& targetName) const override
+    bool MoveFileOut(
+        const TFileRemoval& file, const TFolderHandle& target, const std::string& targetName) const override
     {
-        return inner_->MoveFileOut(file, targetDirFd, targetName);
+        return inner_->MoveFileOut(file, target, targetName);
     }
     TValueRemoval DeleteRegistryValue(std::string_view key, std::string_view valueName) const override
     {

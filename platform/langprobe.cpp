@@ -130,6 +130,13 @@ TLocaleLanguageSource::TLocaleLanguageSource(TGetEnv getEnv)
 {
 }
 
+#ifndef _WIN32
+std::unique_ptr<TLanguageSource> SystemLanguageSource()
+{
+    return std::make_unique<TLocaleLanguageSource>();
+}
+#endif
+
 std::optional<std::uint32_t> TLocaleLanguageSource::PlatformId() const
 {
     return kVerPlatformWin32Nt;

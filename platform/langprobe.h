@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ public:
 private:
     TGetEnv getEnv_;
 };
+
+// The running system's source. On Linux a TLocaleLanguageSource over the process
+// environment. On Windows an NT platform whose system library's version resource carries
+// English and the user's interface language (GetUserDefaultUILanguage), so the rule
+// below picks that language.
+std::unique_ptr<TLanguageSource> SystemLanguageSource();
 
 // Windows language id of a locale name such as "de_CH.UTF-8" or "fr"; 1033 for C, POSIX,
 // empty and unknown names.

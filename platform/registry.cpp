@@ -81,10 +81,10 @@ public:
     explicit THiveBytes(const std::filesystem::path& file)
     {
         const std::string shown = file.string();
-        TInputFile input = OpenInputFile(AT_FDCWD, file, shown);
+        TInputFile input = OpenInputFile(file, shown);
         memory_ = std::make_unique<TAnonymousMemory>(input.Size + 1);
         for (;;) {
-            const ssize_t n = ReadUpTo(input.Fd.Get(), memory_->Data() + size_, memory_->Size() - size_);
+            const ssize_t n = ReadUpTo(FdOf(input), memory_->Data() + size_, memory_->Size() - size_);
             if (n < 0)
                 throw EFileError(shown, std::strerror(errno));
             size_ += static_cast<std::size_t>(n);
@@ -98,7 +98,7 @@ public:
             memory_ = std::move(bigger);
         }
         struct stat st { };
-        if (::fstat(input.Fd.Get(), &st) == 0)
+        if (::fstat(FdOf(input), &st) == 0)
             identity_.emplace(st);
     }
 
@@ -375,8 +375,8 @@ void PassOverScopeKeys(THiveReadScope::TSnapshot& snapshot, const std::filesyste
     snapshot.Lookups.clear();
     snapshot.Taken.clear();
     const std::string shown = hive.string();
-    TInputFile input = OpenInputFile(AT_FDCWD, hive, shown);
-    TFileHiveReader reader(input.Fd.Get(), shown);
+    TInputFile input = OpenInputFile(hive, shown);
+    TFileHiveReader reader(FdOf(input), shown);
     std::vector<Hive::TKeyValues> found(snapshot.Keys.size());
     std::vector<Hive::TKeyLookup> lookups = Hive::FindKeys(reader, snapshot.Keys, found);
     snapshot.FoundHive = hive;
@@ -385,7 +385,7 @@ void PassOverScopeKeys(THiveReadScope::TSnapshot& snapshot, const std::filesyste
     snapshot.Taken.assign(snapshot.Keys.size(), false);
     // Set last: an identity stands for a complete pass.
     struct stat st { };
-    if (::fstat(input.Fd.Get(), &st) == 0)
+    if (::fstat(FdOf(input), &st) == 0)
         snapshot.FoundIdentity.emplace(st);
 }
 
@@ -473,8 +473,8 @@ struct TRegistry::TImpl {
                 // Read afresh, a piece at a time: memory holds the key's sections, not
                 // the whole file.
                 const std::string shown = hive.string();
-                TInputFile input = OpenInputFile(AT_FDCWD, hive, shown);
-                TFileHiveReader reader(input.Fd.Get(), shown);
+                TInputFile input = OpenInputFile(hive, shown);
+                TFileHiveReader reader(FdOf(input), shown);
                 lookup = Hive::FindKey(reader, path, Values);
             }
         } catch (const EFileError&) {

@@ -11,7 +11,7 @@
 // (below its nearest open ancestor, without following links, checked to be the same
 // folder) when the walk needs it. No folder is skipped for lack of descriptors.
 
-#include "uniquefd.h"
+#include "folderhandle.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -29,7 +29,8 @@ struct TTreeFile {
     std::string_view HostDir; // host path of the folder that holds it
     std::string_view WindowsSubdir; // CP1252 path of that folder below the root, each
                                     // component followed by a backslash ("" at the root)
-    int DirFd = -1; // the folder that holds it, as the walk opened it: delete relative to it
+    const TFolderHandle* Folder = nullptr; // the folder that holds it, as the walk opened
+                                           // it: delete relative to it
 
     std::filesystem::path HostPath() const;
 };
@@ -52,7 +53,7 @@ using TTreeVisitor = std::function<TWalkStep(const TTreeFile&)>;
 // Returns true when visit stopped it. A subfolder that vanishes or is swapped for
 // something else while the walk is in it is passed over from that point. Raises
 // EFileError only when no descriptor can be had even with all others closed.
-bool WalkTree(TUniqueFd root, std::string hostRoot, const TTreeVisitor& visit, TWalkOptions options = {});
+bool WalkTree(TFolderHandle root, std::string hostRoot, const TTreeVisitor& visit, TWalkOptions options = {});
 
 // Walks hostRoot, opened as given (links in the path followed); a root that cannot be
 // listed is an empty tree.

@@ -1,7 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "uniquefd.h"
+// TWinePrefix is the installation host: where the planner's registry and drives are.
+//   - Linux: a Wine prefix. The registry is the hive file <root>/user.reg, a drive X: is
+//     <root>/dosdevices/x: (a link Wine makes), and a name that does not exist as written
+//     is looked up ignoring ASCII case, as Wine does.
+//   - Windows: the machine itself. A default host (empty root: Native()) uses drive paths
+//     as they stand, with HKEY_CURRENT_USER as the registry; names compare ignoring case
+//     as NTFS does, so no lookup is needed. A host given a root folder stands for a
+//     machine whose drive X: is <root>\drive_x (the layout of a Wine prefix's drive_c):
+//     what tests use to work in a folder of their own.
+// The registry accessor (registry.h) takes the host; the domain never looks inside it.
+
+#include "folderhandle.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,12 +26,14 @@ class TWinePrefix final {
 public:
     explicit TWinePrefix(std::filesystem::path root);
 
-    // $WINEPREFIX, or ~/.wine when it is unset or empty (Wine's own rule).
+    // The host the program works on: on Linux $WINEPREFIX, or ~/.wine when it is unset or
+    // empty (Wine's own rule); on Windows the machine itself.
     static TWinePrefix FromEnvironment();
 
     const std::filesystem::path& Root() const { return root_; }
 
-    // The current user's registry branch: <prefix>/user.reg.
+    // The current user's registry branch: <prefix>/user.reg (on Windows, where the
+    // registry is HKEY_CURRENT_USER, a path of no use).
     std::filesystem::path UserHive() const { return root_ / "user.reg"; }
 
     // Maps an absolute Windows path ("C:\a\b", CP1252) through <prefix>/dosdevices/<drive>:.
@@ -36,23 +49,30 @@ public:
     // component below it is opened relative to its parent with O_NOFOLLOW, so no link
     // inside the drive leads a walk or a deletion out of the tree. A component that is a
     // link (also when found ignoring case) counts as missing. Case is looked up as
-    // ToHostPath does. Fd is closed and Error says why (ENOENT for anything missing)
-    // when the folder cannot be opened; HostPath is the host path it was opened by.
+    // ToHostPath does. Handle is closed and Error says why (an errno value, ENOENT for
+    // anything missing) when the folder cannot be opened; HostPath is the host path it
+    // was opened by.
     struct TFolder {
-        TUniqueFd Fd;
+        TFolderHandle Handle;
         std::filesystem::path HostPath;
         int Error = 0;
     };
     TFolder OpenFolder(std::string_view windowsDir) const;
 
+    // Opens a host folder below the host's drives by the same rule as OpenFolder: the
+    // prefix's own links (the path to it, dosdevices/<drive>:) are followed, no link
+    // below a drive's root is. For a host path recorded earlier (a restore): one that no
+    // longer leads there without a link, or lies outside the host, names nothing.
+    TFolderHandle OpenHostFolder(const std::filesystem::path& hostDir) const;
+
 private:
     std::filesystem::path root_;
 };
 
-// The entry of the folder dirFd that stands for utf8Name: the exact name when it exists
-// (links included), otherwise the first entry equal to it ignoring ASCII case; empty when
-// none.
-std::optional<std::string> FindEntryIgnoringCase(int dirFd, const std::string& utf8Name);
+// The entry of folder that stands for utf8Name: the exact name when it exists (links
+// included), otherwise the first entry equal to it ignoring ASCII case (on Windows, as
+// NTFS compares); empty when none.
+std::optional<std::string> FindEntryIgnoringCase(const TFolderHandle& folder, const std::string& utf8Name);
 
 // Looks up one component below a host directory: the exact name when it exists,
 // otherwise the first entry whose name equals it ignoring ASCII case; empty when none.

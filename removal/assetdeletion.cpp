@@ -7,9 +7,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace Removal {
 
 namespace {
@@ -54,7 +51,7 @@ void DeleteFilesInTree(
     if (names.empty())
         return;
     Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
-    if (!folder.Fd.IsOpen())
+    if (!folder.Handle.IsOpen())
         return;
     std::unordered_set<std::string> lowerNames;
     for (const std::string& name : names)
@@ -63,23 +60,24 @@ void DeleteFilesInTree(
     if (windowsDir.empty() || windowsDir.back() != '\\')
         windowsDir.push_back('\\');
     std::string lower;
-    Platform::WalkTree(std::move(folder.Fd), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
-        if (!file.NameExact)
+    Platform::WalkTree(
+        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+            if (!file.NameExact)
+                return Platform::TWalkStep::Continue;
+            lower.assign(file.Name);
+            for (char& c : lower)
+                c = Platform::LowerAscii(c);
+            if (lowerNames.contains(lower)) {
+                Platform::TFileRemoval removal;
+                removal.Folder = file.Folder;
+                removal.EntryName = file.DiskName;
+                removal.HostPath = file.HostPath();
+                removal.DisplayName.assign(windowsDir).append(file.WindowsSubdir).append(file.Name);
+                removal.Role = Platform::TFileRole::Picture;
+                fileSystem.RemoveFile(removal);
+            }
             return Platform::TWalkStep::Continue;
-        lower.assign(file.Name);
-        for (char& c : lower)
-            c = Platform::LowerAscii(c);
-        if (lowerNames.contains(lower)) {
-            Platform::TFileRemoval removal;
-            removal.DirFd = file.DirFd;
-            removal.EntryName = file.DiskName;
-            removal.HostPath = file.HostPath();
-            removal.DisplayName.assign(windowsDir).append(file.WindowsSubdir).append(file.Name);
-            removal.Role = Platform::TFileRole::Picture;
-            fileSystem.RemoveFile(removal);
-        }
-        return Platform::TWalkStep::Continue;
-    });
+        });
 }
 
 std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
@@ -90,23 +88,18 @@ std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std
         return results;
     const std::string srfDir = std::string(agencyDir) + "Srf\\";
     Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(srfDir);
-    if (!folder.Fd.IsOpen())
+    if (!folder.Handle.IsOpen())
         return results;
-    const int dirFd = folder.Fd.Get();
 
     // One listing of the folder stands for every lookup: the exact name first, otherwise
     // the first entry equal to it ignoring ASCII case, as a path lookup under Wine finds it.
     std::vector<std::string> entries;
     std::unordered_set<std::string> exact;
     std::unordered_map<std::string, std::size_t> firstByLower;
-    {
-        Platform::TUniqueDir listing(
-            Platform::TUniqueFd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
-        while (const dirent* entry = listing.Next()) {
-            entries.emplace_back(entry->d_name);
-            exact.insert(entries.back());
-            firstByLower.try_emplace(LowerAsciiCopy(entries.back()), entries.size() - 1);
-        }
+    for (std::string& entry : Platform::ListFolder(folder.Handle)) {
+        entries.push_back(std::move(entry));
+        exact.insert(entries.back());
+        firstByLower.try_emplace(LowerAsciiCopy(entries.back()), entries.size() - 1);
     }
 
     std::unordered_set<std::string> done;
@@ -124,11 +117,11 @@ std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std
         if (!diskName)
             continue;
         // A directory is no surface file, nor a link that leads nowhere.
-        struct stat st { };
-        if (::fstatat(dirFd, diskName->c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode))
+        const Platform::TEntryInfo info = Platform::EntryInfo(&folder.Handle, *diskName, true);
+        if (!info.Exists() || info.Kind == Platform::TEntryKind::Directory)
             continue;
         Platform::TFileRemoval removal;
-        removal.DirFd = dirFd;
+        removal.Folder = &folder.Handle;
         removal.EntryName = *diskName;
         removal.HostPath = folder.HostPath / *diskName;
         removal.DisplayName = srfDir + name;

@@ -198,7 +198,7 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
             switch (outcome) {
             case TDeleteOutcome::Deleted:
                 journal->Finish(TBundleState::Complete);
-                PruneBundles(request.BundleRoot);
+                PruneBundles(request.BundleRoot, fileSystem.Prefix().Root(), journal->BundleDir());
                 break;
             case TDeleteOutcome::ScriptNotDeleted:
                 journal->Finish(TBundleState::Failed);

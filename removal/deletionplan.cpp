@@ -5,12 +5,10 @@
 #include "entrydeletion.h"
 
 #include "fileerror.h"
-#include "posixio.h"
+#include "folderhandle.h"
 #include "registry.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -90,8 +88,8 @@ void TPlanRecorder::SaveHostLines(const std::filesystem::path& file, std::string
     const std::vector<std::string>& lines) const
 {
     // The real save refuses a read-only file before it writes anything.
-    struct stat st { };
-    if (::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && Platform::IsReadOnlyMode(st.st_mode))
+    const Platform::TEntryInfo info = Platform::PathInfo(file, true);
+    if (info.Exists() && info.Kind != Platform::TEntryKind::Directory && info.ReadOnly)
         throw Platform::EFileError(std::string(displayName), std::strerror(EACCES));
     TEvent event;
     event.Kind = TEventKind::ScriptSaved;
@@ -112,14 +110,14 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     if (removed_.contains(key))
         return false;
     // The disk's rule: a directory never goes, a read-only file stays, a link goes itself.
-    struct stat st { };
-    if (::fstatat(file.DirFd, file.EntryName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+    const Platform::TEntryInfo info = Platform::EntryInfo(file.Folder, file.EntryName);
+    if (!info.Exists() || info.Kind == Platform::TEntryKind::Directory)
         return false;
     TEvent event;
     event.Role = file.Role;
     event.DisplayName = file.DisplayName;
     event.HostPath = file.HostPath;
-    if (!S_ISLNK(st.st_mode) && Platform::IsReadOnlyMode(st.st_mode)) {
+    if (info.ReadOnly) {
         event.Kind = TEventKind::FileKept;
         events_.push_back(std::move(event));
         return false;
@@ -136,7 +134,8 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     return true;
 }
 
-bool TPlanRecorder::MoveFileOut(const Platform::TFileRemoval& file, int, const std::string&) const
+bool TPlanRecorder::MoveFileOut(
+    const Platform::TFileRemoval& file, const Platform::TFolderHandle&, const std::string&) const
 {
     return RemoveFile(file);
 }

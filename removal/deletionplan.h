@@ -58,8 +58,8 @@ public:
     void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
         const std::vector<std::string>& lines) const override;
     bool RemoveFile(const Platform::TFileRemoval& file) const override;
-    bool MoveFileOut(
-        const Platform::TFileRemoval& file, int targetDirFd, const std::string& targetName) const override;
+    bool MoveFileOut(const Platform::TFileRemoval& file, const Platform::TFolderHandle& target,
+        const std::string& targetName) const override;
     Platform::TValueRemoval DeleteRegistryValue(
         std::string_view key, std::string_view valueName) const override;
 

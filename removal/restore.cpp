@@ -3,14 +3,9 @@
 
 #include "fileerror.h"
 #include "fileops.h"
+#include "folderhandle.h"
 #include "registry.h"
 #include "textutil.h"
-#include "uniquefd.h"
-
-#include <fcntl.h>
-#include <stdio.h> // renameat2
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,25 +17,25 @@ namespace {
 
 enum class TAction { Nothing, PutBack };
 
-bool EntryExists(const std::filesystem::path& path, struct stat& st)
+bool EntryExists(const std::filesystem::path& path)
 {
-    return ::lstat(path.c_str(), &st) == 0;
+    return Platform::PathInfo(path).Exists();
 }
 
 // The bytes of a file, or the text of a link, as the entry itself (links not followed).
 std::optional<std::string> EntryBytes(const std::filesystem::path& path)
 {
-    struct stat st { };
-    if (!EntryExists(path, st))
+    const Platform::TEntryInfo info = Platform::PathInfo(path);
+    if (!info.Exists())
         return std::nullopt;
-    if (S_ISLNK(st.st_mode)) {
+    if (info.Kind == Platform::TEntryKind::Link) {
         std::error_code ec;
         const auto target = std::filesystem::read_symlink(path, ec);
         if (ec)
             return std::nullopt;
         return "link:" + target.string();
     }
-    if (!S_ISREG(st.st_mode))
+    if (info.Kind != Platform::TEntryKind::File)
         return std::nullopt;
     try {
         return Platform::ReadFileBytes(path);
@@ -64,26 +59,10 @@ std::string Shown(const TBundleEntry& entry)
 // prefix's own links (dosdevices/c: and the path to the prefix) are followed, a folder of
 // the planner's trees that became a link since the deletion is refused, so nothing is put
 // back outside them.
-Platform::TUniqueFd OpenFolderInPrefix(
+Platform::TFolderHandle OpenFolderInPrefix(
     const std::filesystem::path& prefixRoot, const std::filesystem::path& folder)
 {
-    const std::filesystem::path relative = folder.lexically_relative(prefixRoot);
-    if (relative.empty() || *relative.begin() == "..")
-        return {};
-    Platform::TUniqueFd current(::open(prefixRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const bool throughDrive = *relative.begin() == "dosdevices";
-    int index = 0;
-    for (const auto& component : relative) {
-        if (!current.IsOpen())
-            return {};
-        if (component == "." || component == "..")
-            return {};
-        const int follow = throughDrive && index < 2 ? 0 : O_NOFOLLOW;
-        current = Platform::TUniqueFd(
-            ::openat(current.Get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow));
-        ++index;
-    }
-    return current;
+    return Platform::TWinePrefix(prefixRoot).OpenHostFolder(folder);
 }
 
 TAction CheckRewrite(const TBundleManifest& manifest, const TBundleEntry& entry,
@@ -122,9 +101,8 @@ TAction CheckRemoval(const TBundleManifest& manifest, const TBundleEntry& entry,
         conflicts.push_back({ Shown(entry), "its folder is gone or is a link now" });
         return TAction::Nothing;
     }
-    struct stat st { };
-    const bool savedThere = EntryExists(saved, st);
-    const bool placeTaken = EntryExists(entry.HostPath, st);
+    const bool savedThere = EntryExists(saved);
+    const bool placeTaken = EntryExists(entry.HostPath);
     if (!savedThere) {
         // Cut off before the move: the file is still where it was.
         if (placeTaken)
@@ -175,13 +153,14 @@ void PutBackRewrite(const TBundleEntry& entry, const std::filesystem::path& save
 void PutBackFile(
     const TBundleManifest& manifest, const TBundleEntry& entry, const std::filesystem::path& bundleDir)
 {
-    Platform::TUniqueFd target = OpenFolderInPrefix(manifest.Prefix, entry.HostPath.parent_path());
-    Platform::TUniqueFd files(
-        ::open((bundleDir / kSavedFilesFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const Platform::TFolderHandle target = OpenFolderInPrefix(manifest.Prefix, entry.HostPath.parent_path());
+    int openError = ENOENT;
+    const Platform::TFolderHandle files
+        = Platform::TFolderHandle::Open(bundleDir, &openError).OpenBelow(kSavedFilesFolder, &openError);
     if (!target.IsOpen() || !files.IsOpen())
-        throw Platform::EFileError(Shown(entry), std::strerror(errno));
+        throw Platform::EFileError(Shown(entry), std::strerror(target.IsOpen() ? openError : ENOENT));
     Platform::TFileRemoval move;
-    move.DirFd = files.Get();
+    move.Folder = &files;
     move.EntryName = entry.Saved;
     move.HostPath = bundleDir / kSavedFilesFolder / entry.Saved;
     move.DisplayName = move.HostPath.string();
@@ -191,33 +170,25 @@ void PutBackFile(
     // name of its own, then renamed to its name the same way; a taken name then leaves it
     // under that name, and the error says where.
     const std::string name = entry.HostPath.filename().string();
-    const auto placeBack = [&](int fromDir, const std::string& from) {
-        if (::renameat2(fromDir, from.c_str(), target.Get(), name.c_str(), RENAME_NOREPLACE) == 0)
-            return 0;
-        if (errno != EINVAL)
-            return errno;
-        // A file system without the no-replace rename: looked at just before.
-        struct stat st { };
-        if (::fstatat(target.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            return EEXIST;
-        return ::renameat(fromDir, from.c_str(), target.Get(), name.c_str()) == 0 ? 0 : errno;
+    const auto placeBack = [&](const Platform::TFolderHandle& fromDir, const std::string& from) {
+        return Platform::MoveEntryNoReplace(fromDir, from, target, name);
     };
     const auto failure = [&](int error, const std::filesystem::path& kept) {
         const std::string reason = error == EEXIST ? "another file took its place" : std::strerror(error);
         return Platform::EFileError(Shown(entry), reason + "; the original is kept as " + kept.string());
     };
-    int error = placeBack(files.Get(), entry.Saved);
+    int error = placeBack(files, entry.Saved);
     if (error == EXDEV) {
         const std::string staged = ".zorvik-restore-" + entry.Saved;
         const Platform::TFileSystem disk { Platform::TWinePrefix("/") };
-        if (!disk.MoveFileOut(move, target.Get(), staged))
+        if (!disk.MoveFileOut(move, target, staged))
             throw Platform::EFileError(Shown(entry), "cannot be moved back from " + move.HostPath.string());
-        if ((error = placeBack(target.Get(), staged)) != 0)
+        if ((error = placeBack(target, staged)) != 0)
             throw failure(error, entry.HostPath.parent_path() / staged);
     } else if (error != 0) {
         throw failure(error, move.HostPath);
     }
-    ::fsync(target.Get());
+    Platform::SyncFolder(target);
 }
 
 } // namespace

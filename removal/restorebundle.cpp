@@ -2,15 +2,13 @@
 #include "restorebundle.h"
 
 #include "fileerror.h"
+#include "folderhandle.h"
 #include "textutil.h"
 
 #include "jsonwriter.h"
 #include "sha256.h"
 
 #include <nlohmann/json.hpp>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,9 +24,10 @@ struct TStateName {
     TBundleState State;
     const char* Name;
 };
-constexpr TStateName kStateNames[] = { { TBundleState::Started, "started" },
-    { TBundleState::Complete, "complete" }, { TBundleState::Failed, "failed" },
-    { TBundleState::Undone, "undone" }, { TBundleState::Restored, "restored" } };
+constexpr TStateName kStateNames[]
+    = { { TBundleState::Started, "started" }, { TBundleState::Complete, "complete" },
+          { TBundleState::Failed, "failed" }, { TBundleState::Undone, "undone" },
+          { TBundleState::Restored, "restored" }, { TBundleState::Restoring, "restoring" } };
 
 struct TRoleName {
     Platform::TFileRole Role;
@@ -111,6 +110,21 @@ std::string GetBytes(const TJson& object, const std::string& key)
         bytes += static_cast<char>(high * 16 + low);
     }
     return bytes;
+}
+
+// The prefix a manifest names, read without the rest of it: a damaged bundle is listed
+// with its prefix when that much is readable.
+std::optional<std::filesystem::path> ManifestPrefix(const std::string& bytes)
+{
+    const TJson document = TJson::parse(bytes, nullptr, false);
+    if (!document.is_object())
+        return std::nullopt;
+    try {
+        if (document.contains("prefixHex") || document.contains("prefix"))
+            return std::filesystem::path(GetBytes(document, "prefix"));
+    } catch (const EBundleError&) {
+    }
+    return std::nullopt;
 }
 
 TBundleState StateFromName(const std::string& name)
@@ -202,12 +216,7 @@ std::filesystem::path DefaultBundleRoot()
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
         base = data;
     } else {
-        std::string home;
-        if (const char* env = std::getenv("HOME"); env && *env)
-            home = env;
-        else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-            home = pw->pw_dir;
-        base = std::filesystem::path(home) / ".local" / "share";
+        base = Platform::HomeFolder() / ".local" / "share";
     }
     return base / "zorvik" / "deleted";
 }
@@ -259,7 +268,13 @@ void SaveManifest(const std::filesystem::path& bundleDir, const TBundleManifest&
 TBundleManifest LoadManifest(const std::filesystem::path& bundleDir)
 {
     const auto file = bundleDir / kManifestName;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(file, sizeError);
+    if (!sizeError && size > kMaxManifestBytes)
+        throw EBundleError(file.string() + ": the manifest is larger than 16 MiB");
     const std::string bytes = Platform::ReadFileBytes(file);
+    if (bytes.size() > kMaxManifestBytes)
+        throw EBundleError(file.string() + ": the manifest is larger than 16 MiB");
     const TJson object = TJson::parse(bytes, nullptr, false);
     if (object.is_discarded() || !object.is_object())
         throw EBundleError(file.string() + ": not valid JSON");
@@ -280,40 +295,115 @@ TBundleManifest LoadManifest(const std::filesystem::path& bundleDir)
     return manifest;
 }
 
-std::vector<TBundleInfo> ListBundles(const std::filesystem::path& root)
+namespace {
+
+bool NewerFirst(const TBundleInfo& a, const TBundleInfo& b)
 {
-    std::vector<TBundleInfo> bundles;
+    if (a.Manifest.StartTime != b.Manifest.StartTime)
+        return a.Manifest.StartTime > b.Manifest.StartTime;
+    return a.Id > b.Id;
+}
+
+// The prefix a manifest that cannot be loaded names, when its JSON can be read that far.
+std::optional<std::filesystem::path> PrefixOfDamaged(const std::filesystem::path& dir)
+{
+    try {
+        const auto file = dir / kManifestName;
+        std::error_code ec;
+        if (std::filesystem::file_size(file, ec) > kMaxManifestBytes || ec)
+            return std::nullopt;
+        return ManifestPrefix(Platform::ReadFileBytes(file));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool HoldsSavedFiles(const std::filesystem::path& dir)
+{
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir / kSavedFilesFolder, ec);
+    return !ec && it != std::filesystem::directory_iterator();
+}
+
+} // namespace
+
+TBundleListing ReadBundleRoot(const std::filesystem::path& root)
+{
+    TBundleListing listing;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_directory(ec) || it->is_symlink(ec))
+        std::error_code entryError;
+        if (it->is_symlink(entryError) || !it->is_directory(entryError))
             continue;
+        const std::filesystem::path dir = it->path();
+        const std::string id = dir.filename().string();
+        std::error_code manifestError;
+        const bool hasManifest = std::filesystem::symlink_status(dir / kManifestName, manifestError).type()
+            != std::filesystem::file_type::not_found;
+        if (!hasManifest) {
+            // A deletion cut off before its first record has saved nothing: no bundle.
+            if (HoldsSavedFiles(dir))
+                listing.Damaged.push_back({ dir, id, "manifest.json is missing", std::nullopt });
+            continue;
+        }
         try {
             TBundleInfo info;
-            info.Dir = it->path();
-            info.Id = it->path().filename().string();
-            info.Manifest = LoadManifest(info.Dir);
-            bundles.push_back(std::move(info));
-        } catch (const std::exception&) {
-            // Not a bundle of ours, or one that cannot be read: not listed.
+            info.Dir = dir;
+            info.Id = id;
+            info.Manifest = LoadManifest(dir);
+            listing.Bundles.push_back(std::move(info));
+        } catch (const Platform::EFileError& error) {
+            listing.Damaged.push_back({ dir, id, error.Reason(), PrefixOfDamaged(dir) });
+        } catch (const std::exception& error) {
+            std::string reason = error.what();
+            // The reason without the manifest's path, which the listing gives.
+            const std::string path = (dir / kManifestName).string() + ": ";
+            if (reason.rfind(path, 0) == 0)
+                reason.erase(0, path.size());
+            listing.Damaged.push_back({ dir, id, reason, PrefixOfDamaged(dir) });
         }
     }
-    std::sort(bundles.begin(), bundles.end(),
-        [](const TBundleInfo& a, const TBundleInfo& b) { return a.Id > b.Id; });
-    return bundles;
+    std::sort(listing.Bundles.begin(), listing.Bundles.end(), NewerFirst);
+    std::sort(listing.Damaged.begin(), listing.Damaged.end(),
+        [](const TDamagedBundle& a, const TDamagedBundle& b) { return a.Id > b.Id; });
+    return listing;
+}
+
+std::vector<TBundleInfo> ListBundles(const std::filesystem::path& root)
+{
+    return ReadBundleRoot(root).Bundles;
+}
+
+bool SamePrefix(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, ec);
+    std::error_code other;
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, other);
+    if (ec || other)
+        return a.lexically_normal() == b.lexically_normal();
+    return left.lexically_normal() == right.lexically_normal();
+}
+
+TBundleListing ReadPrefixBundles(const std::filesystem::path& root, const std::filesystem::path& prefix)
+{
+    TBundleListing all = ReadBundleRoot(root);
+    TBundleListing mine;
+    for (TBundleInfo& bundle : all.Bundles)
+        if (SamePrefix(bundle.Manifest.Prefix, prefix))
+            mine.Bundles.push_back(std::move(bundle));
+    for (TDamagedBundle& damaged : all.Damaged)
+        if (!damaged.Prefix || SamePrefix(*damaged.Prefix, prefix))
+            mine.Damaged.push_back(std::move(damaged));
+    return mine;
 }
 
 std::optional<TBundleInfo> FindInterruptedBundle(
     const std::filesystem::path& root, const std::filesystem::path& prefix)
 {
-    std::error_code ec;
-    const auto wanted = std::filesystem::weakly_canonical(prefix, ec);
-    for (TBundleInfo& info : ListBundles(root)) {
-        if (info.Manifest.State != TBundleState::Started)
-            continue;
-        std::error_code other;
-        if (std::filesystem::weakly_canonical(info.Manifest.Prefix, other) == wanted)
+    for (TBundleInfo& info : ReadPrefixBundles(root, prefix).Bundles)
+        if (info.Manifest.State == TBundleState::Started || info.Manifest.State == TBundleState::Restoring)
             return std::move(info);
-    }
     return std::nullopt;
 }
 
@@ -324,12 +414,19 @@ void MarkBundle(const std::filesystem::path& bundleDir, TBundleState state)
     SaveManifest(bundleDir, manifest);
 }
 
-void PruneBundles(const std::filesystem::path& root, std::size_t keep)
+void PruneBundles(const std::filesystem::path& root, const std::filesystem::path& prefix,
+    const std::filesystem::path& keepDir, std::size_t keep)
 {
-    const std::vector<TBundleInfo> bundles = ListBundles(root);
+    const std::vector<TBundleInfo> bundles = ReadPrefixBundles(root, prefix).Bundles;
     for (std::size_t i = keep; i < bundles.size(); ++i) {
+        const TBundleInfo& bundle = bundles[i];
+        const TBundleState state = bundle.Manifest.State;
+        if (state == TBundleState::Started || state == TBundleState::Restoring)
+            continue;
         std::error_code ec;
-        std::filesystem::remove_all(bundles[i].Dir, ec);
+        if (!keepDir.empty() && std::filesystem::equivalent(bundle.Dir, keepDir, ec))
+            continue;
+        std::filesystem::remove_all(bundle.Dir, ec);
     }
 }
 

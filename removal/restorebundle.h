@@ -10,6 +10,7 @@
 
 #include "fileops.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -31,6 +32,7 @@ enum class TBundleState {
             // interrupted deletion stand
     Undone, // the run put back what it had changed (the planner started meanwhile)
     Restored, // put back later on request
+    Restoring, // a restore is under way, or was cut off: completing it is offered
 };
 
 const char* BundleStateName(TBundleState state);
@@ -47,8 +49,13 @@ struct TBundleEntry {
     std::string WindowsPath; // CP1252
     std::filesystem::path HostPath;
     std::string Saved; // the original's name below files/
-    std::string OriginalSha256; // rewrites and removed script files
+    std::string OriginalSha256; // every saved file (bundles of older versions: scripts only)
     std::string WrittenSha256; // rewrites
+    // A rewritten script's modification time (nanoseconds since 1970) and owner before the
+    // deletion; absent in bundles of older versions.
+    std::optional<std::int64_t> ModifiedNs;
+    std::optional<std::uint32_t> OwnerUid;
+    std::optional<std::uint32_t> OwnerGid;
     std::string Key; // registry: the key below HKEY_CURRENT_USER (CP1252)
     std::string ValueName; // registry (CP1252)
     std::string Lines; // registry: the value's exact lines in user.reg
@@ -67,8 +74,10 @@ struct TBundleManifest {
 
 inline constexpr const char* kManifestName = "manifest.json";
 inline constexpr const char* kSavedFilesFolder = "files";
-// How many bundles are kept: older ones go when a deletion completes.
+// How many bundles of one prefix are kept: older ones go when a deletion completes.
 inline constexpr std::size_t kKeptBundles = 100;
+// A manifest larger than this is damaged and never read.
+inline constexpr std::uint64_t kMaxManifestBytes = 16u << 20;
 
 // $XDG_DATA_HOME/zorvik/deleted, or ~/.local/share/zorvik/deleted when it is unset or not
 // absolute.
@@ -77,7 +86,8 @@ std::filesystem::path DefaultBundleRoot();
 // The bundle folder's name: <UTC time>-<furniture|gadget>-<block name, file-safe>.
 std::string BundleFolderName(const TBundleManifest& manifest);
 
-// Saves atomically (EFileError on failure); loads (EFileError, EBundleError).
+// Saves atomically (EFileError on failure); loads (EFileError, EBundleError; a manifest
+// over kMaxManifestBytes is an EBundleError, not read).
 void SaveManifest(const std::filesystem::path& bundleDir, const TBundleManifest& manifest);
 TBundleManifest LoadManifest(const std::filesystem::path& bundleDir);
 
@@ -90,17 +100,47 @@ struct TBundleInfo {
     TBundleManifest Manifest;
 };
 
-// Every bundle below root with a readable manifest, newest first. A missing root has none.
+// A folder below the root that holds a manifest (or saved files) but cannot be read as a
+// bundle: listed with the reason, never left out silently and never pruned.
+struct TDamagedBundle {
+    std::filesystem::path Dir;
+    std::string Id;
+    std::string Reason;
+    // The prefix the manifest names, when that much of it could be read.
+    std::optional<std::filesystem::path> Prefix;
+};
+
+struct TBundleListing {
+    std::vector<TBundleInfo> Bundles; // newest first (start time, then folder name)
+    std::vector<TDamagedBundle> Damaged; // by folder name, newest first
+};
+
+// Every folder below root: the readable bundles and the damaged ones. A missing root has
+// none; a folder without a manifest and without saved files is no bundle.
+TBundleListing ReadBundleRoot(const std::filesystem::path& root);
+
+// The readable bundles below root, newest first by the manifests' start times.
 std::vector<TBundleInfo> ListBundles(const std::filesystem::path& root);
 
-// The newest bundle of this prefix in state Started: a deletion that was cut off.
+// Whether two paths name the same prefix folder (links and ".." resolved).
+bool SamePrefix(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// ReadBundleRoot for one prefix: its bundles, and the damaged ones that name it or whose
+// prefix cannot be told.
+TBundleListing ReadPrefixBundles(const std::filesystem::path& root, const std::filesystem::path& prefix);
+
+// The newest bundle of this prefix in state Started (a deletion that was cut off) or
+// Restoring (a restore that was cut off); its state says which.
 std::optional<TBundleInfo> FindInterruptedBundle(
     const std::filesystem::path& root, const std::filesystem::path& prefix);
 
 // Sets a bundle's state and saves its manifest.
 void MarkBundle(const std::filesystem::path& bundleDir, TBundleState state);
 
-// Removes all but the newest keep bundles (folders with a manifest of ours) below root.
-void PruneBundles(const std::filesystem::path& root, std::size_t keep = kKeptBundles);
+// Removes the bundles of prefix beyond the newest keep (by the manifests' start times),
+// except those Started or Restoring (they may hold the only copy of a file) and the one
+// just written (keepDir). Bundles of other prefixes and damaged ones are left alone.
+void PruneBundles(const std::filesystem::path& root, const std::filesystem::path& prefix,
+    const std::filesystem::path& keepDir, std::size_t keep = kKeptBundles);
 
 } // namespace Removal

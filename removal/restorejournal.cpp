@@ -2,11 +2,8 @@
 #include "restorejournal.h"
 
 #include "fileerror.h"
+#include "folderhandle.h"
 #include "registry.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,16 +16,9 @@ namespace Removal {
 
 namespace {
 
-std::string ErrnoText()
+std::string ErrnoText(int error)
 {
-    return std::strerror(errno);
-}
-
-void SyncFolder(const std::filesystem::path& dir)
-{
-    Platform::TUniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.IsOpen())
-        ::fsync(fd.Get());
+    return std::strerror(error);
 }
 
 } // namespace
@@ -39,11 +29,15 @@ std::string UtcNow()
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis
         = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc {};
-    ::gmtime_r(&seconds, &utc);
+    const auto day
+        = std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss time(std::chrono::seconds(seconds) - day.time_since_epoch());
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-        utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+        static_cast<int>(time.seconds().count()), static_cast<int>(millis));
     return text;
 }
 
@@ -64,20 +58,22 @@ TRestoreJournal::TRestoreJournal(
     const std::string base = BundleFolderName(manifest_);
     for (int n = 1;; ++n) {
         dir_ = root / (n == 1 ? base : base + "-" + std::to_string(n));
-        if (::mkdir(dir_.c_str(), 0700) == 0)
+        int error = 0;
+        if (Platform::CreateFolder(dir_, &error))
             break;
-        if (errno != EEXIST || n > 1000)
-            throw Platform::EFileError(dir_.string(), ErrnoText());
+        if (error != EEXIST || n > 1000)
+            throw Platform::EFileError(dir_.string(), ErrnoText(error));
     }
-    const auto files = dir_ / kSavedFilesFolder;
-    if (::mkdir(files.c_str(), 0700) != 0)
-        throw Platform::EFileError(files.string(), ErrnoText());
-    filesFd_ = Platform::TUniqueFd(::open(files.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!filesFd_.IsOpen())
-        throw Platform::EFileError(files.string(), ErrnoText());
+    int error = 0;
+    const Platform::TFolderHandle bundle = Platform::TFolderHandle::Open(dir_, &error);
+    if (!bundle.IsOpen() || !Platform::CreateFolder(dir_ / kSavedFilesFolder, &error))
+        throw Platform::EFileError((dir_ / kSavedFilesFolder).string(), ErrnoText(error));
+    files_ = bundle.OpenBelow(kSavedFilesFolder, &error);
+    if (!files_.IsOpen())
+        throw Platform::EFileError((dir_ / kSavedFilesFolder).string(), ErrnoText(error));
     Save();
-    SyncFolder(dir_);
-    SyncFolder(root);
+    Platform::SyncFolder(bundle);
+    Platform::SyncFolder(root);
 }
 
 void TRestoreJournal::Finish(TBundleState state) const
@@ -107,12 +103,7 @@ std::string TRestoreJournal::NextSavedName(const std::filesystem::path& original
 
 void TRestoreJournal::WriteSaved(const std::string& name, std::string_view bytes) const
 {
-    const std::string shown = (dir_ / kSavedFilesFolder / name).string();
-    Platform::TUniqueFd fd(
-        ::openat(filesFd_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!fd.IsOpen() || !Platform::WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close())
-        throw Platform::EFileError(shown, ErrnoText());
-    ::fsync(filesFd_.Get());
+    Platform::WriteNewFileAt(files_, name, bytes, (dir_ / kSavedFilesFolder / name).string());
 }
 
 void TRestoreJournal::SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
@@ -142,11 +133,11 @@ bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
     entry.HostPath = file.HostPath;
     entry.Saved = NextSavedName(file.HostPath);
     if (file.Role == Platform::TFileRole::Script) {
-        struct stat st { };
-        if (::fstatat(file.DirFd, file.EntryName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(st.st_mode)) {
+        if (Platform::EntryInfo(file.Folder, file.EntryName).Kind == Platform::TEntryKind::File) {
             try {
-                entry.OriginalSha256 = Sha256Hex(Platform::ReadFileBytesAt(file.DirFd, file.EntryName));
+                entry.OriginalSha256
+                    = Sha256Hex(file.Folder ? Platform::ReadFileBytesAt(*file.Folder, file.EntryName)
+                                            : Platform::ReadFileBytes(file.EntryName));
             } catch (const Platform::EFileError&) {
                 // Read by the move below, or left where it is.
             }
@@ -154,7 +145,7 @@ bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
     }
     manifest_.Entries.push_back(std::move(entry));
     Save();
-    if (Inner().MoveFileOut(file, filesFd_.Get(), manifest_.Entries.back().Saved))
+    if (Inner().MoveFileOut(file, files_, manifest_.Entries.back().Saved))
         return true;
     // It stays where it was (read-only, gone meanwhile): nothing to put back. The next
     // save of the manifest drops the entry.

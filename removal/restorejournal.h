@@ -10,7 +10,7 @@
 #include "restorebundle.h"
 
 #include "fileops.h"
-#include "uniquefd.h"
+#include "folderhandle.h"
 
 #include <filesystem>
 #include <string>
@@ -43,7 +43,7 @@ private:
     void WriteSaved(const std::string& name, std::string_view bytes) const;
 
     std::filesystem::path dir_;
-    Platform::TUniqueFd filesFd_;
+    Platform::TFolderHandle files_;
     mutable TBundleManifest manifest_;
     mutable unsigned counter_ = 0;
 };

@@ -238,8 +238,8 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
 
     // Listed as Enumerate lists it, without the stat per entry: kinds come with the names.
     Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(importDir);
-    Platform::TDirEnumeration scripts = folder.Fd.IsOpen()
-        ? Platform::TDirEnumeration(std::move(folder.Fd), folder.HostPath, "*.uni", false)
+    Platform::TDirEnumeration scripts = folder.Handle.IsOpen()
+        ? Platform::TDirEnumeration(std::move(folder.Handle), folder.HostPath, "*.uni", false)
         : Platform::TDirEnumeration(folder.Error);
     // A folder that exists but cannot be listed would hide the item's block; deleting its
     // pictures and entry then would leave the block without them. No folder at all holds
@@ -283,7 +283,7 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
                     anyFailed = true;
                 if (strip.HeaderFound && strip.DeleteScriptFile) {
                     Platform::TFileRemoval removal;
-                    removal.DirFd = scripts.DirFd();
+                    removal.Folder = &scripts.Folder();
                     removal.EntryName = rec.DiskName;
                     removal.HostPath = rec.HostPath;
                     removal.DisplayName = scriptPath;

@@ -3,8 +3,6 @@
 
 #include "tempdir.h"
 
-#include <sys/stat.h>
-
 namespace TestSupport {
 
 TTreeSnapshot SnapshotTree(const std::filesystem::path& root)
@@ -13,9 +11,9 @@ TTreeSnapshot SnapshotTree(const std::filesystem::path& root)
     for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::end(it);
          ++it) {
         const auto relative = std::filesystem::relative(it->path(), root).string();
-        struct stat st { };
-        ::lstat(it->path().c_str(), &st);
-        const std::string mode = " mode " + std::to_string(st.st_mode & 07777);
+        // The permission bits as lstat gives them (set-id and sticky bits included).
+        const auto perms = std::filesystem::symlink_status(it->path()).permissions();
+        const std::string mode = " mode " + std::to_string(static_cast<unsigned>(perms) & 07777);
         if (it->is_symlink())
             snapshot[relative] = "link -> " + std::filesystem::read_symlink(it->path()).string();
         else if (it->is_directory())

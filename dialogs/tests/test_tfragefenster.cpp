@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tfragefenster.h"
 
-#include "dialoglayout.h"
 #include "modaldriver.h"
+#include "qtgeometry.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -189,8 +189,8 @@ TEST_F(TFragefensterTest, ButtonClicksGiveTheirCodes)
 {
     for (const auto& [name, expected] :
         { std::pair { "JaKnopf", 0 }, { "NeinKnopf", 1 }, { "AbbruchKnopf", 2 } }) {
-        WhenModalShown(
-            dialog, [&](QWidget& d) { QTest::mouseClick(Child<QPushButton>(d, name), Qt::LeftButton); });
+        WhenModalShown(dialog,
+            [&, name = name](QWidget& d) { QTest::mouseClick(Child<QPushButton>(d, name), Qt::LeftButton); });
         EXPECT_EQ(
             dialog.Execute("Q", "Frage", 2, nullptr, 0, kJa | kNein | kAbbruch, nullptr, false), expected)
             << name;
@@ -230,7 +230,7 @@ TEST_F(TFragefensterTest, AccessibilitySeesOnlyTheTextsLines)
     for (const auto& [text, expected] :
         { std::pair { "Erste Zeile|Zweite", QStringList { "Erste Zeile", "Zweite" } },
             std::pair { "Eine", QStringList { "Eine" } } }) {
-        WhenModalShown(dialog, [&](QWidget& d) {
+        WhenModalShown(dialog, [&, expected = expected](QWidget& d) {
             QAccessibleInterface* form = QAccessible::queryAccessibleInterface(&d);
             ASSERT_NE(form, nullptr);
             QStringList lines;

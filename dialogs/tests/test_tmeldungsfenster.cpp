@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tmeldungsfenster.h"
 
-#include "dialoglayout.h"
 #include "modaldriver.h"
+#include "qtgeometry.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "touterplacement.h"
 
-#include "dialoglayout.h"
+#include "qtgeometry.h"
 
 #include <QDialog>
 #include <QGuiApplication>

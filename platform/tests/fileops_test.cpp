@@ -192,18 +192,18 @@ TEST(MoveFileOut, MovesWhatRemoveFileWouldRemoveAndKeepsModeAndTime)
         std::filesystem::create_symlink("a.jpg", temp.Path() / "tree" / "link.jpg");
 
         const TFileSystem disk { TWinePrefix(temp.Path()) };
-        TUniqueFd target(::open(targetDir.c_str(), O_RDONLY | O_DIRECTORY));
+        const TFolderHandle target = TFolderHandle::Open(targetDir);
         const auto removal = [](const std::filesystem::path& path) {
             TFileRemoval r;
             r.HostPath = path;
             r.EntryName = path.string();
             return r;
         };
-        EXPECT_TRUE(disk.MoveFileOut(removal(temp.Path() / "tree" / "link.jpg"), target.Get(), "1-link.jpg"))
+        EXPECT_TRUE(disk.MoveFileOut(removal(temp.Path() / "tree" / "link.jpg"), target, "1-link.jpg"))
             << where;
-        EXPECT_TRUE(disk.MoveFileOut(removal(file), target.Get(), "2-a.jpg")) << where;
-        EXPECT_FALSE(disk.MoveFileOut(removal(readOnly), target.Get(), "3-ro.jpg")) << where;
-        EXPECT_FALSE(disk.MoveFileOut(removal(temp.Path() / "tree"), target.Get(), "4-tree")) << where;
+        EXPECT_TRUE(disk.MoveFileOut(removal(file), target, "2-a.jpg")) << where;
+        EXPECT_FALSE(disk.MoveFileOut(removal(readOnly), target, "3-ro.jpg")) << where;
+        EXPECT_FALSE(disk.MoveFileOut(removal(temp.Path() / "tree"), target, "4-tree")) << where;
 
         EXPECT_FALSE(std::filesystem::exists(file)) << where;
         EXPECT_TRUE(std::filesystem::exists(readOnly)) << where;

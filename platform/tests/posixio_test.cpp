@@ -69,8 +69,8 @@ TEST(ReadFileBytes, ReadsARegularFileWholeAlsoRelativeToAFolder)
     bytes[99999] = 'y';
     temp.Write("sub/big.jpg", bytes);
     EXPECT_EQ(ReadFileBytes(temp.Path() / "sub/big.jpg"), bytes);
-    TUniqueFd dir(::open((temp.Path() / "sub").c_str(), O_RDONLY | O_DIRECTORY));
-    EXPECT_EQ(ReadFileBytesAt(dir.Get(), "big.jpg"), bytes);
+    const TFolderHandle dir = TFolderHandle::Open(temp.Path() / "sub");
+    EXPECT_EQ(ReadFileBytesAt(dir, "big.jpg"), bytes);
     temp.Write("empty.uni", "");
     EXPECT_EQ(ReadFileBytes(temp.Path() / "empty.uni"), "");
 }

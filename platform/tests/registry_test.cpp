@@ -671,9 +671,8 @@ const std::string kSortedHive = R"(WINE REGISTRY Version 2
 
 TEST(RegistryRestore, AValueDeletedAndPutBackLeavesTheHiveByteForByte)
 {
-    const char* names[] = { "", "Bin", "Exp", "Multi", "Nul", "Sessel01:2", "tab", "Vase", "Zahl",
-        "\xc4"
-        "bc" };
+    const char* names[]
+        = { "", "Bin", "Exp", "Multi", "Nul", "Sessel01:2", "tab", "Vase", "Zahl", "\xc4\x62\x63" };
     for (const char* name : names) {
         TPrefix host(kSortedHive);
         const auto lines = ReadValueLines(host.Prefix(), kFurniture, name);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "posixio.h"
 #include "tempdir.h"
 #include "treewalk.h"
 
@@ -145,7 +146,9 @@ TEST(WalkTree, WalksAChainOfAnyDepthWithFewDescriptors)
         WalkTree(temp.Path(), [&](const TTreeFile& file) {
             seen.insert(std::string(file.Name));
             struct stat st { };
-            EXPECT_EQ(::fstatat(file.DirFd, std::string(file.DiskName).c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+            EXPECT_EQ(
+                ::fstatat(FdOf(file.Folder), std::string(file.DiskName).c_str(), &st, AT_SYMLINK_NOFOLLOW),
+                0);
             maxOpen = std::max(maxOpen, OpenDescriptors() - before);
             ++visits;
             return TWalkStep::Continue;
@@ -173,13 +176,13 @@ TEST(WalkTree, AFolderGivenUpIsOpenedAgainAndWalkedToTheEnd)
     grow(temp.Path(), 5);
     auto walk = [&](std::size_t maxOpen) {
         std::vector<std::string> seen;
-        TUniqueFd root(::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY));
+        TFolderHandle root = TFolderHandle::Open(temp.Path());
         WalkTree(
             std::move(root), temp.Path().string(),
             [&](const TTreeFile& file) {
                 struct stat byFd {
                 }, byPath {};
-                EXPECT_EQ(::fstatat(file.DirFd, std::string(file.DiskName).c_str(), &byFd, 0), 0);
+                EXPECT_EQ(::fstatat(FdOf(file.Folder), std::string(file.DiskName).c_str(), &byFd, 0), 0);
                 EXPECT_EQ(::stat(file.HostPath().c_str(), &byPath), 0);
                 EXPECT_EQ(byFd.st_ino, byPath.st_ino);
                 seen.push_back(std::string(file.WindowsSubdir) + std::string(file.Name));
@@ -249,13 +252,14 @@ TEST(WalkTree, AFolderSwappedWhileGivenUpIsPassedOver)
         std::set<ino_t> impostors;
         int visitsOfA = 0;
         bool sawG = false;
-        TUniqueFd root(::open((temp.Path() / "tree").c_str(), O_RDONLY | O_DIRECTORY));
+        TFolderHandle root = TFolderHandle::Open(temp.Path() / "tree");
         WalkTree(
             std::move(root), (temp.Path() / "tree").string(),
             [&](const TTreeFile& file) {
                 struct stat st { };
-                EXPECT_EQ(
-                    ::fstatat(file.DirFd, std::string(file.DiskName).c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+                EXPECT_EQ(::fstatat(FdOf(file.Folder), std::string(file.DiskName).c_str(), &st,
+                              AT_SYMLINK_NOFOLLOW),
+                    0);
                 EXPECT_FALSE(impostors.contains(st.st_ino)) << file.WindowsSubdir << file.Name;
                 if (file.Name == "g.jpg") {
                     sawG = true;

@@ -113,7 +113,7 @@ TEST_F(PrefixFixture, OpenFolderFollowsNoLinkBelowTheDrive)
     };
     for (const auto& c : cases) {
         const auto folder = prefix.OpenFolder(c.windows);
-        EXPECT_EQ(folder.Fd.IsOpen(), c.opens) << c.windows;
+        EXPECT_EQ(folder.Handle.IsOpen(), c.opens) << c.windows;
         EXPECT_EQ(folder.Error, c.opens ? 0 : ENOENT) << c.windows;
     }
     EXPECT_EQ(prefix.OpenFolder("c:\\programme\\PLANSMITH\\agency\\jpg").HostPath,
@@ -122,5 +122,5 @@ TEST_F(PrefixFixture, OpenFolderFollowsNoLinkBelowTheDrive)
     // The prefix's own path may run through links.
     std::filesystem::create_directory_symlink(temp.Path(), temp.Path() / "drive_c/prefix-link");
     const TWinePrefix linked(temp.Path() / "drive_c/prefix-link");
-    EXPECT_TRUE(linked.OpenFolder("C:\\Programme\\Plansmith\\Agency\\JPG").Fd.IsOpen());
+    EXPECT_TRUE(linked.OpenFolder("C:\\Programme\\Plansmith\\Agency\\JPG").Handle.IsOpen());
 }

@@ -293,7 +293,7 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
                     fileSystem.SaveHostLines(rec.HostPath, scriptPath, lines);
                 if (removal.DeleteScriptFile) {
                     Platform::TFileRemoval file;
-                    file.DirFd = scripts.DirFd();
+                    file.Folder = &scripts.Folder();
                     file.EntryName = rec.DiskName;
                     file.HostPath = rec.HostPath;
                     file.DisplayName = scriptPath;

@@ -59,11 +59,11 @@ public:
         Change();
         return TFileSystemDecorator::RemoveFile(file);
     }
-    bool MoveFileOut(
-        const Platform::TFileRemoval& file, int targetDirFd, const std::string& targetName) const override
+    bool MoveFileOut(const Platform::TFileRemoval& file, const Platform::TFolderHandle& target,
+        const std::string& targetName) const override
     {
         Change();
-        return TFileSystemDecorator::MoveFileOut(file, targetDirFd, targetName);
+        return TFileSystemDecorator::MoveFileOut(file, target, targetName);
     }
     Platform::TValueRemoval DeleteRegistryValue(
         std::string_view key, std::string_view valueName) const override

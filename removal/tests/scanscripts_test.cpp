@@ -4,7 +4,7 @@
 #include "scriptscan.h"
 
 #include "fileerror.h"
-#include "posixio.h"
+#include "inputfile.h"
 #include "prefixfixture.h"
 #include "tempdir.h"
 

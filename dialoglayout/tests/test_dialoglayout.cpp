@@ -128,9 +128,9 @@ TEST(ClientWidthTest, ButtonRowWidensANarrowText)
 
 struct PlacementCase {
     const char* name;
-    QRect owner;
-    QSize dialog;
-    QPoint expected;
+    TRect owner;
+    TSize dialog;
+    TPoint expected;
 };
 
 class PlaceOverOwnerTest : public ::testing::TestWithParam<PlacementCase> { };
@@ -138,7 +138,7 @@ class PlaceOverOwnerTest : public ::testing::TestWithParam<PlacementCase> { };
 TEST_P(PlaceOverOwnerTest, CentresThenClampsToTheScreen)
 {
     const PlacementCase& c = GetParam();
-    EXPECT_EQ(PlaceOverOwner(c.owner, c.dialog, QRect(0, 0, 1024, 768)), c.expected);
+    EXPECT_EQ(PlaceOverOwner(c.owner, c.dialog, TRect { 0, 0, 1024, 768 }), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, PlaceOverOwnerTest,
@@ -156,10 +156,10 @@ INSTANTIATE_TEST_SUITE_P(Owners, PlaceOverOwnerTest,
 TEST(PlacementTest, ScreenOriginIsHonoured)
 {
     // A primary display that does not start at 0, 0 clamps to its own edges.
-    const QRect screen(1920, 0, 1280, 1024);
-    EXPECT_EQ(PlaceOverOwner(QRect(1800, -50, 100, 100), QSize(300, 200), screen), QPoint(1920, 0));
-    EXPECT_EQ(CentreOnScreen(QSize(301, 201), screen), QPoint(1920 + 489, 411));
-    EXPECT_EQ(CentreOnScreen(QSize(300, 200), QRect(0, 0, 800, 600)), QPoint(250, 200));
+    const TRect screen { 1920, 0, 1280, 1024 };
+    EXPECT_EQ(PlaceOverOwner({ 1800, -50, 100, 100 }, { 300, 200 }, screen), (TPoint { 1920, 0 }));
+    EXPECT_EQ(CentreOnScreen({ 301, 201 }, screen), (TPoint { 1920 + 489, 411 }));
+    EXPECT_EQ(CentreOnScreen({ 300, 200 }, { 0, 0, 800, 600 }), (TPoint { 250, 200 }));
 }
 
 TEST(FontSizeTest, ConvertsAtDesigned96PixelsPerInch)
@@ -169,6 +169,90 @@ TEST(FontSizeTest, ConvertsAtDesigned96PixelsPerInch)
     EXPECT_EQ(PixelsToPoints(12), 9);
     EXPECT_EQ(PointsToPixels(8), 11); // 10.67 rounds up
     EXPECT_EQ(PixelsToPoints(PointsToPixels(10)), 10);
+}
+
+struct OnScreenCase {
+    const char* name;
+    TPoint designed;
+    TSize window;
+    TPoint expected;
+};
+
+class KeepOnScreenTest : public ::testing::TestWithParam<OnScreenCase> { };
+
+TEST_P(KeepOnScreenTest, MovesOnlyAsFarAsTheScreenNeeds)
+{
+    const OnScreenCase& c = GetParam();
+    EXPECT_EQ(KeepOnScreen(c.designed, c.window, (TRect { 0, 0, 640, 480 })), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeepOnScreenTest,
+    ::testing::Values(OnScreenCase { "FitsStays", { 100, 20 }, { 500, 440 }, { 100, 20 } },
+        OnScreenCase { "PastTheRightEdge", { 257, 170 }, { 500, 200 }, { 140, 170 } },
+        OnScreenCase { "PastBothEdges", { 257, 170 }, { 500, 440 }, { 140, 40 } },
+        OnScreenCase { "LargerThanTheScreenKeepsItsTopLeft", { 257, 170 }, { 984, 866 }, { 0, 0 } },
+        OnScreenCase { "LeftOfTheScreen", { -30, -5 }, { 100, 100 }, { 0, 0 } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MiddleCutTest, KeepsTheMostThatFitsWithTheHeadNeverShorter)
+{
+    // Each character 7 pixels, the ellipsis 10.
+    const auto width = [](std::size_t head, std::size_t tail) {
+        return static_cast<int>(head + tail) * 7 + (tail > 0 || head < 100 ? 10 : 0);
+    };
+    EXPECT_EQ(CutInMiddle(100, 700, width), (TMiddleCut { 100, 0, false }));
+    // 7 * kept + 10 <= 300: 41 characters, 21 in front and 20 behind the ellipsis.
+    EXPECT_EQ(CutInMiddle(100, 300, width), (TMiddleCut { 21, 20, true }));
+    EXPECT_EQ(CutInMiddle(100, 5, width), (TMiddleCut { 0, 0, true }));
+    EXPECT_EQ(CutInMiddle(0, 5, width), (TMiddleCut { 0, 0, false }));
+    EXPECT_EQ(MaxLineWidth(1280, 8), 1280 - 8 - kWidthExtra);
+    EXPECT_EQ(MaxLineWidth(50, 8), 1);
+}
+
+TEST(VisibleTextTest, ControlCharactersAreWrittenOutAsTheCommandLineShowsThem)
+{
+    EXPECT_EQ(VisibleText(std::string("Ctl\x01" "A\tB\rC\nD", 11)), "Ctl\\x01A\\tB\\rC\\nD");
+    EXPECT_EQ(VisibleText(std::string("a\0b\x7f\x81", 5)), "a\\x00b\\x7f\\x81");
+    // Umlauts, the euro sign and the broken bar stay as they are.
+    EXPECT_EQ(VisibleText("\xc4\x80\xa6 x"), "\xc4\x80\xa6 x");
+}
+
+// The whole showing as a front end gets it: a line's width from its own font (here 6 pixels a
+// character, 7 when bold), everything else from the rules above.
+int FakeMeasure(const TextLine& line)
+{
+    return static_cast<int>(line.Caption.size()) * (line.Bold ? 7 : 6);
+}
+
+TEST(WholeLayoutTest, QuestionAtNinePoints)
+{
+    const TDialogGeometry g = LayOutQuestion(
+        "Wirklich l\xF6schen?|<b>Sessel Alba|3 Dateien", 9, kJa | kNein, 89, 89, false, FakeMeasure);
+    EXPECT_EQ(g.LineHeight, 18);
+    ASSERT_EQ(g.Lines.size(), 3u);
+    EXPECT_TRUE(g.Lines[1].Bold);
+    EXPECT_EQ(g.Lines[1].Caption, "Sessel Alba");
+    EXPECT_EQ(g.Widest, 17 * 6); // "Wirklich löschen?"
+    EXPECT_EQ(g.PictureTop, 18);
+    EXPECT_EQ(g.ButtonTop, 3 * 18 + 40);
+    // The button row (2 * 89 + 23 = 201) is wider than the text.
+    EXPECT_EQ(g.ClientWidth, 201 + 112);
+    EXPECT_EQ(g.ClientHeight, 94 + 40);
+    EXPECT_EQ(g.Buttons, (ButtonLefts { 56, 168, 168 }));
+}
+
+TEST(WholeLayoutTest, MessageKeepsTheBoldMarkAndShowsTheCheckbox)
+{
+    const TDialogGeometry g = LayOutMessage("<b>Fehler beim L\xF6schen", 8, 81, true, FakeMeasure);
+    ASSERT_EQ(g.Lines.size(), 1u);
+    EXPECT_FALSE(g.Lines[0].Bold);
+    EXPECT_EQ(g.Widest, 22 * 6); // "<b>" counted
+    EXPECT_EQ(g.PictureTop, 16); // a single line: the picture's fixed top
+    EXPECT_EQ(g.ButtonTop, 16 + 40);
+    EXPECT_EQ(g.ClientWidth, 132 + 112);
+    EXPECT_EQ(g.ClientHeight, 56 + 60);
+    EXPECT_EQ(g.CheckboxTop, 116 - 26);
+    EXPECT_EQ(g.Buttons->Ja, PlaceSingleButton(244, 81));
 }
 
 } // namespace

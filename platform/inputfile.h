@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The POSIX building blocks the platform layer shares: the one read loop and the one
-// write loop (both retry EINTR and short transfers), the read-only test, the existence
-// test, and the one way outside files are opened and read.
+// The one way outside files are opened and read, the existence test, and the file
+// handle it reads through. Every script file, picture and hive is read through here:
+// only regular files (a FIFO, device, socket or folder is refused without blocking on
+// it), at most kMaxInputFileSize bytes. TFileHandle holds the back end's own value (a
+// descriptor on Linux, a HANDLE on Windows) and is closed by its destructor.
 
-#include "uniquefd.h"
-
-#include <sys/types.h>
+#include "folderhandle.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,15 +27,28 @@ inline constexpr std::size_t kMaxInputFileSize = std::size_t { 256 } << 20;
 // The reason an input file past kMaxInputFileSize is refused with.
 std::string TooLargeReason();
 
-// Reads from fd until size bytes are in data or the end of the file is reached. Returns
-// the count read, or -1 with errno set.
-ssize_t ReadUpTo(int fd, char* data, std::size_t size);
+// An open file: move-only, closed by the destructor.
+class TFileHandle final {
+public:
+    TFileHandle() = default;
+    ~TFileHandle();
+    TFileHandle(TFileHandle&& other) noexcept;
+    TFileHandle& operator=(TFileHandle&& other) noexcept;
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
 
-// Writes all of bytes to fd. False with errno set on failure.
-bool WriteAll(int fd, std::string_view bytes);
+    bool IsOpen() const { return native_ != kClosed; }
+    void Close();
 
-// A file with none of the user, group and other write bits: Wine's read-only attribute.
-bool IsReadOnlyMode(mode_t mode);
+    // For platform/'s back ends only.
+    std::intptr_t Native() const { return native_; }
+    static TFileHandle Adopt(std::intptr_t native);
+
+    static constexpr std::intptr_t kClosed = -1;
+
+private:
+    std::intptr_t native_ = kClosed;
+};
 
 enum class TExistence {
     File, // something that is no directory, links followed
@@ -45,16 +59,24 @@ enum class TExistence {
 // Whether path names something of the kind asked.
 bool HostFileExists(const std::filesystem::path& path, TExistence kind = TExistence::File);
 
-// An outside file opened for reading: a regular file (a FIFO, device, socket or directory
-// is refused without blocking on it) of at most kMaxInputFileSize bytes.
+// An outside file opened for reading: a regular file of at most kMaxInputFileSize bytes.
 struct TInputFile {
-    TUniqueFd Fd;
+    TFileHandle File;
     std::size_t Size = 0; // at the moment of opening; the file may still change
 };
 
-// Opens name relative to dirFd (AT_FDCWD for a path), following links as any reader does.
-// Throws EFileError naming displayName (or the name) with the reason.
-TInputFile OpenInputFile(int dirFd, const std::filesystem::path& name, std::string_view displayName = {});
+// Opens name relative to folder (null: name is a host path), following links as any
+// reader does. Throws EFileError naming displayName (or the name) with the reason.
+TInputFile OpenInputFile(
+    const TFolderHandle* folder, const std::filesystem::path& name, std::string_view displayName = {});
+inline TInputFile OpenInputFile(const std::filesystem::path& file, std::string_view displayName = {})
+{
+    return OpenInputFile(nullptr, file, displayName);
+}
+
+// Reads from an opened input file until size bytes are in data or its end is reached.
+// Returns the count read, or -1 with errno set.
+std::ptrdiff_t ReadInputFileUpTo(TInputFile& file, char* data, std::size_t size);
 
 // The whole of an opened input file, at most kMaxInputFileSize bytes (also when it grows
 // while being read). Throws EFileError naming displayName.
@@ -72,9 +94,10 @@ inline constexpr std::size_t kInputPieceSize = std::size_t { 128 } << 10;
 void ReadInputFileInPieces(TInputFile& file, std::string_view displayName, std::string& buffer,
     const std::function<bool(std::string_view)>& consume);
 
-// Every script file and picture is read through here: OpenInputFile, then ReadInputFile.
+// OpenInputFile, then ReadInputFile.
 std::string ReadFileBytes(const std::filesystem::path& file, std::string_view displayName = {});
-std::string ReadFileBytesAt(int dirFd, const std::filesystem::path& name, std::string_view displayName = {});
+std::string ReadFileBytesAt(
+    const TFolderHandle& folder, const std::filesystem::path& name, std::string_view displayName = {});
 // The same bytes ReadFileBytes returns, in pieces: OpenInputFile, then ReadInputFileInPieces.
 void ReadFileBytesInPieces(const std::filesystem::path& file, std::string_view displayName,
     std::string& buffer, const std::function<bool(std::string_view)>& consume);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "wineprefix.h"
 
+#include "drivepath.h"
 #include "posixio.h"
 #include "textutil.h"
 #include "uniquefd.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,50 +17,6 @@
 namespace Platform {
 
 namespace {
-
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-struct TDrivePath {
-    char Drive = 0; // lower case
-    std::vector<std::string_view> Names; // the components, in CP1252
-};
-
-// "X:\a\b" (either separator, runs of them allowed, a trailing one too) split into its
-// drive and components. Relative, empty, UNC and drive-less paths, and paths with "." or
-// ".." components, name nothing, so nothing resolves against the current directory or
-// climbs out of its drive.
-std::optional<TDrivePath> SplitDrivePath(std::string_view windowsPath)
-{
-    if (windowsPath.size() < 2 || windowsPath[1] != ':')
-        return std::nullopt;
-    TDrivePath path;
-    path.Drive = LowerAscii(windowsPath[0]);
-    if (path.Drive < 'a' || path.Drive > 'z')
-        return std::nullopt;
-    // "C:name", and "C:" alone, are relative to the drive's current directory: they
-    // name nothing here.
-    if (windowsPath.size() == 2 || !IsSeparator(windowsPath[2]))
-        return std::nullopt;
-    std::size_t pos = 2;
-    while (pos < windowsPath.size()) {
-        while (pos < windowsPath.size() && IsSeparator(windowsPath[pos]))
-            ++pos;
-        std::size_t end = pos;
-        while (end < windowsPath.size() && !IsSeparator(windowsPath[end]))
-            ++end;
-        if (end == pos)
-            break;
-        const std::string_view component = windowsPath.substr(pos, end - pos);
-        if (component == "." || component == "..")
-            return std::nullopt;
-        path.Names.push_back(component);
-        pos = end;
-    }
-    return path;
-}
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
@@ -75,13 +31,7 @@ TWinePrefix TWinePrefix::FromEnvironment()
 {
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
         return TWinePrefix(prefix);
-    const char* home = std::getenv("HOME");
-    std::string homeDir = home && *home ? home : "";
-    if (homeDir.empty()) {
-        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-            homeDir = pw->pw_dir;
-    }
-    return TWinePrefix(std::filesystem::path(homeDir) / ".wine");
+    return TWinePrefix(HomeFolder() / ".wine");
 }
 
 std::optional<std::filesystem::path> ResolveComponentIgnoringCase(
@@ -97,12 +47,12 @@ std::optional<std::filesystem::path> ResolveComponentIgnoringCase(
     return std::nullopt;
 }
 
-std::optional<std::string> FindEntryIgnoringCase(int dirFd, const std::string& utf8Name)
+std::optional<std::string> FindEntryIgnoringCase(const TFolderHandle& folder, const std::string& utf8Name)
 {
     struct stat st { };
-    if (::fstatat(dirFd, utf8Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (::fstatat(FdOf(folder), utf8Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return utf8Name;
-    TUniqueDir listing(TUniqueFd(::openat(dirFd, ".", kFolderFlags)));
+    TUniqueDir listing(TUniqueFd(::openat(FdOf(folder), ".", kFolderFlags)));
     while (const dirent* entry = listing.Next()) {
         if (EqualsIgnoreAsciiCase(entry->d_name, utf8Name))
             return std::string(entry->d_name);
@@ -118,27 +68,47 @@ TWinePrefix::TFolder TWinePrefix::OpenFolder(std::string_view windowsDir) const
     if (!components)
         return folder;
     folder.HostPath = root_ / "dosdevices" / std::string { components->Drive, ':' };
-    TUniqueFd fd(::open(folder.HostPath.c_str(), kFolderFlags));
-    if (!fd.IsOpen()) {
-        folder.Error = errno;
+    TFolderHandle handle = TFolderHandle::Open(folder.HostPath, &folder.Error);
+    if (!handle.IsOpen())
         return folder;
-    }
     for (const std::string_view component : components->Names) {
-        const auto name = FindEntryIgnoringCase(fd.Get(), Cp1252ToUtf8(component));
-        if (!name)
-            return folder;
-        TUniqueFd below(::openat(fd.Get(), name->c_str(), kFolderFlags | O_NOFOLLOW));
-        if (!below.IsOpen()) {
-            // A link (ELOOP) or a file (ENOTDIR) where a folder should be names nothing.
-            folder.Error = errno == ELOOP || errno == ENOTDIR ? ENOENT : errno;
+        const auto name = FindEntryIgnoringCase(handle, Cp1252ToUtf8(component));
+        if (!name) {
+            folder.Error = ENOENT;
             return folder;
         }
+        TFolderHandle below = handle.OpenBelow(*name, &folder.Error);
+        if (!below.IsOpen())
+            return folder;
         folder.HostPath /= *name;
-        fd = std::move(below);
+        handle = std::move(below);
     }
-    folder.Fd = std::move(fd);
+    folder.Handle = std::move(handle);
     folder.Error = 0;
     return folder;
+}
+
+TFolderHandle TWinePrefix::OpenHostFolder(const std::filesystem::path& hostDir) const
+{
+    const std::filesystem::path relative = hostDir.lexically_relative(root_);
+    if (relative.empty() || *relative.begin() == "..")
+        return {};
+    TFolderHandle current = TFolderHandle::Open(root_);
+    const bool throughDrive = *relative.begin() == "dosdevices";
+    int index = 0;
+    for (const auto& component : relative) {
+        if (!current.IsOpen())
+            return {};
+        if (component == "." || component == "..")
+            return {};
+        // dosdevices and the drive's link are the prefix's own: followed.
+        if (throughDrive && index < 2)
+            current = TFolderHandle::Open(current.HostPath() / component);
+        else
+            current = current.OpenBelow(component.string());
+        ++index;
+    }
+    return current;
 }
 
 std::optional<std::filesystem::path> TWinePrefix::ToHostPath(std::string_view windowsPath) const

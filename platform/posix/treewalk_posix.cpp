@@ -2,6 +2,7 @@
 #include "treewalk.h"
 
 #include "fileerror.h"
+#include "posixio.h"
 #include "textutil.h"
 
 #include <dirent.h>
@@ -62,11 +63,12 @@ struct TEntry {
 
 // One folder on the walk's stack.
 struct TFrame {
-    TUniqueDir Dir; // the stream, while entries are read from it
-    TUniqueFd Reopened; // a drained folder opened again, for the *at calls only
+    // The folder; its stream while entries are read from it, and a drained folder opened
+    // again for the *at calls only.
+    TFolderHandle Dir;
 
-    bool IsOpen() const { return Dir.IsOpen() || Reopened.IsOpen(); }
-    int Fd() const { return Dir.IsOpen() ? Dir.Fd() : Reopened.Get(); }
+    bool IsOpen() const { return Dir.IsOpen(); }
+    int Fd() const { return FdOf(Dir); }
     std::string DiskName; // its name in the parent ("" for the root)
     bool Identified = false; // Device and Inode are known (from the root, or on giving it up)
     dev_t Device = 0;
@@ -93,14 +95,14 @@ public:
             hostDir_.pop_back();
     }
 
-    bool Walk(TUniqueFd root)
+    bool Walk(TFolderHandle root)
     {
         struct stat st { };
-        if (!root.IsOpen() || ::fstat(root.Get(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!root.IsOpen() || ::fstat(FdOf(root), &st) != 0 || !S_ISDIR(st.st_mode))
             return false;
         TFrame& top = frames_.emplace_back();
-        top.Dir = TUniqueDir(std::move(root));
-        if (!top.Dir.IsOpen())
+        top.Dir = std::move(root);
+        if (!StreamOf(top.Dir))
             return false;
         top.Identified = true;
         top.Device = st.st_dev;
@@ -132,7 +134,7 @@ private:
             const TEntry& entry = frame.Pending[frame.NextPending++];
             return { entry.DiskName.c_str(), entry.Type };
         }
-        if (const dirent* entry = frame.Dir.Next())
+        if (const dirent* entry = Platform::NextEntry(StreamOf(frame.Dir)))
             return { entry->d_name, entry->d_type };
         return {};
     }
@@ -165,7 +167,7 @@ private:
         }
         const TTreeFile file { name_, exact, entry.DiskName,
             std::string_view(hostDir_).substr(0, frame.HostLength),
-            std::string_view(windowsSubdir_).substr(0, frame.WindowsLength), dirFd };
+            std::string_view(windowsSubdir_).substr(0, frame.WindowsLength), &frame.Dir };
         return visit_(file);
     }
 
@@ -185,14 +187,14 @@ private:
         // The folder's identity is taken when its descriptor is given up, not here: most
         // folders never are, and a stat per folder is a sizeable part of a walk's time.
         TFrame frame;
-        frame.Dir = TUniqueDir(std::move(fd));
-        if (!frame.Dir.IsOpen())
-            return;
-        frame.DiskName = diskName;
         const TFrame& parent = frames_.back();
         hostDir_.resize(parent.HostLength);
         windowsSubdir_.resize(parent.WindowsLength);
         hostDir_.append("/").append(diskName);
+        frame.Dir = AdoptFolder(std::move(fd), hostDir_);
+        if (!StreamOf(frame.Dir))
+            return;
+        frame.DiskName = diskName;
         windowsSubdir_.append(name_).append("\\");
         frame.HostLength = hostDir_.size();
         frame.WindowsLength = windowsSubdir_.size();
@@ -247,7 +249,7 @@ private:
             }
             if (::fstat(fd.Get(), &st) != 0 || st.st_dev != frame.Device || st.st_ino != frame.Inode)
                 return MarkGone(i, index);
-            frame.Reopened = std::move(fd);
+            frame.Dir = AdoptFolder(std::move(fd), hostDir_.substr(0, frame.HostLength));
             openBelowRoot_.insert(i);
             ++open_;
         }
@@ -283,12 +285,11 @@ private:
             }
         }
         if (!frame.Drained && !frame.Gone) {
-            while (const dirent* entry = frame.Dir.Next())
+            while (const dirent* entry = Platform::NextEntry(StreamOf(frame.Dir)))
                 frame.Pending.push_back(TEntry { entry->d_name, entry->d_type });
             frame.Drained = true;
         }
-        frame.Dir = TUniqueDir();
-        frame.Reopened = TUniqueFd();
+        frame.Dir.Close();
         openBelowRoot_.erase(openBelowRoot_.begin());
         --open_;
         return true;
@@ -311,7 +312,7 @@ std::filesystem::path TTreeFile::HostPath() const
     return std::filesystem::path(std::string(HostDir)) / std::string(DiskName);
 }
 
-bool WalkTree(TUniqueFd root, std::string hostRoot, const TTreeVisitor& visit, TWalkOptions options)
+bool WalkTree(TFolderHandle root, std::string hostRoot, const TTreeVisitor& visit, TWalkOptions options)
 {
     TWalker walker(std::move(hostRoot), visit, options);
     return walker.Walk(std::move(root));
@@ -319,7 +320,7 @@ bool WalkTree(TUniqueFd root, std::string hostRoot, const TTreeVisitor& visit, T
 
 bool WalkTree(const std::filesystem::path& hostRoot, const TTreeVisitor& visit)
 {
-    TUniqueFd root(::open(hostRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TFolderHandle root = TFolderHandle::Open(hostRoot);
     if (!root.IsOpen())
         return false;
     return WalkTree(std::move(root), hostRoot.native(), visit);
