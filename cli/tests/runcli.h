@@ -26,8 +26,10 @@ struct TProcessRun {
 
 struct TProcessOptions {
     std::vector<std::pair<std::string, std::string>> Env; // set after the defaults
-    std::string OutFile; // standard output goes there instead of being captured
+    std::string OutFile; // standard output goes there instead of being captured; with
+                         // ClosedPipe, into a pipe that nobody reads
     std::string ErrFile;
+    bool ClosedPipe = false;
 };
 
 inline TProcessRun RunProcess(const std::vector<std::string>& arguments, const TProcessOptions& options = {})
@@ -37,11 +39,16 @@ inline TProcessRun RunProcess(const std::vector<std::string>& arguments, const T
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         return run;
+    int closed[2] = { -1, -1 };
+    if (options.ClosedPipe && ::pipe2(closed, O_CLOEXEC) == 0)
+        ::close(closed[0]);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
         ::dup2(in, STDIN_FILENO);
-        const int outFd = options.OutFile.empty() ? out[1] : ::open(options.OutFile.c_str(), O_WRONLY);
+        const int outFd = options.ClosedPipe ? closed[1]
+            : options.OutFile.empty()        ? out[1]
+                                             : ::open(options.OutFile.c_str(), O_WRONLY);
         const int errFd = options.ErrFile.empty() ? err[1] : ::open(options.ErrFile.c_str(), O_WRONLY);
         ::dup2(outFd, STDOUT_FILENO);
         ::dup2(errFd, STDERR_FILENO);
@@ -60,6 +67,8 @@ inline TProcessRun RunProcess(const std::vector<std::string>& arguments, const T
     }
     ::close(out[1]);
     ::close(err[1]);
+    if (closed[1] >= 0)
+        ::close(closed[1]);
     pollfd fds[2] = { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } };
     std::string* texts[2] = { &run.Out, &run.Err };
     int open = 2;
