@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "installation.h"
 
+#include "hiveparser.h"
 #include "hostdirectories.h"
+#include "plannerkeys.h"
 #include "registry.h"
 #include "texts.h"
+#include "textutil.h"
 
 #include <iterator>
 
@@ -15,22 +18,58 @@ const char* KindName(TKind kind)
 }
 
 TInstallation::TInstallation(Platform::TWinePrefix prefix)
-    : fileSystem_(std::move(prefix))
+    : hiveScope_({ std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys) })
+    , fileSystem_(std::move(prefix))
 {
-    // The directories and both lists come from one hive: read it once, and find all
-    // three keys in one pass over it.
-    const Platform::THiveReadScope hiveScope(
-        { std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys) });
     const Host::THostDirectories directories = Host::ReadDirectories(fileSystem_.Prefix());
     agencyDir_ = directories.AgencyDir;
     importDir_ = directories.ImportDir;
     noInstallation_ = directories.NoInstallation;
-    if (!noInstallation_)
-        Reload();
+}
+
+const std::vector<TListedItem>& TInstallation::Items() const
+{
+    if (!loaded_ && !noInstallation_)
+        const_cast<TInstallation*>(this)->Reload();
+    return items_;
+}
+
+std::optional<TListedItem> TInstallation::FindValue(std::string_view name)
+{
+    if (noInstallation_ || name.empty())
+        return std::nullopt;
+    std::optional<TListedItem> found;
+    int holders = 0;
+    for (const auto& [kind, key] : { std::pair { TKind::Furniture, Host::kFurnitureKey },
+             std::pair { TKind::Gadget, Host::kGadgetsKey } }) {
+        std::string text;
+        {
+            Platform::TRegistry registry(fileSystem_.Prefix());
+            if (!registry.OpenKeyReadOnly(key) || !registry.ValueExists(name))
+                continue;
+            ++holders;
+            try {
+                text = registry.ReadString(name);
+            } catch (const Platform::ERegistryError&) {
+                return std::nullopt; // not text: no item, whatever the other key holds
+            }
+        }
+        // The key finds names ignoring case; the name must be the value's own.
+        const auto lines = Platform::ReadValueLines(fileSystem_.Prefix(), key, name);
+        const auto stored = lines ? Platform::Hive::ValueLineName(*lines) : std::nullopt;
+        if (!stored || Platform::Utf16ToCp1252(*stored) != name)
+            return std::nullopt;
+        found_.push_back(std::make_unique<Catalogue::TMoebelItem>(std::string(name), std::move(text)));
+        found = TListedItem { kind, found_.back().get() };
+    }
+    if (holders != 1)
+        return std::nullopt;
+    return found;
 }
 
 void TInstallation::Reload()
 {
+    loaded_ = true;
     items_.clear();
     const auto collation = Catalogue::CollationLanguage(Texts::LangIndex());
     furniture_ = Catalogue::LoadFurnitureItems(fileSystem_.Prefix(), collation);

@@ -74,11 +74,17 @@ std::string BlockRefsText(const std::vector<TBlockRef>& refs)
 }
 
 std::optional<std::vector<TListedItem>> ResolveAll(
-    const TInstallation& installation, const std::vector<std::string>& texts, TReporter& reporter)
+    TInstallation& installation, const std::vector<std::string>& texts, TReporter& reporter)
 {
     std::vector<TListedItem> items;
     for (const std::string& text : texts) {
         const std::string cp1252 = Platform::Utf8ToCp1252(text);
+        // A value name is looked up in the keys; the sorted lists only when it is none, or
+        // not one alone, or a display text.
+        if (const auto found = installation.FindValue(cp1252)) {
+            items.push_back(*found);
+            continue;
+        }
         const TResolvedItem resolved = ResolveItem(installation.Items(), cp1252);
         if (resolved.Result == TResolution::Found) {
             items.push_back(resolved.Item);

@@ -54,7 +54,7 @@ std::string BlockRefsText(const std::vector<TBlockRef>& refs);
 // Resolves every ITEM (UTF-8 from the command line) before anything is done. An unknown
 // or ambiguous one is reported with its candidates and gives nothing.
 std::optional<std::vector<TListedItem>> ResolveAll(
-    const TInstallation& installation, const std::vector<std::string>& texts, TReporter& reporter);
+    TInstallation& installation, const std::vector<std::string>& texts, TReporter& reporter);
 
 // The version of the JSON documents (doc/json.md): raised when a member changes meaning
 // or goes, not when one is added.

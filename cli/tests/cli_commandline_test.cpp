@@ -103,6 +103,11 @@ TEST(CliCommandLine, EachLineGivesItsExitCodeOutputAndMessages)
         { "a dash-dash ends the options", { "show", "--", "--json" }, kEn, "", 2, {},
             { "zorvik-cli: unknown item \"--json\"; `zorvik-cli list` shows every item\n" } },
         { "plan", { "plan", "Bett" }, kEn, "", 0, { "~furniture\tBett\t\"Bett 140", "~  registry\t" }, {} },
+        // A value name in another case is not looked up in the key but found in the list,
+        // under the name the key holds.
+        { "a value name in another case", { "show", "tisch01:2" }, kEn, "", 0,
+            { "~furniture\tTisch01:2\t\"Tisch\"\n" }, {} },
+        { "a display text", { "plan", "Tisch" }, kEn, "", 0, { "~furniture\tTisch01:2\t\"Tisch\"\n" }, {} },
         // --json anywhere: usage errors are documents too.
         { "json before a bad option", { "--json", "list", "--bogus" }, kEn, "", 2, { jsonBogus },
             { "zorvik-cli: unknown option \"--bogus\"; see zorvik-cli list --help\n" } },
