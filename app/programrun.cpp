@@ -38,6 +38,7 @@ int Run(int argc, char** argv, const TShownHook& shown)
             return 0;
         TApplicationWindows windows { Platform::TWinePrefix(start->Prefix) };
         MainForm->SearchedPlaces = start->SearchedPlaces;
+        MainForm->SetPrefixName(start->Name);
         Guarded::Run(MainForm, [] { MainForm->StartUp(); });
         MainForm->show();
         if (shown)

@@ -13,6 +13,9 @@ struct TStartPrefix {
     std::filesystem::path Prefix;
     // Where the planner was looked for (CP1252), for the no-installation message.
     std::string SearchedPlaces;
+    // The prefix's name for the window's title (UTF-8): the manager's name of it, else the
+    // folder's. Empty when the prefix came from $WINEPREFIX, which names it already.
+    std::string Name;
 };
 
 // The prefix the window works on: the selection's own, or the user's choice in the chooser

@@ -8,7 +8,7 @@ TItemLines::TItemLines(QObject* parent)
 {
 }
 
-void TItemLines::Reset(std::vector<QString> lines)
+void TItemLines::Reset(std::vector<TLine> lines)
 {
     beginResetModel();
     lines_ = std::move(lines);
@@ -25,8 +25,11 @@ QVariant TItemLines::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.column() != 0 || index.row() < 0
         || static_cast<std::size_t>(index.row()) >= lines_.size())
         return {};
+    const TLine& line = lines_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return lines_[static_cast<std::size_t>(index.row())];
+        return line.Text;
+    if ((role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) && !line.Tip.isEmpty())
+        return line.Tip;
     return {};
 }
 

@@ -13,13 +13,18 @@ class TItemLines final : public QAbstractListModel {
 public:
     explicit TItemLines(QObject* parent = nullptr);
 
+    struct TLine {
+        QString Text; // the caption
+        QString Tip; // tooltip and accessible name when the caption alone cannot tell it apart
+    };
+
     // The new lines in their order; views are told the whole model changed.
-    void Reset(std::vector<QString> lines);
+    void Reset(std::vector<TLine> lines);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    std::vector<QString> lines_;
+    std::vector<TLine> lines_;
 };

@@ -9,24 +9,33 @@
 #include "hostdirectories.h"
 #include "itemlist.h"
 #include "langprobe.h"
+#include "prefixlock.h"
 #include "previewlookup.h"
 #include "qtext.h"
 #include "restore.h"
 #include "restorebundle.h"
+#include "runsettling.h"
 #include "tbulkupdate.h"
 #include "texts.h"
 #include "textutil.h"
+#include "thistoryform.h"
 #include "tickcounter.h"
+#include "tinputguard.h"
 #include "titemlines.h"
 #include "twindowdisabler.h"
+#include "windowtexts.h"
+#include "wineserverprobe.h"
 
 #include "dialoglayout.h"
+#include "qtgeometry.h"
 #include "tfragefenster.h"
 #include "tframedimage.h"
 #include "tmeldungsfenster.h"
 #include "tpicture.h"
+#include "tvisibleaccessible.h"
 #include "twinxp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,12 +46,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -101,9 +113,59 @@ const Texts::TTextTable* HiveReasonText(Host::THiveProblem problem)
         return &Texts::TxtHiveMalformed;
     case Host::THiveProblem::None:
     case Host::THiveProblem::Unreadable:
+    case Host::THiveProblem::ForeignArchitecture:
         break;
     }
     return nullptr;
+}
+
+// A caption that shows nothing to tell an item by: empty, or only characters up to 32.
+bool BlankCaption(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+// "n uni-files, n pictures, n surface files and the registry entry": what a bundle puts back.
+std::string RestoreSummary(const Removal::TBundleManifest& manifest)
+{
+    using Texts::Txt;
+    std::size_t scripts = 0;
+    std::size_t pictures = 0;
+    std::size_t surfaces = 0;
+    bool registry = false;
+    for (const Removal::TBundleEntry& entry : manifest.Entries) {
+        if (entry.Kind == Removal::TBundleEntryKind::RegistryValue) {
+            registry = true;
+            continue;
+        }
+        switch (entry.Role) {
+        case Platform::TFileRole::Script:
+            ++scripts;
+            break;
+        case Platform::TFileRole::Picture:
+            ++pictures;
+            break;
+        case Platform::TFileRole::Surface:
+            ++surfaces;
+            break;
+        }
+    }
+    std::vector<std::string> parts;
+    const auto count = [&parts](std::size_t n, const Texts::TTextTable& one, const Texts::TTextTable& many) {
+        if (n > 0)
+            parts.push_back(std::to_string(n) + " " + Txt(n == 1 ? one : many));
+    };
+    count(scripts, Texts::TxtUniFile, Texts::TxtUniFiles);
+    count(pictures, Texts::TxtPicture, Texts::TxtPictures);
+    count(surfaces, Texts::TxtSurfaceFile, Texts::TxtSurfaceFiles);
+    if (registry)
+        parts.push_back(Txt(Texts::TxtRegistryEntry));
+    if (parts.empty())
+        return {};
+    std::string list = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        list += (i + 1 == parts.size() ? Txt(Texts::TxtSummaryAnd) : std::string(", ")) + parts[i];
+    return FillIn(Texts::Txt(Texts::TxtRestoreBringsBack), { list });
 }
 
 constexpr int kClientWidth = 492;
@@ -121,6 +183,8 @@ constexpr const char* kDesignedDelete = "L\xf6schen";
 constexpr const char* kDesignedClose = "Schlie\xdf"
                                        "en";
 constexpr const char* kDesignedStatus = "Status";
+constexpr const char* kDesignedRestore = "Wiederherstellen\x85";
+const QPoint kDesignedPosition(257, 170);
 
 QString Q(const std::string& cp1252)
 {
@@ -193,7 +257,9 @@ void TMainForm::CreateControls()
     designedFont.setPixelSize(12);
     setFont(designedFont);
     setFixedSize(kClientWidth, kClientHeight);
-    move(257, 170);
+    move(kDesignedPosition);
+    // A screen reader meets the main window as a frame, with its shown controls only.
+    Dialogs::PresentShownChildrenOnly(*this, QAccessible::Window);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -253,6 +319,12 @@ void TMainForm::CreateControls()
 
     Panel3 = NewPanel(this, "Panel3", QRect(0, kClientHeight - 38, kClientWidth, 38));
     OKKnopf = NewButton(Panel3, "OKKnopf", QRect(344, 1, 131, 25), kDesignedClose);
+    // In line with the close button and as large, at the left edge of the tabs.
+    RestoreKnopf = NewButton(Panel3, "RestoreKnopf", QRect(16, 1, 131, 25), kDesignedRestore);
+    auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    undo->setObjectName(QStringLiteral("UndoShortcut"));
+    connect(
+        undo, &QShortcut::activated, this, [this] { Guarded::Run(this, [this] { RestoreKnopfClick(); }); });
 
     WinXP1 = new Components::TWinXP(this);
     WinXP1->setObjectName(QStringLiteral("WinXP1"));
@@ -261,14 +333,16 @@ void TMainForm::CreateControls()
     StatusPanel->raise();
     KeepStatusColours();
     // Enter presses the focused push button, as Space does.
-    for (QPushButton* button : { DelMoebelKnopf, DelGadgetKnopf, OKKnopf })
+    for (QPushButton* button : { DelMoebelKnopf, DelGadgetKnopf, RestoreKnopf, OKKnopf })
         button->installEventFilter(this);
     NameControls();
     setTabOrder(PageControl1, FurnCombo);
     setTabOrder(FurnCombo, DelMoebelKnopf);
     setTabOrder(DelMoebelKnopf, GadgetCombo);
     setTabOrder(GadgetCombo, DelGadgetKnopf);
-    setTabOrder(DelGadgetKnopf, OKKnopf);
+    setTabOrder(DelGadgetKnopf, RestoreKnopf);
+    setTabOrder(RestoreKnopf, OKKnopf);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { NameControls(); });
 
     // activated is the user's choice only: selecting a line by program raises nothing.
     connect(FurnCombo, &QComboBox::activated, this,
@@ -280,6 +354,8 @@ void TMainForm::CreateControls()
     connect(DelGadgetKnopf, &QPushButton::clicked, this,
         [this] { Guarded::Run(this, [this] { DelGadgetKnopfClick(); }); });
     connect(OKKnopf, &QPushButton::clicked, this, [this] { OKKnopfClick(); });
+    connect(RestoreKnopf, &QPushButton::clicked, this,
+        [this] { Guarded::Run(this, [this] { RestoreKnopfClick(); }); });
 }
 
 void TMainForm::FormCreate()
@@ -297,7 +373,29 @@ bool TMainForm::event(QEvent* event)
     // The first control in tab order starts with the focus, as on the pages' first showing
     // nothing else has it.
     if (event->type() == QEvent::Show && !focusWidget())
-        FurnCombo->setFocus(Qt::OtherFocusReason);
+        SetStartFocus();
+    switch (event->type()) {
+    case QEvent::Show:
+        // The focus is shown from the start, as once the keyboard has moved it.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        placing_ = true;
+        PlaceOnScreen();
+        break;
+    // The window manager frames a new window after it is mapped, which changes its outer
+    // size; until the first activation the window is placed again for the frame.
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (placing_ && frameGeometry().size() != placedWith_)
+            PlaceOnScreen();
+        break;
+    case QEvent::WindowActivate:
+        if (placing_ && frameGeometry().size() != placedWith_)
+            PlaceOnScreen();
+        placing_ = false;
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::Show && !isActiveWindow()) {
         // Without a window manager nobody activates a new window; ask for it once the
         // window is mapped, so that activation runs there too. A modal dialog opened
@@ -370,16 +468,51 @@ void TMainForm::NameControls()
         }
         label->setText(caption);
         combo.setAccessibleName(caption);
+        // The open list is a control of its own and speaks the same name.
+        combo.view()->setAccessibleName(caption);
     };
     name(*FurnCombo, furnComboCaption_, *MoebelSheet, "FurnComboCaption");
     name(*GadgetCombo, gadgetComboCaption_, *GadgetSheet, "GadgetComboCaption");
+    // The tabs take the focus too: named after the page shown.
+    PageControl1->setAccessibleName(
+        PageControl1->tabText(PageControl1->currentIndex()).remove(QLatin1Char('&')));
+}
+
+void TMainForm::SetStartFocus()
+{
+    // Given as by the keyboard, so that the list shows its focus from the start, not only
+    // after the first Tab.
+    FurnCombo->setFocus(Qt::TabFocusReason);
+}
+
+void TMainForm::PlaceOnScreen()
+{
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shownOn)
+        return;
+    const QRect outer = frameGeometry();
+    placedWith_ = outer.size();
+    const QPoint target
+        = Dialogs::KeepOnScreen(kDesignedPosition, outer.size(), shownOn->availableGeometry());
+    if (outer.topLeft() != target)
+        move(target); // a window's position is that of its frame
+}
+
+void TMainForm::ApplyTitle()
+{
+    QString title = Q(Texts::kWindowCaption);
+    if (!prefixName_.empty())
+        title += QStringLiteral(" \u2014 ") + QString::fromUtf8(prefixName_);
+    setWindowTitle(title);
+    // The whole folder, for a screen reader: the title names it only.
+    setAccessibleDescription(QString::fromUtf8(prefix_.Root().string()));
 }
 
 void TMainForm::DescribePreview(Components::TFramedImage& view, const Catalogue::TMoebelItem* item)
 {
     using Texts::Txt;
     const bool shown = item && !view.Picture().Empty();
-    view.setAccessibleName(item ? Q(item->DisplayText) : Q(Txt(Texts::TxtNoPreview)));
+    view.setAccessibleName(item ? Q(Dialogs::VisibleText(item->DisplayText)) : Q(Txt(Texts::TxtNoPreview)));
     view.setAccessibleDescription(Q(Txt(shown ? Texts::TxtPreviewShown : Texts::TxtNoPreview)));
 }
 
@@ -402,13 +535,18 @@ void TMainForm::OfferInterruptedDeletion()
 {
     if (std::exchange(interruptedOffered_, true))
         return;
+    // A deletion undone while the planner started may have left the registry without the
+    // item's value while its files are back.
+    if (Removal::SettleUndoneRuns(Removal::DefaultBundleRoot(), prefix_.Root()) > 0)
+        LoadBothLists();
     const auto bundle = Removal::FindInterruptedBundle(Removal::DefaultBundleRoot(), prefix_.Root());
     if (!bundle)
         return;
     const std::string question
         = FillIn(Texts::Txt(Texts::TxtAskUndoInterrupted), { OnOneLine(bundle->Manifest.DisplayText) });
     if (AskQuestion(question) != Dialogs::TFragefenster::kAnswerJa) {
-        Removal::MarkBundle(bundle->Dir, Removal::TBundleState::Failed);
+        // The bundle stays as it is, restorable, and the history lists it first.
+        ShowInformation(FillIn(Texts::Txt(Texts::TxtUndoLater), { OnOneLine(bundle->Manifest.DisplayText) }));
         return;
     }
     const Removal::TRestoreResult result = Removal::RestoreBundle(bundle->Dir);
@@ -422,7 +560,9 @@ void TMainForm::OfferInterruptedDeletion()
 std::string TMainForm::NoInstallationText() const
 {
     if (!hiveFile_.empty()) {
-        const std::string reason = hiveReason_ != nullptr ? Texts::Txt(*hiveReason_) : hiveSystemReason_;
+        std::string reason = hiveReason_ != nullptr ? Texts::Txt(*hiveReason_) : hiveSystemReason_;
+        if (!hiveArches_.first.empty())
+            reason = FillIn(Texts::Txt(Texts::TxtHiveForeignArch), { hiveArches_.first, hiveArches_.second });
         return FillIn(Texts::Txt(Texts::TxtHiveUnreadable), { Platform::Utf8ToCp1252(hiveFile_), reason });
     }
     std::string text = Texts::Txt(Texts::TxtNoInstallation);
@@ -439,12 +579,19 @@ void TMainForm::StartUp()
         { std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys) });
     ReadDirectories();
     Texts::SetInterfaceLanguage(Platform::GetUILanguage(Platform::TLocaleLanguageSource()));
+    using Texts::Txt;
+    for (Dialogs::TDialogForm* dialog :
+        { static_cast<Dialogs::TDialogForm*>(&question_), static_cast<Dialogs::TDialogForm*>(&message_) })
+        dialog->NamePictures(
+            Txt(Texts::TxtIconError), Txt(Texts::TxtIconInformation), Txt(Texts::TxtIconQuestion));
+    // The window stands behind the no-installation message too: it speaks the language
+    // from the start.
+    ApplyLanguage();
     if (NoInstallation)
         return;
     LoadBothLists();
     question_.SetFontPointSize(9);
     message_.SetFontPointSize(9);
-    ApplyLanguage();
 }
 
 void TMainForm::ReadDirectories()
@@ -456,10 +603,13 @@ void TMainForm::ReadDirectories()
     hiveFile_.clear();
     hiveSystemReason_.clear();
     hiveReason_ = nullptr;
+    hiveArches_ = {};
     if (directories.HiveProblem == Host::THiveProblem::None)
         return;
     hiveFile_ = directories.HiveFile;
     hiveSystemReason_ = Platform::Utf8ToCp1252(directories.SystemReason);
+    hiveArches_
+        = { Platform::Utf8ToCp1252(directories.HiveArch), Platform::Utf8ToCp1252(directories.SystemArch) };
     hiveReason_ = HiveReasonText(directories.HiveProblem);
 }
 
@@ -472,9 +622,10 @@ void TMainForm::ApplyLanguage()
     DelGadgetKnopf->setText(Q(Txt(Texts::TxtDeleteGadget)));
     StatusLabel->clear();
     OKKnopf->setText(Q(Txt(Texts::TxtClose)));
+    RestoreKnopf->setText(Q(Txt(Texts::TxtRestoreButton)));
     Label1->setText(Q(Txt(Texts::TxtStatus)));
     Label1->adjustSize();
-    setWindowTitle(Q(Texts::kWindowCaption));
+    ApplyTitle();
     NameControls();
 }
 
@@ -499,6 +650,9 @@ void TMainForm::ShowStatus(const std::string& text)
 {
     const std::uint32_t start = Platform::GetTickCount();
     StatusLabel->setText(Q(text));
+    // The outcome is news a screen reader gives at once; the steps are read as they change.
+    if (text == Texts::Txt(Texts::TxtDone) || text == Texts::Txt(Texts::TxtError))
+        Dialogs::Announce(*StatusLabel);
     // The loop sleeps until an event or the timer arrives; the ticks decide, so a timer
     // that fires early only means another round. The unsigned difference stays right
     // across a wrap of the counter, and no round waits longer than what is left.
@@ -572,13 +726,21 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
         const auto collation = Catalogue::CollationLanguage(Texts::LangIndex());
         items = furniture ? Catalogue::LoadFurnitureItems(prefix_, collation)
                           : Catalogue::LoadGadgetItems(prefix_, collation);
-        // The catalogue gives the sorted order; the list shows one line per item in it.
-        std::vector<QString> texts;
+        // The catalogue gives the sorted order; the list shows one line per item in it,
+        // control characters written out. A line whose caption cannot tell it apart names
+        // its value in its tooltip and to a screen reader.
+        std::vector<TItemLines::TLine> texts;
         texts.reserve(items.size());
-        for (const auto& item : items)
-            texts.push_back(Q(item->DisplayText));
+        for (const auto& item : items) {
+            TItemLines::TLine line { Q(Dialogs::VisibleText(item->DisplayText)), {} };
+            if (!CaptionTellsApart(kind, item->DisplayText))
+                line.Tip = Q(NameForQuestion(kind, item->DisplayText, item->ValueName));
+            texts.push_back(std::move(line));
+        }
         lines.Reset(std::move(texts));
     }
+    // New items: nothing known of their previews.
+    previewMisses_.Clear();
     if (combo.count() > 0) {
         combo.setCurrentIndex(0);
     } else {
@@ -597,7 +759,7 @@ void TMainForm::LoadBothLists()
     // Both first items' previews are looked for together: one walk of each picture tree,
     // with the answers each list's own search gives.
     const QScopedValueRollback<int> searching(previewSearches_, previewSearches_ + 1);
-    TWindowDisabler disabled(*this);
+    TInputGuard guard(*this);
     Catalogue::TMoebelItem* furniture
         = FurnitureCount > 0 ? ItemAt(*FurnCombo, FurnCombo->currentIndex()) : nullptr;
     Catalogue::TMoebelItem* gadget
@@ -607,7 +769,11 @@ void TMainForm::LoadBothLists()
         requests.push_back({ furniture, true });
     if (gadget)
         requests.push_back({ gadget, false });
-    Catalogue::LookupPreviews(fileSystem_, AgencyDir, requests);
+    UsePictureTrees();
+    Catalogue::LookupPreviews(fileSystem_, AgencyDir, requests, [&guard] { guard.Tick(); });
+    for (const Catalogue::TPreviewRequest& request : requests)
+        if (request.Item->PreviewFile.empty())
+            previewMisses_.NoteMiss(request.Item);
     if (furniture)
         ShowFoundPreview(*MoebelImage, *furniture);
     if (gadget)
@@ -626,12 +792,18 @@ void TMainForm::GadgetComboChange()
 
 void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bool servRule)
 {
+    // The window takes no input while the search runs; a short one changes nothing visibly.
     const QScopedValueRollback<int> searching(previewSearches_, previewSearches_ + 1);
-    TWindowDisabler disabled(*this);
+    TInputGuard guard(*this);
     Catalogue::TMoebelItem* item = ItemAt(combo, combo.currentIndex());
     if (!item)
         return;
-    Catalogue::LookupPreview(fileSystem_, AgencyDir, *item, servRule);
+    UsePictureTrees();
+    if (!previewMisses_.KnownMiss(item)) {
+        Catalogue::LookupPreview(fileSystem_, AgencyDir, *item, servRule, [&guard] { guard.Tick(); });
+        if (item->PreviewFile.empty())
+            previewMisses_.NoteMiss(item);
+    }
     ShowFoundPreview(view, *item);
 }
 
@@ -682,6 +854,7 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     request.AgencyDir = AgencyDir;
     request.ImportDir = ImportDir;
     request.DisplayText = item->DisplayText;
+    request.NameInQuestion = OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
     request.BundleRoot = Removal::DefaultBundleRoot();
 
     const Removal::TDeleteTexts texts = Texts::DeleteTexts(furniture);
@@ -704,7 +877,16 @@ std::uint8_t TMainForm::AskQuestion(const std::string& text)
 
 void TMainForm::ShowMessage(const std::string& text)
 {
-    message_.Execute(Texts::kProgramName, text, Dialogs::kIconError, this, nullptr, false);
+    // The workflow breaks its messages' lines with line feeds (a console shows them so);
+    // the dialog's lines are separated by "|".
+    std::string lines = text;
+    std::replace(lines.begin(), lines.end(), '\n', '|');
+    message_.Execute(Texts::kProgramName, lines, Dialogs::kIconError, this, nullptr, false);
+}
+
+void TMainForm::ShowInformation(const std::string& text)
+{
+    message_.Execute(Texts::kProgramName, text, Dialogs::kIconInformation, this, nullptr, false);
 }
 
 void TMainForm::BeginBusy()
@@ -727,9 +909,121 @@ void TMainForm::ProcessMessages()
 
 int TMainForm::ReloadList()
 {
-    if (deletingKind_ == Removal::TItemKind::Furniture)
-        return FurnitureCount = LoadFurnitureList();
-    return GadgetCount = LoadGadgetList();
+    const int count = deletingKind_ == Removal::TItemKind::Furniture ? (FurnitureCount = LoadFurnitureList())
+                                                                     : (GadgetCount = LoadGadgetList());
+    // The reload's preview search ends with the window enabled, for the run's final text.
+    if (count > 0)
+        busyDisabler_.reset();
+    return count;
+}
+
+void TMainForm::UsePictureTrees()
+{
+    std::vector<std::filesystem::path> roots;
+    for (const char* tree : { "JPG\\", "BMP\\" })
+        if (const auto host = fileSystem_.ToHostPath(AgencyDir + tree))
+            roots.push_back(*host);
+    previewMisses_.SetRoots(std::move(roots));
+}
+
+bool TMainForm::CaptionTellsApart(Removal::TItemKind kind, const std::string& displayText) const
+{
+    if (BlankCaption(displayText))
+        return false;
+    const Catalogue::TItemList& items
+        = kind == Removal::TItemKind::Furniture ? furnitureItems_ : gadgetItems_;
+    const auto same = std::count_if(
+        items.begin(), items.end(), [&](const auto& item) { return item->DisplayText == displayText; });
+    return same <= 1;
+}
+
+std::string TMainForm::NameForQuestion(
+    Removal::TItemKind kind, const std::string& displayText, const std::string& valueName) const
+{
+    std::string name = "\"" + displayText + "\"";
+    if (!CaptionTellsApart(kind, displayText))
+        name += " [" + valueName + "]";
+    return name;
+}
+
+std::vector<Removal::TBundleInfo> TMainForm::PrefixBundles() const
+{
+    std::vector<Removal::TBundleInfo> bundles;
+    for (Removal::TBundleInfo& bundle : Removal::ListBundles(Removal::DefaultBundleRoot()))
+        if (Removal::SamePrefix(bundle.Manifest.Prefix, prefix_.Root()))
+            bundles.push_back(std::move(bundle));
+    return bundles;
+}
+
+void TMainForm::RestoreKnopfClick()
+{
+    if (Busy() || NoInstallation)
+        return;
+    THistoryForm history(PrefixBundles(), this);
+    if (history.Run(this) != QDialog::Accepted || !history.Chosen())
+        return;
+    const Removal::TBundleInfo chosen = *history.Chosen();
+    RestoreFromBundle(chosen);
+}
+
+void TMainForm::RestoreFromBundle(const Removal::TBundleInfo& bundle)
+{
+    using Texts::Txt;
+    const QScopedValueRollback<bool> running(deletionRunning_, true);
+    if (Platform::WineServerRunning(prefix_)) {
+        ShowMessage(Txt(Texts::TxtHostRunning));
+        return;
+    }
+    const Removal::TBundleManifest& manifest = bundle.Manifest;
+    std::string question = Txt(Texts::TxtAskRestore) + "|<b>"
+        + OnOneLine(NameForQuestion(manifest.Kind, manifest.DisplayText, manifest.ValueName));
+    if (const std::string summary = RestoreSummary(manifest); !summary.empty())
+        question += "|" + summary;
+    if (AskQuestion(question) != Dialogs::TFragefenster::kAnswerJa)
+        return;
+    // No other Zorvik changes the prefix while it is put back.
+    const Platform::TExclusiveFileLock lock = Removal::LockPrefix(Removal::DefaultBundleRoot(),
+        prefix_.Root(), Removal::kPrefixLockWaitMs, [] { QCoreApplication::processEvents(); });
+    if (!lock.Held()) {
+        ShowMessage(Txt(Texts::TxtOtherZorvikRunning));
+        return;
+    }
+
+    Removal::TRestoreResult result;
+    {
+        // The busy state is undone on every way out, before a failure's error box.
+        struct TBusy {
+            TMainForm& Form;
+            explicit TBusy(TMainForm& form)
+                : Form(form)
+            {
+                Form.ShowStatusPanel();
+                Form.BeginBusy();
+            }
+            ~TBusy()
+            {
+                Form.EndBusy();
+                Form.HideStatusPanel();
+            }
+            TBusy(const TBusy&) = delete;
+            TBusy& operator=(const TBusy&) = delete;
+        } busy(*this);
+        ShowStatus(Txt(Texts::TxtRestoring));
+        try {
+            result = Removal::RestoreBundle(bundle.Dir);
+        } catch (...) {
+            ShowStatus(Txt(Texts::TxtError));
+            throw;
+        }
+        if (result.Restored) {
+            LoadBothLists();
+            ShowStatus(Txt(Texts::TxtDone));
+        } else {
+            ShowStatus(Txt(Texts::TxtError));
+        }
+    }
+    if (!result.Restored)
+        ShowMessage(ConflictsText(Txt(Texts::TxtRestoreConflicts), result.Conflicts));
 }
 
 void TMainForm::OKKnopfClick()

@@ -4,6 +4,8 @@
 #include "deleteworkflow.h"
 #include "fileops.h"
 #include "ideletewindow.h"
+#include "restorebundle.h"
+#include "tpreviewmisses.h"
 #include "twindowdisabler.h"
 #include "wineprefix.h"
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -74,6 +77,12 @@ public:
     void DelMoebelKnopfClick();
     void DelGadgetKnopfClick();
     void OKKnopfClick();
+    // Opens the history of this prefix's deletions and restores the one chosen there; the
+    // newest that can be restored starts selected (Ctrl+Z does the same).
+    void RestoreKnopfClick();
+
+    // The name the title gives the prefix (UTF-8), after the program's caption; empty: none.
+    void SetPrefixName(std::string name) { prefixName_ = std::move(name); }
 
     // The item shown in a line (row) of either list, or nullptr.
     Catalogue::TMoebelItem* ItemAt(const QComboBox& combo, int row) const;
@@ -92,6 +101,7 @@ public:
     // The delete workflow's side of the window.
     std::uint8_t AskQuestion(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
+    void ShowInformation(const std::string& text);
     void BeginBusy() override;
     void EndBusy() override;
     void ProcessMessages() override;
@@ -128,6 +138,20 @@ private:
     void KeepStatusColours();
     void NameControls();
     void DescribePreview(Components::TFramedImage& view, const Catalogue::TMoebelItem* item);
+    // The deletions of this prefix, as their bundles hold them.
+    std::vector<Removal::TBundleInfo> PrefixBundles() const;
+    void RestoreFromBundle(const Removal::TBundleInfo& bundle);
+    // The item's caption in quotes, with its value name in brackets where the caption alone
+    // does not tell it apart (empty, blank, or shared in its list), for one dialog line.
+    std::string NameForQuestion(
+        Removal::TItemKind kind, const std::string& displayText, const std::string& valueName) const;
+    bool CaptionTellsApart(Removal::TItemKind kind, const std::string& displayText) const;
+    // Keeps the designed place while all of the window fits the screen, else moves it on.
+    void PlaceOnScreen();
+    void ApplyTitle();
+    // The picture trees the preview misses are kept for.
+    void UsePictureTrees();
+    void SetStartFocus();
 
     Platform::TWinePrefix prefix_;
     Dialogs::TFragefenster& question_;
@@ -143,6 +167,8 @@ private:
     std::string hiveFile_;
     std::string hiveSystemReason_;
     const Texts::TTextTable* hiveReason_ = nullptr;
+    // user.reg's and system.reg's architectures when they differ (Wine refuses the hive).
+    std::pair<std::string, std::string> hiveArches_;
     bool interruptedOffered_ = false;
     // The list the running deletion reloads, and its busy state.
     Removal::TItemKind deletingKind_ = Removal::TItemKind::Furniture;
@@ -151,6 +177,11 @@ private:
     // between (the reload enables the window for the final hold) starts nothing.
     bool deletionRunning_ = false;
     int previewSearches_ = 0;
+    TPreviewMisses previewMisses_;
+    std::string prefixName_;
+    // From showing until the window manager has framed the window: it is kept on screen.
+    bool placing_ = false;
+    QSize placedWith_;
     // The lists' names for screen readers, never shown.
     QLabel* furnComboCaption_ = nullptr;
     QLabel* gadgetComboCaption_ = nullptr;
@@ -176,5 +207,6 @@ private:
     QLabel* Label1 = nullptr;
     QFrame* Panel3 = nullptr;
     QPushButton* OKKnopf = nullptr;
+    QPushButton* RestoreKnopf = nullptr;
     Components::TWinXP* WinXP1 = nullptr;
 };

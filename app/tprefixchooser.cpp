@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "tprefixchooser.h"
 
+#include "dialoglayout.h"
 #include "prefixselection.h"
 #include "qtext.h"
+#include "qtgeometry.h"
 #include "texts.h"
 #include "textutil.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <system_error>
 
 namespace {
 
@@ -43,6 +49,7 @@ TPrefixChooser::TPrefixChooser(
     PrefixList->setCurrentRow(0);
     PrefixList->setMinimumWidth(520);
     FrageLabel->setBuddy(PrefixList);
+    PrefixList->setAccessibleName(FrageLabel->text());
 
     FehlerLabel = new QLabel(this);
     FehlerLabel->setObjectName(QStringLiteral("FehlerLabel"));
@@ -51,13 +58,15 @@ TPrefixChooser::TPrefixChooser(
 
     DurchsuchenKnopf = new QPushButton(Q(Texts::Txt(Texts::TxtBrowse)), this);
     DurchsuchenKnopf->setObjectName(QStringLiteral("DurchsuchenKnopf"));
-    DurchsuchenKnopf->setAutoDefault(false);
     OKKnopf = new QPushButton(QStringLiteral("OK"), this);
     OKKnopf->setObjectName(QStringLiteral("OKKnopf"));
-    OKKnopf->setDefault(true);
     AbbruchKnopf = new QPushButton(Q(Texts::Txt(Texts::TxtCancel)), this);
     AbbruchKnopf->setObjectName(QStringLiteral("AbbruchKnopf"));
-    AbbruchKnopf->setAutoDefault(false);
+    // Enter presses the focused button; on the list it chooses the line, as OK does.
+    for (QPushButton* button : { DurchsuchenKnopf, OKKnopf, AbbruchKnopf }) {
+        button->setAutoDefault(true);
+        button->setDefault(false);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(DurchsuchenKnopf);
@@ -75,7 +84,36 @@ TPrefixChooser::TPrefixChooser(
     connect(DurchsuchenKnopf, &QPushButton::clicked, this, [this] { DurchsuchenKnopfClick(); });
     // Enter or a double click on a line chooses it, as OK does.
     connect(PrefixList, &QListWidget::itemActivated, this, [this] { OKKnopfClick(); });
-    PrefixList->setFocus();
+    PrefixList->setFocus(Qt::TabFocusReason);
+}
+
+void TPrefixChooser::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The focus is shown from the start, as once the keyboard has moved it.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    // Moved, never resized, so that all of it is on the screen.
+    if (const QScreen* shownOn = screen()) {
+        const QRect outer = frameGeometry();
+        const QPoint target
+            = Dialogs::KeepOnScreen(outer.topLeft(), outer.size(), shownOn->availableGeometry());
+        if (target != outer.topLeft())
+            move(target);
+    }
+}
+
+std::filesystem::path TPrefixChooser::BrowseStart() const
+{
+    std::error_code error;
+    if (!candidates_.empty()) {
+        const std::filesystem::path parent = candidates_.front().Path.parent_path();
+        if (!parent.empty() && std::filesystem::is_directory(parent, error))
+            return parent;
+    }
+    const std::filesystem::path wine = home_ / ".wine";
+    if (std::filesystem::is_directory(wine, error))
+        return wine;
+    return home_;
 }
 
 TPrefixChooser::~TPrefixChooser() = default;
@@ -91,10 +129,17 @@ void TPrefixChooser::OKKnopfClick()
 
 void TPrefixChooser::DurchsuchenKnopfClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, Q(Texts::Txt(Texts::TxtBrowseTitle)), QFile::decodeName(home_.c_str()));
-    if (!folder.isEmpty())
-        BrowsedTo(QFile::encodeName(folder).toStdString());
+    // Prefixes live in dot folders (~/.wine, ~/.local/share/...): hidden folders are shown,
+    // which the platform's own folder dialog may not do.
+    QFileDialog dialog(this, Q(Texts::Txt(Texts::TxtBrowseTitle)), QFile::decodeName(BrowseStart().c_str()));
+    dialog.setObjectName(QStringLiteral("BrowseDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFilter(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    BrowsedTo(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
 }
 
 void TPrefixChooser::BrowsedTo(const std::filesystem::path& folder)

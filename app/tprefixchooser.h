@@ -30,6 +30,12 @@ public:
     // What Browse… does with the folder the folder dialog returned.
     void BrowsedTo(const std::filesystem::path& folder);
 
+    // Where Browse… starts: the folder holding the first candidate, else ~/.wine, else home.
+    std::filesystem::path BrowseStart() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void OKKnopfClick();
     void DurchsuchenKnopfClick();

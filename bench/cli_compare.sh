@@ -37,7 +37,8 @@ ls -l "$dir/values/user.reg" | awk '{ print $5 " bytes of user.reg with 500,000 
 sync
 
 line='[Software\\vinta\\Plansmith\\1.0\\FurnitureK2]'
-show=("cat $import/*.uni" "$cli --prefix $dir/scripts show Absent01")
+# Relative names: the 25,000 full paths would pass the argument limit.
+show=("cd $import && cat -- *.uni" "$cli --prefix $dir/scripts show Absent01")
 plan=("grep -F '$line' $dir/values/user.reg" "$cli --prefix $dir/values plan Tisch01:2")
 if [ -n "$other" ]; then
   show+=("$other --prefix $dir/scripts show Absent01")

@@ -9,3 +9,9 @@ target_link_libraries(bench_registry PRIVATE zorvik_platform benchmark::benchmar
 add_executable(bench_registry_read ${CMAKE_CURRENT_LIST_DIR}/registry_read.cpp)
 target_link_libraries(bench_registry_read PRIVATE zorvik_platform)
 target_link_options(bench_registry_read PRIVATE LINKER:--as-needed)
+
+# bench_registry_delete: the registry step of one deletion per run, for hyperfine against
+# dd conv=fsync of a file of the hive's size (bench/registry_delete_compare.sh).
+add_executable(bench_registry_delete ${CMAKE_CURRENT_LIST_DIR}/registry_delete.cpp)
+target_link_libraries(bench_registry_delete PRIVATE zorvik_platform)
+target_link_options(bench_registry_delete PRIVATE LINKER:--as-needed)

@@ -2,7 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Times whole-process readings of the planner's furniture key against grep -F of the key's
 # section line, on the same generated 20 MiB hives, in one hyperfine run: the key with
-# 5,000 values (every name and text read) and with 300 values (one value read).
+# 5,000 values (every name and text read) and with 300 values (one value read), in both
+# shapes of bench/registry_hive.h (many keys; fewer, larger ones, the key at 98 %).
+# COLD=1 drops the hives' pages from the page cache before every run of every program
+# (posix_fadvise on those files alone: bench_dropcache beside the program), cat of the
+# hive joining the programs compared.
 # Usage: registry_compare.sh <bench_registry_read> [<another bench_registry_read>]
 # A second program (an older build, say) is timed in the same run.
 # On a shared machine the figures swing with the neighbours' load for seconds at a time:
@@ -16,36 +20,47 @@ rounds=${ROUNDS:-20}
 runs=${RUNS:-15}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$tool" --generate "$dir/k5000" 5000
-"$tool" --generate "$dir/k300" 300
-ls -l "$dir/k5000/user.reg" "$dir/k300/user.reg"
+"$tool" --generate "$dir/many-k5000" 5000
+"$tool" --generate "$dir/many-k300" 300
+"$tool" --generate "$dir/larger-k5000" 5000 larger
+"$tool" --generate "$dir/larger-k300" 300 larger
+ls -l "$dir"/*/user.reg
 # Written back before the runs: writeback of the fresh files would fall into them.
 sync
+cold=${COLD:-0}
+prepare=()
+[ "$cold" = 1 ] && prepare=(--prepare "$(dirname "$tool")/bench_dropcache $(echo "$dir"/*/user.reg)")
 # hyperfine -N splits the command as a shell would: four backslashes give grep two, as the
 # hive holds them.
 line='[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2]'
-commands=(
-  "grep -F $line $dir/k5000/user.reg"
-  "$tool $dir/k5000 5000"
-)
-[ -n "$other" ] && commands+=("$other $dir/k5000 5000")
-commands+=(
-  "grep -F $line $dir/k300/user.reg"
-  "$tool --one $dir/k300"
-)
-[ -n "$other" ] && commands+=("$other --one $dir/k300")
+commands=()
+for shape in many larger; do
+  commands+=("grep -F $line $dir/$shape-k5000/user.reg")
+  [ "$cold" = 1 ] && commands+=("cat $dir/$shape-k5000/user.reg")
+  commands+=("$tool $dir/$shape-k5000 5000")
+  [ -n "$other" ] && commands+=("$other $dir/$shape-k5000 5000")
+  commands+=("grep -F $line $dir/$shape-k300/user.reg")
+  [ "$cold" = 1 ] && commands+=("cat $dir/$shape-k300/user.reg")
+  commands+=("$tool --one $dir/$shape-k300")
+  [ -n "$other" ] && commands+=("$other --one $dir/$shape-k300")
+done
 for round in $(seq "$rounds"); do
   if [ "$round" = 1 ]; then
-    hyperfine -N --warmup 2 --runs "$runs" --export-csv "$dir/$round.csv" "${commands[@]}"
+    hyperfine -N --warmup 2 --runs "$runs" "${prepare[@]}" --export-csv "$dir/$round.csv" "${commands[@]}"
   else
-    hyperfine -N --warmup 2 --runs "$runs" --export-csv "$dir/$round.csv" "${commands[@]}" >/dev/null
+    hyperfine -N --warmup 2 --runs "$runs" "${prepare[@]}" --export-csv "$dir/$round.csv" "${commands[@]}" >/dev/null
   fi
 done
 # Each program against the grep run before it, by the runs' medians (CSV column 4).
-awk -F, -v dir="$dir/" '
+awk -F, -v dir="$dir/" -v cold="$cold" '
   FNR == 1 { next }
   {
-    if ($1 ~ /^grep /) { base = $4; what = ($1 ~ /k5000/) ? "5,000 values" : "300 values, one read"; next }
+    if ($1 ~ /^grep /) {
+      base = $4
+      what = ($1 ~ /k5000/) ? "5,000 values" : "300 values, one read"
+      what = (($1 ~ /larger-/) ? "fewer, larger keys" : "many keys") ", " what (cold ? ", cold" : "")
+      next
+    }
     key = $1; gsub(dir, "", key); key = what " | " key
     if (!(key in seen)) { seen[key] = 1; order[++n] = key }
     ratio[key, ++count[key]] = $4 / base

@@ -5,7 +5,9 @@
 // about 70,000 keys of zero to a dozen values (text, str(2), dword, long hex lists broken
 // over continuation lines, default values, texts holding '[' and escaped quotes, key
 // names with \x escapes), and near its end the planner's furniture key with a given
-// number of values.
+// number of values. A second shape, so that no figure holds for one layout alone: about
+// 25,000 keys of up to 16 values with longer hex lists, the planner's key at 98 %
+// of the file.
 
 #include <cstdint>
 #include <cstdio>
@@ -27,8 +29,14 @@ inline std::string RegistryBenchValueName(unsigned item)
     return name;
 }
 
-inline std::string GenerateRegistryBenchHive(unsigned items)
+enum class THiveShape {
+    ManyKeys, // about 70,000 keys, the planner's key 64 KiB before the end
+    FewerLargerKeys, // about 25,000 keys, the planner's key at 98 % of the file
+};
+
+inline std::string GenerateRegistryBenchHive(unsigned items, THiveShape shape = THiveShape::ManyKeys)
 {
+    const bool larger = shape == THiveShape::FewerLargerKeys;
     std::string hive = "WINE REGISTRY Version 2\n;; All keys relative to "
                        "\\\\User\\\\S-1-5-21-2905541262-1234567890-987654321-1000\n\n#arch=win64\n";
     hive.reserve(kRegistryBenchHiveBytes + items * 48u + (1u << 20));
@@ -67,7 +75,7 @@ inline std::string GenerateRegistryBenchHive(unsigned items)
         hive += line;
         std::snprintf(line, sizeof line, "#time=1dd91b0%09x\n", key * 40503u);
         hive += line;
-        const unsigned values = next(13);
+        const unsigned values = larger ? next(17) : next(13);
         for (unsigned v = 0; v < values; ++v) {
             switch (next(20)) {
             case 0:
@@ -83,7 +91,7 @@ inline std::string GenerateRegistryBenchHive(unsigned items)
             case 4: {
                 std::snprintf(line, sizeof line, "\"Blob%02u\"=hex:", v);
                 hive += line;
-                const unsigned bytes = 16 + next(180);
+                const unsigned bytes = larger ? 32 + next(300) : 16 + next(180);
                 std::size_t column = 10;
                 for (unsigned b = 0; b < bytes; ++b) {
                     std::snprintf(
@@ -116,8 +124,10 @@ inline std::string GenerateRegistryBenchHive(unsigned items)
             }
         }
     };
+    // After the planner's key: 64 KiB of keys, or 2 % of the file.
+    const std::size_t tail = larger ? kRegistryBenchHiveBytes / 50 : std::size_t { 64 } << 10;
     unsigned key = 0;
-    while (hive.size() < kRegistryBenchHiveBytes - (64u << 10))
+    while (hive.size() < kRegistryBenchHiveBytes - tail)
         appendKey(key++);
     hive += "\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2] 1797901486\n#time=1dd91b06f952564\n";
     for (unsigned item = 0; item < items; ++item) {
@@ -126,21 +136,23 @@ inline std::string GenerateRegistryBenchHive(unsigned items)
         hive += line;
     }
     const std::size_t keyEnd = hive.size();
-    while (hive.size() < keyEnd + (64u << 10))
+    while (hive.size() < keyEnd + tail)
         appendKey(key++);
     return hive;
 }
 
-inline void WriteRegistryBenchHive(const std::filesystem::path& prefix, unsigned items)
+inline void WriteRegistryBenchHive(
+    const std::filesystem::path& prefix, unsigned items, THiveShape shape = THiveShape::ManyKeys)
 {
     std::filesystem::create_directories(prefix);
-    std::ofstream(prefix / "user.reg", std::ios::binary) << GenerateRegistryBenchHive(items);
+    std::ofstream(prefix / "user.reg", std::ios::binary) << GenerateRegistryBenchHive(items, shape);
 }
 
 // Gives the hive in prefix the other keys of the generated one (all but its header lines and
 // the planner's key), before its own first key: the size of a long-used prefix's hive, the
 // prefix's own keys read as before.
-inline bool PadHiveWithRegistryBenchKeys(const std::filesystem::path& prefix)
+inline bool PadHiveWithRegistryBenchKeys(
+    const std::filesystem::path& prefix, THiveShape shape = THiveShape::ManyKeys)
 {
     const std::filesystem::path file = prefix / "user.reg";
     std::string own;
@@ -153,7 +165,7 @@ inline bool PadHiveWithRegistryBenchKeys(const std::filesystem::path& prefix)
     const std::size_t ownFirst = own.find("\n[");
     if (ownFirst == std::string::npos)
         return false;
-    const std::string generated = GenerateRegistryBenchHive(0);
+    const std::string generated = GenerateRegistryBenchHive(0, shape);
     const std::size_t first = generated.find("\n[");
     const std::size_t planner = generated.find("\n[Software\\\\vinta\\\\Plansmith");
     const std::size_t afterPlanner = generated.find("\n[", planner + 1);
@@ -162,6 +174,46 @@ inline bool PadHiveWithRegistryBenchKeys(const std::filesystem::path& prefix)
     padded.append(generated, afterPlanner, std::string::npos);
     padded.append(own, ownFirst, std::string::npos);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << padded;
+    return true;
+}
+
+// Gives the planner's furniture key in prefix's hive items more values (names and texts
+// as in the generated hive, numbered on from the key's size), its section made at the
+// end when there is none: a hive whose size is mostly that one key.
+inline bool GrowFurnitureKey(const std::filesystem::path& prefix, unsigned items)
+{
+    const std::filesystem::path file = prefix / "user.reg";
+    std::string hive;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return false;
+        hive.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string section = "\n[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2]";
+    std::size_t at = hive.find(section);
+    if (at == std::string::npos) {
+        if (!hive.empty() && hive.back() != '\n')
+            hive += '\n';
+        hive += section.substr(1) + " 1797901486\n";
+        at = hive.size();
+    } else {
+        // After the section line and its option lines ("#time=").
+        do {
+            at = hive.find('\n', at + 1);
+            at = at == std::string::npos ? hive.size() : at + 1;
+        } while (at < hive.size() && hive[at] == '#');
+        at = at < hive.size() ? at : hive.size();
+    }
+    std::string values;
+    values.reserve(items * 48u);
+    char line[128];
+    for (unsigned item = 0; item < items; ++item) {
+        std::snprintf(line, sizeof line, "\"Grown%07u:2\"=\"Sessel %07u \\xc4 \\x20ac\"\n", item, item);
+        values += line;
+    }
+    hive.insert(at, values);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << hive;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "previewlookup.h"
 
+#include "hostpath.h"
 #include "textutil.h"
 #include "treewalk.h"
 
@@ -28,7 +29,7 @@ bool HasPictureExtension(std::string_view fileName)
 // returns Stop or the tree is done. prefixes must be lower-case.
 template <typename TFound>
 void WalkForPrefixes(const Platform::TFileSystem& fileSystem, std::string_view dir,
-    const std::vector<std::string_view>& prefixes, TFound&& found)
+    const std::vector<std::string_view>& prefixes, TFound&& found, const std::function<void()>& progress = {})
 {
     // Opened without following links below the drive's root, like the trees deletions walk.
     Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
@@ -36,8 +37,10 @@ void WalkForPrefixes(const Platform::TFileSystem& fileSystem, std::string_view d
         return;
     std::vector<bool> done(prefixes.size(), false);
     std::string path;
-    Platform::WalkTree(
-        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
+        [&](const Platform::TTreeFile& file) {
+            if (progress)
+                progress();
             for (std::size_t i = 0; i < prefixes.size(); ++i) {
                 if (done[i] || !MatchesPreviewName(file.Name, prefixes[i]))
                     continue;
@@ -71,10 +74,10 @@ public:
         }
     }
 
-    void Run(const Platform::TFileSystem& fileSystem)
+    void Run(const Platform::TFileSystem& fileSystem, const std::function<void()>& progress)
     {
-        SearchTree(fileSystem, jpgDir_, &TPrefix::InJpg, jpgDone_);
-        SearchTree(fileSystem, bmpDir_, &TPrefix::InBmp, bmpDone_);
+        SearchTree(fileSystem, jpgDir_, &TPrefix::InJpg, jpgDone_, progress);
+        SearchTree(fileSystem, bmpDir_, &TPrefix::InBmp, bmpDone_, progress);
         for (const TLookup& lookup : lookups_)
             lookup.Item->PreviewFile = *Answer(lookup);
     }
@@ -138,7 +141,7 @@ private:
     }
 
     void SearchTree(const Platform::TFileSystem& fileSystem, const std::string& dir,
-        std::optional<std::string> TPrefix::*slot, bool& done)
+        std::optional<std::string> TPrefix::*slot, bool& done, const std::function<void()>& progress)
     {
         if (AllDecided()) {
             done = true;
@@ -154,10 +157,13 @@ private:
                 indices.push_back(i);
             }
         }
-        WalkForPrefixes(fileSystem, dir, wanted, [&](std::size_t i, const std::string& path) {
-            prefixes_[indices[i]].*slot = path;
-            return AllDecided() ? Platform::TWalkStep::Stop : Platform::TWalkStep::Continue;
-        });
+        WalkForPrefixes(
+            fileSystem, dir, wanted,
+            [&](std::size_t i, const std::string& path) {
+                prefixes_[indices[i]].*slot = path;
+                return AllDecided() ? Platform::TWalkStep::Stop : Platform::TWalkStep::Continue;
+            },
+            progress);
         done = true;
     }
 
@@ -199,17 +205,17 @@ std::string FindPreviewFile(
 }
 
 void LookupPreviews(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
-    std::span<const TPreviewRequest> requests)
+    std::span<const TPreviewRequest> requests, const std::function<void()>& progress)
 {
     TPreviewSearch search(agencyDir, requests);
-    search.Run(fileSystem);
+    search.Run(fileSystem, progress);
 }
 
-const std::string& LookupPreview(
-    const Platform::TFileSystem& fileSystem, std::string_view agencyDir, TMoebelItem& item, bool servRule)
+const std::string& LookupPreview(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
+    TMoebelItem& item, bool servRule, const std::function<void()>& progress)
 {
     const TPreviewRequest request { &item, servRule };
-    LookupPreviews(fileSystem, agencyDir, std::span(&request, 1));
+    LookupPreviews(fileSystem, agencyDir, std::span(&request, 1), progress);
     return item.PreviewFile;
 }
 

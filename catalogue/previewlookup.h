@@ -7,6 +7,7 @@
 
 #include "fileops.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,9 +32,10 @@ std::string FindPreviewFile(
 // name beginning with "serv" is first searched without those four letters, at every call;
 // then, while nothing is known, the block name itself, each time under agencyDir + "JPG\"
 // and then agencyDir + "BMP\". The result is cached in item.PreviewFile, so a found path
-// is not searched again; a failed search is. Returns item.PreviewFile.
-const std::string& LookupPreview(
-    const Platform::TFileSystem& fileSystem, std::string_view agencyDir, TMoebelItem& item, bool servRule);
+// is not searched again; a failed search is. Returns item.PreviewFile. progress, when
+// given, is called for every file the walks meet (a window tells a long search by it).
+const std::string& LookupPreview(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
+    TMoebelItem& item, bool servRule, const std::function<void()>& progress = {});
 
 // One preview lookup of LookupPreviews: the item and whether the furniture rule applies.
 struct TPreviewRequest {
@@ -45,6 +47,6 @@ struct TPreviewRequest {
 // after the other, but each picture tree walked at most once for all of them: a walk looks
 // for every name still needed and ends as soon as every request's answer is decided.
 void LookupPreviews(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
-    std::span<const TPreviewRequest> requests);
+    std::span<const TPreviewRequest> requests, const std::function<void()>& progress = {});
 
 } // namespace Catalogue

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "audit.h"
 
+#include "hostpath.h"
 #include "textutil.h"
 #include "treewalk.h"
 
@@ -27,8 +28,8 @@ std::vector<TFoundFile> WalkFiles(const Platform::TFileSystem& fileSystem, const
     Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
     if (!folder.Handle.IsOpen())
         return files;
-    Platform::WalkTree(
-        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
+        [&](const Platform::TTreeFile& file) {
             files.push_back({ dir + std::string(file.WindowsSubdir) + std::string(file.Name),
                 Platform::LowerAscii(file.Name), file.NameExact });
             return Platform::TWalkStep::Continue;

@@ -16,6 +16,9 @@
 #include "reporter.h"
 #include "scriptsurvey.h"
 
+#include "restorebundle.h"
+#include "runsettling.h"
+
 #include "clitexts.h"
 #include "commandline.h"
 #include "langprobe.h"
@@ -174,6 +177,9 @@ int RunCommand(const TCommandLine& line, TReporter& reporter)
     const Discovery::TSelection selection = ChoosePrefix(line.Prefix);
     if (selection.Kind == Discovery::TSelectionKind::Choose)
         return FailForSeveralPrefixes(selection, reporter);
+    // A deletion undone while the planner started may have left the registry without
+    // the item's value while its files are back: set right before anything reads it.
+    Removal::SettleUndoneRuns(Removal::DefaultBundleRoot(), selection.Prefix);
     TInstallation installation { Platform::TWinePrefix(selection.Prefix) };
     if (installation.NoInstallation())
         return FailWithoutInstallation(selection, installation, reporter);

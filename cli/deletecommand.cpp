@@ -15,6 +15,7 @@
 #include "wineserverprobe.h"
 
 #include <cstdio>
+#include <exception>
 
 namespace Cli {
 
@@ -50,6 +51,10 @@ const char* OutcomeName(Removal::TDeleteOutcome outcome)
         return "script-not-deleted";
     case Removal::TDeleteOutcome::PlannerStarted:
         return "planner-started";
+    case Removal::TDeleteOutcome::OtherRunning:
+        return "other-zorvik-running";
+    case Removal::TDeleteOutcome::Failed:
+        return "failed";
     case Removal::TDeleteOutcome::Deleted:
         break;
     }
@@ -125,8 +130,16 @@ int DeleteCommand(
         request.DisplayText = deletion.DisplayText;
         request.BundleRoot = Removal::DefaultBundleRoot();
         TConsoleWindow window(reporter, installation, deletion.Kind);
-        const Removal::TDeleteOutcome outcome = Removal::RunDeleteWorkflow(
-            window, installation.FileSystem(), request, DeleteTexts(deletion.Kind));
+        Removal::TDeleteReport report;
+        Removal::TDeleteOutcome outcome = Removal::TDeleteOutcome::Failed;
+        try {
+            outcome = Removal::RunDeleteWorkflow(
+                window, installation.FileSystem(), request, DeleteTexts(deletion.Kind), {}, &report);
+        } catch (const std::exception& error) {
+            // Past the workflow's own undo (the window's steps raising): still one line.
+            report.Failure = error.what();
+            reporter.Message(error.what());
+        }
         // An entry that could not be deleted comes back with the reload: the item stays.
         bool listed = false;
         for (const TListedItem& item : installation.Items())
@@ -135,13 +148,29 @@ int DeleteCommand(
         allDeleted = allDeleted && deleted;
         const char* result
             = deleted || outcome != Removal::TDeleteOutcome::Deleted ? OutcomeName(outcome) : "entry-kept";
-        if (reporter.Json())
-            results.push_back(
-                TJson { { "kind", KindName(deletion.Kind) }, { "valueName", JsonText(deletion.ValueName) },
-                    { "displayText", JsonText(deletion.DisplayText) }, { "result", result } });
-        else
-            reporter.Out() << result << '\t' << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName)
-                           << '\n';
+        // The reason an error stopped the item, on its line.
+        std::string reason = report.Failure;
+        for (const std::string& left : report.NotPutBack)
+            reason += (reason.empty() ? "" : "; ") + std::string("not put back: ") + left;
+        if (reporter.Json()) {
+            TJson kept = TJson::array();
+            for (const std::string& file : report.Kept)
+                kept.push_back(JsonText(file));
+            TJson line { { "kind", KindName(deletion.Kind) }, { "valueName", JsonText(deletion.ValueName) },
+                { "displayText", JsonText(deletion.DisplayText) }, { "result", result }, { "kept", kept } };
+            if (!reason.empty())
+                line["reason"] = JsonText(reason);
+            results.push_back(std::move(line));
+        } else {
+            reporter.Out() << result << '\t' << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName);
+            if (!reason.empty())
+                reporter.Out() << '\t' << Shown(reason);
+            reporter.Out() << '\n';
+            // A file the deletion meant to remove that stayed (its removal refused).
+            for (const std::string& file : report.Kept)
+                reporter.Out() << "kept\t" << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName)
+                               << '\t' << Shown(file) << '\n';
+        }
         // The planner was started meanwhile: Wine would undo whatever comes next.
         if (outcome == Removal::TDeleteOutcome::PlannerRunning
             || outcome == Removal::TDeleteOutcome::PlannerStarted) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "installation.h"
 
-#include "hiveparser.h"
+#include "clitexts.h"
+#include "hiveedit.h"
 #include "hostdirectories.h"
 #include "plannerkeys.h"
 #include "registry.h"
@@ -17,6 +18,41 @@ const char* KindName(TKind kind)
     return kind == TKind::Furniture ? "furniture" : "gadget";
 }
 
+namespace {
+
+// "The registry file %s cannot be read: %s", with the reason the window gives.
+std::string HiveProblemText(const Host::THostDirectories& directories)
+{
+    using Texts::Txt;
+    std::string reason;
+    switch (directories.HiveProblem) {
+    case Host::THiveProblem::None:
+        return {};
+    case Host::THiveProblem::Unreadable:
+        reason = Platform::Utf8ToCp1252(directories.SystemReason);
+        break;
+    case Host::THiveProblem::ByteOrderMark:
+        reason = Txt(Texts::TxtHiveByteOrderMark);
+        break;
+    case Host::THiveProblem::NulBytes:
+        reason = Txt(Texts::TxtHiveNulBytes);
+        break;
+    case Host::THiveProblem::NotWineHeader:
+        reason = Txt(Texts::TxtHiveNotWineHeader);
+        break;
+    case Host::THiveProblem::Malformed:
+        reason = Txt(Texts::TxtHiveMalformed);
+        break;
+    case Host::THiveProblem::ForeignArchitecture:
+        reason = Texts::Fill(Texts::TxtHiveForeignArch,
+            { Platform::Utf8ToCp1252(directories.HiveArch), Platform::Utf8ToCp1252(directories.SystemArch) });
+        break;
+    }
+    return Texts::Fill(Texts::TxtHiveUnreadable, { Platform::Utf8ToCp1252(directories.HiveFile), reason });
+}
+
+} // namespace
+
 TInstallation::TInstallation(Platform::TWinePrefix prefix)
     : hiveScope_({ std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys) })
     , fileSystem_(std::move(prefix))
@@ -25,6 +61,7 @@ TInstallation::TInstallation(Platform::TWinePrefix prefix)
     agencyDir_ = directories.AgencyDir;
     importDir_ = directories.ImportDir;
     noInstallation_ = directories.NoInstallation;
+    hiveProblem_ = HiveProblemText(directories);
 }
 
 const std::vector<TListedItem>& TInstallation::Items() const
@@ -56,7 +93,7 @@ std::optional<TListedItem> TInstallation::FindValue(std::string_view name)
         }
         // The key finds names ignoring case; the name must be the value's own.
         const auto lines = Platform::ReadValueLines(fileSystem_.Prefix(), key, name);
-        const auto stored = lines ? Platform::Hive::ValueLineName(*lines) : std::nullopt;
+        const auto stored = lines ? Hive::ValueLineName(*lines) : std::nullopt;
         if (!stored || Platform::Utf16ToCp1252(*stored) != name)
             return std::nullopt;
         found_.push_back(std::make_unique<Catalogue::TMoebelItem>(std::string(name), std::move(text)));

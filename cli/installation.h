@@ -35,6 +35,9 @@ public:
     explicit TInstallation(Platform::TWinePrefix prefix);
 
     bool NoInstallation() const { return noInstallation_; }
+    // With NoInstallation: the message for a user.reg that exists but cannot be read or
+    // that Wine would not load, as the window words it; empty otherwise.
+    const std::string& HiveProblem() const { return hiveProblem_; }
     const Platform::TWinePrefix& Prefix() const { return fileSystem_.Prefix(); }
     const Platform::TFileSystem& FileSystem() const { return fileSystem_; }
     const std::string& AgencyDir() const { return agencyDir_; }
@@ -60,6 +63,7 @@ private:
     std::string agencyDir_;
     std::string importDir_;
     bool noInstallation_ = true;
+    std::string hiveProblem_;
     mutable bool loaded_ = false;
     mutable Catalogue::TItemList furniture_;
     mutable Catalogue::TItemList gadgets_;

@@ -133,6 +133,10 @@ int FailWithoutInstallation(
     const Discovery::TSelection& selection, const TInstallation& installation, TReporter& reporter)
 {
     const std::string home = Discovery::THome::FromEnvironment().Home.string();
+    // A hive that exists but is unusable is named with its reason, as the window does.
+    if (!installation.HiveProblem().empty())
+        return reporter.Fail(kExitNoInstallation, installation.HiveProblem(),
+            TJson { { "prefix", JsonUtf8(installation.Prefix().Root().string()) } });
     const int code = reporter.Fail(kExitNoInstallation, Texts::Txt(Texts::TxtNoInstallation),
         TJson { { "prefix", JsonUtf8(installation.Prefix().Root().string()) },
             { "searched", SearchedJson(selection.Searched) } });

@@ -3,6 +3,7 @@
 
 #include "previewlookup.h"
 
+#include "hostpath.h"
 #include "textutil.h"
 #include "treewalk.h"
 
@@ -20,8 +21,8 @@ void IndexTree(const Platform::TFileSystem& fileSystem, const std::string& dir,
     Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
     if (!folder.Handle.IsOpen())
         return;
-    Platform::WalkTree(
-        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
+        [&](const Platform::TTreeFile& file) {
             wanted.ForEachMatch(file.Name, [&](const std::string& prefix) {
                 index[prefix].push_back(dir + std::string(file.WindowsSubdir) + std::string(file.Name));
             });

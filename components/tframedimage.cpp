@@ -2,6 +2,7 @@
 #include "tframedimage.h"
 
 #include "einvalidgraphic.h"
+#include "framing.h"
 #include "storeifchanged.h"
 #include "tjpegimage.h"
 #include "tpicture.h"
@@ -14,20 +15,10 @@
 #include <QRect>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 
 namespace Components {
 namespace {
-
-// trunc(a / b * c): dividing first forms no product of two 32-bit values, and extended
-// precision keeps the rounding of the quotient from moving the truncated result.
-std::int32_t ScaledExtent(std::int32_t a, std::int32_t b, std::int32_t c)
-{
-    const long double value
-        = static_cast<long double>(a) / static_cast<long double>(b) * static_cast<long double>(c);
-    return static_cast<std::int32_t>(std::trunc(value));
-}
 
 void FillBand(QPainter& painter, const TRect& band, const QColor& color)
 {
@@ -38,32 +29,6 @@ void FillBand(QPainter& painter, const TRect& band, const QColor& color)
 constexpr int kMaxCaptionChars = 255;
 
 } // namespace
-
-TRect FitRect(std::int32_t boxW, std::int32_t boxH, std::int32_t picW, std::int32_t picH)
-{
-    // A control smaller than its frame and caption leaves no box: nothing to fit into
-    // (and the scaling below would divide by a zero height).
-    if (boxW <= 0 || boxH <= 0 || picW <= 0 || picH <= 0)
-        return TRect {};
-    if (picH > boxH && picW > boxW) {
-        const std::int32_t hs = ScaledExtent(boxW, picW, picH);
-        if (hs > boxH)
-            return TRect { 0, 0, ScaledExtent(boxH, hs, boxW), boxH };
-        return TRect { 0, 0, boxW, hs };
-    }
-    if (picH > boxH)
-        return TRect { 0, 0, ScaledExtent(boxH, picH, picW), boxH };
-    if (picW > boxW)
-        return TRect { 0, 0, boxW, ScaledExtent(boxW, picW, picH) };
-    return TRect { 0, 0, picW, picH };
-}
-
-TRect CenterRect(const TRect& outer, const TRect& inner)
-{
-    const std::int32_t left = outer.Left + outer.Width() / 2 - inner.Width() / 2;
-    const std::int32_t top = outer.Top + outer.Height() / 2 - inner.Height() / 2;
-    return TRect { left, top, inner.Right + (left - inner.Left), inner.Bottom + (top - inner.Top) };
-}
 
 TFramedImage::TFramedImage(QWidget* parent)
     : QWidget(parent)
@@ -304,13 +269,10 @@ void TFramedImage::PaintOn(QPainter& painter, const QImage& image)
     const std::int32_t w = width();
     const std::int32_t h = height();
     pictureRect_ = TRect { 0, 0, w, h };
-    TRect area = pictureRect_;
-    if (showFrame3D_) {
+    if (showFrame3D_)
         Frame3DOn(painter);
-        area = TRect { bevelWidth_, bevelWidth_, w - bevelWidth_, h - bevelWidth_ };
-    }
-    if (!caption_.isEmpty())
-        area.Bottom -= painter.fontMetrics().height();
+    const TFraming framing { w, h, showFrame3D_, bevelWidth_,
+        caption_.isEmpty() ? 0 : painter.fontMetrics().height(), stretchRatio_, centerView_ };
 
     const std::int32_t picW = picture_->Width();
     const std::int32_t picH = picture_->Height();
@@ -323,13 +285,7 @@ void TFramedImage::PaintOn(QPainter& painter, const QImage& image)
         return;
     }
 
-    pictureRect_
-        = stretchRatio_ ? FitRect(area.Width(), area.Height(), picW, picH) : TRect { 0, 0, picW, picH };
-    if (showFrame3D_)
-        pictureRect_ = TRect { pictureRect_.Left + bevelWidth_, pictureRect_.Top + bevelWidth_,
-            pictureRect_.Right + bevelWidth_, pictureRect_.Bottom + bevelWidth_ };
-    if (centerView_)
-        pictureRect_ = CenterRect(area, pictureRect_);
+    pictureRect_ = PlacePicture(framing, picW, picH);
     if (!image.isNull()) {
         if (stretchRatio_)
             painter.drawImage(

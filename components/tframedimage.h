@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "framing.h"
 #include "jpegoptions.h"
-#include "trect.h"
 
 #include <QColor>
 #include <QImage>
@@ -16,14 +16,6 @@ class QPainter;
 namespace Components {
 
 class TPicture;
-
-// Shrinks (never enlarges) a picture of PicW x PicH to fit a box of BoxW x BoxH, keeping
-// its proportions; the result's top-left corner is (0, 0). Extents are computed in
-// extended precision and truncated toward zero. Any box, empty or negative included, is
-// accepted.
-TRect FitRect(std::int32_t boxW, std::int32_t boxH, std::int32_t picW, std::int32_t picH);
-// Inner moved, keeping its size, so that it is centred in Outer (halves truncated).
-TRect CenterRect(const TRect& outer, const TRect& inner);
 
 // A windowless, transparent picture control: one picture with an optional raised 3D
 // frame, shrink-to-fit, centring, a caption line, a check highlight and an empty label.

@@ -3,13 +3,17 @@
 
 #include "qtext.h"
 #include "textutil.h"
+#include "tvisibleaccessible.h"
 
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -36,7 +40,32 @@ QLabel* CreatePicture(QDialog& dialog, const QString& name, TPictureKind kind, i
 void ShowBlank(QLabel& label)
 {
     label.setText(QStringLiteral(" "));
+    label.setToolTip(QString());
+    label.setAccessibleDescription(QString());
     label.adjustSize();
+}
+
+// The widest the dialog may be: the available width of the screen it is shown on.
+int ScreenWidth()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() : 0;
+}
+
+// text cut in its middle with "\u2026" so that it is at most maxWidth wide in metrics.
+QString CutToWidth(const QString& text, int maxWidth, const QFontMetrics& metrics)
+{
+    const auto cut = CutInMiddle(
+        static_cast<std::size_t>(text.size()), maxWidth, [&](std::size_t head, std::size_t tail) {
+            if (head == static_cast<std::size_t>(text.size()))
+                return metrics.horizontalAdvance(text);
+            return metrics.horizontalAdvance(text.left(static_cast<qsizetype>(head)) + QChar(0x2026)
+                + text.right(static_cast<qsizetype>(tail)));
+        });
+    if (!cut.Cut)
+        return text;
+    return text.left(static_cast<qsizetype>(cut.Head)) + QChar(0x2026)
+        + text.right(static_cast<qsizetype>(cut.Tail));
 }
 
 } // namespace
@@ -90,6 +119,7 @@ TDialogForm::TDialogForm(const QString& name, std::initializer_list<TButtonPlace
     WatchKeys(*NichtNochMalCB);
 
     placement_ = new TOuterPlacement(*this);
+    PresentShownChildrenOnly(*this, QAccessible::Dialog);
     FormCreate();
 }
 
@@ -139,6 +169,16 @@ int TDialogForm::FontPointSize() const
     return PixelsToPoints(font().pixelSize());
 }
 
+void TDialogForm::NamePictures(
+    const std::string& error, const std::string& information, const std::string& question)
+{
+    pictures_[static_cast<std::size_t>(TPictureKind::Error)]->setAccessibleName(Platform::ToQString(error));
+    pictures_[static_cast<std::size_t>(TPictureKind::Information)]->setAccessibleName(
+        Platform::ToQString(information));
+    pictures_[static_cast<std::size_t>(TPictureKind::Question)]->setAccessibleName(
+        Platform::ToQString(question));
+}
+
 void TDialogForm::SetLineHeight(int Value)
 {
     LineHeight = Value;
@@ -174,6 +214,11 @@ TDialogForm::TTextLayout TDialogForm::LayOutText(
         each->move(each->x(), pictureTop);
 
     const std::vector<TextLine> lines = SplitLines(text, boldPrefix);
+    // No line makes the dialog wider than the screen: a longer one is cut in its middle,
+    // and its whole text stays in its tooltip and in the dialog's description.
+    const QMargins frame = placement_->KnownFrame();
+    const int maxWidth = MaxLineWidth(ScreenWidth(), frame.left() + frame.right());
+    QStringList spoken { windowTitle() };
     TTextLayout layout;
     for (std::size_t k = 0; k < lines.size() && k < static_cast<std::size_t>(kMaxLines); ++k) {
         QLabel* label = lineLabels_[k + 1];
@@ -182,10 +227,20 @@ TDialogForm::TTextLayout TDialogForm::LayOutText(
         QFont style;
         style.setWeight(lines[k].Bold ? QFont::Bold : QFont::Normal);
         label->setFont(style);
-        label->setText(Platform::ToQString(lines[k].Caption));
+        // A control character in a name from outside is shown written out, never as a
+        // line break or a gap.
+        const QString whole = Platform::ToQString(VisibleText(lines[k].Caption));
+        const QString shown = CutToWidth(whole, maxWidth, QFontMetrics(label->font()));
+        label->setText(shown);
+        label->setToolTip(shown == whole ? QString() : whole);
+        label->setAccessibleDescription(shown == whole ? QString() : whole);
         label->adjustSize();
         layout.Widest = std::max(layout.Widest, label->width());
+        if (!whole.trimmed().isEmpty())
+            spoken << whole;
     }
+    // Title and text as one, in reading order, for a screen reader that reads the dialog.
+    setAccessibleDescription(spoken.join(QLatin1Char('\n')));
     layout.ButtonTop = ButtonTop(lineCount, LineHeight);
     return layout;
 }

@@ -47,6 +47,9 @@ public:
 
     void SetLineHeight(int Value);
 
+    // The names a screen reader gives the error, information and question pictures (CP1252).
+    void NamePictures(const std::string& error, const std::string& information, const std::string& question);
+
 protected:
     // Object names of the three pictures, which differ between the two forms.
     struct TPictureNames {

@@ -35,6 +35,9 @@ public:
     // Places the dialog again when the frame differs from the one it was placed with.
     void FrameMayHaveChanged();
 
+    // The frame as far as it is known: the reported one, else an earlier showing's.
+    QMargins KnownFrame() const { return Frame(); }
+
     // Where the last placement put the frame's top left corner.
     QPoint Target() const { return target_; }
 

@@ -2,7 +2,7 @@
 #include "prefixdiscovery.h"
 
 #include "folderhandle.h"
-#include "hiveparser.h"
+#include "hive.h"
 #include "hostdirectories.h"
 #include "inputfile.h"
 #include "managerfiles.h"
@@ -118,13 +118,13 @@ public:
         if (n < 0)
             return TPlannerState::HiveUnreadable;
         if (static_cast<std::size_t>(n) <= input.Size) {
-            switch (Platform::Hive::FindKey(std::string_view(buffer_.data(), static_cast<std::size_t>(n)),
+            switch (Hive::FindKey(std::string_view(buffer_.data(), static_cast<std::size_t>(n)),
                 Platform::Cp1252ToUtf16(Host::kDirectoriesKey), values_)) {
-            case Platform::Hive::TKeyLookup::Unparseable:
+            case Hive::TKeyLookup::Unparseable:
                 return TPlannerState::HiveBroken;
-            case Platform::Hive::TKeyLookup::NoKey:
+            case Hive::TKeyLookup::NoKey:
                 return TPlannerState::NotInstalled;
-            case Platform::Hive::TKeyLookup::Found:
+            case Hive::TKeyLookup::Found:
                 break;
             }
         }
@@ -151,7 +151,7 @@ public:
 
 private:
     std::string buffer_;
-    Platform::Hive::TKeyValues values_;
+    Hive::TKeyValues values_;
 };
 
 TPlannerState CheckOne(THiveCheck& check, const fs::path& prefix)

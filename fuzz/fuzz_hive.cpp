@@ -5,7 +5,7 @@
 // value's lines out (what deleting it writes) must leave a file in which that value is gone and every other
 // value of the key reads as before.
 
-#include "hiveparser.h"
+#include "hive.h"
 #include "piecereader.h"
 #include "plannerkeys.h"
 #include "textutil.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace Platform::Hive;
+using namespace Hive;
 
 void Check(bool condition)
 {

@@ -7,6 +7,7 @@
 
 #include "wineprefix.h"
 
+#include <filesystem>
 #include <string>
 
 namespace Host {
@@ -19,6 +20,7 @@ enum class THiveProblem {
     NulBytes, // it holds NUL bytes
     NotWineHeader, // its first line is not "WINE REGISTRY Version 2"
     Malformed, // anything else Wine would refuse to load
+    ForeignArchitecture, // its "#arch=" differs from system.reg's: Wine would not load it
 };
 
 struct THostDirectories {
@@ -30,7 +32,14 @@ struct THostDirectories {
     THiveProblem HiveProblem = THiveProblem::None;
     std::string HiveFile; // the hive's host path (UTF-8) when HiveProblem is set
     std::string SystemReason; // the system's words when HiveProblem is Unreadable
+    // ForeignArchitecture: the architectures of user.reg and of system.reg ("win32").
+    std::string HiveArch;
+    std::string SystemArch;
 };
+
+// The "#arch=" a Wine hive file names before its first key, read from the file's start
+// only; empty when it names none or cannot be read.
+std::string HiveArchitecture(const std::filesystem::path& hive);
 
 // Reads the planner's directories from the registry: key and the values "PathName",
 // "ImportUNI" and "Agency" required; a value that is not text ends the reading with the

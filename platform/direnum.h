@@ -20,7 +20,7 @@ bool MatchesEverything(std::string_view mask);
 // One directory entry, as the enumeration reports it.
 struct TSearchRec {
     std::string Name; // the name on disk, in CP1252
-    std::string DiskName; // the name on disk, as it is there
+    std::string DiskName; // the name on disk, as it is there (UTF-8, hostpath.h)
     std::filesystem::path HostPath; // full host path of the entry
     bool Directory = false; // a real directory (never a link to one)
     bool ReadOnly = false; // none of the user, group and other write bits (only

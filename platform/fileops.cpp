@@ -2,6 +2,7 @@
 #include "fileops.h"
 
 #include "fileerror.h"
+#include "hostpath.h"
 #include "registry.h"
 #include "textutil.h"
 
@@ -94,7 +95,7 @@ bool TFileSystem::DeleteFile(std::string_view windowsPath) const
     TFileRemoval removal;
     removal.Folder = &folder.Handle;
     removal.EntryName = *name;
-    removal.HostPath = folder.HostPath / *name;
+    removal.HostPath = JoinHostPath(folder.HostPath, *name);
     removal.DisplayName = std::string(windowsPath);
     return RemoveFile(removal);
 }

@@ -129,6 +129,18 @@ public:
     // Removes one file as HostDeleteFile does (a read-only file stays, a link goes itself);
     // false when it stays.
     virtual bool RemoveFile(const TFileRemoval& file) const;
+    // RemoveFile for each of files, in order; the results in the same order. A layer that
+    // records each removal ahead of it (a restore journal) records them all at once.
+    // Layers that only change RemoveFile need not override it: the default calls this
+    // object's RemoveFile for each file, and the decorator below does not forward it.
+    virtual std::vector<bool> RemoveFiles(const std::vector<TFileRemoval>& files) const
+    {
+        std::vector<bool> removed;
+        removed.reserve(files.size());
+        for (const TFileRemoval& file : files)
+            removed.push_back(RemoveFile(file));
+        return removed;
+    }
     // Removes one file from the prefix by moving it to targetName in the open folder
     // target, under the same rules as RemoveFile; mode and modification time are
     // kept. Across file systems the file is copied, flushed and then removed. False when

@@ -21,6 +21,8 @@
 // Errors are errno values (<cerrno>) on both systems: ENOENT for anything missing, a
 // link or a file where a folder should be included.
 
+#include "hostpath.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -116,7 +118,7 @@ std::optional<TFileIdentity> IdentityOf(const std::filesystem::path& hostPath);
 TEntryInfo EntryInfo(const TFolderHandle* folder, const std::string& diskName, bool followLinks = false);
 inline TEntryInfo PathInfo(const std::filesystem::path& hostPath, bool followLinks = false)
 {
-    return EntryInfo(nullptr, hostPath.string(), followLinks);
+    return EntryInfo(nullptr, Utf8FromPath(hostPath), followLinks);
 }
 
 // The entries of a folder by their names on disk, "." and ".." left out, in the file

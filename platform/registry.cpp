@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "registry.h"
+#include "atomicwrite.h"
 #include "uniquefd.h"
 #include "wineserverprobe.h"
 
 #include "fileerror.h"
 #include "fileops.h"
-#include "hiveparser.h"
+#include "hive.h"
 #include "posixio.h"
 #include "textutil.h"
 
@@ -17,10 +18,12 @@
 #include <fcntl.h>
 #include <new>
 #include <optional>
+#include <span>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Platform {
 
@@ -58,12 +61,16 @@ struct THiveIdentity {
     ino_t Inode = 0;
     off_t Size = -1;
     struct timespec Modified { };
+    // Any write sets it, and no program can set it back; only a writer looks at it (a read
+    // scope trusts what it documents).
+    struct timespec Changed { };
 
     explicit THiveIdentity(const struct stat& st)
         : Device(st.st_dev)
         , Inode(st.st_ino)
         , Size(st.st_size)
         , Modified(st.st_mtim)
+        , Changed(st.st_ctim)
     {
     }
 
@@ -73,6 +80,21 @@ struct THiveIdentity {
             && Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec;
     }
 };
+
+// For a writer: the same file, in the same state, not written to since.
+bool Unchanged(const std::optional<THiveIdentity>& a, const std::optional<THiveIdentity>& b)
+{
+    return a && b && *a == *b && a->Changed.tv_sec == b->Changed.tv_sec
+        && a->Changed.tv_nsec == b->Changed.tv_nsec;
+}
+
+std::optional<THiveIdentity> IdentityOf(int fd)
+{
+    struct stat st { };
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return THiveIdentity(st);
+}
 
 // The hive's bytes, read into memory of their own (never mapped from the file, which Wine
 // may truncate and rewrite in place while we read).
@@ -160,6 +182,138 @@ void WriteHive(const std::filesystem::path& hive, std::string_view bytes)
         throw EFileError(shown, std::strerror(errno));
     if (!fd.Close())
         throw EFileError(shown, std::strerror(errno));
+}
+
+// A lookup of one key over an open hive file, read a piece at a time from its start:
+// State is the file's state when it did not change during the pass (nothing otherwise).
+struct TFileLookup {
+    Hive::TKeyLookup Lookup = Hive::TKeyLookup::NoKey;
+    std::optional<THiveIdentity> State;
+};
+
+TFileLookup LookUpInFile(int fd, const std::string& shown, std::u16string_view key, Hive::TKeyValues& values)
+{
+    const auto before = IdentityOf(fd);
+    TFileHiveReader reader(fd, shown);
+    TFileLookup result;
+    result.Lookup = Hive::FindKey(reader, key, values);
+    const auto after = IdentityOf(fd);
+    if (Unchanged(before, after))
+        result.State = after;
+    return result;
+}
+
+// Bytes [begin, end) of fd into out; false when the file ends before end or cannot be read.
+bool ReadRange(int fd, std::size_t begin, std::size_t end, std::string& out)
+{
+    out.resize(end - begin);
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(begin + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The lines of the ranges, in the order given.
+std::optional<std::string> LinesFromFile(int fd, std::span<const Hive::TByteRange> ranges)
+{
+    std::string lines;
+    std::string range;
+    for (const Hive::TByteRange& r : ranges) {
+        if (!ReadRange(fd, r.Begin, r.End, range))
+            return std::nullopt;
+        lines += range;
+    }
+    return lines;
+}
+
+// The last key whose value lines were read for a deletion on this thread (the lines a
+// restore bundle keeps): the deletion's opening of that key takes these values while the
+// file is still in the state they were found in, instead of passing over it again.
+struct TRecentLookup {
+    std::filesystem::path Hive;
+    std::u16string Key;
+    THiveIdentity State;
+    Hive::TKeyValues Values;
+};
+
+thread_local std::optional<TRecentLookup> tRecentLookup;
+
+// The hive changed while it was being copied: the copy is dropped.
+struct THiveChanged { };
+
+// Copies bytes [begin, end) of from to to's offset through buffer, a piece at a time that
+// stays in the processor's cache. (copy_file_range, which keeps the bytes in the kernel,
+// was measured slower here: ext4 without reflinks splices page by page.)
+void CopyRange(
+    int from, int to, std::size_t begin, std::size_t end, std::string& buffer, const std::string& shown)
+{
+    buffer.resize(std::size_t { 128 } << 10);
+    auto at = static_cast<off_t>(begin);
+    std::size_t left = end - begin;
+    while (left > 0) {
+        const ssize_t n = ::pread(from, buffer.data(), std::min(left, buffer.size()), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EFileError(shown, std::strerror(errno));
+        if (n == 0)
+            throw THiveChanged {}; // shorter than it was
+        if (!WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            throw EFileError(shown, std::strerror(errno));
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// Replaces the hive by a copy of the open file fd, in the state it had when the value
+// named name was found there, without the value's line ranges: the old bytes copied as
+// they stand, never held in memory whole. The cut needs no parse of the result (see
+// Hive::IsValueCut); false, with nothing written, when a range no longer holds the value's
+// lines or the file changed meanwhile.
+bool WriteHiveWithout(const std::filesystem::path& hive, int fd, const THiveIdentity& state,
+    std::span<const Hive::TByteRange> lines, std::u16string_view name)
+{
+    const std::string shown = hive.string();
+    std::vector<Hive::TByteRange> ranges(lines.begin(), lines.end());
+    std::sort(ranges.begin(), ranges.end(),
+        [](const Hive::TByteRange& a, const Hive::TByteRange& b) { return a.Begin < b.Begin; });
+    const auto size = static_cast<std::size_t>(state.Size);
+    std::size_t kept = 0;
+    std::string cut;
+    for (const Hive::TByteRange& range : ranges) {
+        if (range.Begin == 0 || range.Begin < kept || range.End <= range.Begin || range.End > size)
+            return false;
+        if (!ReadRange(fd, range.Begin - 1, range.End, cut)
+            || !Hive::IsValueCut(cut, range.End == size, name))
+            return false;
+        kept = range.End;
+    }
+    std::string buffer;
+    try {
+        AtomicWriteFileWith(
+            hive,
+            [&](int to) {
+                std::size_t pos = 0;
+                for (const Hive::TByteRange& range : ranges) {
+                    CopyRange(fd, to, pos, range.Begin, buffer, shown);
+                    pos = range.End;
+                }
+                CopyRange(fd, to, pos, size, buffer, shown);
+                // What was copied is what the lookup saw only while the file stayed as it was.
+                if (!Unchanged(IdentityOf(fd), state))
+                    throw THiveChanged {};
+            },
+            shown);
+    } catch (const THiveChanged&) {
+        return false;
+    }
+    return true;
 }
 
 struct TMatch {
@@ -272,15 +426,16 @@ void CheckHiveWritable(const TWinePrefix& prefix)
         throw EFileError(shown, std::strerror(ENOSPC));
 }
 
-std::optional<std::string> ReadValueLines(
-    const TWinePrefix& prefix, std::string_view key, std::string_view valueName)
+namespace {
+
+// ReadValueLines from a reading of the whole file, for a file that changed while it was
+// passed over.
+std::optional<std::string> ReadValueLinesWhole(
+    const std::filesystem::path& hive, std::u16string_view key, std::string_view valueName)
 {
-    const auto hive = prefix.UserHive();
-    if (!HostFileExists(hive, TExistence::Entry))
-        return std::nullopt;
     const THiveBytes bytes(hive);
     Hive::TKeyValues values;
-    if (Hive::FindKey(bytes.View(), Cp1252ToUtf16(key), values) != Hive::TKeyLookup::Found)
+    if (Hive::FindKey(bytes.View(), key, values) != Hive::TKeyLookup::Found)
         return std::nullopt;
     const TMatch match = FindValue(values, valueName);
     if (match.Index < 0 || match.Ambiguous)
@@ -288,6 +443,37 @@ std::optional<std::string> ReadValueLines(
     std::string lines;
     for (const Hive::TByteRange& range : values.Values()[static_cast<std::size_t>(match.Index)].Lines)
         lines += bytes.View().substr(range.Begin, range.End - range.Begin);
+    return lines;
+}
+
+} // namespace
+
+std::optional<std::string> ReadValueLines(
+    const TWinePrefix& prefix, std::string_view key, std::string_view valueName)
+{
+    tRecentLookup.reset();
+    const auto hive = prefix.UserHive();
+    if (!HostFileExists(hive, TExistence::Entry))
+        return std::nullopt;
+    const std::string shown = hive.string();
+    const std::u16string path = Cp1252ToUtf16(key);
+    // A piece at a time, and only the value's lines read again: memory holds neither the
+    // file nor a copy of it.
+    TInputFile input = OpenInputFile(hive, shown);
+    Hive::TKeyValues values;
+    const TFileLookup lookup = LookUpInFile(FdOf(input), shown, path, values);
+    if (!lookup.State)
+        return ReadValueLinesWhole(hive, path, valueName);
+    if (lookup.Lookup != Hive::TKeyLookup::Found)
+        return std::nullopt;
+    const TMatch match = FindValue(values, valueName);
+    if (match.Index < 0 || match.Ambiguous)
+        return std::nullopt;
+    const auto lines
+        = LinesFromFile(FdOf(input), values.Values()[static_cast<std::size_t>(match.Index)].Lines);
+    if (!lines || !Unchanged(IdentityOf(FdOf(input)), lookup.State))
+        return ReadValueLinesWhole(hive, path, valueName);
+    tRecentLookup.emplace(TRecentLookup { hive, path, *lookup.State, std::move(values) });
     return lines;
 }
 
@@ -447,6 +633,9 @@ struct TRegistry::TImpl {
     // Where ReadString looks first: the value after the one it read last.
     std::size_t NextRead = 0;
     TRegistryFailure Failure = TRegistryFailure::None;
+    // For an opening for changing: the file's state Values were found in, when it did not
+    // change during the lookup.
+    std::optional<THiveIdentity> State;
 
     bool OpenKey(std::string_view key, bool writable)
     {
@@ -474,8 +663,21 @@ struct TRegistry::TImpl {
                 // the whole file.
                 const std::string shown = hive.string();
                 TInputFile input = OpenInputFile(hive, shown);
-                TFileHiveReader reader(FdOf(input), shown);
-                lookup = Hive::FindKey(reader, path, Values);
+                std::optional<TRecentLookup> recent = std::exchange(tRecentLookup, std::nullopt);
+                const auto now = writable ? IdentityOf(FdOf(input)) : std::nullopt;
+                if (recent && recent->Hive == hive && recent->Key == path && Unchanged(recent->State, now)) {
+                    // The values the lines of a restore bundle were just read from.
+                    Values = std::move(recent->Values);
+                    State = recent->State;
+                    lookup = Hive::TKeyLookup::Found;
+                } else if (writable) {
+                    const TFileLookup found = LookUpInFile(FdOf(input), shown, path, Values);
+                    lookup = found.Lookup;
+                    State = found.State;
+                } else {
+                    TFileHiveReader reader(FdOf(input), shown);
+                    lookup = Hive::FindKey(reader, path, Values);
+                }
             }
         } catch (const EFileError&) {
             Values.Clear();
@@ -505,6 +707,7 @@ struct TRegistry::TImpl {
         KeyPath.clear();
         Values.Clear();
         NextRead = 0;
+        State.reset();
     }
 };
 
@@ -578,6 +781,42 @@ bool TRegistry::DeleteValue(std::string_view name)
     if (!HostFileExists(hive, TExistence::Entry))
         return false;
     // The file as it is now, not as it was at opening: another program may have saved it.
+    // A hive with one name is replaced by a copy without the value's lines, made from the
+    // file as looked up; one with several hard links is rewritten in place below, from a
+    // reading of it kept whole.
+    {
+        const std::string shown = hive.string();
+        TInputFile input = OpenInputFile(hive, shown);
+        const int fd = FdOf(input);
+        struct stat st { };
+        if (::fstat(fd, &st) == 0 && st.st_nlink <= 1) {
+            const THiveIdentity state(st);
+            if (!Unchanged(impl.State, state)) {
+                Hive::TKeyValues current;
+                const TFileLookup lookup = LookUpInFile(fd, shown, impl.KeyPath, current);
+                impl.State.reset();
+                if (Unchanged(lookup.State, state)) {
+                    if (lookup.Lookup != Hive::TKeyLookup::Found)
+                        return false;
+                    impl.Values = std::move(current);
+                    impl.State = lookup.State;
+                }
+            }
+            if (impl.State) {
+                const TMatch match = FindValue(impl.Values, name);
+                if (match.Index < 0 || match.Ambiguous)
+                    return false;
+                const auto index = static_cast<std::size_t>(match.Index);
+                const Hive::TValue& value = impl.Values.Values()[index];
+                if (WriteHiveWithout(hive, fd, state, value.Lines, value.Name)) {
+                    impl.Values.Erase(index);
+                    impl.State.reset();
+                    return true;
+                }
+            }
+        }
+    }
+    impl.State.reset();
     const THiveBytes hiveBytes(hive);
     const std::string_view bytes = hiveBytes.View();
     Hive::TKeyValues current;

@@ -41,7 +41,9 @@ void CheckHiveWritable(const TWinePrefix& prefix);
 
 // The exact lines of a value in user.reg as they stand now (continuation lines included;
 // every occurrence, in file order), found as DeleteValue finds it. Nothing when the hive,
-// key or value is missing, the name is ambiguous or the hive cannot be parsed.
+// key or value is missing, the name is ambiguous or the hive cannot be parsed. The key's
+// values stay with the thread for the next opening of that key for changing, which takes
+// them while the file is unchanged (a deletion keeps the lines, then deletes the value).
 std::optional<std::string> ReadValueLines(
     const TWinePrefix& prefix, std::string_view key, std::string_view valueName);
 
@@ -61,7 +63,7 @@ void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::stri
 // the read-only openings (TRegistry::OpenKeyReadOnly) on its thread share one reading of
 // a hive file, reused for as long as the file's device, inode, size and modification time
 // stay the same and read afresh as soon as any of them differs. Openings for changing,
-// deletions and every other writer always read the file afresh. Scopes nest; the
+// deletions and every other writer never use a scope's reading. Scopes nest; the
 // outermost one holds the bytes, which go when it ends.
 //
 // A scope given the keys its openings will read (paths below the branch, as
@@ -117,9 +119,13 @@ public:
     // Value names in the file's order; appended to names.
     void GetValueNames(std::vector<std::string>& names) const;
     // Deletes the value when it exists, rewriting only its lines; true when it was removed.
-    // Needs OpenKey. Re-reads the hive first and writes nothing when the hive cannot be
-    // parsed, the key or value is gone, the name is ambiguous or a wineserver runs.
-    // Raises EFileError when the hive cannot be read or written.
+    // Needs OpenKey. Looks at the hive as it is now and writes nothing when it cannot be
+    // parsed, the key or value is gone, the name is ambiguous or a wineserver runs. The
+    // values found by the opening (or by ReadValueLines just before it) serve while the
+    // file's device, inode, size, modification and change times are those they were found
+    // in; the new file is the old one's bytes copied without the value's lines, each
+    // checked to still be a whole line of that value, so the result needs no parse of its
+    // own. Raises EFileError when the hive cannot be read or written.
     bool DeleteValue(std::string_view name);
 
 private:

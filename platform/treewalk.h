@@ -25,8 +25,8 @@ namespace Platform {
 struct TTreeFile {
     std::string_view Name; // the name in CP1252
     bool NameExact = true; // false when CP1252 cannot spell the disk name
-    std::string_view DiskName; // the name on disk
-    std::string_view HostDir; // host path of the folder that holds it
+    std::string_view DiskName; // the name on disk (UTF-8, hostpath.h)
+    std::string_view HostDir; // host path of the folder that holds it (UTF-8)
     std::string_view WindowsSubdir; // CP1252 path of that folder below the root, each
                                     // component followed by a backslash ("" at the root)
     const TFolderHandle* Folder = nullptr; // the folder that holds it, as the walk opened
@@ -49,7 +49,8 @@ struct TWalkOptions {
 
 using TTreeVisitor = std::function<TWalkStep(const TTreeFile&)>;
 
-// Walks the folder root (opened by the caller; hostRoot is its host path, for HostDir).
+// Walks the folder root (opened by the caller; hostRoot is its host path in UTF-8, for
+// HostDir).
 // Returns true when visit stopped it. A subfolder that vanishes or is swapped for
 // something else while the walk is in it is passed over from that point. Raises
 // EFileError only when no descriptor can be had even with all others closed.

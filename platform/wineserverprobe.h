@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Platform {
 
@@ -58,8 +59,17 @@ TServerProbe ProbeWineServer(const TWinePrefix& prefix, const TServerLocations& 
 // The probe's finding as one line, for debugging ("not running", "working directory: ...").
 std::string DescribeServerProbe(const TServerProbe& probe);
 
+// Whether the host holds the registry now, so that a change made meanwhile would be lost
+// or would race it. Linux: a wineserver runs for the prefix. Windows, where no server
+// holds the registry: the planner runs, that is, a process whose executable lies inside
+// the planner's program folder as SetHostProgramFolder last gave it (none given, or a
+// relative one: nothing counts as running).
 bool WineServerRunning(
     const TWinePrefix& prefix, const TServerLocations& locations = TServerLocations::FromEnvironment());
+
+// The planner's program folder (its PathName, a CP1252 Windows path), given once the
+// planner's directories are read. Only Windows looks at it (WineServerRunning).
+void SetHostProgramFolder(std::string_view folder);
 
 // The server folder's name for the prefix, or nothing when the prefix folder is missing.
 std::optional<std::string> ServerFolderName(const TWinePrefix& prefix);

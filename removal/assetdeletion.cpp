@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "assetdeletion.h"
 
+#include "hostpath.h"
 #include "textutil.h"
 #include "treewalk.h"
 
@@ -60,8 +61,8 @@ void DeleteFilesInTree(
     if (windowsDir.empty() || windowsDir.back() != '\\')
         windowsDir.push_back('\\');
     std::string lower;
-    Platform::WalkTree(
-        std::move(folder.Handle), folder.HostPath.string(), [&](const Platform::TTreeFile& file) {
+    Platform::WalkTree(std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
+        [&](const Platform::TTreeFile& file) {
             if (!file.NameExact)
                 return Platform::TWalkStep::Continue;
             lower.assign(file.Name);
@@ -102,7 +103,11 @@ std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std
         firstByLower.try_emplace(LowerAsciiCopy(entries.back()), entries.size() - 1);
     }
 
-    std::unordered_set<std::string> done;
+    std::unordered_set<std::string_view> done; // names outlives it
+    done.reserve(std::min<std::size_t>(names.size(), std::size_t { 1 } << 20));
+    std::vector<Platform::TFileRemoval> removals;
+    std::vector<std::size_t> removalOf; // the name each removal is for
+    std::unordered_set<std::string> scheduled; // disk names of those removals
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         if (!IsPlainSurfaceName(name) || !done.insert(name).second)
@@ -114,7 +119,9 @@ std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std
         } else if (const auto found = firstByLower.find(LowerAsciiCopy(utf8)); found != firstByLower.end()) {
             diskName = &entries[found->second];
         }
-        if (!diskName)
+        // A file another spelling of the name found already goes once: the later name
+        // finds nothing, as it would once that file is gone.
+        if (!diskName || !scheduled.insert(*diskName).second)
             continue;
         // A directory is no surface file, nor a link that leads nowhere.
         const Platform::TEntryInfo info = Platform::EntryInfo(&folder.Handle, *diskName, true);
@@ -123,11 +130,16 @@ std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std
         Platform::TFileRemoval removal;
         removal.Folder = &folder.Handle;
         removal.EntryName = *diskName;
-        removal.HostPath = folder.HostPath / *diskName;
+        removal.HostPath = Platform::JoinHostPath(folder.HostPath, *diskName);
         removal.DisplayName = srfDir + name;
         removal.Role = Platform::TFileRole::Surface;
-        results[i] = fileSystem.RemoveFile(removal) ? kSurfaceDeleted : kSurfaceNotDeleted;
+        removals.push_back(std::move(removal));
+        removalOf.push_back(i);
     }
+    // All at once, in the names' order: a journal records them in one go.
+    const std::vector<bool> removed = fileSystem.RemoveFiles(removals);
+    for (std::size_t k = 0; k < removals.size(); ++k)
+        results[removalOf[k]] = removed[k] ? kSurfaceDeleted : kSurfaceNotDeleted;
     return results;
 }
 

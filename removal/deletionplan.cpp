@@ -9,9 +9,13 @@
 #include "registry.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
+#include "writechecks.h"
 
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace Removal {
 
@@ -117,7 +121,9 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     event.Role = file.Role;
     event.DisplayName = file.DisplayName;
     event.HostPath = file.HostPath;
-    if (info.ReadOnly) {
+    // The disk would refuse it: a read-only file, or a folder that does not let us remove
+    // entries. It stays, and the plan says so.
+    if (info.ReadOnly || !Platform::RemovalAllowed(file)) {
         event.Kind = TEventKind::FileKept;
         events_.push_back(std::move(event));
         return false;
@@ -194,7 +200,8 @@ int TDeletionPlan::FilesOf(TPlannedAssetKind kind) const
     return count;
 }
 
-TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& request)
+TDeletionPlan PlanDeletion(
+    TPlanRecorder& recorder, const TDeleteRequest& request, const std::function<void()>& processMessages)
 {
     TDeletionPlan plan;
     plan.Request = request;
@@ -204,7 +211,7 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
     Platform::CheckHiveWritable(recorder.Prefix());
     TAssetLists lists;
     std::size_t mark = events.size();
-    plan.ScanResult = ScanScripts(recorder, request.ImportDir, request.BlockName, lists, {});
+    plan.ScanResult = ScanScripts(recorder, request.ImportDir, request.BlockName, lists, processMessages);
     for (std::size_t i = mark; i < events.size(); ++i) {
         const TPlanRecorder::TEvent& event = events[i];
         if (event.Role != Platform::TFileRole::Script)
@@ -215,10 +222,10 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
         script.Action = event.Kind == TEventKind::ScriptSaved ? TPlannedScript::TAction::Rewrite
                                                               : TPlannedScript::TAction::Delete;
         script.Refused = event.Kind == TEventKind::FileKept;
-        script.OldLines = event.Kind == TEventKind::FileKept
-            ? recorder.LoadHostLines(event.HostPath, event.DisplayName)
-            : event.Before;
-        script.NewLines = event.After;
+        if (event.Kind == TEventKind::FileKept)
+            script.OldLines = recorder.LoadHostLines(event.HostPath, event.DisplayName);
+        else
+            recorder.TakeLines(i, script.OldLines, script.NewLines);
         script.Blocks = ItemBlocks(script.OldLines, request.BlockName);
         plan.Scripts.push_back(std::move(script));
     }
@@ -230,17 +237,20 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
     // One list of names searched in one folder: what went, what stays, what matched nothing.
     const auto collect = [&](TPlannedAssetKind kind, const std::string& folder,
                              const std::vector<std::string>& names, std::size_t from) {
-        std::map<std::string, bool> met;
+        std::unordered_set<std::string> met;
         for (std::size_t i = from; i < events.size(); ++i) {
             const TPlanRecorder::TEvent& event = events[i];
             if (event.Kind != TEventKind::FileRemoved && event.Kind != TEventKind::FileKept)
                 continue;
             plan.Files.push_back(
                 { kind, event.DisplayName, event.HostPath, event.Kind == TEventKind::FileKept });
-            met[Platform::LowerAscii(FileNameOf(event.DisplayName))] = true;
+            met.insert(Platform::LowerAscii(FileNameOf(event.DisplayName)));
         }
+        // A name listed many times (a block may reference one millions of times) is one
+        // name that matches nothing: each is looked at once.
+        std::unordered_set<std::string_view> seen;
         for (const std::string& name : names)
-            if (!met.contains(Platform::LowerAscii(name)))
+            if (seen.insert(name).second && met.insert(Platform::LowerAscii(name)).second)
                 plan.Unmatched.push_back({ kind, name, { folder } });
     };
     const std::string jpgDir = request.AgencyDir + "JPG\\";
@@ -268,16 +278,18 @@ TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& reques
         for (const TPlannedFile& file : plan.Files)
             if (file.Kind == TPlannedAssetKind::Preview)
                 met[Platform::LowerAscii(FileNameOf(file.WindowsPath))] = true;
+        std::set<std::string> told;
         for (std::size_t i = 0; i < lists.Previews.size(); ++i)
             if (!met.contains(Platform::LowerAscii(jpgNames[i]))
-                && !met.contains(Platform::LowerAscii(bmpNames[i])))
+                && !met.contains(Platform::LowerAscii(bmpNames[i]))
+                && told.insert(Platform::LowerAscii(lists.Previews[i])).second)
                 plan.Unmatched.push_back(
                     { TPlannedAssetKind::Preview, lists.Previews[i], { jpgDir, bmpDir } });
     }
     if (!lists.Surfaces.empty()) {
         mark = events.size();
-        for (const std::string& name : lists.Surfaces)
-            DeleteSurfaceFile(recorder, request.AgencyDir, name);
+        // One listing of the folder for all names, as the deletion does.
+        DeleteSurfaceFiles(recorder, request.AgencyDir, lists.Surfaces);
         collect(TPlannedAssetKind::Surface, srfDir, lists.Surfaces, mark);
     }
 

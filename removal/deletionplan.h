@@ -49,6 +49,13 @@ public:
     }
 
     const std::vector<TEvent>& Events() const { return events_; }
+    // Hands over a recorded script's lines before and after its change (they can be the
+    // size of the script), leaving the event without them.
+    void TakeLines(std::size_t event, std::vector<std::string>& before, std::vector<std::string>& after)
+    {
+        before = std::move(events_[event].Before);
+        after = std::move(events_[event].After);
+    }
 
     std::string LoadHostBytes(const std::filesystem::path& file, std::string_view displayName) const override;
     void ReadHostBytes(const std::filesystem::path& file, std::string_view displayName, std::string& buffer,
@@ -139,6 +146,9 @@ struct TDeletionPlan {
 // do it, on recorder (whose recorded changes stay for the next plan). A failure the scan
 // raises (a script file that cannot be read, or one the real run could not rewrite)
 // passes on, as in the real run.
-TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& request);
+// processMessages runs between the script files, as in the real run, so a window that
+// plans before its question keeps repainting.
+TDeletionPlan PlanDeletion(TPlanRecorder& recorder, const TDeleteRequest& request,
+    const std::function<void()>& processMessages = {});
 
 } // namespace Removal

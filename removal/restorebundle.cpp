@@ -24,10 +24,10 @@ struct TStateName {
     TBundleState State;
     const char* Name;
 };
-constexpr TStateName kStateNames[]
-    = { { TBundleState::Started, "started" }, { TBundleState::Complete, "complete" },
-          { TBundleState::Failed, "failed" }, { TBundleState::Undone, "undone" },
-          { TBundleState::Restored, "restored" }, { TBundleState::Restoring, "restoring" } };
+constexpr TStateName kStateNames[] = { { TBundleState::Started, "started" },
+    { TBundleState::Complete, "complete" }, { TBundleState::Failed, "failed" },
+    { TBundleState::Undone, "undone" }, { TBundleState::Restored, "restored" },
+    { TBundleState::Restoring, "restoring" }, { TBundleState::Unsettled, "unsettled" } };
 
 struct TRoleName {
     Platform::TFileRole Role;
@@ -119,11 +119,15 @@ std::optional<std::filesystem::path> ManifestPrefix(const std::string& bytes)
     const TJson document = TJson::parse(bytes, nullptr, false);
     if (!document.is_object())
         return std::nullopt;
-    try {
-        if (document.contains("prefixHex") || document.contains("prefix"))
+    if (const auto hex = document.find("prefixHex"); hex != document.end() && hex->is_string()) {
+        try {
             return std::filesystem::path(GetBytes(document, "prefix"));
-    } catch (const EBundleError&) {
+        } catch (const EBundleError&) {
+            return std::nullopt;
+        }
     }
+    if (const auto text = document.find("prefix"); text != document.end() && text->is_string())
+        return std::filesystem::path(text->get<std::string>());
     return std::nullopt;
 }
 
@@ -421,7 +425,9 @@ void PruneBundles(const std::filesystem::path& root, const std::filesystem::path
     for (std::size_t i = keep; i < bundles.size(); ++i) {
         const TBundleInfo& bundle = bundles[i];
         const TBundleState state = bundle.Manifest.State;
-        if (state == TBundleState::Started || state == TBundleState::Restoring)
+        // An unsettled bundle holds the value's lines a later start may still need.
+        if (state == TBundleState::Started || state == TBundleState::Restoring
+            || state == TBundleState::Unsettled)
             continue;
         std::error_code ec;
         if (!keepDir.empty() && std::filesystem::equivalent(bundle.Dir, keepDir, ec))

@@ -33,6 +33,8 @@ enum class TBundleState {
     Undone, // the run put back what it had changed (the planner started meanwhile)
     Restored, // put back later on request
     Restoring, // a restore is under way, or was cut off: completing it is offered
+    Unsettled, // undone while the planner started: its server may write the registry back
+               // without the value, so the next start without it puts the value back
 };
 
 const char* BundleStateName(TBundleState state);

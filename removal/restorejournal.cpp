@@ -124,7 +124,7 @@ void TRestoreJournal::SaveHostLines(const std::filesystem::path& file, std::stri
     Inner().SaveHostLines(file, displayName, lines);
 }
 
-bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
+TBundleEntry TRestoreJournal::RemovalEntry(const Platform::TFileRemoval& file) const
 {
     TBundleEntry entry;
     entry.Kind = TBundleEntryKind::FileRemoval;
@@ -143,7 +143,12 @@ bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
             }
         }
     }
-    manifest_.Entries.push_back(std::move(entry));
+    return entry;
+}
+
+bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
+{
+    manifest_.Entries.push_back(RemovalEntry(file));
     Save();
     if (Inner().MoveFileOut(file, files_, manifest_.Entries.back().Saved))
         return true;
@@ -151,6 +156,36 @@ bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
     // save of the manifest drops the entry.
     manifest_.Entries.pop_back();
     return false;
+}
+
+std::vector<bool> TRestoreJournal::RemoveFiles(const std::vector<Platform::TFileRemoval>& files) const
+{
+    // Recorded ahead all at once: an entry whose file was not moved yet when the run was
+    // cut off is one restore passes over (the file is still in its place), so saving the
+    // manifest once per file, which grows with every file, is not needed.
+    const std::size_t first = manifest_.Entries.size();
+    for (const Platform::TFileRemoval& file : files)
+        manifest_.Entries.push_back(RemovalEntry(file));
+    if (!files.empty())
+        Save();
+    std::vector<bool> removed;
+    removed.reserve(files.size());
+    for (std::size_t k = 0; k < files.size(); ++k)
+        removed.push_back(Inner().MoveFileOut(files[k], files_, manifest_.Entries[first + k].Saved));
+    // Entries of files that stayed have nothing to put back.
+    std::size_t kept = first;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (!removed[k])
+            continue;
+        if (kept != first + k)
+            manifest_.Entries[kept] = std::move(manifest_.Entries[first + k]);
+        ++kept;
+    }
+    if (kept != manifest_.Entries.size()) {
+        manifest_.Entries.resize(kept);
+        Save();
+    }
+    return removed;
 }
 
 Platform::TValueRemoval TRestoreJournal::DeleteRegistryValue(

@@ -34,6 +34,9 @@ public:
     void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
         const std::vector<std::string>& lines) const override;
     bool RemoveFile(const Platform::TFileRemoval& file) const override;
+    // Records every removal first, with one save of the manifest, then moves the files;
+    // the entries of files that stayed are dropped with one more save.
+    std::vector<bool> RemoveFiles(const std::vector<Platform::TFileRemoval>& files) const override;
     Platform::TValueRemoval DeleteRegistryValue(
         std::string_view key, std::string_view valueName) const override;
 
@@ -41,6 +44,7 @@ private:
     void Save() const;
     std::string NextSavedName(const std::filesystem::path& original) const;
     void WriteSaved(const std::string& name, std::string_view bytes) const;
+    TBundleEntry RemovalEntry(const Platform::TFileRemoval& file) const;
 
     std::filesystem::path dir_;
     Platform::TFolderHandle files_;

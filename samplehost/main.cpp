@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// zorvik-samplehost <folder> [--scale N M F D] [--no-installation]
+// zorvik-samplehost <folder> [--scale N M F D] [--dotted-folders] [--no-installation]
 // Writes a sample Plansmith installation (a Wine prefix) into <folder>.
 
 #include "samplehost.h"
@@ -16,7 +16,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-        "usage: zorvik-samplehost <folder> [--scale N M F D] [--no-installation]\n"
+        "usage: zorvik-samplehost <folder> [--scale N M F D] [--dotted-folders] [--no-installation]\n"
         "  N furniture entries, M gadgets, F files in D folders below the Agency directory\n");
     return 2;
 }
@@ -41,6 +41,8 @@ int main(int argc, char** argv)
         const std::string_view arg = argv[i];
         if (arg == "--no-installation") {
             options.WithInstallation = false;
+        } else if (arg == "--dotted-folders") {
+            options.DottedFolders = true;
         } else if (arg == "--scale") {
             if (i + 4 >= argc || !ParseCount(argv[i + 1], options.ScaleFurniture)
                 || !ParseCount(argv[i + 2], options.ScaleGadgets)

@@ -17,6 +17,9 @@ struct TSampleOptions {
     int ScaleFolders = 0;
     // Blocks per script file in the scaled data.
     int ScaleBlocksPerScript = 20;
+    // Every 400th scaled folder is named with a full stop ("d0400.alt"), as folders of
+    // some catalogues are.
+    bool DottedFolders = false;
 
     bool Scaled() const
     {

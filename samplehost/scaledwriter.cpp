@@ -30,7 +30,7 @@ std::string Numbered(const char* format, int n)
 // for, otherwise count folders two levels down (<tree>/g00/d0000).
 class TFolderRing final {
 public:
-    TFolderRing(const std::string& tree, int count, int firstIndex)
+    TFolderRing(const std::string& tree, int count, int firstIndex, bool dotted)
     {
         if (count <= 0) {
             folders_.push_back(tree + "/");
@@ -38,7 +38,8 @@ public:
         }
         for (int i = 0; i < count; ++i) {
             const int n = firstIndex + i;
-            folders_.push_back(tree + Numbered("/g%02d", n / 100) + Numbered("/d%04d/", n));
+            const char* format = dotted && n % 400 == 0 ? "/d%04d.alt/" : "/d%04d/";
+            folders_.push_back(tree + Numbered("/g%02d", n / 100) + Numbered(format, n));
         }
     }
     const std::string& Next() { return folders_[next_++ % folders_.size()]; }
@@ -62,8 +63,8 @@ void WriteScaledItems(
 
     const std::string jpeg = EncodeJpeg(32, 24, ItemColour(0), 75);
     const std::string bmp = EncodeBmp(8, 8, ItemColour(1));
-    TFolderRing jpgFolders("JPG", (folders + 1) / 2, 0);
-    TFolderRing bmpFolders("BMP", folders / 2, (folders + 1) / 2);
+    TFolderRing jpgFolders("JPG", (folders + 1) / 2, 0, options.DottedFolders);
+    TFolderRing bmpFolders("BMP", folders / 2, (folders + 1) / 2, options.DottedFolders);
     for (const auto* ring : { &jpgFolders, &bmpFolders })
         for (const std::string& folder : ring->All())
             builder.MakeDirectory(host.AgencyDir, folder);

@@ -26,6 +26,9 @@ Removal::TDeleteTexts DeleteTexts(bool furniture)
     texts.Question = Txt(furniture ? TxtAskDeleteFurniture : TxtAskDeleteGadget);
     texts.NotDeleted = Txt(furniture ? TxtFurnitureNotDeleted : TxtGadgetNotDeleted);
     texts.PlannerRunning = Txt(TxtHostRunning);
+    texts.OtherRunning = Txt(TxtOtherZorvikRunning);
+    texts.Failed = Txt(TxtDeletionFailed);
+    texts.NotUndone = Txt(TxtDeletionNotUndone);
     texts.SearchingScripts = Txt(TxtSearchingScripts);
     texts.DeletingScript = Txt(TxtDeletingScript);
     texts.DeletingTextures = Txt(TxtDeletingTextures);

@@ -93,6 +93,11 @@ const TTextTable TxtHiveNulBytes { { "Sie enth\xe4lt NUL-Bytes", "it holds NUL b
 const TTextTable TxtHiveNotWineHeader { { "Ihre erste Zeile ist nicht \"WINE REGISTRY Version 2\"",
     "its first line is not \"WINE REGISTRY Version 2\"" } };
 const TTextTable TxtHiveMalformed { { "Wine w\xfcrde sie nicht laden", "Wine would not load it" } };
+const TTextTable TxtHiveForeignArch {
+    { "ihr #arch=%s passt nicht zu #arch=%s in system.reg; Wine w\xfcrde sie "
+      "nicht laden",
+        "its #arch=%s does not match #arch=%s in system.reg; Wine would not load it" }
+};
 const TTextTable TxtPreviewShown { { "Vorschaubild", "Preview picture" } };
 const TTextTable TxtNoPreview { { "Kein Vorschaubild", "No preview picture" } };
 // \x84 and \x93 are the German quotation marks.
@@ -104,6 +109,14 @@ const TTextTable TxtRestoreConflicts { { "Das L\xf6schen kann nicht r\xfc"
                                          "ckg\xe4"
                                          "ngig gemacht werden:",
     "The deletion cannot be undone:" } };
+const TTextTable TxtOtherZorvikRunning { { "Ein anderes Zorvik \xe4ndert gerade diese Installation. Es wurde "
+                                           "nichts ge\xe4ndert.",
+    "Another Zorvik is changing this installation. Nothing was changed." } };
+const TTextTable TxtDeletionFailed { { "Das L\xf6schen ist fehlgeschlagen: %s\nEs wurde nichts ge\xe4ndert.",
+    "The deletion failed: %s\nNothing was changed." } };
+const TTextTable TxtDeletionNotUndone { { "Das L\xf6schen ist fehlgeschlagen: %s\nNicht zur\xfc"
+                                          "ckgelegt werden konnte:\n%s",
+    "The deletion failed: %s\nThis could not be put back:\n%s" } };
 
 int LangIndex()
 {

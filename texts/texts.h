@@ -78,6 +78,8 @@ extern const TTextTable TxtHiveByteOrderMark;
 extern const TTextTable TxtHiveNulBytes;
 extern const TTextTable TxtHiveNotWineHeader;
 extern const TTextTable TxtHiveMalformed;
+// user.reg's "#arch=" (the first "%s") is not system.reg's (the second).
+extern const TTextTable TxtHiveForeignArch;
 // The description a screen reader gives a preview view: whether it shows a picture.
 extern const TTextTable TxtPreviewShown;
 extern const TTextTable TxtNoPreview;
@@ -85,6 +87,12 @@ extern const TTextTable TxtNoPreview;
 // caption), and the heading of the conflicts that keep it from being undone.
 extern const TTextTable TxtAskUndoInterrupted;
 extern const TTextTable TxtRestoreConflicts;
+// A deletion or restore of this prefix that another Zorvik program is running.
+extern const TTextTable TxtOtherZorvikRunning;
+// A deletion stopped by a failure and put back ("%s": what failed), and one whose undo
+// left things out (then "%s": what could not be put back, a line each).
+extern const TTextTable TxtDeletionFailed;
+extern const TTextTable TxtDeletionNotUndone;
 
 // Fixed texts, the same in both languages.
 inline constexpr const char* kProgramName = "Zorvik";

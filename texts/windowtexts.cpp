@@ -25,6 +25,11 @@ const TTextTable TxtStateUndone { { "r\xfc"
                                     "ngig gemacht",
     "undone" } };
 const TTextTable TxtStateRestored { { "wiederhergestellt", "restored" } };
+const TTextTable TxtStateUnsettled { { "r\xfc"
+                                       "ckg\xe4"
+                                       "ngig gemacht, ungekl\xe4rt",
+    "undone, unsettled" } };
+const TTextTable TxtStateRestoring { { "Wiederherstellen unterbrochen", "restore interrupted" } };
 const TTextTable TxtAskRestore { { "Wollen Sie dieses Element wiederherstellen?",
     "Do you want to restore this item?" } };
 const TTextTable TxtRestoreBringsBack { { "Zur\xfc"

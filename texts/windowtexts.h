@@ -25,6 +25,8 @@ extern const TTextTable TxtStateComplete;
 extern const TTextTable TxtStateFailed;
 extern const TTextTable TxtStateUndone;
 extern const TTextTable TxtStateRestored;
+extern const TTextTable TxtStateRestoring;
+extern const TTextTable TxtStateUnsettled;
 // The restore's question ("%s": what comes back), its progress text, and what a "Nein" to
 // an interrupted deletion leaves ("%s": the item's caption).
 extern const TTextTable TxtAskRestore;

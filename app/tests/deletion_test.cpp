@@ -311,29 +311,39 @@ TEST_F(DeletionTest, ScriptFileThatCannotBeDeletedIsReportedAndNothingElseIsDele
     EXPECT_TRUE(MainForm->isEnabled());
 }
 
-TEST_F(DeletionTest, ARaisedFailureReachesTheErrorBoxOnlyAfterTheBusyStateIsUndone)
+// A failure the platform raises during the run is put back from the run's bundle and
+// reported in the message dialog (error picture), with the file and the reason and that
+// nothing was changed; then "Fehler", and the busy state ends.
+TEST_F(DeletionTest, ARaisedFailureIsPutBackAndReportedWithTheFileAndTheReason)
 {
     Start("de_DE.UTF-8");
     MainForm->show();
     // A candidate script file that cannot be read: the scan raises.
     fs::create_symlink(host.ImportDir / "fehlt", host.ImportDir / "Ostrel{Kaputt}.uni");
+    const auto before = TestSupport::SnapshotTree(host.Root);
     const std::string hiveBefore = TestSupport::ReadAll(host.UserHive);
 
-    QString boxText;
-    bool busyWhileBoxShown = true;
-    Delete("FurnCombo", "DelMoebelKnopf", 6, "JaKnopf", [&](QWidget& box) {
-        if (auto* message = qobject_cast<QMessageBox*>(&box))
-            boxText = message->text();
-        busyWhileBoxShown = !MainForm->isEnabled() || QGuiApplication::overrideCursor() != nullptr
-            || Child<QFrame>("StatusPanel")->isVisible();
-        box.close();
+    QStringList messageTexts;
+    bool busyWhileMessageShown = false;
+    Delete("FurnCombo", "DelMoebelKnopf", 6, "JaKnopf", [&](QWidget& message) {
+        EXPECT_EQ(&message, static_cast<QWidget*>(Meldungsfenster));
+        for (const QLabel* label : message.findChildren<QLabel*>())
+            messageTexts << label->text();
+        busyWhileMessageShown = !MainForm->isEnabled();
+        TestSupport::ClickButton(message, "OKKnopf");
     });
 
-    EXPECT_TRUE(boxText.contains(QStringLiteral("Ostrel{Kaputt}.uni"))) << boxText.toStdString();
-    EXPECT_FALSE(busyWhileBoxShown);
+    const QString shown = messageTexts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ostrel{Kaputt}.uni"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("Es wurde nichts ge\xc3\xa4ndert"))) << shown.toStdString();
+    EXPECT_TRUE(busyWhileMessageShown);
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("Fehler")));
+    EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
     EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
     EXPECT_EQ(MainForm->FurnitureCount, 7);
     EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 7);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
 }
 
 // A planner started while the question is open, seen through $TMPDIR (where a sandboxed or
@@ -465,7 +475,8 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
                 questionTexts << label->text();
         if (QWidget* focused = question.focusWidget())
             focus = focused->objectName();
-        if (GetParam().Conflict)
+        // A conflict is reported; a "Nein" is told where the way back is.
+        if (GetParam().Conflict || !GetParam().Undone)
             AppTest::WhenModalShown(context, [&](QWidget& message) {
                 for (const QLabel* label : message.findChildren<QLabel*>())
                     if (!label->text().trimmed().isEmpty())
@@ -501,7 +512,13 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
         EXPECT_EQ(MainForm->GadgetCount, 4);
         EXPECT_EQ(Child<QComboBox>("GadgetCombo")->count(), 4);
     } else {
-        EXPECT_EQ(state, Removal::TBundleState::Failed);
+        // "Nein" keeps the way back: the bundle stays restorable and the user is told where.
+        for (int i = 0; i < 200 && messageTexts.isEmpty(); ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(messageTexts.join('|'),
+            QString::fromUtf8("Das Löschen von „") + Platform::ToQString(displayText)
+                + QString::fromUtf8("“ kann später über „Wiederherstellen…“ rückgängig gemacht werden."));
+        EXPECT_EQ(state, Removal::TBundleState::Started);
         EXPECT_EQ(MainForm->GadgetCount, 3);
     }
 }

@@ -63,6 +63,7 @@ TEST_F(MainFormTest, ControlsHaveTheirDesignedNamesParentsAndPlaces)
         { "StatusLabel", "StatusPanel", { 24, 50, 210, 15 } },
         { "Panel3", "MainForm", { 0, 395, 492, 38 } },
         { "OKKnopf", "Panel3", { 344, 1, 131, 25 } },
+        { "RestoreKnopf", "Panel3", { 16, 1, 131, 25 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,9 +89,11 @@ TEST_F(MainFormTest, ControlsHaveTheirDesignedNamesParentsAndPlaces)
     EXPECT_EQ(
         Child<QTabWidget>("PageControl1")->currentWidget()->objectName(), QStringLiteral("MoebelSheet"));
 
-    // The keyboard walks the controls page by page: each list, then its delete button, then Close.
-    QWidget* expectedOrder[] = { Child<QWidget>("FurnCombo"), Child<QWidget>("DelMoebelKnopf"),
-        Child<QWidget>("GadgetCombo"), Child<QWidget>("DelGadgetKnopf"), Child<QWidget>("OKKnopf") };
+    // The keyboard walks the controls page by page: each list, then its delete button, then
+    // Restore and Close, left to right.
+    QWidget* expectedOrder[]
+        = { Child<QWidget>("FurnCombo"), Child<QWidget>("DelMoebelKnopf"), Child<QWidget>("GadgetCombo"),
+              Child<QWidget>("DelGadgetKnopf"), Child<QWidget>("RestoreKnopf"), Child<QWidget>("OKKnopf") };
     for (std::size_t i = 0; i + 1 < std::size(expectedOrder); ++i)
         EXPECT_EQ(NextTabStop(expectedOrder[i]), expectedOrder[i + 1]) << i;
 }
@@ -130,17 +133,20 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, CaptionTest,
         CaptionCase {
             "fr_FR.UTF-8", "Furnitures", "Gadgets", "Delete Furniture", "Delete Gadget", "Close" }));
 
-TEST_F(MainFormTest, WithoutAnInstallationTheDesignedCaptionsStay)
+// The window stands behind the no-installation message, so it speaks the interface
+// language already (it once kept its German design-time captions there).
+TEST_F(MainFormTest, WithoutAnInstallationTheCaptionsAreThoseOfTheLanguage)
 {
     SampleHost::TSampleOptions options;
     options.WithInstallation = false;
     Start("en_US.UTF-8", options);
-    EXPECT_EQ(MainForm->windowTitle(), U("Ostrel-Möbel-Uninstaller"));
-    EXPECT_EQ(Child<QTabWidget>("PageControl1")->tabText(0), U("Möbel"));
-    EXPECT_EQ(Child<QTabWidget>("PageControl1")->tabText(1), U("Gegenstände"));
-    EXPECT_EQ(Child<QPushButton>("DelMoebelKnopf")->text(), U("Löschen"));
-    EXPECT_EQ(Child<QPushButton>("OKKnopf")->text(), U("Schließen"));
-    EXPECT_EQ(Child<QLabel>("StatusLabel")->text(), U("Status"));
+    EXPECT_EQ(MainForm->windowTitle(), U("Zorvik V1.00 Beta 1"));
+    EXPECT_EQ(Child<QTabWidget>("PageControl1")->tabText(0), U("Furnitures"));
+    EXPECT_EQ(Child<QTabWidget>("PageControl1")->tabText(1), U("Gadgets"));
+    EXPECT_EQ(Child<QPushButton>("DelMoebelKnopf")->text(), U("Delete Furniture"));
+    EXPECT_EQ(Child<QPushButton>("OKKnopf")->text(), U("Close"));
+    EXPECT_EQ(Child<QPushButton>("RestoreKnopf")->text(), U("Restore…"));
+    EXPECT_EQ(Child<QLabel>("StatusLabel")->text(), QString());
     EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 0);
     EXPECT_EQ(Child<QComboBox>("GadgetCombo")->count(), 0);
     EXPECT_TRUE(MainForm->NoInstallation);

@@ -13,8 +13,11 @@
 #include "tmeldungsfenster.h"
 #include "tprefixchooser.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -85,6 +88,8 @@ TEST_F(PrefixChooserTest, TheSecondPrefixChosenFillsTheListsWithItsItems)
                               "~/.local/share/bottles/bottles/planner") }));
     ASSERT_TRUE(start);
     EXPECT_EQ(start->Prefix, second.Root);
+    // The title will name it as its manager does.
+    EXPECT_EQ(start->Name, "Planner Bottle");
 
     TApplicationWindows windows { Platform::TWinePrefix(start->Prefix) };
     MainForm->StartUp();
@@ -110,6 +115,62 @@ TEST_F(PrefixChooserTest, KeyboardAloneChoosesAndEscapeCancels)
     TestSupport::WhenModalShown(context, [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_FALSE(StartPrefix::Choose(selection, home.Root()));
 }
+
+struct ChooserEnterCase {
+    const char* name;
+    const char* button;
+    bool chooses; // OK: the first line is chosen; otherwise the chooser gives nothing
+    bool browses; // Browse...: the folder dialog opens (and is cancelled, then the chooser)
+};
+
+class PrefixChooserEnterTest : public PrefixChooserTest,
+                               public testing::WithParamInterface<ChooserEnterCase> { };
+
+// Enter once pressed OK whichever button had the focus.
+TEST_P(PrefixChooserEnterTest, EnterPressesTheFocusedButton)
+{
+    const ChooserEnterCase& c = GetParam();
+    bool browsed = false;
+    QString browseStart;
+    bool hiddenShown = false;
+    bool focusShown = false;
+    TestSupport::WhenModalShown(context, [&](QWidget& dialog) {
+        auto* button = TestSupport::Child<QPushButton>(dialog, c.button);
+        ASSERT_NE(button, nullptr);
+        button->setFocus(Qt::TabFocusReason);
+        focusShown = dialog.testAttribute(Qt::WA_KeyboardFocusChange) && button->hasFocus();
+        if (c.browses)
+            TestSupport::WhenModalShown(context, [&](QWidget& folders) {
+                browsed = true;
+                if (auto* files = qobject_cast<QFileDialog*>(&folders)) {
+                    browseStart = files->directory().absolutePath();
+                    hiddenShown = (files->filter() & QDir::Hidden) != 0;
+                }
+                QTest::keyClick(&folders, Qt::Key_Escape);
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            });
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    });
+    const auto start = StartPrefix::Choose(selection, home.Root());
+    EXPECT_TRUE(focusShown);
+    EXPECT_EQ(start.has_value(), c.chooses);
+    if (start) {
+        EXPECT_EQ(start->Prefix, first.Root);
+    }
+    EXPECT_EQ(browsed, c.browses);
+    if (c.browses) {
+        // The first candidate is ~/.wine: Browse... starts in the folder holding it, with the
+        // dot folders in view.
+        EXPECT_EQ(browseStart, QString::fromStdString(home.Root().string()));
+        EXPECT_TRUE(hiddenShown);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PrefixChooserEnterTest,
+    testing::Values(ChooserEnterCase { "OK", "OKKnopf", true, false },
+        ChooserEnterCase { "Cancel", "AbbruchKnopf", false, false },
+        ChooserEnterCase { "Browse", "DurchsuchenKnopf", false, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefixChooserTest, CaptionsFollowTheInterfaceLanguage)
 {

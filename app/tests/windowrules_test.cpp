@@ -11,9 +11,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,11 +60,61 @@ protected:
     }
 };
 
-TEST_F(WindowRulesTest, FocusStartsOnTheFurnitureList)
+TEST_F(WindowRulesTest, FocusStartsOnTheFurnitureListAndShows)
 {
     Start("de_DE.UTF-8");
     ShowActive();
     EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>("FurnCombo"));
+    // The style draws the focus ring only once the keyboard has moved the focus.
+    QStyleOption option;
+    option.initFrom(Child<QWidget>("FurnCombo"));
+    EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+    EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
+}
+
+// Counts the changes of the enabled state of the window and its controls.
+class TEnabledChanges final : public QObject {
+public:
+    explicit TEnabledChanges(QWidget& window)
+        : window_(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TEnabledChanges() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::EnabledChange && widget
+            && (widget == &window_ || window_.isAncestorOf(widget)))
+            ++Count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& window_;
+};
+
+// Each arrow key once disabled and enabled the whole window for the preview search: well
+// over a hundred events a screen reader may speak. A short search keeps the input away
+// without them.
+TEST_F(WindowRulesTest, AnArrowKeyInAListChangesNoControlsEnabledState)
+{
+    Start("de_DE.UTF-8");
+    ShowActive();
+    auto* furniture = Child<QComboBox>("FurnCombo");
+    ASSERT_EQ(QApplication::focusWidget(), furniture);
+    for (int press = 0; press < 3; ++press) {
+        const int before = furniture->currentIndex();
+        TEnabledChanges changes(*MainForm);
+        QTest::keyClick(MainForm->windowHandle(), Qt::Key_Down);
+        EXPECT_EQ(furniture->currentIndex(), before + 1);
+        EXPECT_EQ(changes.Count, 0) << press;
+        // The search ran: the view names the new line's item.
+        EXPECT_EQ(Child<QWidget>("MoebelImage")->accessibleName(), furniture->currentText());
+    }
 }
 
 struct EnterCase {
@@ -215,6 +268,54 @@ TEST_P(WindowRulesNameTest, ScreenReadersHearTheListsViewsAndButtonsByName)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, WindowRulesNameTest, ::testing::Values("de_DE.UTF-8", "en_US.UTF-8"));
+
+// A search that found nothing walked both picture trees again at every visit. Now it is
+// repeated only once a folder of the trees has changed, or after a reload.
+TEST_F(WindowRulesTest, AMissIsNotSearchedAgainUntilThePictureTreesChange)
+{
+    Start("de_DE.UTF-8", {}, [](const SampleHost::TSampleHost& planted) {
+        for (const auto& entry : fs::recursive_directory_iterator(planted.AgencyDir))
+            if (entry.path().filename().string().starts_with("__FDlg_Bett."))
+                fs::remove(entry.path());
+    });
+    auto* furniture = Child<QComboBox>("FurnCombo");
+    auto* view = Child<QWidget>("MoebelImage");
+    const auto visit = [&](int row) {
+        furniture->setCurrentIndex(row);
+        emit furniture->activated(row);
+    };
+    const auto described = [&] { return view->accessibleDescription(); };
+    visit(2); // Bett 140 € ß: no preview
+    ASSERT_EQ(described(), QStringLiteral("Kein Vorschaubild"));
+    visit(0);
+
+    // A preview appears, but its folder's time is put back: the trees look unchanged, so
+    // the miss stands and nothing is searched.
+    const fs::path folder = host.AgencyDir / "JPG";
+    const auto folderTime = fs::last_write_time(folder);
+    fs::copy_file(SampleHost::FindItem(host, "Tisch01:2").PreviewFile, folder / "__FDlg_Bett.jpg");
+    fs::last_write_time(folder, folderTime);
+    visit(2);
+    EXPECT_EQ(described(), QStringLiteral("Kein Vorschaubild"));
+
+    // The folder changes (as adding the file changed it): searched again, and found.
+    fs::last_write_time(folder, folderTime + std::chrono::seconds(5));
+    visit(0);
+    visit(2);
+    EXPECT_EQ(described(), QStringLiteral("Vorschaubild"));
+
+    // A reload forgets every miss.
+    fs::remove(folder / "__FDlg_Bett.jpg");
+    fs::last_write_time(folder, folderTime);
+    MainForm->LoadFurnitureList();
+    visit(2);
+    EXPECT_EQ(described(), QStringLiteral("Kein Vorschaubild"));
+    fs::copy_file(SampleHost::FindItem(host, "Tisch01:2").PreviewFile, folder / "__FDlg_Bett.jpg");
+    fs::last_write_time(folder, folderTime);
+    MainForm->LoadFurnitureList();
+    visit(2);
+    EXPECT_EQ(described(), QStringLiteral("Vorschaubild"));
+}
 
 TEST_F(WindowRulesTest, AViewWithoutAPictureSaysSo)
 {

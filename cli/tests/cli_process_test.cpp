@@ -243,6 +243,32 @@ TEST_F(CliProcess, CommandLinesGiveTheirExitCodeAndOutput)
             { "Agency\\BMP\\" }, linkBmpRoot },
         { "a link at a tree root is not audited", { "audit" }, 1, { "No file for: ", "\tkissen.bmp\t" }, {},
             { "Fremd.bmp" }, linkBmpRoot },
+        // A hive Wine would not load is named with the reason, as the window names it.
+        { "a hive of another architecture than the prefix's", { "list" }, 4, {},
+            { "The registry file " + host_.UserHive.string()
+                + " cannot be read: its #arch=win32 does not match #arch=win64 in system.reg" },
+            { "furniture\t" },
+            [&] {
+                std::string hive = TestSupport::ReadAll(host_.UserHive);
+                const std::size_t arch = hive.find("#arch=");
+                if (arch != std::string::npos)
+                    hive.replace(arch, 11, "#arch=win32");
+                else
+                    hive.insert(hive.find('\n') + 1, "#arch=win32\n");
+                TestSupport::TTempDir scratch;
+                fs::copy_file(scratch.Write("u", hive), host_.UserHive, fs::copy_options::overwrite_existing);
+                fs::copy_file(scratch.Write("s", "WINE REGISTRY Version 2\n\n#arch=win64\n"),
+                    host_.Root / "system.reg", fs::copy_options::overwrite_existing);
+            } },
+        { "a hive with a byte-order mark", { "delete", "Bett", "--yes" }, 4, {},
+            { "The registry file " + host_.UserHive.string()
+                + " cannot be read: it starts with a byte-order mark" },
+            {},
+            [&] {
+                TestSupport::TTempDir scratch;
+                fs::copy_file(scratch.Write("u", "\xef\xbb\xbf" + TestSupport::ReadAll(host_.UserHive)),
+                    host_.UserHive, fs::copy_options::overwrite_existing);
+            } },
     };
     for (const TCase& c : cases) {
         if (c.plant)
@@ -358,6 +384,37 @@ TEST_F(CliProcess, DeleteWithYesRemovesTheItemsInOrderAndPrintsEachStep)
     EXPECT_EQ(list.Out.find("\tSessel01\t"), std::string::npos);
     EXPECT_EQ(list.Out.find("\tUhr\t"), std::string::npos);
     EXPECT_NE(list.Out.find("\tBett\t"), std::string::npos);
+}
+
+// One standard-output line per item: a file that stayed gets a kept line below its item,
+// and an item an error stopped says why (its deletion put back, the prefix as it was).
+TEST_F(CliProcess, DeletePrintsALinePerItemWithKeptFilesAndTheReasonOfAFailure)
+{
+    const SampleHost::TSampleItem& armchair = SampleHost::FindItem(host_, "Sessel01");
+    fs::path surface;
+    for (const fs::path& file : SampleHost::FilesRemovedWith(armchair))
+        if (file.extension() == ".srf")
+            surface = file;
+    ASSERT_FALSE(surface.empty());
+    fs::permissions(surface, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const TRun kept = Cli({ "delete", "Sessel01", "--yes" });
+    EXPECT_EQ(kept.ExitCode, 0) << kept.Err;
+    EXPECT_NE(kept.Out.find("deleted\tfurniture\tSessel01\n"), std::string::npos) << kept.Out;
+    EXPECT_NE(kept.Out.find("kept\tfurniture\tSessel01\tC:\\Programme\\Plansmith\\Agency\\Srf\\"),
+        std::string::npos)
+        << kept.Out;
+    EXPECT_TRUE(fs::exists(surface));
+
+    // A candidate script file that cannot be read stops the next item.
+    fs::create_symlink(host_.ImportDir / "fehlt", host_.ImportDir / "Ostrel{Kaputt}.uni");
+    const auto before = Snapshot(host_.Root);
+    const TRun failed = Cli({ "delete", "Uhr", "Bett", "--yes" });
+    EXPECT_EQ(failed.ExitCode, 1) << failed.Err;
+    EXPECT_NE(failed.Out.find("failed\tgadget\tUhr\t"), std::string::npos) << failed.Out;
+    EXPECT_NE(failed.Out.find("Ostrel{Kaputt}.uni"), std::string::npos) << failed.Out;
+    EXPECT_NE(failed.Out.find("failed\tfurniture\tBett\t"), std::string::npos) << failed.Out;
+    EXPECT_NE(failed.Err.find("Nothing was changed."), std::string::npos) << failed.Err;
+    EXPECT_EQ(Snapshot(host_.Root), before);
 }
 
 TEST_F(CliProcess, DeleteOnATerminalShowsWhatWillGoAndAsksOnce)

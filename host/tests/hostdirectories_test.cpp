@@ -135,6 +135,14 @@ TEST(ReadDirectories, AHiveThatCannotBeReadOrParsedSaysWhy)
                 WriteBytes(hive, "WINE REGISTRY Version 2\n#arch=arm99\n" + kGoodHive.substr(24));
             },
             THiveProblem::Malformed, "" },
+        // Wine loads a user branch only for the prefix's own architecture (system.reg's).
+        { "another architecture than system.reg's",
+            [](const auto& hive) {
+                WriteBytes(hive, "WINE REGISTRY Version 2\n#arch=win32\n" + kGoodHive.substr(24));
+                WriteBytes(hive.parent_path() / "system.reg",
+                    "WINE REGISTRY Version 2\n\n#arch=win64\n\n[Machine] 1\n");
+            },
+            THiveProblem::ForeignArchitecture, "" },
     };
     for (const auto& c : cases) {
         TTempDir prefix;
@@ -148,10 +156,16 @@ TEST(ReadDirectories, AHiveThatCannotBeReadOrParsedSaysWhy)
             << c.name << ": " << dirs.SystemReason;
         EXPECT_EQ(dirs.SystemReason.empty(), c.reasonPart.empty()) << c.name;
     }
-    // The same file read as a good one is an installation with no problem.
-    TTempDir prefix;
-    WriteBytes(prefix.Path() / "user.reg", kGoodHive);
-    const THostDirectories dirs = ReadDirectories(TWinePrefix(prefix.Path()));
-    EXPECT_FALSE(dirs.NoInstallation);
-    EXPECT_EQ(dirs.HiveProblem, THiveProblem::None);
+    // The same file read as a good one is an installation with no problem, also beside a
+    // system.reg of the same architecture or of none.
+    for (const std::string system : { "", "#arch=win64\n", "\n[Machine] 1\n#arch=win32\n" }) {
+        TTempDir prefix;
+        WriteBytes(
+            prefix.Path() / "user.reg", "WINE REGISTRY Version 2\n#arch=win64\n" + kGoodHive.substr(24));
+        if (!system.empty())
+            WriteBytes(prefix.Path() / "system.reg", "WINE REGISTRY Version 2\n" + system);
+        const THostDirectories dirs = ReadDirectories(TWinePrefix(prefix.Path()));
+        EXPECT_FALSE(dirs.NoInstallation) << system;
+        EXPECT_EQ(dirs.HiveProblem, THiveProblem::None) << system;
+    }
 }

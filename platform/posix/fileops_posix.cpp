@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Linux side of the file operations: removals and moves relative to open folders
 // with the *at() calls, and the atomic save (mkstemp, fsync, rename).
+#include "atomicwrite.h"
 #include "fileops.h"
 
 #include "fileerror.h"
@@ -202,6 +203,19 @@ bool HostDeleteFile(const std::filesystem::path& file)
 void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, std::string_view displayName)
 {
     const std::string shown = DisplayName(file, displayName);
+    AtomicWriteFileWith(
+        file,
+        [&](int fd) {
+            if (!WriteAll(fd, bytes))
+                throw EFileError(shown, ErrnoText(errno));
+        },
+        displayName);
+}
+
+void AtomicWriteFileWith(
+    const std::filesystem::path& file, const std::function<void(int fd)>& write, std::string_view displayName)
+{
+    const std::string shown = DisplayName(file, displayName);
     const std::filesystem::path target = FinalTarget(file);
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
     RemoveStaleSaveTemps(dir, target.filename().string());
@@ -230,8 +244,7 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, 
     if (::fchmod(fd.Get(), mode) != 0)
         throw EFileError(shown, ErrnoText(errno));
 
-    if (!WriteAll(fd.Get(), bytes))
-        throw EFileError(shown, ErrnoText(errno));
+    write(fd.Get());
     if (::fsync(fd.Get()) != 0)
         throw EFileError(shown, ErrnoText(errno));
     if (!fd.Close())

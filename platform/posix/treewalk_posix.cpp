@@ -307,23 +307,10 @@ private:
 
 } // namespace
 
-std::filesystem::path TTreeFile::HostPath() const
-{
-    return std::filesystem::path(std::string(HostDir)) / std::string(DiskName);
-}
-
 bool WalkTree(TFolderHandle root, std::string hostRoot, const TTreeVisitor& visit, TWalkOptions options)
 {
     TWalker walker(std::move(hostRoot), visit, options);
     return walker.Walk(std::move(root));
-}
-
-bool WalkTree(const std::filesystem::path& hostRoot, const TTreeVisitor& visit)
-{
-    TFolderHandle root = TFolderHandle::Open(hostRoot);
-    if (!root.IsOpen())
-        return false;
-    return WalkTree(std::move(root), hostRoot.native(), visit);
 }
 
 } // namespace Platform

@@ -172,6 +172,11 @@ std::string DescribeServerProbe(const TServerProbe& probe)
     return "unknown";
 }
 
+// Wine holds the registry whatever program runs in the prefix: the folder tells nothing.
+void SetHostProgramFolder(std::string_view)
+{
+}
+
 bool WineServerRunning(const TWinePrefix& prefix, const TServerLocations& locations)
 {
     return ProbeWineServer(prefix, locations).Sign != TServerSign::None;

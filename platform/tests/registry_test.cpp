@@ -366,6 +366,38 @@ TEST(Registry, DeleteChangesOnlyThatValuesLines)
     }
 }
 
+// A deletion takes the values the restore lines were read from, and the opening found,
+// only while the file is as it was then: bytes rewritten in place, even with the same size
+// and modification time, are looked up afresh, and the value's lines are cut from the file
+// as it is now. Also when the value is the file's last line, without a line end.
+TEST(Registry, DeleteCutsTheValueFromTheFileAsItIsNow)
+{
+    for (const bool rewrite : { false, true }) {
+        TPrefix host(kWine8Hive);
+        // The same size, the value's line one byte further on.
+        std::string changed = kWine8Hive;
+        changed.replace(changed.find("\"Vase\"=\"\""), 9, "\"Vase\"=\"x\"");
+        changed.replace(changed.find("\"Later\"=\"spaeter\""), 17, "\"Later\"=\"spaete\"");
+        ASSERT_TRUE(ReadValueLines(host.Prefix(), kGadgets, "Later"));
+        TRegistry registry = host.Registry();
+        ASSERT_TRUE(registry.OpenKey(kGadgets));
+        if (rewrite)
+            host.RewriteKeepingTime(changed);
+        EXPECT_TRUE(registry.DeleteValue("Later"));
+        EXPECT_EQ(ReadAll(host.Hive()),
+            rewrite ? Without(changed, "\"Later\"=\"spaete\"\n")
+                    : Without(kWine8Hive, "\"Later\"=\"spaeter\"\n"))
+            << rewrite;
+    }
+    std::string unterminated = kWine8Hive;
+    unterminated.pop_back();
+    TPrefix host(unterminated);
+    TRegistry registry = host.Registry();
+    ASSERT_TRUE(registry.OpenKey(kGadgets));
+    EXPECT_TRUE(registry.DeleteValue("Later"));
+    EXPECT_EQ(ReadAll(host.Hive()), Without(unterminated, "\"Later\"=\"spaeter\""));
+}
+
 // Texts read the same in the key's order, backwards, by other case, and after a deletion
 // has moved the values after it.
 TEST(Registry, TextsReadAlikeInAnyOrder)

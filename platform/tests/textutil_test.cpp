@@ -87,3 +87,13 @@ TEST(Cp1252, Utf16ConvertsAlikeWhereverAnUnusualUnitStands)
         }
     }
 }
+
+TEST(Cp1252, Utf16UnitsItLacksBecomeAQuestionMark)
+{
+    bool lossless = true;
+    EXPECT_EQ(Utf16ToCp1252(u"\u00c4\u20ac\u0153", &lossless), "\xc4\x80\x9c");
+    EXPECT_TRUE(lossless);
+    EXPECT_EQ(Utf16ToCp1252(u"a\u4e00b\U0001F600c\xd800", &lossless), "a?b?c?");
+    EXPECT_FALSE(lossless);
+    EXPECT_EQ(Cp1252ToUtf16("\x80\xe4"), u"\u20ac\u00e4");
+}

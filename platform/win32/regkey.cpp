@@ -48,6 +48,20 @@ LSTATUS TRegKey::Open(std::string_view path, bool forChange)
     return status;
 }
 
+LSTATUS TRegKey::OpenOrCreate(std::string_view path)
+{
+    Close();
+    HKEY key = nullptr;
+    const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, WideFromCp1252(path).c_str(), 0, nullptr,
+        REG_OPTION_NON_VOLATILE, KEY_READ | KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS)
+        return status;
+    key_ = key;
+    writable_ = true;
+    path_ = path;
+    return status;
+}
+
 void TRegKey::Close()
 {
     if (key_)
@@ -182,6 +196,13 @@ std::optional<TRawValue> TRegKey::ReadRaw(std::string_view name) const
     if (names.size() != 1)
         return std::nullopt;
     return Query(names.front());
+}
+
+std::optional<TRawValue> TRegKey::ReadExact(const std::wstring& exactName) const
+{
+    if (!key_)
+        return std::nullopt;
+    return Query(exactName);
 }
 
 bool TRegKey::DeleteValue(std::string_view name)

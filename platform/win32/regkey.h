@@ -39,6 +39,9 @@ public:
     // Opens the key below HKEY_CURRENT_USER for reading, or for reading and changing its
     // values; never creates it. The status of RegOpenKeyExW (ERROR_SUCCESS when open).
     LSTATUS Open(std::string_view path, bool forChange);
+    // Opens the key for changing, made (with its parents) when it is not there: for
+    // putting back a value whose key went with it.
+    LSTATUS OpenOrCreate(std::string_view path);
     void Close();
     bool IsOpen() const { return key_ != nullptr; }
     bool Writable() const { return writable_; }
@@ -54,6 +57,8 @@ public:
     void GetValueNames(std::vector<std::string>& names) const;
     // The value found as DeleteValue finds it; nothing when it is missing or ambiguous.
     std::optional<TRawValue> ReadRaw(std::string_view name) const;
+    // The value of exactly that name (case ignored); nothing when it is not there.
+    std::optional<TRawValue> ReadExact(const std::wstring& exactName) const;
     // Removes the value when exactly one reads as name; true when it was removed. Raises
     // ERegistryError when the key is not open for changing or the registry refuses.
     bool DeleteValue(std::string_view name);

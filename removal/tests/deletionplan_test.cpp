@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -173,36 +175,100 @@ TEST(DeletionPlan, PlansMadeInARowOnOneViewAreThoseOfDeletingInThatOrder)
         Platform::TValueRemoval::NotThere);
 }
 
-TEST(DeletionPlan, ReadOnlyFilesAndNamesWithoutFilesAreListedAsSuch)
+// A surface file the disk would not let go: the plan lists it as staying and leaves it
+// out of the summary's counts, and the deletion leaves it and reports it as kept.
+struct TRefusedCase {
+    const char* Name;
+    bool FolderUnwritable; // else the file itself is read-only
+};
+
+class RefusedFileTest : public ::testing::TestWithParam<TRefusedCase> { };
+
+void CheckRefusedFile(const TRefusedCase& refusal, const fs::path& root)
 {
-    TestSupport::TTempDir temp;
-    const SampleHost::TSampleHost host = SampleHost::WriteSampleHost(temp.Path() / "p");
+    const SampleHost::TSampleHost host = SampleHost::WriteSampleHost(root / "p");
     const Platform::TFileSystem fileSystem { Platform::TWinePrefix(host.Root) };
     const SampleHost::TSampleItem& item = SampleHost::FindItem(host, "Sessel01");
-    // One of its pictures read-only, and its preview gone.
-    std::vector<fs::path> removed = SampleHost::FilesRemovedWith(item);
-    fs::path readOnly;
-    for (const fs::path& file : removed)
+    // One of its surface files refused, and its preview gone.
+    fs::path refused;
+    for (const fs::path& file : SampleHost::FilesRemovedWith(item))
         if (file.extension() == ".srf")
-            readOnly = file;
-    ASSERT_FALSE(readOnly.empty());
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            refused = file;
+    ASSERT_FALSE(refused.empty());
+    const fs::path locked = refusal.FolderUnwritable ? refused.parent_path() : refused;
+    const fs::perms unlocked = fs::status(locked).permissions();
+    fs::permissions(locked,
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read
+            | (refusal.FolderUnwritable ? fs::perms::owner_exec : fs::perms::none));
     ASSERT_TRUE(fs::remove(item.PreviewFile));
 
     TPlanRecorder recorder(fileSystem);
     const TDeletionPlan plan = PlanDeletion(recorder, RequestFor(host, item));
-    bool sawReadOnly = false;
+    int surfacesShown = 0;
+    bool sawRefused = false;
     for (const TPlannedFile& file : plan.Files)
-        if (Canonical(file.HostPath) == Canonical(readOnly))
-            sawReadOnly = file.Refused;
-    EXPECT_TRUE(sawReadOnly);
+        if (file.Kind == TPlannedAssetKind::Surface) {
+            ++surfacesShown;
+            if (Canonical(file.HostPath) == Canonical(refused))
+                sawRefused = file.Refused;
+        }
+    EXPECT_TRUE(sawRefused);
+    // Every other surface file in the folder goes, unless the folder keeps them all.
+    EXPECT_EQ(plan.FilesOf(TPlannedAssetKind::Surface), refusal.FolderUnwritable ? 0 : surfacesShown - 1);
     bool sawPreview = false;
     for (const TUnmatchedName& name : plan.Unmatched)
         sawPreview
             = sawPreview || (name.Kind == TPlannedAssetKind::Preview && name.Name == "__fdlg_sessel01");
     EXPECT_TRUE(sawPreview);
     EXPECT_EQ(plan.FilesOf(TPlannedAssetKind::Preview), 0);
+
+    TDeleteRequest request = RequestFor(host, item);
+    request.BundleRoot = root / "data" / "deleted";
+    TestSupport::TSilentDeleteWindow window;
+    TDeleteReport report;
+    EXPECT_EQ(RunDeleteWorkflow(
+                  window, fileSystem, request, Texts::DeleteTexts(true), [] { return false; }, &report),
+        TDeleteOutcome::Deleted);
+    EXPECT_TRUE(fs::exists(refused));
+    std::vector<std::string> planned;
+    for (const TPlannedFile& file : plan.Files)
+        if (file.Refused)
+            planned.push_back(file.WindowsPath);
+    EXPECT_EQ(report.Kept, planned);
+    fs::permissions(locked, unlocked);
 }
+
+// A folder's rights bind no process of root's: such a run is made by an ordinary user
+// that owns the prefix, in a forked child whose failures its exit code reports.
+TEST_P(RefusedFileTest, IsPlannedAsStayingAndReportedAsKept)
+{
+    TestSupport::TTempDir temp;
+    if (!GetParam().FolderUnwritable || ::geteuid() != 0) {
+        CheckRefusedFile(GetParam(), temp.Path());
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        bool owned = ::lchown(temp.Path().c_str(), kNobody, kNobody) == 0;
+        const auto root = temp.Path() / "ordinary";
+        fs::create_directory(root);
+        owned = owned && ::lchown(root.c_str(), kNobody, kNobody) == 0;
+        if (!owned || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        CheckRefusedFile(GetParam(), root);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the ordinary user's run ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "its failures are printed above (2: it could not become that user)";
+    // The child's files are the ordinary user's: root removes them with the folder.
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedFileTest,
+    ::testing::Values(TRefusedCase { "ReadOnlyFile", false }, TRefusedCase { "UnwritableFolder", true }),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 namespace {
 

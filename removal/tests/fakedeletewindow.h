@@ -77,6 +77,18 @@ inline const std::string kPreview = "L\xf6sche Vorschaubild ...";
 inline const std::string kSurface = "L\xf6sche Surface-Datei ...";
 inline const std::string kRegistry = "L\xf6sche Registrierungsdaten ...";
 
+// text with its first "%s" replaced by first, the next by second, as the run fills its texts.
+inline std::string Fill(std::string text, const std::string& first, const std::string& second = {})
+{
+    for (const std::string* part : { &first, &second }) {
+        const std::size_t at = text.find("%s");
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, *part);
+    }
+    return text;
+}
+
 inline TDeleteTexts GermanTexts()
 {
     TDeleteTexts texts;
@@ -85,6 +97,10 @@ inline TDeleteTexts GermanTexts()
     texts.NotDeleted = "Das M\xf6"
                        "bel konnte nicht gel\xf6scht werden.";
     texts.PlannerRunning = "Plansmith l\xe4uft.";
+    texts.OtherRunning = "Ein anderes Zorvik \xe4ndert diese Installation.";
+    texts.Failed = "Fehlgeschlagen: %s\nNichts ge\xe4ndert.";
+    texts.NotUndone = "Fehlgeschlagen: %s\nNicht zur\xfc"
+                      "ckgelegt:\n%s";
     texts.SearchingScripts = kSearching;
     texts.DeletingScript = kDeletingScript;
     texts.DeletingTextures = kTextures;

@@ -5,6 +5,7 @@
 #include "restore.h"
 #include "restorebundle.h"
 #include "restorejournal.h"
+#include "runsettling.h"
 
 #include "fakedeletewindow.h"
 #include "fakewineserver.h"
@@ -16,15 +17,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Removal;
@@ -32,9 +40,14 @@ using TestSupport::TPrefixFixture;
 
 namespace {
 
-// How a change fails: raising before it is made, or the process ending there (a crash or
-// kill -9).
-enum class TFault { Raise, Exit };
+// How a change fails: raising before it is made (an error of our own, or one the
+// platform raises with the reason the system gives), or the process ending there (a
+// crash or kill -9).
+struct TFault {
+    const char* Name;
+    int Errno; // the platform's failure; 0: a plain runtime_error
+    bool Exit;
+};
 
 // A layer under the journal that counts the changes reaching the disk and fails at the
 // k-th (1-based; 0: never).
@@ -51,34 +64,36 @@ public:
     void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
         const std::vector<std::string>& lines) const override
     {
-        Change();
+        Change(displayName);
         TFileSystemDecorator::SaveHostLines(file, displayName, lines);
     }
     bool RemoveFile(const Platform::TFileRemoval& file) const override
     {
-        Change();
+        Change(file.DisplayName);
         return TFileSystemDecorator::RemoveFile(file);
     }
     bool MoveFileOut(const Platform::TFileRemoval& file, const Platform::TFolderHandle& target,
         const std::string& targetName) const override
     {
-        Change();
+        Change(file.DisplayName);
         return TFileSystemDecorator::MoveFileOut(file, target, targetName);
     }
     Platform::TValueRemoval DeleteRegistryValue(
         std::string_view key, std::string_view valueName) const override
     {
-        Change();
+        Change("user.reg");
         return TFileSystemDecorator::DeleteRegistryValue(key, valueName);
     }
 
 private:
-    void Change() const
+    void Change(std::string_view what) const
     {
         if (++changes_ != failAt_)
             return;
-        if (fault_ == TFault::Exit)
+        if (fault_.Exit)
             ::_exit(3);
+        if (fault_.Errno != 0)
+            throw Platform::EFileError(std::string(what), std::strerror(fault_.Errno));
         throw std::runtime_error("injected fault");
     }
 
@@ -182,27 +197,51 @@ TEST_F(RestoreTest, ACompleteDeletionIsPutBackByteForByte)
 }
 
 // Every write point of the deletion, failing by a raised error and by the process ending
-// there: the bundle is never worse than "started", and restore brings everything back.
-TEST_F(RestoreTest, AFaultAtEveryChangeLeavesABundleThatPutsEverythingBack)
+// there. A raised failure is put back by the run itself: the prefix is byte for byte as
+// before, the bundle "undone" and the message names the failure. A process that ends
+// leaves a bundle "started" that restore puts back.
+TEST_F(RestoreTest, AFaultAtEveryChangeLeavesThePrefixAsItWasOrABundleThatPutsItBack)
 {
-    TFaultyFileSystem counting(fixture_.FileSystem(), 0, TFault::Raise);
+    TFaultyFileSystem counting(fixture_.FileSystem(), 0, { "none", 0, false });
     {
         TestSupport::TTempDir probe;
         TDeleteRequest request = Request();
-        request.BundleRoot = probe.Path();
+        request.BundleRoot = probe.Path() / "deleted";
         TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
         ASSERT_EQ(RunDeleteWorkflow(window, counting, request, texts_), TDeleteOutcome::Deleted);
         ASSERT_EQ(counting.Changes(), 7);
-        ASSERT_TRUE(RestoreBundle(ListBundles(probe.Path()).front().Dir).Restored);
+        ASSERT_TRUE(RestoreBundle(ListBundles(request.BundleRoot).front().Dir).Restored);
         ASSERT_EQ(Unchanged(), "");
     }
-    for (const TFault fault : { TFault::Raise, TFault::Exit }) {
+    const TFault faults[] = {
+        { "Raise", 0, false },
+        { "FileTooLarge", EFBIG, false },
+        { "DiskFull", ENOSPC, false },
+        { "IoError", EIO, false },
+        { "PermissionLost", EACCES, false },
+        { "Exit", 0, true },
+    };
+    for (const TFault& fault : faults) {
         for (int k = 1; k <= counting.Changes(); ++k) {
-            const std::string what
-                = (fault == TFault::Raise ? "raise at change " : "exit at change ") + std::to_string(k);
-            if (fault == TFault::Raise) {
+            const std::string what = std::string(fault.Name) + " at change " + std::to_string(k);
+            const auto dirOf = [&] { return OnlyBundle(); };
+            if (!fault.Exit) {
                 TFaultyFileSystem faulty(fixture_.FileSystem(), k, fault);
-                EXPECT_THROW(Delete(faulty), std::runtime_error) << what;
+                TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+                TDeleteReport report;
+                EXPECT_EQ(
+                    RunDeleteWorkflow(window, faulty, Request(), texts_, {}, &report), TDeleteOutcome::Failed)
+                    << what;
+                EXPECT_EQ(Unchanged(), "") << what;
+                const std::string reason = fault.Errno ? std::strerror(fault.Errno) : "injected fault";
+                EXPECT_NE(report.Failure.find(reason), std::string::npos) << what << ": " << report.Failure;
+                EXPECT_TRUE(report.NotPutBack.empty()) << what;
+                const auto message = std::find_if(window.Log.begin(), window.Log.end(),
+                    [](const std::string& line) { return line.rfind("message:", 0) == 0; });
+                ASSERT_NE(message, window.Log.end()) << what;
+                EXPECT_EQ(*message, "message:" + Fill(texts_.Failed, report.Failure)) << what;
+                EXPECT_EQ(window.Log[window.Log.size() - 3], "status:Fehler") << what;
+                EXPECT_EQ(LoadManifest(dirOf()).State, TBundleState::Undone) << what;
             } else {
                 const pid_t child = ::fork();
                 if (child == 0) {
@@ -216,20 +255,53 @@ TEST_F(RestoreTest, AFaultAtEveryChangeLeavesABundleThatPutsEverythingBack)
                 int status = 0;
                 ::waitpid(child, &status, 0);
                 ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << what;
-            }
-            const auto dir = OnlyBundle();
-            const TBundleState state = LoadManifest(dir).State;
-            EXPECT_EQ(state, fault == TFault::Raise ? TBundleState::Failed : TBundleState::Started) << what;
-            if (fault == TFault::Exit) {
+                const auto dir = dirOf();
+                EXPECT_EQ(LoadManifest(dir).State, TBundleState::Started) << what;
                 const auto interrupted = FindInterruptedBundle(Request().BundleRoot, fixture_.Root());
                 EXPECT_TRUE(interrupted && interrupted->Dir == dir) << what;
+                const TRestoreResult result = RestoreBundle(dir);
+                EXPECT_TRUE(result.Restored) << what << ": " << DescribeConflicts(result.Conflicts);
+                EXPECT_EQ(Unchanged(), "") << what;
             }
-            const TRestoreResult result = RestoreBundle(dir);
-            EXPECT_TRUE(result.Restored) << what << ": " << DescribeConflicts(result.Conflicts);
-            EXPECT_EQ(Unchanged(), "") << what;
-            std::filesystem::remove_all(dir);
+            std::filesystem::remove_all(dirOf());
         }
     }
+}
+
+// The process's file-size limit below the hive's size: found before anything changes, in
+// a child that has the limit (and ignores SIGXFSZ, as the programs do).
+TEST_F(RestoreTest, AFileSizeLimitBelowTheHivesSizeStopsTheRunBeforeAnyChange)
+{
+    const std::uint64_t hiveSize = fixture_.Hive().size();
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {
+            hiveSize - 1, hiveSize - 1
+        };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+        const TDeleteOutcome outcome = Delete(fixture_.FileSystem(), &window);
+        const std::string told = window.Log.size() > 1 ? window.Log[1] : "";
+        [[maybe_unused]] const auto written = ::write(pipeFds[1], told.data(), told.size());
+        ::_exit(outcome == TDeleteOutcome::Failed ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string told;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(told.find("user.reg"), std::string::npos) << told;
+    EXPECT_NE(told.find(std::strerror(EFBIG)), std::string::npos) << told;
+    EXPECT_EQ(Unchanged(), "");
+    EXPECT_TRUE(ListBundles(Request().BundleRoot).empty());
 }
 
 struct TConflictCase {
@@ -357,7 +429,11 @@ TEST_F(RestoreTest, AnUndoThatMeetsAConflictIsOfferedBackAtTheNextStart)
     };
     EXPECT_EQ(Delete(fixture_.FileSystem(), &window), TDeleteOutcome::PlannerStarted);
     ASSERT_TRUE(server && server->Ready());
-    EXPECT_EQ(window.Log[window.Log.size() - 4], "message:" + texts_.PlannerRunning);
+    // The message names what could not be put back.
+    EXPECT_EQ(window.Log[window.Log.size() - 4],
+        "message:"
+            + Fill(texts_.NotUndone, texts_.PlannerRunning,
+                "C:\\Agency\\JPG\\Holz\\holz.jpg: another file is at its place now"));
     server.reset();
     const auto dir = OnlyBundle();
     EXPECT_EQ(LoadManifest(dir).State, TBundleState::Started);
@@ -369,6 +445,140 @@ TEST_F(RestoreTest, AnUndoThatMeetsAConflictIsOfferedBackAtTheNextStart)
     ASSERT_EQ(result.Conflicts.size(), 1u) << DescribeConflicts(result.Conflicts);
     EXPECT_NE(result.Conflicts.front().Path.find("holz.jpg"), std::string::npos);
 }
+
+// Runs a hook right after the registry write returned: the rename of the new hive into
+// place is done, and the planner's server may start now.
+class TAfterHiveWrite final : public Platform::TFileSystemDecorator {
+public:
+    TAfterHiveWrite(const Platform::TFileSystem& inner, std::function<void()> hook)
+        : TFileSystemDecorator(inner)
+        , hook_(std::move(hook))
+    {
+    }
+    Platform::TValueRemoval DeleteRegistryValue(
+        std::string_view key, std::string_view valueName) const override
+    {
+        const Platform::TValueRemoval result = TFileSystemDecorator::DeleteRegistryValue(key, valueName);
+        hook_();
+        return result;
+    }
+
+private:
+    std::function<void()> hook_;
+};
+
+// A server that starts just after the hive without the value took its place may have read
+// either version. Files and hive go back, the user is told as for a planner that started,
+// and the bundle stays unsettled: a start without the planner puts the value back if the
+// server wrote its copy without it, and leaves the hive alone if it kept it.
+TEST_F(RestoreTest, AServerThatStartsAfterTheHiveWriteEndsConsistentEitherWay)
+{
+    const std::string hiveWithout = [&] {
+        std::string hive = fixture_.Hive();
+        const std::string line = "\"Sessel01:2\"=\"Sessel\"\n";
+        hive.erase(hive.find(line), line.size());
+        return hive;
+    }();
+    for (const bool serverDropsTheValue : { true, false }) {
+        const std::string what
+            = serverDropsTheValue ? "server read the new hive" : "server read the old hive";
+        std::unique_ptr<TestSupport::TFakeWineServer> server;
+        const auto serverFolder = fixture_.Root() / "run" / TestSupport::ServerFolderFor(fixture_.Root());
+        TAfterHiveWrite seam(fixture_.FileSystem(),
+            [&] { server = std::make_unique<TestSupport::TFakeWineServer>(serverFolder, std::nullopt); });
+        TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+        EXPECT_EQ(Delete(seam, &window), TDeleteOutcome::PlannerStarted) << what;
+        ASSERT_TRUE(server && server->Ready()) << what;
+        EXPECT_EQ(window.Log[window.Log.size() - 4], "message:" + texts_.PlannerRunning) << what;
+        EXPECT_EQ(window.Log[window.Log.size() - 3], "status:Fehler") << what;
+        const auto dir = OnlyBundle();
+        EXPECT_EQ(LoadManifest(dir).State, TBundleState::Unsettled) << what;
+        // While the server runs, nothing is settled.
+        EXPECT_EQ(SettleUndoneRuns(Request().BundleRoot, fixture_.Root()), 0) << what;
+        EXPECT_EQ(LoadManifest(dir).State, TBundleState::Unsettled) << what;
+
+        // The server ends and writes its copy of the registry.
+        if (serverDropsTheValue)
+            std::ofstream(fixture_.Root() / "user.reg", std::ios::binary | std::ios::trunc) << hiveWithout;
+        server.reset();
+        std::filesystem::remove_all(fixture_.Root() / "run");
+        EXPECT_EQ(SettleUndoneRuns(Request().BundleRoot, fixture_.Root()), serverDropsTheValue ? 1 : 0)
+            << what;
+        EXPECT_EQ(LoadManifest(dir).State, TBundleState::Undone) << what;
+        EXPECT_EQ(Unchanged(), "") << what;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// Two deletions of one prefix at once (a forked child holds the prefix mid-run): the
+// second either waits for the first and then deletes its own item, or gives up after its
+// wait with the message and changes nothing. Never is a value kept while its files went.
+struct TConcurrentCase {
+    const char* Name;
+    int SecondWaitMs;
+    TDeleteOutcome SecondOutcome;
+};
+
+class ConcurrentDeletionTest : public RestoreTest, public ::testing::WithParamInterface<TConcurrentCase> { };
+
+TEST_P(ConcurrentDeletionTest, TheSecondWaitsOrChangesNothing)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::close(ready[0]);
+        TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+        window.HookStatus = kTextures;
+        window.Hook = [&] {
+            if (ready[1] < 0)
+                return;
+            [[maybe_unused]] const auto n = ::write(ready[1], "x", 1);
+            ::close(std::exchange(ready[1], -1));
+            ::usleep(400 * 1000);
+        };
+        ::_exit(Delete(fixture_.FileSystem(), &window) == TDeleteOutcome::Deleted ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the first run reached its textures";
+    ::close(ready[0]);
+
+    TDeleteRequest tisch = Request();
+    tisch.BlockName = "Tisch";
+    tisch.ValueName = "Tisch";
+    tisch.DisplayText = "Tisch";
+    tisch.LockWaitMs = GetParam().SecondWaitMs;
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    const TDeleteOutcome second = RunDeleteWorkflow(window, fixture_.FileSystem(), tisch, texts_);
+    const bool firstStillRunning = ::waitpid(first, nullptr, WNOHANG) == 0;
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(second, GetParam().SecondOutcome);
+    const std::string hive = fixture_.Hive();
+    EXPECT_EQ(hive.find("Sessel01"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(fixture_.Host("Agency/JPG/Holz/holz.jpg")));
+    if (second == TDeleteOutcome::OtherRunning) {
+        EXPECT_TRUE(firstStillRunning);
+        EXPECT_EQ(window.Log,
+            (std::vector<std::string> { "ask:" + texts_.Question, "message:" + texts_.OtherRunning }));
+        EXPECT_NE(hive.find("\"Tisch\"=\"Tisch\""), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(fixture_.Host("Agency/Srf/tisch.srf")));
+        EXPECT_EQ(ListBundles(Request().BundleRoot).size(), 1u);
+    } else {
+        // The furniture Tisch went with its texture and surface; the gadget stays.
+        EXPECT_EQ(hive.find("\"Tisch\"=\"Tisch\""), std::string::npos);
+        EXPECT_NE(hive.find("\"Tisch\"=\"Tischlampe\""), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(fixture_.Host("Agency/Srf/tisch.srf")));
+        EXPECT_EQ(ListBundles(Request().BundleRoot).size(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ConcurrentDeletionTest,
+    ::testing::Values(TConcurrentCase { "GivesUpAfterItsWait", 100, TDeleteOutcome::OtherRunning },
+        TConcurrentCase { "WaitsForTheFirst", 5000, TDeleteOutcome::Deleted }),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(RestoreTest, TheNewestHundredBundlesAreKept)
 {

@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: MIT
+// Undoing deletions from the window: the history dialog opened by its button or Ctrl+Z,
+// the question, the busy run with its status texts, conflicts and a running planner that
+// change nothing, and a deletion put back byte for byte.
+
+#include "apptestsupport.h"
+
+#include "fakewineserver.h"
+#include "restorebundle.h"
+#include "treesnapshot.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
+using AppTest::TAppFixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+QStringList ShownTexts(QWidget& dialog)
+{
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().trimmed().isEmpty())
+            texts << label->text();
+    return texts;
+}
+
+class HistoryTest : public TAppFixture {
+protected:
+    ~HistoryTest() override
+    {
+        if (oldTmpDir_)
+            setenv("TMPDIR", oldTmpDir_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+    void StartHere()
+    {
+        oldTmpDir_ = std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+        // A planner "running" in a test is found through the test's own TMPDIR.
+        fs::create_directories(temp.Path() / "user-tmp");
+        setenv("TMPDIR", (temp.Path() / "user-tmp").c_str(), 1);
+        Start("de_DE.UTF-8");
+        MainForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    }
+
+    // Deletes the furniture line index through the window, answering "Ja".
+    void DeleteFurniture(int index)
+    {
+        auto* list = Child<QComboBox>("FurnCombo");
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+        TestSupport::WhenModalShown(
+            context, [](QWidget& question) { TestSupport::ClickButton(question, "JaKnopf"); });
+        Child<QPushButton>("DelMoebelKnopf")->click();
+    }
+
+    // What one opening of the history showed and what followed.
+    struct TSeen {
+        QStringList Names; // the lines' display texts, in order
+        int Selected = -1;
+        bool RestoreEnabled = false;
+        bool EmptyNoteShown = false;
+        QStringList Question;
+        QStringList Message;
+        QStringList Status;
+    };
+
+    // Opens the history (by the button, or Ctrl+Z), presses restore (or closes it), answers
+    // the question with "Ja" and acknowledges a message.
+    TSeen OpenHistory(bool byShortcut, bool restore)
+    {
+        TSeen seen;
+        auto* poll = new QTimer(&context);
+        poll->setInterval(15);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, &seen] {
+            if (!Child<QFrame>("StatusPanel")->isVisible())
+                return;
+            const QString text = Child<QLabel>("StatusLabel")->text();
+            if (seen.Status.isEmpty() || seen.Status.last() != text)
+                seen.Status << text;
+        });
+        poll->start();
+        TestSupport::WhenModalShown(context, [this, &seen, restore](QWidget& history) {
+            EXPECT_EQ(history.objectName(), QStringLiteral("HistoryForm"));
+            auto* list = TestSupport::Child<QTreeWidget>(history, "HistoryList");
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                seen.Names << list->topLevelItem(i)->text(2);
+            seen.Selected = list->indexOfTopLevelItem(list->currentItem());
+            seen.RestoreEnabled = TestSupport::Child<QPushButton>(history, "RestoreKnopf")->isEnabled();
+            seen.EmptyNoteShown = TestSupport::Child<QLabel>(history, "LeerLabel")->isVisible();
+            // The question and a message that may follow.
+            TestSupport::WhenModalShown(context, [this, &seen](QWidget& next) {
+                const bool question = next.findChild<QPushButton*>(QStringLiteral("JaKnopf")) != nullptr;
+                (question ? seen.Question : seen.Message) = ShownTexts(next);
+                if (question)
+                    TestSupport::WhenModalShown(context, [&seen](QWidget& message) {
+                        seen.Message = ShownTexts(message);
+                        TestSupport::ClickButton(message, "OKKnopf");
+                    });
+                TestSupport::ClickButton(next, question ? "JaKnopf" : "OKKnopf");
+            });
+            TestSupport::ClickButton(
+                history, restore && seen.RestoreEnabled ? "RestoreKnopf" : "SchliessenKnopf");
+        });
+        if (byShortcut) {
+            // The dialogs just closed hand the activation back, as a window manager does.
+            MainForm->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(MainForm));
+            QTest::keyClick(MainForm->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        } else
+            Child<QPushButton>("RestoreKnopf")->click();
+        delete poll;
+        // Pending answers that never came are not left for the next opening.
+        for (QTimer* pending : context.findChildren<QTimer*>())
+            delete pending;
+        return seen;
+    }
+
+    std::optional<std::string> oldTmpDir_;
+};
+
+// The one run through the real window from end to end: a deletion and its undo leave the
+// prefix as it was, byte for byte.
+TEST_F(HistoryTest, DeletedAndRestoredThroughTheWindowThePrefixIsAsBefore)
+{
+    StartHere();
+    const auto before = TestSupport::SnapshotTree(host.Root);
+    DeleteFurniture(6); // Tisch
+    ASSERT_EQ(MainForm->FurnitureCount, 6);
+    ASSERT_NE(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
+
+    const TSeen seen = OpenHistory(false, true);
+    EXPECT_EQ(seen.Names, QStringList { QStringLiteral("Tisch") });
+    EXPECT_EQ(seen.Selected, 0);
+    ASSERT_FALSE(seen.Question.isEmpty());
+    EXPECT_EQ(seen.Question.first(), QStringLiteral("Wollen Sie dieses Element wiederherstellen?"));
+    EXPECT_TRUE(seen.Question.contains(QStringLiteral("\"Tisch\""))) << seen.Question.join('|').toStdString();
+    EXPECT_TRUE(seen.Question.last().startsWith(QString::fromUtf8("Zurück kommen ")))
+        << seen.Question.join('|').toStdString();
+    EXPECT_TRUE(seen.Message.isEmpty()) << seen.Message.join('|').toStdString();
+    EXPECT_TRUE(seen.Status.contains(QStringLiteral("Stelle wieder her ...")))
+        << seen.Status.join('|').toStdString();
+    EXPECT_EQ(seen.Status.last(), QStringLiteral("OK"));
+
+    EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
+    EXPECT_EQ(MainForm->FurnitureCount, 7);
+    EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 7);
+    EXPECT_TRUE(MainForm->isEnabled());
+    EXPECT_FALSE(Child<QFrame>("StatusPanel")->isVisible());
+    const auto bundles = Removal::ListBundles(Removal::DefaultBundleRoot());
+    ASSERT_EQ(bundles.size(), 1u);
+    EXPECT_EQ(bundles.front().Manifest.State, Removal::TBundleState::Restored);
+}
+
+struct RefusalCase {
+    const char* name;
+    bool deleteFirst;
+    bool plantConflict; // another file takes a removed picture's place
+    bool plannerRunning;
+    bool restoreOffered;
+    const char* messagePart; // in the message that follows; "" for none
+};
+
+class HistoryRefusalTest : public HistoryTest, public ::testing::WithParamInterface<RefusalCase> { };
+
+TEST_P(HistoryRefusalTest, ChangesNothingAndSaysWhy)
+{
+    const RefusalCase& c = GetParam();
+    StartHere();
+    if (c.deleteFirst)
+        DeleteFurniture(6);
+    const auto& tisch = SampleHost::FindItem(host, "Tisch01:2");
+    if (c.plantConflict)
+        temp.Write(SampleHost::FilesRemovedWith(tisch).front(), "another picture");
+    std::unique_ptr<TestSupport::TFakeWineServer> planner;
+    if (c.plannerRunning) {
+        const auto server = temp.Path() / "user-tmp" / (".wine-" + std::to_string(::getuid()))
+            / TestSupport::ServerFolderFor(host.Root);
+        fs::create_directories(server);
+        temp.Write(server / "socket", "");
+        planner = std::make_unique<TestSupport::TFakeWineServer>(std::nullopt, server / "lock");
+        ASSERT_TRUE(planner->Ready());
+    }
+    const auto before = TestSupport::SnapshotTree(host.Root);
+
+    const TSeen seen = OpenHistory(false, true);
+    EXPECT_EQ(seen.RestoreEnabled, c.restoreOffered);
+    EXPECT_EQ(seen.EmptyNoteShown, !c.restoreOffered);
+    EXPECT_EQ(seen.Question.isEmpty(), !c.plantConflict) << "asked only when the restore can be tried";
+    EXPECT_TRUE(seen.Message.join('|').contains(QString::fromUtf8(c.messagePart)))
+        << seen.Message.join('|').toStdString();
+    if (c.plantConflict) {
+        EXPECT_TRUE(seen.Message.join('|').contains(
+            QString::fromStdString(SampleHost::FilesRemovedWith(tisch).front().filename().string())))
+            << seen.Message.join('|').toStdString();
+    }
+    EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
+    EXPECT_EQ(MainForm->FurnitureCount, c.deleteFirst ? 6 : 7);
+    EXPECT_TRUE(MainForm->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HistoryRefusalTest,
+    ::testing::Values(
+        RefusalCase { "Conflict", true, true, false, true, "kann nicht rückgängig gemacht werden" },
+        RefusalCase { "PlannerRunning", true, false, true, true, "Plansmith läuft noch" },
+        RefusalCase { "NothingToRestore", false, false, false, false, "" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+Z opens the history on the newest deletion that can still be undone.
+TEST_F(HistoryTest, CtrlZSelectsTheNewestRestorableDeletion)
+{
+    StartHere();
+    DeleteFurniture(6); // Tisch
+    // Bundles are ordered by their start time: Tisch's is made a minute older.
+    {
+        const auto bundles = Removal::ListBundles(Removal::DefaultBundleRoot());
+        ASSERT_EQ(bundles.size(), 1u);
+        Removal::TBundleManifest manifest = bundles.front().Manifest;
+        manifest.StartTime = "2020-01-01T10:00:00Z";
+        Removal::SaveManifest(bundles.front().Dir, manifest);
+    }
+    DeleteFurniture(2); // Bett 140 € ß
+    ASSERT_EQ(MainForm->FurnitureCount, 5);
+
+    TSeen seen = OpenHistory(true, true);
+    EXPECT_EQ(seen.Names, (QStringList { QString::fromUtf8("Bett 140 € ß"), QStringLiteral("Tisch") }));
+    EXPECT_EQ(seen.Selected, 0);
+    EXPECT_EQ(MainForm->FurnitureCount, 6);
+
+    // Bett is back: the newest that can still be undone is Tisch.
+    seen = OpenHistory(true, false);
+    EXPECT_EQ(seen.Names.size(), 2);
+    EXPECT_EQ(seen.Selected, 1);
+    EXPECT_TRUE(seen.RestoreEnabled);
+}
+
+} // namespace

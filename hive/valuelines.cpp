@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+#include "valuelines.h"
+
+#include "hivetext.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+
+namespace Hive {
+
+namespace {
+
+// strtoul(s + i, &end, 16) as the C library does it, saturating at ULONG_MAX.
+unsigned long StrToUlHex(std::string_view s, std::size_t i, std::size_t& end)
+{
+    const std::size_t start = i;
+    i = SkipSpaces(s, i);
+    bool negative = false;
+    if (At(s, i) == '+' || At(s, i) == '-') {
+        negative = At(s, i) == '-';
+        ++i;
+    }
+    if (At(s, i) == '0' && (At(s, i + 1) == 'x' || At(s, i + 1) == 'X') && IsXDigit(At(s, i + 2)))
+        i += 2;
+    if (!IsXDigit(At(s, i))) {
+        end = start;
+        return 0;
+    }
+    unsigned long value = 0;
+    bool overflow = false;
+    while (IsXDigit(At(s, i))) {
+        if (value > (ULONG_MAX >> 4))
+            overflow = true;
+        value = (value << 4) | HexValue(At(s, i));
+        ++i;
+    }
+    end = i;
+    if (overflow)
+        return ULONG_MAX;
+    return negative ? 0UL - value : value;
+}
+
+// The units as UTF-16LE bytes. Only a big-endian machine needs them copied: on a
+// little-endian one a text's units are those bytes already.
+void AppendUtf16Le(std::string& out, std::u16string_view text)
+{
+    std::size_t at = out.size();
+    out.resize(at + text.size() * 2);
+    for (const char16_t unit : text) {
+        out[at++] = static_cast<char>(unit & 0xFF);
+        out[at++] = static_cast<char>(unit >> 8);
+    }
+}
+
+struct TDataType {
+    std::uint32_t Type = kRegNone;
+    std::uint32_t ParseAs = kRegNone;
+    std::size_t Length = 0; // 0: no known type
+};
+
+TDataType DataTypeAt(std::string_view s, std::size_t i)
+{
+    struct TTag {
+        std::string_view Text;
+        std::uint32_t Type;
+        std::uint32_t ParseAs;
+    };
+    static constexpr TTag kTags[] = {
+        { "\"", kRegSz, kRegSz },
+        { "str:\"", kRegSz, kRegSz },
+        { "str(2):\"", kRegExpandSz, kRegSz },
+        { "str(7):\"", kRegMultiSz, kRegSz },
+        { "hex:", kRegBinary, kRegBinary },
+        { "dword:", kRegDword, kRegDword },
+    };
+    const std::string_view rest = s.substr(std::min(i, s.size()));
+    for (const auto& tag : kTags) {
+        if (rest.starts_with(tag.Text))
+            return { tag.Type, tag.ParseAs, tag.Text.size() };
+    }
+    if (rest.starts_with("hex(")) {
+        std::size_t end = 0;
+        const unsigned long type = StrToUlHex(rest, 4, end);
+        if (rest.substr(end).starts_with("):"))
+            return { static_cast<std::uint32_t>(type), kRegBinary, end + 2 };
+    }
+    return {};
+}
+
+} // namespace
+
+void ParseValueAt(std::string_view file, const TLine& line, std::size_t nameAt, TParsedValue& out)
+{
+    const std::string_view s = Content(file, line);
+    std::size_t p = nameAt - line.Begin;
+    out.Valid = false;
+    out.End = line.End;
+    out.Name.clear();
+    out.Type = kRegNone;
+    out.Data.clear();
+    out.Bytes = {};
+    if (At(s, p) == '@') {
+        ++p;
+    } else {
+        p = DecodeRun(s, p + 1, '"', out.Name);
+        if (p == std::string_view::npos)
+            return;
+    }
+    p = SkipSpaces(s, p);
+    if (At(s, p) != '=')
+        return;
+    p = SkipSpaces(s, p + 1);
+
+    out.Valid = true;
+    TLine last = line;
+    const auto finish = [&] {
+        out.End = last.End;
+        out.Lines = { line.Begin, last.End };
+        out.Bytes = out.Data;
+    };
+    const auto fail = [&] {
+        out.Type = kRegNone;
+        out.Data.clear();
+        finish();
+    };
+
+    const TDataType type = DataTypeAt(s, p);
+    if (type.Length == 0)
+        return fail();
+    p += type.Length;
+    out.Type = type.Type;
+
+    if (type.ParseAs == kRegSz) {
+        if (DecodeRun(s, p, '"', out.Text) == std::string_view::npos)
+            return fail();
+        out.Text.push_back(u'\0');
+        if constexpr (std::endian::native == std::endian::little) {
+            finish();
+            out.Bytes = std::string_view(
+                reinterpret_cast<const char*>(out.Text.data()), out.Text.size() * sizeof(char16_t));
+            return;
+        }
+        AppendUtf16Le(out.Data, out.Text);
+    } else if (type.ParseAs == kRegDword) {
+        std::size_t end = 0;
+        const auto dword = static_cast<std::uint32_t>(StrToUlHex(s, p, end));
+        for (int shift = 0; shift < 32; shift += 8)
+            out.Data += static_cast<char>((dword >> shift) & 0xFF);
+    } else {
+        std::string_view buf = s;
+        for (;;) {
+            while (IsXDigit(At(buf, p))) {
+                std::size_t end = 0;
+                const unsigned long byte = StrToUlHex(buf, p, end);
+                if (end == p || byte > 0xFF)
+                    return fail();
+                out.Data += static_cast<char>(byte);
+                p = SkipSpaces(buf, end);
+                if (At(buf, p) == ',')
+                    ++p;
+                p = SkipSpaces(buf, p);
+            }
+            p = SkipSpaces(buf, p);
+            if (!At(buf, p))
+                break;
+            if (At(buf, p) != '\\')
+                return fail();
+            // Whatever follows the backslash, the next line is taken as the list's
+            // continuation, even when it looks like a value or a section.
+            if (last.End >= file.size())
+                return fail();
+            last = LineAt(file, last.End);
+            buf = Content(file, last);
+            p = SkipSpaces(buf, 0);
+        }
+    }
+    finish();
+}
+
+TSectionEnd ParseSection(std::string_view file, std::size_t pos, TKeyValues& values, std::size_t base,
+    bool more, TParsedValue& scratch)
+{
+    TParsedValue& parsed = scratch;
+    while (pos < file.size()) {
+        const TLine line = LineAt(file, pos);
+        const std::size_t i = line.Begin + SkipSpaces(Content(file, line), 0);
+        const unsigned char c = i < line.ContentEnd ? static_cast<unsigned char>(file[i]) : 0;
+        if (c == '[')
+            return { pos, true };
+        if (c == '"' || c == '@') {
+            ParseValueAt(file, line, i, parsed);
+            if (more && parsed.End >= file.size())
+                return { line.Begin, false };
+            if (parsed.Valid) {
+                parsed.Lines.Begin += base;
+                parsed.Lines.End += base;
+                values.Merge(parsed.View());
+            }
+            pos = parsed.End;
+        } else {
+            pos = line.End;
+        }
+    }
+    return { pos, !more };
+}
+
+bool MayContinueNext(std::string_view file, const TLine& line)
+{
+    const std::string_view s = Content(file, line);
+    if (s.find('\\') == std::string_view::npos)
+        return false;
+    const unsigned char c = At(s, SkipSpaces(s, 0));
+    if (c == '"' || c == '@')
+        return s.find("hex") != std::string_view::npos;
+    return c == '\\' || IsXDigit(c);
+}
+
+std::size_t ContinuedRunStart(std::string_view file, std::size_t lineBegin, std::size_t dataBegin)
+{
+    std::size_t start = lineBegin;
+    while (start > dataBegin) {
+        const std::size_t prevBegin = LineStartBefore(file, start);
+        if (!MayContinueNext(file, LineAt(file, prevBegin)))
+            break;
+        start = prevBegin;
+    }
+    return start;
+}
+
+bool IsRealSectionLine(std::string_view file, std::size_t lineBegin, std::size_t dataBegin, bool inKey)
+{
+    const std::size_t start = ContinuedRunStart(file, lineBegin, dataBegin);
+    std::u16string path;
+    std::u16string canonical;
+    TParsedValue scratch;
+    std::size_t pos = start;
+    while (pos < lineBegin) {
+        const TLine line = LineAt(file, pos);
+        const std::string_view s = Content(file, line);
+        const std::size_t off = SkipSpaces(s, 0);
+        const unsigned char c = At(s, off);
+        if ((c == '"' || c == '@') && inKey) {
+            ParseValueAt(file, line, line.Begin + off, scratch);
+            pos = scratch.End;
+            continue;
+        }
+        if (c == '[')
+            inKey = DecodeString(s, off + 1, ']', path) && CanonicalPath(path, canonical);
+        pos = line.End;
+    }
+    return pos == lineBegin;
+}
+
+} // namespace Hive

@@ -1,0 +1,373 @@
+// SPDX-License-Identifier: MIT
+#include "tdialogwindow.h"
+
+#include "win32util.h"
+
+#include <algorithm>
+#include <map>
+
+namespace Win32Ui {
+
+namespace {
+
+constexpr wchar_t kQuestionClass[] = L"TFragefenster";
+constexpr wchar_t kMessageClass[] = L"TMeldungsfenster";
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
+
+// Designed sizes of the controls.
+constexpr int kQuestionButtonWidth = 89;
+constexpr int kMessageButtonWidth = 81;
+constexpr int kButtonHeight = 25;
+constexpr int kPictureExtent = 32;
+constexpr int kCheckboxLeft = 16;
+constexpr int kCheckboxWidth = 409;
+constexpr int kCheckboxHeight = 17;
+constexpr char kEllipsis = '\x85'; // CP1252
+
+const char* const kCaptionJa = "Ja";
+const char* const kCaptionNein = "Nein";
+const char* const kCaptionAbbruch = "Abbruch";
+const char* const kCaptionOK = "&OK";
+const char* const kQuestionCheckbox = "Diese Frage beim n\xE4"
+                                      "chsten Mal nicht wieder stellen.";
+const char* const kMessageCheckbox = "Diese Meldung beim n\xE4"
+                                     "chsten Mal nicht wieder anzeigen.";
+
+void RegisterOnce(const wchar_t* name)
+{
+    WNDCLASSEXW type {};
+    type.cbSize = sizeof type;
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &type))
+        return;
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = DefWindowProcW;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    type.lpszClassName = name;
+    RegisterClassExW(&type);
+}
+
+HWND NewControl(HWND parent, const wchar_t* type, DWORD style, int id)
+{
+    return CreateWindowExW(0, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+void Place(HWND control, int left, int top, int width, int height, UINT dpi)
+{
+    SetWindowPos(control, nullptr, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi), Scale(height, dpi),
+        SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::wstring Caption(const std::vector<std::string>* replaced, std::size_t index, const char* designed)
+{
+    return FromCp1252(replaced && replaced->size() > index ? (*replaced)[index] : std::string(designed));
+}
+
+const wchar_t* PictureName(std::uint8_t iconKind)
+{
+    switch (iconKind) {
+    case kIconError:
+        return L"Fehler";
+    case kIconQuestion:
+        return L"Frage";
+    default:
+        return L"Information";
+    }
+}
+
+} // namespace
+
+TDialogWindow::TDialogWindow(TKind kind)
+    : kind_(kind)
+{
+    Create();
+}
+
+TDialogWindow::~TDialogWindow()
+{
+    if (IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcW));
+        DestroyWindow(window_);
+    }
+    DeleteObject(font_);
+    DeleteObject(boldFont_);
+}
+
+void TDialogWindow::Create()
+{
+    const wchar_t* name = kind_ == TKind::Question ? kQuestionClass : kMessageClass;
+    RegisterOnce(name);
+    window_ = CreateWindowExW(
+        kExStyle, name, name, kStyle, 0, 0, 100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TDialogWindow::Procedure));
+
+    picture_ = NewControl(window_, L"STATIC", SS_ICON | SS_REALSIZECONTROL, kIdPicture);
+    for (int i = 0; i < Dialogs::kMaxLines; ++i)
+        lines_[static_cast<std::size_t>(i)]
+            = NewControl(window_, L"STATIC", SS_LEFT | SS_NOPREFIX, kIdFirstLine + i);
+    // The focus order is the creation order: the buttons, then the check box.
+    if (kind_ == TKind::Question) {
+        ja_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdJa);
+        nein_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdNein);
+        abbruch_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdAbbruch);
+    } else {
+        ok_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdOK);
+    }
+    checkbox_ = NewControl(window_, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, kIdCheckbox);
+}
+
+int TDialogWindow::Dpi() const
+{
+    return static_cast<int>(WindowDpi(window_));
+}
+
+std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string& text, std::uint8_t iconKind,
+    HWND owner, std::uint8_t defaultButton, std::uint8_t buttons, const std::vector<std::string>* buttonTexts,
+    bool showCheckbox)
+{
+    if (running_)
+        return kind_ == TKind::Question ? kAnswerAbbruch : 0;
+    const bool question = kind_ == TKind::Question;
+    // The dialog goes to its owner's monitor first, so that it measures at that resolution.
+    const RECT screen = MonitorRect(owner, false);
+    const RECT work = MonitorRect(owner, true);
+    SetWindowPos(window_, nullptr, work.left, work.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    const UINT dpi = static_cast<UINT>(Dpi());
+
+    DeleteObject(font_);
+    DeleteObject(boldFont_);
+    font_ = CreateDialogFont(points_, false, dpi);
+    boldFont_ = CreateDialogFont(points_, true, dpi);
+    for (HWND control : { picture_, ja_, nein_, abbruch_, ok_, checkbox_ })
+        if (control)
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+
+    // Lines wider than the screen allows are cut in their middle; the dialog's description
+    // keeps the whole text.
+    const SIZE frame = OuterSize(0, 0, kStyle, kExStyle, dpi);
+    const int maxLine = Dialogs::MaxLineWidth(Unscale(work.right - work.left, dpi), Unscale(frame.cx, dpi));
+    const auto width = [&](const std::string& caption, bool bold) {
+        return Unscale(MeasureText(window_, bold ? boldFont_ : font_, FromCp1252(caption)).cx, dpi);
+    };
+    std::map<std::pair<std::string, bool>, std::string> shown;
+    for (const Dialogs::TextLine& line : Dialogs::SplitLines(text, question)) {
+        const Dialogs::TMiddleCut cut
+            = Dialogs::CutInMiddle(line.Caption.size(), maxLine, [&](std::size_t head, std::size_t tail) {
+                  if (head + tail >= line.Caption.size())
+                      return width(line.Caption, line.Bold);
+                  return width(line.Caption.substr(0, head) + kEllipsis
+                          + line.Caption.substr(line.Caption.size() - tail),
+                      line.Bold);
+              });
+        shown[{ line.Caption, line.Bold }] = cut.Cut ? line.Caption.substr(0, cut.Head) + kEllipsis
+                + line.Caption.substr(line.Caption.size() - cut.Tail)
+                                                     : line.Caption;
+    }
+    const Dialogs::TLineMeasure measure = [&](const Dialogs::TextLine& line) {
+        return width(shown[{ line.Caption, line.Bold }], line.Bold);
+    };
+    const int buttonWidth = question ? kQuestionButtonWidth : kMessageButtonWidth;
+    geometry_ = question
+        ? Dialogs::LayOutQuestion(text, points_, buttons, buttonWidth, buttonWidth, showCheckbox, measure)
+        : Dialogs::LayOutMessage(text, points_, buttonWidth, showCheckbox, measure);
+
+    SetWindowTextW(window_, FromCp1252(title).c_str());
+    const wchar_t* icon = iconKind == kIconError ? IDI_ERROR
+        : iconKind == kIconQuestion              ? IDI_QUESTION
+        : iconKind == kIconInformation           ? IDI_INFORMATION
+                                                 : nullptr;
+    ShowWindow(picture_, icon ? SW_SHOWNA : SW_HIDE);
+    if (icon) {
+        SendMessageW(picture_, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, icon)), 0);
+        Place(picture_, Dialogs::kPictureLeft, geometry_.PictureTop, kPictureExtent, kPictureExtent, dpi);
+        SetAccessibleName(picture_, PictureName(iconKind));
+    }
+    std::wstring description;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        HWND label = lines_[i];
+        if (i >= geometry_.Lines.size()) {
+            ShowWindow(label, SW_HIDE);
+            continue;
+        }
+        const Dialogs::TextLine& line = geometry_.Lines[i];
+        const std::wstring caption = FromCp1252(shown[{ line.Caption, line.Bold }]);
+        HFONT lineFont = line.Bold ? boldFont_ : font_;
+        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(lineFont), FALSE);
+        SetWindowTextW(label, caption.c_str());
+        const SIZE size = MeasureText(label, lineFont, caption);
+        SetWindowPos(label, nullptr, Scale(Dialogs::kTextLeft, dpi),
+            Scale(Dialogs::LineTop(static_cast<int>(i) + 1, geometry_.LineHeight), dpi), size.cx, size.cy,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(label, SW_SHOWNA);
+        description += (description.empty() ? L"" : L" ") + FromCp1252(line.Caption);
+    }
+    SetAccessibleDescription(window_, description);
+
+    const std::uint8_t shownButtons = question ? buttons : Dialogs::kJa;
+    if (question) {
+        const std::array<std::pair<HWND, std::uint8_t>, 3> row { { { ja_, Dialogs::kJa },
+            { nein_, Dialogs::kNein }, { abbruch_, Dialogs::kAbbruch } } };
+        const std::array<const char*, 3> designed { kCaptionJa, kCaptionNein, kCaptionAbbruch };
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            SetWindowTextW(row[i].first, Caption(buttonTexts, i, designed[i]).c_str());
+            ShowWindow(row[i].first, (shownButtons & row[i].second) ? SW_SHOWNA : SW_HIDE);
+        }
+        if (geometry_.Buttons) {
+            Place(ja_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+            Place(nein_, geometry_.Buttons->Nein, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+            Place(abbruch_, geometry_.Buttons->Abbruch, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+        }
+        SetWindowTextW(checkbox_, Caption(buttonTexts, 3, kQuestionCheckbox).c_str());
+    } else {
+        SetWindowTextW(ok_, Caption(buttonTexts, 0, kCaptionOK).c_str());
+        Place(ok_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+        ShowWindow(ok_, SW_SHOWNA);
+        SetWindowTextW(checkbox_, Caption(buttonTexts, 1, kMessageCheckbox).c_str());
+    }
+    SendMessageW(checkbox_, BM_SETCHECK, BST_UNCHECKED, 0);
+    Place(checkbox_, kCheckboxLeft, geometry_.CheckboxTop, kCheckboxWidth, kCheckboxHeight, dpi);
+    ShowWindow(checkbox_, showCheckbox ? SW_SHOWNA : SW_HIDE);
+
+    // The outer size decides the place: centred over the owner's frame, then on the screen.
+    const SIZE outer = OuterSize(Scale(geometry_.ClientWidth, static_cast<UINT>(dpi)),
+        Scale(geometry_.ClientHeight, static_cast<UINT>(dpi)), kStyle, kExStyle, dpi);
+    const Dialogs::TRect screenRect { screen.left, screen.top, screen.right - screen.left,
+        screen.bottom - screen.top };
+    const Dialogs::TRect workRect { work.left, work.top, work.right - work.left, work.bottom - work.top };
+    Dialogs::TPoint at;
+    if (owner) {
+        RECT ownerRect;
+        GetWindowRect(owner, &ownerRect);
+        at = Dialogs::PlaceOverOwner({ ownerRect.left, ownerRect.top, ownerRect.right - ownerRect.left,
+                                         ownerRect.bottom - ownerRect.top },
+            { outer.cx, outer.cy }, screenRect);
+    } else {
+        at = Dialogs::CentreOnScreen({ outer.cx, outer.cy }, screenRect);
+    }
+    at = Dialogs::KeepOnScreen(at, { outer.cx, outer.cy }, workRect);
+    placedAt_ = { at.X, at.Y };
+    SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    SetWindowPos(window_, HWND_TOPMOST, at.X, at.Y, outer.cx, outer.cy, SWP_NOACTIVATE);
+
+    // Modal: the owner takes no input until the dialog closes.
+    answer_ = question ? kAnswerAbbruch : 0;
+    running_ = true;
+    const bool ownerEnabled = owner && IsWindowEnabled(owner);
+    if (ownerEnabled)
+        EnableWindow(owner, FALSE);
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
+    HWND focus = question ? (defaultButton == kAnswerJa    ? ja_
+                         : defaultButton == kAnswerNein    ? nein_
+                         : defaultButton == kAnswerAbbruch ? abbruch_
+                                                           : nullptr)
+                          : ok_;
+    if (!focus || !IsWindowVisible(focus))
+        focus = GetNextDlgTabItem(window_, nullptr, FALSE);
+    if (focus)
+        SetFocus(focus);
+
+    MSG message;
+    bool quit = false;
+    while (running_) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            quit = true;
+            break;
+        }
+        if (TakeKey(message) || IsDialogMessageW(window_, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    running_ = false;
+    if (ownerEnabled)
+        EnableWindow(owner, TRUE);
+    ShowWindow(window_, SW_HIDE);
+    if (owner)
+        SetActiveWindow(owner);
+    if (quit)
+        PostQuitMessage(static_cast<int>(message.wParam));
+    return answer_;
+}
+
+bool TDialogWindow::TakeKey(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
+        return false;
+    const bool question = kind_ == TKind::Question;
+    if (message.wParam == VK_ESCAPE) {
+        Finish(question ? kAnswerAbbruch : 0);
+        return true;
+    }
+    if (message.wParam != VK_RETURN)
+        return false;
+    // Enter presses the focused button; the message dialog's Enter is always its OK.
+    if (!question) {
+        Finish(0);
+        return true;
+    }
+    HWND focus = GetFocus();
+    if (focus == ja_ || focus == nein_ || focus == abbruch_) {
+        SendMessageW(focus, BM_CLICK, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+void TDialogWindow::Finish(std::uint8_t answer)
+{
+    answer_ = answer;
+    running_ = false;
+    // Wakes the loop in Execute.
+    PostMessageW(window_, WM_NULL, 0, 0);
+}
+
+LRESULT CALLBACK TDialogWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* dialog = reinterpret_cast<TDialogWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return dialog ? dialog->Handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TDialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kIdJa:
+            Finish(kAnswerJa);
+            return 0;
+        case kIdNein:
+            Finish(kAnswerNein);
+            return 0;
+        case kIdAbbruch:
+        case IDCANCEL:
+            Finish(kind_ == TKind::Question ? kAnswerAbbruch : 0);
+            return 0;
+        case kIdOK:
+        case IDOK:
+            if (kind_ == TKind::Message)
+                Finish(0);
+            return 0;
+        default:
+            break;
+        }
+        break;
+    case WM_CLOSE:
+        Finish(kind_ == TKind::Question ? kAnswerAbbruch : 0);
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+} // namespace Win32Ui

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The question and the message dialog as Win32 windows (window classes "TFragefenster" and
+// "TMeldungsfenster"), laid out by the same rules as the Qt dialogs (the layout unit): up to
+// ten lines split at "|", a bold line for "<b>" in the question, the client area from the
+// widest line and the button row, placed by its outer size centred over the owner window
+// and kept on its screen. Designed pixels are scaled by the monitor's resolution.
+
+#include "dialoglayout.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Win32Ui {
+
+// Control identifiers, for keyboard handling and for programs that drive the dialogs.
+inline constexpr int kIdJa = 101;
+inline constexpr int kIdNein = 102;
+inline constexpr int kIdAbbruch = 103;
+inline constexpr int kIdOK = 104;
+inline constexpr int kIdCheckbox = 105;
+inline constexpr int kIdPicture = 110;
+inline constexpr int kIdFirstLine = 111; // up to kIdFirstLine + 9
+
+// The picture left of the text, as the Qt dialogs number them.
+inline constexpr std::uint8_t kIconInformation = 0;
+inline constexpr std::uint8_t kIconError = 1;
+inline constexpr std::uint8_t kIconQuestion = 2;
+
+// Answers of the question: the button pressed; Escape and the close box answer Abbruch.
+inline constexpr std::uint8_t kAnswerJa = 0;
+inline constexpr std::uint8_t kAnswerNein = 1;
+inline constexpr std::uint8_t kAnswerAbbruch = 2;
+
+class TDialogWindow {
+public:
+    enum class TKind { Question, Message };
+
+    explicit TDialogWindow(TKind kind);
+    TDialogWindow(const TDialogWindow&) = delete;
+    TDialogWindow& operator=(const TDialogWindow&) = delete;
+    ~TDialogWindow();
+
+    // Texts are CP1252, as the text tables hold them. buttonTexts replaces the buttons'
+    // captions in order (Ja, Nein, Abbruch, check box; for the message: OK, check box).
+    // defaultButton is the answer whose button has the focus first.
+    std::uint8_t Execute(const std::string& title, const std::string& text, std::uint8_t iconKind, HWND owner,
+        std::uint8_t defaultButton, std::uint8_t buttons, const std::vector<std::string>* buttonTexts,
+        bool showCheckbox);
+
+    void SetFontPointSize(int points) { points_ = points; }
+    int FontPointSize() const { return points_; }
+
+    // The last showing's layout in designed pixels, and where its frame went.
+    const Dialogs::TDialogGeometry& Geometry() const { return geometry_; }
+    POINT PlacedAt() const { return placedAt_; }
+    HWND Handle() const { return window_; }
+    bool Visible() const { return window_ && IsWindowVisible(window_); }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void Create();
+    void Finish(std::uint8_t answer);
+    bool TakeKey(const MSG& message);
+    int Dpi() const;
+
+    TKind kind_;
+    HWND window_ = nullptr;
+    HWND picture_ = nullptr;
+    std::array<HWND, Dialogs::kMaxLines> lines_ {};
+    HWND ja_ = nullptr;
+    HWND nein_ = nullptr;
+    HWND abbruch_ = nullptr;
+    HWND ok_ = nullptr;
+    HWND checkbox_ = nullptr;
+    HFONT font_ = nullptr;
+    HFONT boldFont_ = nullptr;
+    int points_ = 8;
+    bool running_ = false;
+    std::uint8_t answer_ = kAnswerAbbruch;
+    Dialogs::TDialogGeometry geometry_;
+    POINT placedAt_ {};
+};
+
+} // namespace Win32Ui

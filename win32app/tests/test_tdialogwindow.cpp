@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+// The Win32 dialogs against the layout unit the Qt dialogs use: for the same texts the
+// same lines, line pitch, client size, button row and placement over the owner, measured
+// on the real windows under Wine.
+#include "tdialogwindow.h"
+
+#include "dialoglayout.h"
+#include "win32util.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace Win32Ui;
+
+// Runs inspect once the modal loop of the dialog is under way.
+std::function<void()> g_inspect;
+
+void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (g_inspect)
+        g_inspect();
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSW type {};
+        type.lpfnWndProc = DefWindowProcW;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.lpszClassName = L"DialogTestOwner";
+        RegisterClassW(&type);
+        owner_ = CreateWindowExW(0, L"DialogTestOwner", L"Owner", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
+            200, 150, 500, 460, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ShowWindow(owner_, SW_SHOW);
+    }
+    void TearDown() override { DestroyWindow(owner_); }
+
+    // Shows the dialog, runs inspect in its loop, then presses key (or the close box).
+    std::uint8_t Run(TDialogWindow& dialog, const std::string& text, std::uint8_t buttons,
+        const std::function<void(HWND)>& inspect, WPARAM key, bool checkbox = false)
+    {
+        g_inspect = [&] {
+            HWND window = dialog.Handle();
+            inspect(window);
+            HWND focus = GetFocus();
+            PostMessageW(focus ? focus : window, WM_KEYDOWN, key, 0);
+        };
+        SetTimer(nullptr, 0, 50, OnTimer);
+        return dialog.Execute("Zorvik", text, kIconQuestion, owner_, kAnswerNein, buttons, nullptr, checkbox);
+    }
+
+    HWND owner_ = nullptr;
+};
+
+RECT ChildRect(HWND dialog, int id)
+{
+    RECT rect;
+    HWND child = GetDlgItem(dialog, id);
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// What the layout unit gives for the dialog's own line widths, as the Qt dialog lays out.
+void ExpectLaidOutAsTheUnitSays(
+    HWND dialog, HWND owner, const std::string& text, bool question, std::uint8_t buttons, bool checkbox)
+{
+    const UINT dpi = WindowDpi(dialog);
+    ASSERT_EQ(dpi, 96u) << "the comparison is made at the designed resolution";
+    const int lineCount = Dialogs::CountLines(text);
+    const int pitch = Dialogs::LineHeightFor(9);
+    int widest = 0;
+    for (int i = 0; i < Dialogs::kMaxLines; ++i) {
+        HWND line = GetDlgItem(dialog, kIdFirstLine + i);
+        ASSERT_EQ(IsWindowVisible(line) != FALSE, i < lineCount) << "line " << i + 1;
+        if (i >= lineCount)
+            continue;
+        const RECT rect = ChildRect(dialog, kIdFirstLine + i);
+        EXPECT_EQ(rect.left, Dialogs::kTextLeft);
+        EXPECT_EQ(rect.top, Dialogs::LineTop(i + 1, pitch));
+        widest = std::max<int>(widest, rect.right - rect.left);
+    }
+    const int buttonWidth = question ? 89 : 81;
+    const int clientWidth = question
+        ? Dialogs::ClientWidth(widest, Dialogs::RowWidth(Dialogs::ButtonCount(buttons), buttonWidth))
+        : widest + Dialogs::kWidthExtra;
+    const int buttonTop = Dialogs::ButtonTop(lineCount, pitch);
+    const int clientHeight = Dialogs::ClientHeight(buttonTop, checkbox);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, clientWidth);
+    EXPECT_EQ(client.bottom, clientHeight);
+    EXPECT_EQ(ChildRect(dialog, kIdPicture).top, Dialogs::PictureTop(lineCount, pitch));
+
+    if (question) {
+        const auto lefts = Dialogs::PlaceButtons(clientWidth, buttons, 89, 89);
+        ASSERT_TRUE(lefts);
+        if (buttons & Dialogs::kJa) {
+            EXPECT_EQ(ChildRect(dialog, kIdJa).left, lefts->Ja);
+        }
+        EXPECT_EQ(ChildRect(dialog, kIdNein).left, lefts->Nein);
+        EXPECT_EQ(ChildRect(dialog, kIdNein).top, buttonTop);
+    } else {
+        EXPECT_EQ(ChildRect(dialog, kIdOK).left, Dialogs::PlaceSingleButton(clientWidth, 81));
+    }
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, kIdCheckbox)) != FALSE, checkbox);
+
+    // The outer frame is centred over the owner's frame.
+    RECT outer;
+    RECT ownerRect;
+    GetWindowRect(dialog, &outer);
+    GetWindowRect(owner, &ownerRect);
+    const RECT screen = MonitorRect(owner, false);
+    const Dialogs::TPoint at = Dialogs::PlaceOverOwner(
+        { ownerRect.left, ownerRect.top, ownerRect.right - ownerRect.left, ownerRect.bottom - ownerRect.top },
+        { outer.right - outer.left, outer.bottom - outer.top },
+        { screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top });
+    EXPECT_EQ(outer.left, at.X);
+    EXPECT_EQ(outer.top, at.Y);
+    EXPECT_FALSE(IsWindowEnabled(owner));
+}
+
+struct TCase {
+    const char* Name;
+    std::string Text;
+    std::uint8_t Buttons;
+    bool Checkbox;
+};
+
+class QuestionLayoutTest : public DialogTest, public ::testing::WithParamInterface<TCase> { };
+
+TEST_P(QuestionLayoutTest, FollowsTheSharedLayout)
+{
+    const TCase& c = GetParam();
+    TDialogWindow dialog(TDialogWindow::TKind::Question);
+    dialog.SetFontPointSize(9);
+    const std::uint8_t answer = Run(
+        dialog, c.Text, c.Buttons,
+        [&](HWND window) { ExpectLaidOutAsTheUnitSays(window, owner_, c.Text, true, c.Buttons, c.Checkbox); },
+        VK_RETURN, c.Checkbox);
+    // Enter pressed the focused button, "Nein".
+    EXPECT_EQ(answer, kAnswerNein);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, QuestionLayoutTest,
+    ::testing::Values(TCase { "OneLine", "Wirklich?", Dialogs::kJa | Dialogs::kNein, false },
+        TCase { "BoldName",
+            "M\xf6"
+            "chten Sie dieses M\xf6"
+            "belst\xfc"
+            "ck l\xf6schen?|<b>\"Sessel Alba\"|Ge\xe4ndert wird 1 Skriptdatei, gel\xf6scht werden 3 Dateien.",
+            Dialogs::kJa | Dialogs::kNein, false },
+        TCase { "ElevenLinesShowTen", "1|2|3|4|5|6|7|8|9|10|11", Dialogs::kJa | Dialogs::kNein, true },
+        TCase { "ThreeButtons", "Eins|Zwei", Dialogs::kJa | Dialogs::kNein | Dialogs::kAbbruch, false }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DialogTest, MessageKeepsTheBoldMarkAndEnterIsOK)
+{
+    TDialogWindow dialog(TDialogWindow::TKind::Message);
+    dialog.SetFontPointSize(9);
+    const std::string text = "<b>Fehler|Die Datei fehlt.";
+    Run(
+        dialog, text, 0,
+        [&](HWND window) {
+            ExpectLaidOutAsTheUnitSays(window, owner_, text, false, 0, false);
+            wchar_t first[32] {};
+            GetWindowTextW(GetDlgItem(window, kIdFirstLine), first, 32);
+            EXPECT_STREQ(first, L"<b>Fehler");
+        },
+        VK_RETURN);
+    EXPECT_FALSE(dialog.Visible());
+}
+
+TEST_F(DialogTest, EscapeAnswersAbbruchAndALongLineStaysOnTheScreen)
+{
+    TDialogWindow dialog(TDialogWindow::TKind::Question);
+    dialog.SetFontPointSize(9);
+    const std::string text = "Frage|<b>" + std::string(5000, 'W') + "|Ende";
+    const std::uint8_t answer = Run(
+        dialog, text, Dialogs::kJa | Dialogs::kNein,
+        [&](HWND window) {
+            RECT outer;
+            GetWindowRect(window, &outer);
+            const RECT work = MonitorRect(window, true);
+            EXPECT_GE(outer.left, work.left);
+            EXPECT_LE(outer.right, work.right);
+            RECT no = ChildRect(window, kIdNein);
+            RECT client;
+            GetClientRect(window, &client);
+            EXPECT_LE(no.right, client.right);
+        },
+        VK_ESCAPE);
+    EXPECT_EQ(answer, kAnswerAbbruch);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+// The Win32 main window as the delete workflow sees it: its controls and their designed
+// places, the lists in Windows' own order, the busy state (disabled, hourglass, the status
+// panel readable, a close request and a second delete ignored), the question answered
+// through its dialog, and the status panel centred by the window's outer size.
+#include "tmainwindow.h"
+
+#include "win32util.h"
+
+#include <gtest/gtest.h>
+
+#include <oleacc.h>
+
+#include <functional>
+
+namespace {
+
+using namespace Win32Ui;
+using Removal::TItemKind;
+
+std::function<void()> g_inspect;
+
+void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (g_inspect)
+        g_inspect();
+}
+
+RECT ChildRect(HWND parent, int id)
+{
+    RECT rect;
+    GetWindowRect(GetDlgItem(parent, id), &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The name a screen reader reads for a control (MSAA).
+std::wstring AccessibleName(HWND control)
+{
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+            reinterpret_cast<void**>(&accessible))))
+        return L"(no accessible object)";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name)
+        result = name;
+    SysFreeString(name);
+    accessible->Release();
+    return result;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[256] {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+TEST(MainWindowTest, ControlsStandAtTheirDesignedPlaces)
+{
+    TMainWindow main;
+    HWND window = main.Handle();
+    ASSERT_EQ(WindowDpi(window), 96u);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 492);
+    EXPECT_EQ(client.bottom, 433);
+    EXPECT_EQ(FindWindowW(L"TMainForm", nullptr), window);
+    const RECT tab = ChildRect(window, kIdPageControl);
+    EXPECT_EQ(tab.left, 16);
+    EXPECT_EQ(tab.top, 40);
+    EXPECT_EQ(tab.right - tab.left, 460);
+    const RECT ok = ChildRect(window, kIdOKKnopf);
+    EXPECT_EQ(ok.left, 344);
+    EXPECT_EQ(ok.top, 396);
+    // The page's controls keep their designed distances from each other.
+    const RECT combo = ChildRect(window, kIdFurnCombo);
+    const RECT del = ChildRect(window, kIdDelMoebelKnopf);
+    const RECT view = ChildRect(window, kIdMoebelImage);
+    EXPECT_EQ(del.left - combo.left, 288 - 24);
+    EXPECT_EQ(view.top - combo.top, 71 - 28);
+    EXPECT_EQ(view.right - view.left, 220);
+    EXPECT_GT(combo.top, tab.top);
+    EXPECT_EQ(TextOf(GetDlgItem(window, kIdDelMoebelKnopf)), L"L\u00f6schen");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, kIdStatusPanel)));
+}
+
+TEST(MainWindowTest, EveryControlHasAName)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        TMainWindow main;
+        TMainCaptions captions;
+        captions.FurnitureTab = "M\xf6"
+                                "bel";
+        captions.GadgetTab = "Gegenst\xe4nde";
+        captions.DeleteFurniture = "M\xf6"
+                                   "belst\xfc"
+                                   "ck l\xf6schen";
+        captions.DeleteGadget = "Gegenstand l\xf6schen";
+        captions.Close = "Schlie\xdf"
+                         "en";
+        captions.Status = "Status";
+        main.ApplyCaptions(captions);
+        HWND window = main.Handle();
+        // The lists are named after their pages, the buttons by their captions.
+        EXPECT_EQ(AccessibleName(GetDlgItem(window, kIdFurnCombo)), L"M\u00f6bel");
+        EXPECT_EQ(AccessibleName(GetDlgItem(window, kIdGadgetCombo)), L"Gegenst\u00e4nde");
+        EXPECT_EQ(
+            AccessibleName(GetDlgItem(window, kIdDelMoebelKnopf)), L"M\u00f6belst\u00fcck l\u00f6schen");
+        EXPECT_EQ(AccessibleName(GetDlgItem(window, kIdOKKnopf)), L"Schlie\u00dfen");
+        EXPECT_FALSE(AccessibleName(GetDlgItem(window, kIdPageControl)).empty());
+    }
+    CoUninitialize();
+}
+
+TEST(MainWindowTest, ListsAreInWindowsOrderAndMapBackToTheirItems)
+{
+    TMainWindow main;
+    // Windows orders a sorted combo box by the user's locale, ignoring case, umlauts beside
+    // their base letters.
+    const std::vector<std::string> texts { "Zebra", "\xc4pfel", "apfel", "Birne", "\xe4rger" };
+    ASSERT_EQ(main.SetLines(TItemKind::Furniture, texts), 5);
+    const std::vector<std::size_t> order = main.LineOrder(TItemKind::Furniture);
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order.back(), 0u); // "Zebra" last
+    EXPECT_EQ(texts[order[3]], "Birne");
+    EXPECT_EQ(main.Selected(TItemKind::Furniture), order.front());
+    EXPECT_EQ(main.SetLines(TItemKind::Gadget, {}), 0);
+    EXPECT_FALSE(main.Selected(TItemKind::Gadget));
+}
+
+TEST(MainWindowTest, BusyStateKeepsTheStatusReadableAndIgnoresCloseAndDelete)
+{
+    TMainWindow main;
+    HWND window = main.Handle();
+    int deletes = 0;
+    main.SetHandlers({ {}, [&](TItemKind) { ++deletes; }, {} });
+    ShowWindow(window, SW_SHOW);
+    main.SetRunning(true);
+    main.ShowStatusPanel();
+    main.BeginBusy();
+    EXPECT_FALSE(IsWindowEnabled(window));
+    main.ShowStatus("L\xf6sche Skriptdatei ...");
+    HWND panel = GetDlgItem(window, kIdStatusPanel);
+    EXPECT_TRUE(IsWindowVisible(panel));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, kIdStatusLabel)));
+    EXPECT_EQ(TextOf(GetDlgItem(panel, kIdStatusLabel)), L"L\u00f6sche Skriptdatei ...");
+
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdDelMoebelKnopf, BN_CLICKED),
+        reinterpret_cast<LPARAM>(GetDlgItem(window, kIdDelMoebelKnopf)));
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(deletes, 0);
+
+    // Centred by the outer size, in client coordinates.
+    RECT outer;
+    GetWindowRect(window, &outer);
+    const RECT placed = ChildRect(window, kIdStatusPanel);
+    EXPECT_EQ(placed.left, ((outer.right - outer.left) - 257) / 2);
+    EXPECT_EQ(placed.top, ((outer.bottom - outer.top) - 97) / 2);
+
+    main.EndBusy();
+    main.SetRunning(false);
+    main.HideStatusPanel();
+    EXPECT_TRUE(IsWindowEnabled(window));
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdDelMoebelKnopf, BN_CLICKED),
+        reinterpret_cast<LPARAM>(GetDlgItem(window, kIdDelMoebelKnopf)));
+    EXPECT_EQ(deletes, 1);
+}
+
+TEST(MainWindowTest, TheQuestionIsAskedOverTheWindowWithNeinFocused)
+{
+    TMainWindow main;
+    TMainCaptions captions;
+    captions.Yes = "Yes";
+    captions.No = "No";
+    main.ApplyCaptions(captions);
+    ShowWindow(main.Handle(), SW_SHOW);
+    bool asked = false;
+    g_inspect = [&] {
+        HWND question = FindWindowW(L"TFragefenster", nullptr);
+        ASSERT_TRUE(question);
+        EXPECT_EQ(TextOf(GetDlgItem(question, kIdJa)), L"Yes");
+        EXPECT_EQ(GetFocus(), GetDlgItem(question, kIdNein));
+        EXPECT_FALSE(IsWindowEnabled(main.Handle()));
+        asked = true;
+        PostMessageW(GetDlgItem(question, kIdJa), WM_KEYDOWN, VK_RETURN, 0);
+        SetFocus(GetDlgItem(question, kIdJa));
+    };
+    SetTimer(nullptr, 0, 50, OnTimer);
+    EXPECT_EQ(main.AskQuestion("Wirklich?|<b>\"Sessel\""), Removal::kAnswerYes);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(IsWindowEnabled(main.Handle()));
+}
+
+} // namespace

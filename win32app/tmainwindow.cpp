@@ -1,0 +1,439 @@
+// SPDX-License-Identifier: MIT
+#include "tmainwindow.h"
+
+#include "dialoglayout.h"
+#include "win32util.h"
+
+#include <commctrl.h>
+
+#include <array>
+
+namespace Win32Ui {
+
+namespace {
+
+constexpr wchar_t kMainClass[] = L"TMainForm";
+constexpr wchar_t kPanelClass[] = L"TStatusPanel";
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+
+// The designed geometry (pixels at 96 per inch), as the form was drawn.
+constexpr int kClientWidth = 492;
+constexpr int kClientHeight = 433;
+constexpr POINT kDesignedPosition { 257, 170 };
+constexpr RECT kPageControl { 16, 40, 16 + 460, 40 + 339 };
+constexpr RECT kCombo { 24, 28, 24 + 249, 28 + 23 };
+constexpr int kComboDropHeight = 200;
+constexpr RECT kDeleteButton { 288, 26, 288 + 145, 26 + 25 };
+constexpr RECT kView { 24, 71, 24 + 220, 71 + 220 };
+constexpr RECT kOKKnopf { 344, 396, 344 + 131, 396 + 25 };
+constexpr SIZE kStatusPanel { 257, 97 };
+constexpr POINT kStatusTitle { 24, 24 };
+constexpr RECT kStatusLabel { 24, 50, 24 + 210, 50 + 15 };
+constexpr std::uint32_t kStatusHoldMs = 500;
+constexpr int kFontPoints = 9;
+
+// The captions the form is built with (CP1252), until the language's are applied.
+const TMainCaptions kDesigned { "Ostrel-M\xf6"
+                                "bel-Uninstaller",
+    "M\xf6"
+    "bel",
+    "Gegenst\xe4nde", "L\xf6schen", "L\xf6schen",
+    "Schlie\xdf"
+    "en",
+    "Status", "Ja", "Nein", "Zorvik", "OK", "Fehler" };
+
+static_assert(kAnswerJa == Removal::kAnswerYes, "the question's first button is the workflow's yes");
+
+void RegisterOnce(const wchar_t* name, WNDPROC procedure, int background)
+{
+    WNDCLASSEXW type {};
+    type.cbSize = sizeof type;
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &type))
+        return;
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    type.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1));
+    type.lpszClassName = name;
+    type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    RegisterClassExW(&type);
+}
+
+LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT rect;
+        GetClientRect(window, &rect);
+        FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &rect, BDR_RAISEDINNER, BF_RECT);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND NewChild(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle = 0)
+{
+    return CreateWindowExW(exStyle, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+void PlaceScaled(HWND control, const RECT& designed, POINT origin, UINT dpi, int extraHeight = 0)
+{
+    SetWindowPos(control, nullptr, Scale(origin.x + designed.left, dpi), Scale(origin.y + designed.top, dpi),
+        Scale(designed.right - designed.left, dpi), Scale(designed.bottom - designed.top + extraHeight, dpi),
+        SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+TMainWindow::TMainWindow()
+{
+    INITCOMMONCONTROLSEX controls { sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES };
+    InitCommonControlsEx(&controls);
+    RegisterOnce(kMainClass, &TMainWindow::Procedure, COLOR_BTNFACE);
+    RegisterOnce(kPanelClass, PanelProcedure, COLOR_BTNFACE);
+    window_ = CreateWindowExW(kExStyle, kMainClass, FromCp1252(kDesigned.Title).c_str(), kStyle,
+        kDesignedPosition.x, kDesignedPosition.y, kClientWidth, kClientHeight, nullptr, nullptr,
+        GetModuleHandleW(nullptr), this);
+    CreateControls();
+    captions_ = kDesigned;
+    ApplyCaptions(kDesigned);
+
+    // The designed place, kept when the window fits the screen's work area, else moved onto it.
+    dpi_ = WindowDpi(window_);
+    LayOut(dpi_);
+    const SIZE outer
+        = OuterSize(Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_), kStyle, kExStyle, dpi_);
+    const RECT work = MonitorRect(window_, true);
+    const Dialogs::TPoint at
+        = Dialogs::KeepOnScreen({ Scale(kDesignedPosition.x, dpi_), Scale(kDesignedPosition.y, dpi_) },
+            { outer.cx, outer.cy }, { work.left, work.top, work.right - work.left, work.bottom - work.top });
+    SetWindowPos(window_, nullptr, at.X, at.Y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    HideStatusPanel();
+}
+
+TMainWindow::~TMainWindow()
+{
+    if (IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    DeleteObject(font_);
+    DeleteObject(boldFont_);
+}
+
+void TMainWindow::CreateControls()
+{
+    // The tab control lies under the pages' controls, which are its siblings.
+    pageControl_
+        = NewChild(window_, WC_TABCONTROLW, WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, kIdPageControl);
+    TCITEMW item {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(L"");
+    SendMessageW(pageControl_, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(pageControl_, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
+
+    furnCombo_ = NewChild(window_, WC_COMBOBOXW,
+        WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, kIdFurnCombo);
+    delMoebel_ = NewChild(window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelMoebelKnopf);
+    gadgetCombo_ = NewChild(
+        window_, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, kIdGadgetCombo);
+    delGadget_ = NewChild(window_, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, kIdDelGadgetKnopf);
+    moebelImage_ = std::make_unique<TFramedImageView>(window_, kIdMoebelImage, RECT {});
+    gadgetImage_ = std::make_unique<TFramedImageView>(window_, kIdGadgetImage, RECT {});
+    ShowWindow(gadgetImage_->Handle(), SW_HIDE);
+    okKnopf_ = NewChild(window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdOKKnopf);
+
+    statusPanel_ = NewChild(window_, kPanelClass, WS_CLIPSIBLINGS, kIdStatusPanel);
+    statusTitle_ = NewChild(statusPanel_, WC_STATICW, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kIdStatusTitle);
+    statusLabel_ = NewChild(
+        statusPanel_, WC_STATICW, WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, kIdStatusLabel);
+    for (HWND sibling : { pageControl_, furnCombo_, delMoebel_, gadgetCombo_, delGadget_, okKnopf_,
+             moebelImage_->Handle(), gadgetImage_->Handle() })
+        SetWindowLongPtrW(sibling, GWL_STYLE, GetWindowLongPtrW(sibling, GWL_STYLE) | WS_CLIPSIBLINGS);
+}
+
+void TMainWindow::LayOut(UINT dpi)
+{
+    DeleteObject(font_);
+    DeleteObject(boldFont_);
+    font_ = CreateDialogFont(kFontPoints, false, dpi);
+    boldFont_ = CreateDialogFont(kFontPoints, true, dpi);
+    for (HWND control :
+        { pageControl_, furnCombo_, delMoebel_, gadgetCombo_, delGadget_, okKnopf_, statusLabel_ })
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    SendMessageW(statusTitle_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), TRUE);
+    moebelImage_->SetFont(font_);
+    gadgetImage_->SetFont(font_);
+
+    PlaceScaled(pageControl_, kPageControl, {}, dpi);
+    // The pages' controls stand on the tab control's display area, where a page begins.
+    RECT display;
+    GetWindowRect(pageControl_, &display);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&display), 2);
+    SendMessageW(pageControl_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    const POINT page { Unscale(display.left, dpi), Unscale(display.top, dpi) };
+    for (HWND combo : { furnCombo_, gadgetCombo_ })
+        PlaceScaled(combo, kCombo, page, dpi, kComboDropHeight);
+    for (HWND button : { delMoebel_, delGadget_ })
+        PlaceScaled(button, kDeleteButton, page, dpi);
+    PlaceScaled(moebelImage_->Handle(), kView, page, dpi);
+    PlaceScaled(gadgetImage_->Handle(), kView, page, dpi);
+    PlaceScaled(okKnopf_, kOKKnopf, {}, dpi);
+
+    SetWindowPos(statusPanel_, nullptr, 0, 0, Scale(kStatusPanel.cx, dpi), Scale(kStatusPanel.cy, dpi),
+        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    const SIZE title = MeasureText(statusTitle_, boldFont_, FromCp1252(captions_.Status));
+    SetWindowPos(statusTitle_, nullptr, Scale(kStatusTitle.x, dpi), Scale(kStatusTitle.y, dpi), title.cx,
+        title.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceScaled(statusLabel_, kStatusLabel, {}, dpi);
+}
+
+void TMainWindow::ApplyCaptions(const TMainCaptions& captions)
+{
+    captions_ = captions;
+    SetWindowTextW(window_, FromCp1252(captions.Title).c_str());
+    const std::array<std::string, 2> tabs { captions.FurnitureTab, captions.GadgetTab };
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        std::wstring text = FromCp1252(tabs[i]);
+        TCITEMW item {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(pageControl_, TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+    SetWindowTextW(delMoebel_, FromCp1252(captions.DeleteFurniture).c_str());
+    SetWindowTextW(delGadget_, FromCp1252(captions.DeleteGadget).c_str());
+    SetWindowTextW(okKnopf_, FromCp1252(captions.Close).c_str());
+    SetWindowTextW(statusTitle_, FromCp1252(captions.Status).c_str());
+    SetWindowTextW(statusLabel_, L"");
+    // A list is named after its page; the page control after the pages it holds.
+    SetAccessibleName(furnCombo_, FromCp1252(captions.FurnitureTab));
+    SetAccessibleName(gadgetCombo_, FromCp1252(captions.GadgetTab));
+    SetAccessibleName(pageControl_, FromCp1252(captions.FurnitureTab + ", " + captions.GadgetTab));
+    SetAccessibleName(statusPanel_, FromCp1252(captions.Status));
+    if (font_)
+        LayOut(dpi_);
+}
+
+HWND TMainWindow::Combo(Removal::TItemKind kind) const
+{
+    return kind == Removal::TItemKind::Furniture ? furnCombo_ : gadgetCombo_;
+}
+
+TFramedImageView& TMainWindow::View(Removal::TItemKind kind)
+{
+    return kind == Removal::TItemKind::Furniture ? *moebelImage_ : *gadgetImage_;
+}
+
+int TMainWindow::SetLines(Removal::TItemKind kind, const std::vector<std::string>& texts)
+{
+    HWND combo = Combo(kind);
+    SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const LRESULT at
+            = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromCp1252(texts[i]).c_str()));
+        if (at >= 0)
+            SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    }
+    SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(combo, nullptr, TRUE);
+    const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    if (count > 0)
+        SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    return count;
+}
+
+std::optional<std::size_t> TMainWindow::Selected(Removal::TItemKind kind) const
+{
+    HWND combo = Combo(kind);
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at == CB_ERR)
+        return std::nullopt;
+    return static_cast<std::size_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+}
+
+std::vector<std::size_t> TMainWindow::LineOrder(Removal::TItemKind kind) const
+{
+    HWND combo = Combo(kind);
+    std::vector<std::size_t> order;
+    const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+        order.push_back(
+            static_cast<std::size_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+    return order;
+}
+
+void TMainWindow::ShowPage(int page)
+{
+    const bool furniture = page == 0;
+    for (HWND control : { furnCombo_, delMoebel_, moebelImage_->Handle() })
+        ShowWindow(control, furniture ? SW_SHOW : SW_HIDE);
+    for (HWND control : { gadgetCombo_, delGadget_, gadgetImage_->Handle() })
+        ShowWindow(control, furniture ? SW_HIDE : SW_SHOW);
+}
+
+std::uint8_t TMainWindow::AskQuestion(const std::string& text)
+{
+    const std::vector<std::string> buttonTexts { captions_.Yes, captions_.No };
+    question_.SetFontPointSize(kFontPoints);
+    return question_.Execute(captions_.ProgramName, text, kIconQuestion, window_, kAnswerNein,
+        Dialogs::kJa | Dialogs::kNein, &buttonTexts, false);
+}
+
+void TMainWindow::ShowMessage(const std::string& text)
+{
+    message_.SetFontPointSize(kFontPoints);
+    message_.Execute(captions_.ProgramName, text, kIconError, window_, 0, 0, nullptr, false);
+}
+
+void TMainWindow::ShowStatusPanel()
+{
+    // Centred by the window's outer size, placed in client coordinates, as it always was.
+    RECT outer;
+    GetWindowRect(window_, &outer);
+    RECT panel;
+    GetWindowRect(statusPanel_, &panel);
+    const int left = ((outer.right - outer.left) - (panel.right - panel.left)) / 2;
+    const int top = ((outer.bottom - outer.top) - (panel.bottom - panel.top)) / 2;
+    SetWindowPos(statusPanel_, HWND_TOP, left, top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    UpdateWindow(statusPanel_);
+}
+
+void TMainWindow::HideStatusPanel()
+{
+    ShowWindow(statusPanel_, SW_HIDE);
+}
+
+void TMainWindow::ShowStatus(const std::string& text)
+{
+    const DWORD start = GetTickCount();
+    SetWindowTextW(statusLabel_, FromCp1252(text).c_str());
+    UpdateWindow(statusLabel_);
+    AnnounceText(statusLabel_, text == captions_.Done || text == captions_.Error);
+    // Messages are handled while the text is held; the unsigned difference stays right
+    // across a wrap of the tick counter.
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= kStatusHoldMs)
+            break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kStatusHoldMs - elapsed, QS_ALLINPUT);
+        ProcessMessages();
+    }
+}
+
+void TMainWindow::BeginBusy()
+{
+    busy_ = true;
+    savedCursor_ = GetCursor();
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    EnableWindow(window_, FALSE);
+}
+
+void TMainWindow::EndBusy()
+{
+    EnableWindow(window_, TRUE);
+    busy_ = false;
+    SetCursor(savedCursor_ ? savedCursor_ : LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void TMainWindow::ProcessMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // The program's own loop ends on it once the run is over.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+int TMainWindow::ReloadList()
+{
+    return handlers_.Reload ? handlers_.Reload(deletingKind_) : 0;
+}
+
+LRESULT CALLBACK TMainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<TMainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || !self->window_)
+        return DefWindowProcW(window, message, wParam, lParam);
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT TMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        if (code == CBN_SELCHANGE && (id == kIdFurnCombo || id == kIdGadgetCombo)) {
+            if (handlers_.Selected)
+                handlers_.Selected(
+                    id == kIdFurnCombo ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget);
+            return 0;
+        }
+        if (code == BN_CLICKED && (id == kIdDelMoebelKnopf || id == kIdDelGadgetKnopf)) {
+            // A press that arrives while a run is under way starts nothing.
+            if (!Busy() && handlers_.Delete)
+                handlers_.Delete(
+                    id == kIdDelMoebelKnopf ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget);
+            return 0;
+        }
+        if (code == BN_CLICKED && id == kIdOKKnopf) {
+            PostMessageW(window_, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        break;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->hwndFrom == pageControl_ && header->code == TCN_SELCHANGE) {
+            ShowPage(static_cast<int>(SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0)));
+            return 0;
+        }
+        break;
+    }
+    case WM_SETCURSOR:
+        if (Busy()) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        // The window is disabled while busy, yet a close request still reaches it; closing
+        // then would leave the user without the run's outcome.
+        if (Busy())
+            return 0;
+        DestroyWindow(window_);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case 0x02E0: { // WM_DPICHANGED: the window moved to a monitor of another resolution
+        dpi_ = HIWORD(wParam);
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+            suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        LayOut(dpi_);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+} // namespace Win32Ui

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The main window as a Win32 window (window class "TMainForm"): a tab control with the
+// furniture and gadget pages, each with its sorted list (a combo box, CBS_SORT: Windows'
+// own order), its delete button and its preview view; the close button; the status panel
+// the delete workflow reports its steps in. It is the workflow's side of the window
+// (IDeleteWindow): questions, messages, the status panel with its holds, the busy state.
+// What the lists hold and what a press does come from the caller (the program's start),
+// which owns the catalogue and the workflow.
+
+#include "ideletewindow.h"
+#include "itemkind.h"
+#include "tdialogwindow.h"
+#include "tframedimageview.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Win32Ui {
+
+// Control identifiers, for the keyboard and for programs that drive the window.
+inline constexpr int kIdPageControl = 1000;
+inline constexpr int kIdFurnCombo = 1001;
+inline constexpr int kIdDelMoebelKnopf = 1002;
+inline constexpr int kIdGadgetCombo = 1003;
+inline constexpr int kIdDelGadgetKnopf = 1004;
+inline constexpr int kIdMoebelImage = 1005;
+inline constexpr int kIdGadgetImage = 1006;
+inline constexpr int kIdOKKnopf = 1007;
+inline constexpr int kIdStatusPanel = 1008;
+inline constexpr int kIdStatusTitle = 1009; // "Label1"
+inline constexpr int kIdStatusLabel = 1010;
+
+// The window's texts in the interface language (CP1252).
+struct TMainCaptions {
+    std::string Title;
+    std::string FurnitureTab;
+    std::string GadgetTab;
+    std::string DeleteFurniture;
+    std::string DeleteGadget;
+    std::string Close;
+    std::string Status;
+    std::string Yes;
+    std::string No;
+    std::string ProgramName = "Zorvik";
+    // The run's last status texts, announced to assistive technology as its outcome.
+    std::string Done;
+    std::string Error;
+};
+
+class TMainWindow final : public Removal::IDeleteWindow {
+public:
+    // What the window asks of its caller. Each may be empty.
+    struct THandlers {
+        // The user chose another line of a list.
+        std::function<void(Removal::TItemKind)> Selected;
+        // The delete button of a page was pressed (never during a run).
+        std::function<void(Removal::TItemKind)> Delete;
+        // The workflow asks for the list of kind to be loaded again; returns its lines.
+        std::function<int(Removal::TItemKind)> Reload;
+    };
+
+    TMainWindow();
+    TMainWindow(const TMainWindow&) = delete;
+    TMainWindow& operator=(const TMainWindow&) = delete;
+    ~TMainWindow() override;
+
+    HWND Handle() const { return window_; }
+    void SetHandlers(THandlers handlers) { handlers_ = std::move(handlers); }
+    void ApplyCaptions(const TMainCaptions& captions);
+
+    // Fills a list with texts (CP1252); the box sorts them. The first line is selected.
+    // Returns the number of lines.
+    int SetLines(Removal::TItemKind kind, const std::vector<std::string>& texts);
+    // The index (into the texts given) of the selected line, if any.
+    std::optional<std::size_t> Selected(Removal::TItemKind kind) const;
+    // The index of each line in the box's order.
+    std::vector<std::size_t> LineOrder(Removal::TItemKind kind) const;
+    TFramedImageView& View(Removal::TItemKind kind);
+    // The deleting kind is the list ReloadList reloads.
+    void SetDeletingKind(Removal::TItemKind kind) { deletingKind_ = kind; }
+    // A run (the question included) is under way: a second delete and a close are ignored.
+    void SetRunning(bool running) { running_ = running; }
+    bool Busy() const { return running_ || busy_; }
+
+    // The workflow's side.
+    std::uint8_t AskQuestion(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    void ShowStatusPanel() override;
+    void HideStatusPanel() override;
+    void ShowStatus(const std::string& text) override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    void ProcessMessages() override;
+    int ReloadList() override;
+
+    TDialogWindow& Question() { return question_; }
+    TDialogWindow& Message() { return message_; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateControls();
+    // Puts every control at its designed place scaled to dpi, in fonts of that resolution.
+    void LayOut(UINT dpi);
+    void ShowPage(int page);
+    HWND Combo(Removal::TItemKind kind) const;
+
+    HWND window_ = nullptr;
+    HWND pageControl_ = nullptr;
+    HWND furnCombo_ = nullptr;
+    HWND delMoebel_ = nullptr;
+    HWND gadgetCombo_ = nullptr;
+    HWND delGadget_ = nullptr;
+    HWND okKnopf_ = nullptr;
+    HWND statusPanel_ = nullptr;
+    HWND statusTitle_ = nullptr;
+    HWND statusLabel_ = nullptr;
+    std::unique_ptr<TFramedImageView> moebelImage_;
+    std::unique_ptr<TFramedImageView> gadgetImage_;
+    HFONT font_ = nullptr;
+    HFONT boldFont_ = nullptr;
+    UINT dpi_ = 96;
+    TDialogWindow question_ { TDialogWindow::TKind::Question };
+    TDialogWindow message_ { TDialogWindow::TKind::Message };
+    TMainCaptions captions_;
+    THandlers handlers_;
+    Removal::TItemKind deletingKind_ = Removal::TItemKind::Furniture;
+    bool running_ = false;
+    bool busy_ = false;
+    HCURSOR savedCursor_ = nullptr;
+};
+
+} // namespace Win32Ui

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "win32util.h"
+
+#include "accessiblename.h"
+
+#include <initguid.h>
+
+#include <oleacc.h>
+
+#include <vector>
+
+namespace Win32Ui {
+
+namespace {
+
+// The calls of newer Windows versions than the program requires, looked up once.
+template <typename Function> Function UserCall(const char* name)
+{
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+                  : nullptr;
+}
+
+using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+using GetDpiForSystemCall = UINT(WINAPI*)();
+using AdjustForDpiCall = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+using ParametersForDpiCall = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+
+std::wstring Widen(UINT codePage, std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int length
+        = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+// The live-region property of UI Automation, set through the accessibility service.
+// {C12BCD8E-2A8E-4950-8AE7-3625111D58EB}
+const GUID kLiveSettingProperty
+    = { 0xc12bcd8e, 0x2a8e, 0x4950, { 0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb } };
+constexpr int kLiveAssertive = 2;
+constexpr int kLivePolite = 1;
+constexpr DWORD kEventLiveRegionChanged = 0x8019; // EVENT_OBJECT_LIVEREGIONCHANGED
+
+template <typename Action> void WithPropServices(Action action)
+{
+    IAccPropServices* services = nullptr;
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+            reinterpret_cast<void**>(&services)))) {
+        action(*services);
+        services->Release();
+    }
+    if (SUCCEEDED(init))
+        CoUninitialize();
+}
+
+} // namespace
+
+std::wstring FromCp1252(std::string_view cp1252)
+{
+    return Widen(1252, cp1252);
+}
+
+std::wstring FromUtf8(std::string_view utf8)
+{
+    return Widen(CP_UTF8, utf8);
+}
+
+std::string ToUtf8(std::wstring_view wide)
+{
+    if (wide.empty())
+        return {};
+    const int length = WideCharToMultiByte(
+        CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(
+        CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
+    return text;
+}
+
+UINT SystemDpi()
+{
+    static const auto forSystem = UserCall<GetDpiForSystemCall>("GetDpiForSystem");
+    if (forSystem)
+        return forSystem();
+    HDC screen = GetDC(nullptr);
+    const UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
+    return dpi ? dpi : kDesignedDpi;
+}
+
+UINT WindowDpi(HWND window)
+{
+    static const auto forWindow = UserCall<GetDpiForWindowCall>("GetDpiForWindow");
+    if (forWindow && window) {
+        const UINT dpi = forWindow(window);
+        if (dpi)
+            return dpi;
+    }
+    return SystemDpi();
+}
+
+SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi)
+{
+    static const auto adjust = UserCall<AdjustForDpiCall>("AdjustWindowRectExForDpi");
+    RECT rect { 0, 0, width, height };
+    if (!adjust || !adjust(&rect, style, FALSE, exStyle, dpi))
+        AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    return { rect.right - rect.left, rect.bottom - rect.top };
+}
+
+HFONT CreateDialogFont(int points, bool bold, UINT dpi)
+{
+    static const auto parameters = UserCall<ParametersForDpiCall>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    if (!parameters || !parameters(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    LOGFONTW font = metrics.lfMessageFont;
+    font.lfHeight = -MulDiv(points, static_cast<int>(dpi), 72);
+    font.lfWidth = 0;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfItalic = FALSE;
+    return CreateFontIndirectW(&font);
+}
+
+SIZE MeasureText(HWND window, HFONT font, std::wstring_view text)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size {};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    if (text.empty()) {
+        TEXTMETRICW metrics {};
+        GetTextMetricsW(dc, &metrics);
+        size.cy = metrics.tmHeight;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size;
+}
+
+void SetAccessibleName(HWND control, const std::wstring& name)
+{
+    AnnotateControl(control, name);
+}
+
+void SetAccessibleDescription(HWND control, const std::wstring& description)
+{
+    wchar_t text[512] {};
+    GetWindowTextW(control, text, 512);
+    AnnotateControl(control, text, description);
+}
+
+void AnnounceText(HWND control, bool assertive)
+{
+    WithPropServices([&](IAccPropServices& services) {
+        VARIANT live;
+        VariantInit(&live);
+        live.vt = VT_I4;
+        live.lVal = assertive ? kLiveAssertive : kLivePolite;
+        services.SetHwndProp(
+            control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, kLiveSettingProperty, live);
+    });
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(kEventLiveRegionChanged, control, OBJID_CLIENT, CHILDID_SELF);
+    if (assertive)
+        NotifyWinEvent(EVENT_SYSTEM_ALERT, control, OBJID_CLIENT, CHILDID_SELF);
+}
+
+RECT MonitorRect(HWND window, bool workArea)
+{
+    HMONITOR monitor = window ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)
+                              : MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(monitor, &info);
+    return workArea ? info.rcWork : info.rcMonitor;
+}
+
+} // namespace Win32Ui

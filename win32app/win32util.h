@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Small pieces every Win32 window of the program uses: texts (the tables' CP1252 to the
+// wide strings Win32 takes), the monitor's resolution and the scaling of designed pixels,
+// the system's dialog font at a point size, and names for assistive technology.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace Win32Ui {
+
+// The layout is designed at 96 pixels per inch.
+inline constexpr UINT kDesignedDpi = 96;
+
+std::wstring FromCp1252(std::string_view cp1252);
+std::wstring FromUtf8(std::string_view utf8);
+std::string ToUtf8(std::wstring_view wide);
+
+// The resolution of the monitor window is on (per-monitor aware), else the system's.
+UINT WindowDpi(HWND window);
+UINT SystemDpi();
+
+// A designed length in pixels at dpi, rounded as MulDiv does.
+inline int Scale(int designed, UINT dpi)
+{
+    return MulDiv(designed, static_cast<int>(dpi), static_cast<int>(kDesignedDpi));
+}
+// A length measured at dpi in designed pixels, rounded up, so that a text measured on a
+// scaled screen never gets less room than it needs.
+inline int Unscale(int pixels, UINT dpi)
+{
+    return static_cast<int>((static_cast<long long>(pixels) * kDesignedDpi + dpi - 1) / dpi);
+}
+
+// The outer size of a window with a client area of width x height (pixels at dpi).
+SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi);
+
+// The system's dialog font (the face of the message font) at points for dpi; the caller
+// deletes it.
+HFONT CreateDialogFont(int points, bool bold, UINT dpi);
+
+// Width and height of text in font.
+SIZE MeasureText(HWND window, HFONT font, std::wstring_view text);
+
+// Gives a control its name for screen readers when its own text is not the right one
+// (a list named after its tab, a picture named after its meaning). Without the
+// accessibility service the control keeps the name its own text gives.
+void SetAccessibleName(HWND control, const std::wstring& name);
+void SetAccessibleDescription(HWND control, const std::wstring& description);
+
+// Tells assistive technology that control's text changed; assertive makes it an alert
+// (the outcome of a run) that a screen reader speaks at once.
+void AnnounceText(HWND control, bool assertive);
+
+// The area of the monitor window is on (the whole monitor, or its work area).
+RECT MonitorRect(HWND window, bool workArea);
+
+} // namespace Win32Ui
