@@ -8,7 +8,7 @@ FUZZ_DIR := build/fuzz
 PACKAGE_DIR := build/package
 WINDOWS_DIR := build/windows
 
-.PHONY: all deps check-format check-license test release demo bench compare fuzz package check-package windows test-windows format clean
+.PHONY: all deps check-format check-license test release demo bench compare fuzz package check-package windows test-windows demo-windows format clean
 
 all: test
 
@@ -79,6 +79,11 @@ $(WINDOWS_DIR)/build.ninja:
 
 windows: deps $(WINDOWS_DIR)/build.ninja
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# The Windows window under Wine on the sample installation: build/demo-windows.png.
+demo-windows: windows $(DEBUG_DIR)/build.ninja
+	cmake --build $(DEBUG_DIR) -j $(JOBS) --target zorvik-samplehost
+	scripts/run-demo-windows $(WINDOWS_DIR) $(DEBUG_DIR)
 
 test-windows: windows $(DEBUG_DIR)/build.ninja
 	cmake --build $(DEBUG_DIR) -j $(JOBS) --target zorvik-samplehost zorvik-cli

@@ -542,14 +542,27 @@ void TMainForm::OfferInterruptedDeletion()
     const auto bundle = Removal::FindInterruptedBundle(Removal::DefaultBundleRoot(), prefix_.Root());
     if (!bundle)
         return;
+    // A restore that was cut off is completed rather than undone.
+    const bool restoring = bundle->Manifest.State == Removal::TBundleState::Restoring;
     const std::string question
-        = FillIn(Texts::Txt(Texts::TxtAskUndoInterrupted), { OnOneLine(bundle->Manifest.DisplayText) });
+        = FillIn(Texts::Txt(restoring ? Texts::TxtAskCompleteRestore : Texts::TxtAskUndoInterrupted),
+            { OnOneLine(bundle->Manifest.DisplayText) });
     if (AskQuestion(question) != Dialogs::TFragefenster::kAnswerJa) {
         // The bundle stays as it is, restorable, and the history lists it first.
         ShowInformation(FillIn(Texts::Txt(Texts::TxtUndoLater), { OnOneLine(bundle->Manifest.DisplayText) }));
         return;
     }
-    const Removal::TRestoreResult result = Removal::RestoreBundle(bundle->Dir);
+    Removal::TRestoreResult result;
+    try {
+        result = Removal::RestoreBundle(bundle->Dir);
+    } catch (const std::exception& error) {
+        ShowMessage(FillIn(Texts::Txt(Texts::TxtRestoreFailed), { Platform::Utf8ToCp1252(error.what()) }));
+        return;
+    }
+    if (result.Busy) {
+        ShowMessage(Texts::Txt(Texts::TxtOtherZorvikRunning));
+        return;
+    }
     if (!result.Restored) {
         ShowMessage(ConflictsText(Texts::Txt(Texts::TxtRestoreConflicts), result.Conflicts));
         return;

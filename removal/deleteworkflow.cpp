@@ -2,6 +2,7 @@
 #include "deleteworkflow.h"
 
 #include "assetdeletion.h"
+#include "bundleroom.h"
 #include "deletionplan.h"
 #include "entrydeletion.h"
 #include "registry.h"
@@ -133,11 +134,24 @@ TLeftOut Conflicts(const TRestoreResult& result)
 
 // After a failure: everything back, the registry included, and the bundle "undone". What
 // cannot be put back leaves the bundle "failed", offered in the history.
-TLeftOut UndoAfterFailure(const TRestoreJournal& journal)
+// How the run's undo puts its bundle back: within the run (its lock held), over the
+// planner's directories the run worked in.
+TRestoreOptions UndoOptions(const TDeleteRequest& request, TRestoreMode mode)
+{
+    TRestoreOptions options;
+    options.Mode = mode;
+    options.WithinRun = true;
+    options.AgencyDir = request.AgencyDir;
+    options.ImportDir = request.ImportDir;
+    return options;
+}
+
+TLeftOut UndoAfterFailure(const TRestoreJournal& journal, const TDeleteRequest& request)
 {
     try {
         journal.Finish(TBundleState::Failed);
-        const TRestoreResult result = RestoreBundle(journal.BundleDir(), TRestoreMode::Restore);
+        const TRestoreResult result
+            = RestoreBundle(journal.BundleDir(), UndoOptions(request, TRestoreMode::Restore));
         if (!result.Restored)
             return Conflicts(result);
         MarkBundle(journal.BundleDir(), TBundleState::Undone);
@@ -153,11 +167,12 @@ TLeftOut UndoAfterFailure(const TRestoreJournal& journal)
 // bundle stays "unsettled" until a start without the planner checks the value again. An
 // undo that meets a conflict leaves the bundle "started", so that the next start offers
 // it back and names the conflict.
-TLeftOut UndoAfterPlanner(const TRestoreJournal& journal, bool hiveWritten)
+TLeftOut UndoAfterPlanner(const TRestoreJournal& journal, bool hiveWritten, const TDeleteRequest& request)
 {
     try {
         journal.Finish(TBundleState::Failed);
-        const TRestoreResult result = RestoreBundle(journal.BundleDir(), TRestoreMode::UndoRun);
+        const TRestoreResult result
+            = RestoreBundle(journal.BundleDir(), UndoOptions(request, TRestoreMode::UndoRun));
         if (!result.Restored) {
             journal.Finish(TBundleState::Started);
             return Conflicts(result);
@@ -361,6 +376,7 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
             SettleUndoneRunsLocked(request.BundleRoot, fileSystem.Prefix().Root());
         // What would only be found after the script files and pictures are gone.
         CheckRoom(fileSystem, request);
+        CheckBundleRoom(fileSystem, request);
         if (!request.BundleRoot.empty()) {
             TBundleManifest head;
             head.Prefix = fileSystem.Prefix().Root();
@@ -394,7 +410,7 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
         if (!journal)
             throw;
         told.Failure = error.what();
-        told.NotPutBack = UndoAfterFailure(*journal);
+        told.NotPutBack = UndoAfterFailure(*journal, request);
         fail(told.NotPutBack.empty() ? Fill(texts.Failed, told.Failure)
                                      : Fill(texts.NotUndone, told.Failure, Join(told.NotPutBack)));
         return TDeleteOutcome::Failed;
@@ -404,14 +420,14 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     case TStepsEnd::ScriptNotDeleted:
         // What the scan had rewritten goes back as well: the item stays whole.
         if (journal)
-            told.NotPutBack = UndoAfterFailure(*journal);
+            told.NotPutBack = UndoAfterFailure(*journal, request);
         fail(told.NotPutBack.empty() ? texts.NotDeleted
                                      : Fill(texts.NotUndone, texts.NotDeleted, Join(told.NotPutBack)));
         return TDeleteOutcome::ScriptNotDeleted;
     case TStepsEnd::PlannerBeforeWrite:
     case TStepsEnd::PlannerAfterWrite:
         if (journal)
-            told.NotPutBack = UndoAfterPlanner(*journal, end == TStepsEnd::PlannerAfterWrite);
+            told.NotPutBack = UndoAfterPlanner(*journal, end == TStepsEnd::PlannerAfterWrite, request);
         told.Failure = texts.PlannerRunning;
         fail(told.NotPutBack.empty() ? texts.PlannerRunning
                                      : Fill(texts.NotUndone, texts.PlannerRunning, Join(told.NotPutBack)));

@@ -163,6 +163,12 @@ TJson EntryJson(const TBundleEntry& entry)
         object["originalSha256"] = entry.OriginalSha256;
     if (!entry.WrittenSha256.empty())
         object["writtenSha256"] = entry.WrittenSha256;
+    if (entry.ModifiedNs)
+        object["modifiedNs"] = *entry.ModifiedNs;
+    if (entry.OwnerUid)
+        object["ownerUid"] = *entry.OwnerUid;
+    if (entry.OwnerGid)
+        object["ownerGid"] = *entry.OwnerGid;
     return object;
 }
 
@@ -195,6 +201,12 @@ TBundleEntry EntryFromJson(const TJson& object)
     entry.Saved = GetBytes(object, "saved");
     entry.OriginalSha256 = Text(object, "originalSha256");
     entry.WrittenSha256 = Text(object, "writtenSha256");
+    if (const auto it = object.find("modifiedNs"); it != object.end() && it->is_number_integer())
+        entry.ModifiedNs = it->get<std::int64_t>();
+    if (const auto it = object.find("ownerUid"); it != object.end() && it->is_number_unsigned())
+        entry.OwnerUid = it->get<std::uint32_t>();
+    if (const auto it = object.find("ownerGid"); it != object.end() && it->is_number_unsigned())
+        entry.OwnerGid = it->get<std::uint32_t>();
     // A saved name is one plain name below files/: a manifest must not point elsewhere.
     if (entry.Saved.empty() || entry.Saved.find('/') != std::string::npos || entry.Saved == "."
         || entry.Saved == "..")

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "restorejournal.h"
 
+#include "entryops.h"
 #include "fileerror.h"
 #include "folderhandle.h"
 #include "registry.h"
@@ -118,6 +119,14 @@ void TRestoreJournal::SaveHostLines(const std::filesystem::path& file, std::stri
     entry.Saved = NextSavedName(file);
     entry.OriginalSha256 = Sha256Hex(original);
     entry.WrittenSha256 = Sha256Hex(Platform::JoinLinesCrLf(lines));
+    // The save makes a new file: the restore gives the original back its time and owner.
+    if (const auto stamp = Platform::ReadFileStamp(file)) {
+        entry.ModifiedNs = stamp->ModifiedNs;
+        if (stamp->HasOwner) {
+            entry.OwnerUid = stamp->OwnerUid;
+            entry.OwnerGid = stamp->OwnerGid;
+        }
+    }
     WriteSaved(entry.Saved, original);
     manifest_.Entries.push_back(std::move(entry));
     Save();
@@ -132,15 +141,15 @@ TBundleEntry TRestoreJournal::RemovalEntry(const Platform::TFileRemoval& file) c
     entry.WindowsPath = file.DisplayName;
     entry.HostPath = file.HostPath;
     entry.Saved = NextSavedName(file.HostPath);
-    if (file.Role == Platform::TFileRole::Script) {
-        if (Platform::EntryInfo(file.Folder, file.EntryName).Kind == Platform::TEntryKind::File) {
-            try {
-                entry.OriginalSha256
-                    = Sha256Hex(file.Folder ? Platform::ReadFileBytesAt(*file.Folder, file.EntryName)
-                                            : Platform::ReadFileBytes(file.EntryName));
-            } catch (const Platform::EFileError&) {
-                // Read by the move below, or left where it is.
-            }
+    // Every saved file carries its checksum, so that a restore puts back only what was
+    // taken (a link, moved as itself, has none).
+    if (Platform::EntryInfo(file.Folder, file.EntryName).Kind == Platform::TEntryKind::File) {
+        try {
+            entry.OriginalSha256
+                = Sha256Hex(file.Folder ? Platform::ReadFileBytesAt(*file.Folder, file.EntryName)
+                                        : Platform::ReadFileBytes(file.EntryName));
+        } catch (const Platform::EFileError&) {
+            // Read by the move below, or left where it is.
         }
     }
     return entry;

@@ -2,7 +2,10 @@
 #include "runsettling.h"
 
 #include "prefixlock.h"
+#include "restore.h"
 #include "restorebundle.h"
+
+#include "hostdirectories.h"
 
 #include "registry.h"
 #include "wineserverprobe.h"
@@ -44,12 +47,22 @@ int SettleUndoneRuns(const std::filesystem::path& bundleRoot, const std::filesys
     try {
         // Nothing to settle is the common case: no lock file is made for it.
         bool any = false;
-        for (const TBundleInfo& info : ReadPrefixBundles(bundleRoot, prefixRoot).Bundles)
+        bool interrupted = false; // a run cut off may have left its temporary files
+        for (const TBundleInfo& info : ReadPrefixBundles(bundleRoot, prefixRoot).Bundles) {
             any = any || info.Manifest.State == TBundleState::Unsettled;
-        if (!any)
+            interrupted = interrupted || info.Manifest.State == TBundleState::Started
+                || info.Manifest.State == TBundleState::Restoring;
+        }
+        if (!any && !interrupted)
             return 0;
         const auto lock = LockPrefix(bundleRoot, prefixRoot, 0);
-        return lock.Held() ? SettleUndoneRunsLocked(bundleRoot, prefixRoot) : 0;
+        if (!lock.Held())
+            return 0;
+        if (interrupted) {
+            const Platform::TWinePrefix prefix(prefixRoot);
+            RemoveInterruptedSaves(prefix, Host::ReadDirectories(prefix).ImportDir);
+        }
+        return any ? SettleUndoneRunsLocked(bundleRoot, prefixRoot) : 0;
     } catch (const std::exception&) {
         // No lock file, no settling now.
         return 0;

@@ -10,6 +10,8 @@
 
 namespace Removal {
 
+// After a run that was cut off (a bundle "started" or "restoring"), also removes the
+// temporary files its saves left (RemoveInterruptedSaves).
 // Settles the prefix's unsettled bundles below bundleRoot, unless the planner runs (they
 // wait for a later start) or another Zorvik holds the prefix's lock. A bundle that
 // cannot be settled now stays as it is. Never raises. The number of values put back.

@@ -105,6 +105,13 @@ const TTextTable TxtAskUndoInterrupted { { "Das L\xf6schen von \x84%s\x93 wurde 
                                            "ckg\xe4"
                                            "ngig gemacht werden?",
     "Deleting \"%s\" was interrupted. Do you want to undo it?" } };
+const TTextTable TxtAskCompleteRestore {
+    { "Das Wiederherstellen von \x84%s\x93 wurde unterbrochen. Soll es jetzt "
+      "abgeschlossen werden?",
+        "Restoring \"%s\" was interrupted. Do you want to complete it now?" }
+};
+const TTextTable TxtRestoreFailed { { "Das Wiederherstellen ist fehlgeschlagen: %s",
+    "The restore failed: %s" } };
 const TTextTable TxtRestoreConflicts { { "Das L\xf6schen kann nicht r\xfc"
                                          "ckg\xe4"
                                          "ngig gemacht werden:",

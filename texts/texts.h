@@ -86,6 +86,10 @@ extern const TTextTable TxtNoPreview;
 // The question at start when a deletion of this prefix was cut off ("%s": the item's
 // caption), and the heading of the conflicts that keep it from being undone.
 extern const TTextTable TxtAskUndoInterrupted;
+// A restore of that item that was cut off halfway ("%s": the item's display text), and a
+// restore that failed ("%s": what failed; what it had done is undone).
+extern const TTextTable TxtAskCompleteRestore;
+extern const TTextTable TxtRestoreFailed;
 extern const TTextTable TxtRestoreConflicts;
 // A deletion or restore of this prefix that another Zorvik program is running.
 extern const TTextTable TxtOtherZorvikRunning;

@@ -423,11 +423,18 @@ TEST_F(DeletionTest, ADeletionThroughTheWindowIsPutBackWholeFromItsBundle)
 
 // A deletion cut off before its registry step: one picture moved into the bundle, the
 // value gone, the bundle still "started".
+// A file below drive_c as a deletion records it: through the prefix's drive link.
+std::filesystem::path ThroughDriveC(const std::filesystem::path& prefix, const std::filesystem::path& file)
+{
+    return prefix / "dosdevices" / "c:" / file.lexically_relative(prefix / "drive_c");
+}
+
 struct TInterruptedCase {
     const char* Name;
     const char* Answer;
     bool Undone;
     bool Conflict = false; // another file took the picture's place meanwhile
+    bool Restoring = false; // a restore of the deletion was cut off, not the deletion
 };
 
 class InterruptedDeletionTest : public TAppFixture, public ::testing::WithParamInterface<TInterruptedCase> {
@@ -446,7 +453,7 @@ protected:
         const Removal::TRestoreJournal journal(disk, Removal::DefaultBundleRoot(), head);
         ASSERT_FALSE(uhr.Assets.empty());
         Platform::TFileRemoval picture;
-        picture.HostPath = uhr.Assets.front().HostPath;
+        picture.HostPath = ThroughDriveC(host.Root, uhr.Assets.front().HostPath);
         picture.EntryName = picture.HostPath.string();
         ASSERT_TRUE(journal.RemoveFile(picture));
         if (GetParam().Conflict)
@@ -455,6 +462,8 @@ protected:
             journal.DeleteRegistryValue(Host::kGadgetsKey, uhr.ValueName), Platform::TValueRemoval::Removed);
         bundle = journal.BundleDir();
         displayText = uhr.DisplayText;
+        if (GetParam().Restoring)
+            Removal::MarkBundle(bundle, Removal::TBundleState::Restoring);
     }
 
     TestSupport::TTreeSnapshot before;
@@ -490,8 +499,11 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
         QTest::qWait(10);
     QTest::qWait(50);
 
-    const QString expected = QString::fromUtf8("Das Löschen von „") + Platform::ToQString(displayText)
-        + QString::fromUtf8("“ wurde unterbrochen. Soll es rückgängig gemacht werden?");
+    const QString expected = GetParam().Restoring
+        ? QString::fromUtf8("Das Wiederherstellen von „") + Platform::ToQString(displayText)
+            + QString::fromUtf8("“ wurde unterbrochen. Soll es jetzt abgeschlossen werden?")
+        : QString::fromUtf8("Das Löschen von „") + Platform::ToQString(displayText)
+            + QString::fromUtf8("“ wurde unterbrochen. Soll es rückgängig gemacht werden?");
     EXPECT_TRUE(questionTexts.contains(expected)) << questionTexts.join('|').toStdString();
     EXPECT_EQ(focus, QStringLiteral("NeinKnopf"));
     const auto state = Removal::LoadManifest(bundle).State;
@@ -518,7 +530,8 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
         EXPECT_EQ(messageTexts.join('|'),
             QString::fromUtf8("Das Löschen von „") + Platform::ToQString(displayText)
                 + QString::fromUtf8("“ kann später über „Wiederherstellen…“ rückgängig gemacht werden."));
-        EXPECT_EQ(state, Removal::TBundleState::Started);
+        EXPECT_EQ(
+            state, GetParam().Restoring ? Removal::TBundleState::Restoring : Removal::TBundleState::Started);
         EXPECT_EQ(MainForm->GadgetCount, 3);
     }
 }
@@ -526,7 +539,9 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
 INSTANTIATE_TEST_SUITE_P(Answers, InterruptedDeletionTest,
     ::testing::Values(TInterruptedCase { "Ja", "JaKnopf", true },
         TInterruptedCase { "Nein", "NeinKnopf", false },
-        TInterruptedCase { "JaWithAConflict", "JaKnopf", false, true }),
+        TInterruptedCase { "JaWithAConflict", "JaKnopf", false, true },
+        TInterruptedCase { "RestoringJa", "JaKnopf", true, false, true },
+        TInterruptedCase { "RestoringNein", "NeinKnopf", false, false, true }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // An interrupted deletion whose display text holds "|" and whose undo meets more conflicts
@@ -538,7 +553,7 @@ protected:
     {
         const auto& uhr = SampleHost::FindItem(host, "Uhr");
         ASSERT_FALSE(uhr.Assets.empty());
-        const auto folder = uhr.Assets.front().HostPath.parent_path();
+        const auto folder = ThroughDriveC(host.Root, uhr.Assets.front().HostPath).parent_path();
         Removal::TBundleManifest head;
         head.Prefix = host.Root;
         head.Kind = Removal::TItemKind::Gadget;

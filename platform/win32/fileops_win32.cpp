@@ -72,15 +72,22 @@ bool DeleteOpened(HANDLE handle)
     return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-// Renames an opened entry to name in the folder target, never over an entry there.
-bool RenameOpened(HANDLE handle, const TFolderHandle& target, const std::wstring& name)
+// Renames an opened entry to name in the folder target, never over an entry there. The
+// new name is given as a full path with no root handle, the form both Windows and Wine
+// take; the target folder is held open without delete sharing, so its path stays its own.
+bool RenameOpened(HANDLE handle, const TFolderHandle& target, const std::string& name)
 {
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + (name.size() + 1) * sizeof(wchar_t));
+    const std::wstring path = EntryPath(&target, name);
+    if (path.empty()) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + (path.size() + 1) * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = FALSE;
-    info->RootDirectory = HandleOf(target);
-    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    std::memcpy(info->FileName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(path.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
     return ::SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
 }
 
@@ -321,10 +328,7 @@ bool TFileSystem::MoveFileOut(
     const TRemovable removable = OpenRemovable(file);
     if (!removable.Allowed || !target.IsOpen())
         return false;
-    const std::wstring name = WideFromUtf8(targetName);
-    if (!IsPlainName(name))
-        return false;
-    if (RenameOpened(removable.Handle.Get(), target, name))
+    if (RenameOpened(removable.Handle.Get(), target, targetName))
         return true;
     if (::GetLastError() != ERROR_NOT_SAME_DEVICE)
         return false;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Restore bundles: written ahead of every change of a deletion, put back all or nothing.
 
+#include "bundleroom.h"
 #include "deleteworkflow.h"
+#include "deletionplan.h"
+#include "entryops.h"
 #include "restore.h"
 #include "restorebundle.h"
 #include "restorejournal.h"
@@ -17,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,8 +33,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -106,12 +114,10 @@ private:
 // Mix{2}.uni (that file is rewritten). Together they name a JPEG and a BMP texture and a
 // surface file; the preview is a JPEG. Seven changes in all, the value included.
 class RestoreTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
-        fixture_.WriteHive(std::string(TestSupport::kFurnitureSection)
-            + "\"Sessel01:2\"=\"Sessel\"\n\"Tisch\"=\"Tisch\"\n\n" + std::string(TestSupport::kGadgetsSection)
-            + "\"Tisch\"=\"Tischlampe\"\n");
+        WriteHive("\"Sessel01:2\"=\"Sessel\"\n\"Tisch\"=\"Tisch\"\n");
         fixture_.Write("Import/Sessel{1}.uni",
             "function furnSessel01(a)\r\n"
             "  __furntex(\"holz.jpg\"),\"eiche\",1);\r\n"
@@ -132,6 +138,17 @@ protected:
         ::chmod(fixture_.Host("Agency/BMP/stoff.bmp").c_str(), 0640);
         before_ = TestSupport::SnapshotTree(fixture_.Root());
     }
+
+    // The planner's directories, then the furniture key with these values, then the gadgets.
+    void WriteHive(const std::string& furniture) const
+    {
+        fixture_.WriteHive(std::string(kDirectoriesSection) + std::string(TestSupport::kFurnitureSection)
+            + furniture + "\n" + std::string(TestSupport::kGadgetsSection) + "\"Tisch\"=\"Tischlampe\"\n");
+    }
+
+    static constexpr std::string_view kDirectoriesSection
+        = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\Directories] 1797901470\n"
+          "\"Agency\"=\"C:\\\\Agency\"\n\"ImportUNI\"=\"C:\\\\Import\"\n\"PathName\"=\"C:\\\\Plansmith\"\n\n";
 
     TDeleteRequest Request() const
     {
@@ -173,6 +190,13 @@ protected:
 TEST_F(RestoreTest, ACompleteDeletionIsPutBackByteForByte)
 {
     const auto holz = fixture_.Host("Agency/JPG/Holz/holz.jpg");
+    const auto mix = fixture_.Host("Import/Mix{2}.uni");
+    // The rewritten script comes back with its time and, where the user may, its owner.
+    const struct timespec times[2] = { { 0, UTIME_OMIT }, { 1600000000, 123456789 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, mix.c_str(), times, 0), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(mix.c_str(), 4321, 4322), 0);
     struct stat old { };
     ::stat(holz.c_str(), &old);
     EXPECT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
@@ -194,6 +218,14 @@ TEST_F(RestoreTest, ACompleteDeletionIsPutBackByteForByte)
     ::stat(holz.c_str(), &now);
     EXPECT_EQ(now.st_mtim.tv_sec, old.st_mtim.tv_sec);
     EXPECT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+    struct stat script { };
+    ::stat(mix.c_str(), &script);
+    EXPECT_EQ(script.st_mtim.tv_sec, 1600000000);
+    EXPECT_EQ(script.st_mtim.tv_nsec, 123456789);
+    if (root) {
+        EXPECT_EQ(script.st_uid, 4321u);
+        EXPECT_EQ(script.st_gid, 4322u);
+    }
 }
 
 // Every write point of the deletion, failing by a raised error and by the process ending
@@ -304,19 +336,40 @@ TEST_F(RestoreTest, AFileSizeLimitBelowTheHivesSizeStopsTheRunBeforeAnyChange)
     EXPECT_TRUE(ListBundles(Request().BundleRoot).empty());
 }
 
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What a conflict row plants after the deletion, given the test and the bundle folder.
+using TPlant = std::function<void(RestoreTest&, const std::filesystem::path& bundle)>;
+
 struct TConflictCase {
     const char* Name;
-    std::function<void(RestoreTest&, const std::filesystem::path& bundle)> Plant;
+    TPlant Plant;
     const char* Named; // part of the conflict's path; nullptr: no conflict
 };
 
 class RestoreConflictTest : public RestoreTest, public ::testing::WithParamInterface<TConflictCase> {
 public:
     TPrefixFixture& Fixture() { return fixture_; }
+    const std::filesystem::path& Outside() const { return outside_.Path(); }
+
+    // dosdevices/z: as every prefix has it, to the root of the host: here a folder of its
+    // own that stands for everything outside the prefix.
+    void LinkDriveZ() const
+    {
+        std::filesystem::create_directory_symlink(outside_.Path(), fixture_.Root() / "dosdevices" / "z:");
+    }
+
+protected:
+    TestSupport::TTempDir outside_;
 };
 
 TEST_P(RestoreConflictTest, NothingChangesAndTheConflictIsNamed)
 {
+    outside_.Write("victim{1}.uni", "a file outside the prefix");
     ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
     const auto dir = OnlyBundle();
     std::unique_ptr<TestSupport::TFakeWineServer> server;
@@ -328,9 +381,12 @@ TEST_P(RestoreConflictTest, NothingChangesAndTheConflictIsNamed)
         GetParam().Plant(*this, dir);
     }
     const auto planted = TestSupport::SnapshotTree(fixture_.Root());
+    const auto outside = TestSupport::SnapshotTree(outside_.Path());
+    const auto bundle = TestSupport::SnapshotTree(dir);
     const TRestoreResult result = RestoreBundle(dir);
     if (!GetParam().Named) {
         EXPECT_TRUE(result.Restored) << DescribeConflicts(result.Conflicts);
+        EXPECT_EQ(Unchanged(), "");
         return;
     }
     EXPECT_FALSE(result.Restored);
@@ -338,7 +394,8 @@ TEST_P(RestoreConflictTest, NothingChangesAndTheConflictIsNamed)
     EXPECT_NE(result.Conflicts.front().Path.find(GetParam().Named), std::string::npos)
         << DescribeConflicts(result.Conflicts);
     EXPECT_EQ(TestSupport::FirstDifference(planted, TestSupport::SnapshotTree(fixture_.Root())), "");
-    EXPECT_EQ(LoadManifest(dir).State, TBundleState::Complete);
+    EXPECT_EQ(TestSupport::FirstDifference(outside, TestSupport::SnapshotTree(outside_.Path())), "");
+    EXPECT_EQ(TestSupport::FirstDifference(bundle, TestSupport::SnapshotTree(dir)), "");
 }
 
 std::string SavedNameOf(const std::filesystem::path& bundle, std::string_view windowsPath)
@@ -349,53 +406,328 @@ std::string SavedNameOf(const std::filesystem::path& bundle, std::string_view wi
     return {};
 }
 
+// Changes the bundle's manifest: edit gets its entries.
+void EditManifest(
+    const std::filesystem::path& bundle, const std::function<void(std::vector<TBundleEntry>&)>& edit)
+{
+    TBundleManifest manifest = LoadManifest(bundle);
+    edit(manifest.Entries);
+    SaveManifest(bundle, manifest);
+}
+
+// A saved file of the bundle's own, with the entry that would put it back at hostPath.
+TBundleEntry PlantedEntry(const std::filesystem::path& bundle, TBundleEntryKind kind,
+    Platform::TFileRole role, const std::filesystem::path& hostPath, const std::string& windowsPath,
+    const std::string& bytes)
+{
+    TBundleEntry entry;
+    entry.Kind = kind;
+    entry.Role = role;
+    entry.HostPath = hostPath;
+    entry.WindowsPath = windowsPath;
+    entry.Saved = "0099-planted";
+    entry.OriginalSha256 = Sha256Hex(bytes);
+    WriteBytes(bundle / kSavedFilesFolder / entry.Saved, bytes);
+    return entry;
+}
+
+TBundleEntry* EntryOf(std::vector<TBundleEntry>& entries, std::string_view windowsPath)
+{
+    for (TBundleEntry& entry : entries)
+        if (entry.WindowsPath == windowsPath)
+            return &entry;
+    return nullptr;
+}
+
+TBundleEntry* ValueEntry(std::vector<TBundleEntry>& entries)
+{
+    for (TBundleEntry& entry : entries)
+        if (entry.Kind == TBundleEntryKind::RegistryValue)
+            return &entry;
+    return nullptr;
+}
+
+RestoreConflictTest& Of(RestoreTest& t)
+{
+    return static_cast<RestoreConflictTest&>(t);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
     ::testing::Values(TConflictCase { "ScriptChangedSince",
                           [](RestoreTest& t, const auto&) {
-                              auto& f = static_cast<RestoreConflictTest&>(t).Fixture();
-                              f.Write("Import/Mix{2}.uni", "edited by hand\r\n");
+                              Of(t).Fixture().Write("Import/Mix{2}.uni", "edited by hand\r\n");
                           },
                           "Mix{2}.uni" },
         TConflictCase { "RemovedScriptsPlaceTaken",
-            [](RestoreTest& t, const auto&) {
-                static_cast<RestoreConflictTest&>(t).Fixture().Write("Import/Sessel{1}.uni", "a new file");
-            },
+            [](RestoreTest& t, const auto&) { Of(t).Fixture().Write("Import/Sessel{1}.uni", "a new file"); },
             "Sessel{1}.uni" },
         TConflictCase { "PicturesPlaceTaken",
-            [](RestoreTest& t, const auto&) {
-                static_cast<RestoreConflictTest&>(t).Fixture().Write("Agency/JPG/Holz/holz.jpg", "other");
-            },
+            [](RestoreTest& t, const auto&) { Of(t).Fixture().Write("Agency/JPG/Holz/holz.jpg", "other"); },
             "holz.jpg" },
         TConflictCase { "SameBytesAtThePlaceIsNoConflict",
             [](RestoreTest& t, const auto&) {
-                static_cast<RestoreConflictTest&>(t).Fixture().Write(
-                    "Agency/JPG/Holz/holz.jpg", "bytes of Agency/JPG/Holz/holz.jpg");
+                Of(t).Fixture().Write("Agency/JPG/Holz/holz.jpg", "bytes of Agency/JPG/Holz/holz.jpg");
             },
             nullptr },
+        // The planner's file system is blind to case: a second spelling would stand beside it.
+        TConflictCase { "PictureInOtherCase",
+            [](RestoreTest& t, const auto&) { Of(t).Fixture().Write("Agency/JPG/Holz/HOLZ.jpg", "other"); },
+            "holz.jpg" },
+        TConflictCase { "RemovedScriptInOtherCase",
+            [](RestoreTest& t, const auto&) { Of(t).Fixture().Write("Import/sessel{1}.UNI", "other"); },
+            "Sessel{1}.uni" },
+        TConflictCase { "SurfaceFileInOtherCase",
+            [](RestoreTest& t, const auto&) { Of(t).Fixture().Write("Agency/Srf/EICHE.srf", "other"); },
+            "eiche.srf" },
         TConflictCase { "PicturesFolderIsALinkNow",
             [](RestoreTest& t, const auto&) {
-                auto& f = static_cast<RestoreConflictTest&>(t).Fixture();
+                auto& f = Of(t).Fixture();
                 std::filesystem::remove_all(f.Host("Agency/JPG/Holz"));
                 f.MakeDir("Outside");
                 std::filesystem::create_directory_symlink(f.Host("Outside"), f.Host("Agency/JPG/Holz"));
             },
             "holz.jpg" },
+        // Its folder lies inside the tree the deletion acts on: made again like its parent.
+        TConflictCase { "PicturesFolderGoneIsMadeAgain",
+            [](RestoreTest& t, const auto&) {
+                std::filesystem::remove_all(Of(t).Fixture().Host("Agency/JPG/Holz"));
+            },
+            nullptr },
         TConflictCase { "SavedCopyMissing",
             [](RestoreTest&, const std::filesystem::path& bundle) {
                 std::filesystem::remove(
                     bundle / kSavedFilesFolder / SavedNameOf(bundle, "C:\\Agency\\Srf\\eiche.srf"));
             },
             "eiche.srf" },
+        // An older version's restore, cut off across file systems, left the copy beside
+        // its place and the bundle without it: completed from there.
+        TConflictCase { "StagedCopyOfAnOlderRestore",
+            [](RestoreTest& t, const std::filesystem::path& bundle) {
+                const std::string saved = SavedNameOf(bundle, "C:\\Agency\\Srf\\eiche.srf");
+                std::filesystem::rename(bundle / kSavedFilesFolder / saved,
+                    Of(t).Fixture().Host("Agency/Srf") / (".zorvik-restore-" + saved));
+            },
+            nullptr },
+        TConflictCase { "SavedScriptChanged",
+            [](RestoreTest&, const std::filesystem::path& bundle) {
+                WriteBytes(
+                    bundle / kSavedFilesFolder / SavedNameOf(bundle, "C:\\Import\\Sessel{1}.uni"), "changed");
+            },
+            "Sessel{1}.uni" },
+        TConflictCase { "SavedSurfaceFileChanged",
+            [](RestoreTest&, const std::filesystem::path& bundle) {
+                WriteBytes(bundle / kSavedFilesFolder / SavedNameOf(bundle, "C:\\Agency\\Srf\\eiche.srf"),
+                    "changed");
+            },
+            "eiche.srf" },
         TConflictCase { "ValueBackWithOtherData",
             [](RestoreTest& t, const auto&) {
-                auto& f = static_cast<RestoreConflictTest&>(t).Fixture();
-                f.WriteHive(std::string(TestSupport::kFurnitureSection)
-                    + "\"Sessel01:2\"=\"Anders\"\n\"Tisch\"=\"Tisch\"\n\n"
-                    + std::string(TestSupport::kGadgetsSection) + "\"Tisch\"=\"Tischlampe\"\n");
+                t.WriteHive("\"Sessel01:2\"=\"Anders\"\n\"Tisch\"=\"Tisch\"\n");
             },
             "Sessel01:2" },
-        TConflictCase { "PlannerRunning", [](RestoreTest&, const auto&) {}, "zorvik-test" }),
+        TConflictCase { "PlannerRunning", [](RestoreTest&, const auto&) {}, "zorvik-test" },
+        // Manifests that try to reach past the places a deletion acts on.
+        TConflictCase { "FileThroughDriveZ",
+            [](RestoreTest& t, const std::filesystem::path& bundle) {
+                Of(t).LinkDriveZ();
+                const auto host = Of(t).Fixture().Root() / "dosdevices" / "z:" / "planted.jpg";
+                EditManifest(bundle, [&](auto& entries) {
+                    entries.push_back(PlantedEntry(bundle, TBundleEntryKind::FileRemoval,
+                        Platform::TFileRole::Picture, host, "Z:\\planted.jpg", "planted"));
+                });
+            },
+            "planted.jpg" },
+        TConflictCase { "RewriteThroughDriveZ",
+            [](RestoreTest& t, const std::filesystem::path& bundle) {
+                Of(t).LinkDriveZ();
+                const auto host = Of(t).Fixture().Root() / "dosdevices" / "z:" / "victim{1}.uni";
+                EditManifest(bundle, [&](auto& entries) {
+                    TBundleEntry entry = PlantedEntry(bundle, TBundleEntryKind::ScriptRewrite,
+                        Platform::TFileRole::Script, host, "Z:\\victim{1}.uni", "overwritten");
+                    entry.WrittenSha256 = Sha256Hex("a file outside the prefix");
+                    entries.push_back(entry);
+                });
+            },
+            "victim{1}.uni" },
+        TConflictCase { "FileClimbingOutOfItsTree",
+            [](RestoreTest& t, const std::filesystem::path& bundle) {
+                const auto host = Of(t).Fixture().Root() / "dosdevices" / "c:" / "Agency" / "JPG" / ".."
+                    / ".." / "planted.jpg";
+                EditManifest(bundle, [&](auto& entries) {
+                    entries.push_back(PlantedEntry(bundle, TBundleEntryKind::FileRemoval,
+                        Platform::TFileRole::Picture, host, "C:\\planted.jpg", "planted"));
+                });
+            },
+            "planted.jpg" },
+        TConflictCase { "SurfaceFileBelowSrf",
+            [](RestoreTest& t, const std::filesystem::path& bundle) {
+                Of(t).Fixture().MakeDir("Agency/Srf/tief");
+                const auto host
+                    = Of(t).Fixture().Root() / "dosdevices" / "c:" / "Agency" / "Srf" / "tief" / "x.srf";
+                EditManifest(bundle, [&](auto& entries) {
+                    entries.push_back(PlantedEntry(bundle, TBundleEntryKind::FileRemoval,
+                        Platform::TFileRole::Surface, host, "C:\\Agency\\Srf\\tief\\x.srf", "planted"));
+                });
+            },
+            "x.srf" },
+        TConflictCase { "ScriptInAPictureTree",
+            [](RestoreTest& t, const std::filesystem::path& bundle) {
+                const auto host
+                    = Of(t).Fixture().Root() / "dosdevices" / "c:" / "Agency" / "JPG" / "x{1}.uni";
+                EditManifest(bundle, [&](auto& entries) {
+                    entries.push_back(PlantedEntry(bundle, TBundleEntryKind::FileRemoval,
+                        Platform::TFileRole::Script, host, "C:\\Agency\\JPG\\x{1}.uni", "planted"));
+                });
+            },
+            "x{1}.uni" },
+        TConflictCase { "DuplicatedEntry",
+            [](RestoreTest&, const std::filesystem::path& bundle) {
+                EditManifest(bundle, [](auto& entries) {
+                    entries.push_back(*EntryOf(entries, "C:\\Agency\\JPG\\Holz\\holz.jpg"));
+                });
+            },
+            "holz.jpg" },
+        TConflictCase { "ValueOfAnotherKey",
+            [](RestoreTest&, const std::filesystem::path& bundle) {
+                EditManifest(bundle, [](auto& entries) {
+                    ValueEntry(entries)->Key = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+                });
+            },
+            "CurrentVersion\\Run" },
+        TConflictCase { "ValueLinesWithAnotherKeysSection",
+            [](RestoreTest&, const std::filesystem::path& bundle) {
+                EditManifest(bundle, [](auto& entries) {
+                    ValueEntry(entries)->Lines += "\n[Software\\\\Evil] 0\n\"Run\"=\"evil.exe\"\n";
+                });
+            },
+            "Sessel01:2" }),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Every change of a restore, the process ending there (kill -9) and a failure raised
+// there: the killed restore leaves its bundle "restoring", offered back, and restoring it
+// again completes it; the failed one is undone whole. Once with the bundle on the
+// prefix's file system and once as on another (copies, never a saved copy gone first).
+TEST_F(RestoreTest, ARestoreCutOffAtEveryChangeIsCompletedOrUndone)
+{
+    for (const bool across : { false, true }) {
+        const auto restoreWith = [&](const std::filesystem::path& dir, std::function<void()> hook) {
+            TRestoreOptions options;
+            options.CopyAcross = across;
+            options.BeforeChange = std::move(hook);
+            return RestoreBundle(dir, options);
+        };
+        ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+        int changes = 0;
+        ASSERT_TRUE(restoreWith(OnlyBundle(), [&] { ++changes; }).Restored);
+        ASSERT_EQ(Unchanged(), "");
+        std::filesystem::remove_all(OnlyBundle());
+        ASSERT_GT(changes, 8);
+        for (const bool kill : { true, false }) {
+            for (int k = 1; k <= changes; ++k) {
+                const std::string what = std::string(across ? "across, " : "same disk, ")
+                    + (kill ? "killed" : "failing") + " at change " + std::to_string(k);
+                ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted) << what;
+                const auto dir = OnlyBundle();
+                const auto deleted = TestSupport::SnapshotTree(fixture_.Root());
+                int n = 0;
+                if (kill) {
+                    const pid_t child = ::fork();
+                    if (child == 0) {
+                        try {
+                            restoreWith(dir, [&] {
+                                if (++n == k)
+                                    ::_exit(3);
+                            });
+                        } catch (...) {
+                        }
+                        ::_exit(0);
+                    }
+                    int status = 0;
+                    ::waitpid(child, &status, 0);
+                    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << what;
+                    const TBundleState state = LoadManifest(dir).State;
+                    if (state == TBundleState::Restored) {
+                        // Cut off while it dropped the saved copies it had copied back.
+                        EXPECT_EQ(Unchanged(), "") << what;
+                        std::filesystem::remove_all(dir);
+                        continue;
+                    }
+                    if (state != TBundleState::Complete) {
+                        EXPECT_EQ(state, TBundleState::Restoring) << what;
+                        const auto interrupted = FindInterruptedBundle(Request().BundleRoot, fixture_.Root());
+                        EXPECT_TRUE(interrupted && interrupted->Dir == dir) << what;
+                    }
+                } else {
+                    try {
+                        restoreWith(dir, [&] {
+                            if (++n == k)
+                                throw Platform::EFileError("disk", "injected fault");
+                        });
+                        // Only the dropping of copied saved files may fail unseen.
+                        EXPECT_EQ(LoadManifest(dir).State, TBundleState::Restored) << what;
+                        EXPECT_EQ(Unchanged(), "") << what;
+                        std::filesystem::remove_all(dir);
+                        continue;
+                    } catch (const Platform::EFileError& error) {
+                        EXPECT_NE(std::string(error.what()).find("nothing was restored"), std::string::npos)
+                            << what << ": " << error.what();
+                    }
+                    EXPECT_EQ(
+                        TestSupport::FirstDifference(deleted, TestSupport::SnapshotTree(fixture_.Root())), "")
+                        << what;
+                    EXPECT_EQ(LoadManifest(dir).State, TBundleState::Complete) << what;
+                }
+                const TRestoreResult result = restoreWith(dir, {});
+                EXPECT_TRUE(result.Restored) << what << ": " << DescribeConflicts(result.Conflicts);
+                EXPECT_EQ(Unchanged(), "") << what;
+                EXPECT_EQ(LoadManifest(dir).State, TBundleState::Restored) << what;
+                std::filesystem::remove_all(dir);
+            }
+        }
+    }
+}
+
+// Two items in different script files share a texture and a surface file: the first
+// deletion leaves them (the other item uses them), the second takes them. Restoring the
+// first alone would bring back an item without its files: the conflict names the second
+// bundle, and both together put everything back.
+TEST_F(RestoreTest, SharedFilesInAnotherBundleAreNamedAndBothComeBackTogether)
+{
+    WriteHive("\"Hocker\"=\"Hocker\"\n\"Sessel01:2\"=\"Sessel\"\n\"Tisch\"=\"Tisch\"\n");
+    fixture_.Write("Import/Hocker{3}.uni",
+        "function furnHocker(a)\r\n"
+        "  __furntex(\"holz.jpg\"),\"eiche\",1);\r\n"
+        "furnend()\r\n");
+    before_ = TestSupport::SnapshotTree(fixture_.Root());
+    ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+    ASSERT_TRUE(std::filesystem::exists(fixture_.Host("Agency/Srf/eiche.srf")));
+    const auto sessel = OnlyBundle();
+    TDeleteRequest hocker = Request();
+    hocker.BlockName = "Hocker";
+    hocker.ValueName = "Hocker";
+    hocker.DisplayText = "Hocker";
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    ASSERT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), hocker, texts_), TDeleteOutcome::Deleted);
+    ASSERT_FALSE(std::filesystem::exists(fixture_.Host("Agency/Srf/eiche.srf")));
+    std::filesystem::path other;
+    for (const TBundleInfo& bundle : ListBundles(Request().BundleRoot))
+        if (bundle.Dir != sessel)
+            other = bundle.Dir;
+
+    const auto deleted = TestSupport::SnapshotTree(fixture_.Root());
+    const TRestoreResult alone = RestoreBundle(sessel);
+    EXPECT_FALSE(alone.Restored);
+    EXPECT_EQ(alone.Conflicts.size(), 2u) << DescribeConflicts(alone.Conflicts);
+    for (const TRestoreConflict& conflict : alone.Conflicts)
+        EXPECT_NE(conflict.Reason.find(other.filename().string()), std::string::npos) << conflict.Reason;
+    ASSERT_EQ(alone.NeededBundles.size(), 1u);
+    EXPECT_EQ(alone.NeededBundles.front().Dir, other);
+    EXPECT_EQ(TestSupport::FirstDifference(deleted, TestSupport::SnapshotTree(fixture_.Root())), "");
+
+    const TRestoreResult both = RestoreBundles({ sessel, other });
+    EXPECT_TRUE(both.Restored) << DescribeConflicts(both.Conflicts);
+    EXPECT_EQ(Unchanged(), "");
+}
 
 TEST_F(RestoreTest, APlannerStartedBeforeTheRegistryStepIsUndoneFromTheBundle)
 {
@@ -580,24 +912,80 @@ INSTANTIATE_TEST_SUITE_P(Waits, ConcurrentDeletionTest,
         TConcurrentCase { "WaitsForTheFirst", 5000, TDeleteOutcome::Deleted }),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(RestoreTest, TheNewestHundredBundlesAreKept)
+// Pruning counts the bundles of one prefix by their start times and never takes one that
+// may hold the only copy of a file: here the clock was ahead for 101 deletions, so the new
+// bundle is the oldest but one by time; a cut-off deletion is older still.
+TEST_F(RestoreTest, PruningKeepsTheNewestHundredOfThePrefixAndNeverLosesAFile)
 {
     const auto root = Request().BundleRoot;
-    for (int i = 0; i < 102; ++i) {
+    TestSupport::TPrefixFixture otherPrefix;
+    const auto make = [&](const std::filesystem::path& prefix, const std::string& name,
+                          const std::string& time, TBundleState state) {
         TBundleManifest head;
-        head.Prefix = fixture_.Root();
-        head.BlockName = "B" + std::to_string(i);
-        char time[40];
-        std::snprintf(time, sizeof time, "2026-01-01T00:00:%02d.%03dZ", i / 10, i % 10);
+        head.Prefix = prefix;
+        head.BlockName = name;
         head.StartTime = time;
-        TRestoreJournal(fixture_.FileSystem(), root, head).Finish(TBundleState::Complete);
+        const TRestoreJournal journal(fixture_.FileSystem(), root, head);
+        journal.Finish(state);
+        return journal.BundleDir();
+    };
+    for (int i = 0; i < 101; ++i) {
+        char time[40];
+        std::snprintf(time, sizeof time, "2099-01-01T00:%02d:%02d.000Z", i / 60, i % 60);
+        make(fixture_.Root(), "Ahead" + std::to_string(i), time, TBundleState::Complete);
     }
-    EXPECT_EQ(ListBundles(root).size(), 102u);
+    make(fixture_.Root(), "CutOff", "2020-01-01T00:00:00.000Z", TBundleState::Started);
+    make(fixture_.Root(), "Restoring", "2020-01-01T00:00:01.000Z", TBundleState::Restoring);
+    make(otherPrefix.Root(), "OtherPrefix", "2020-01-01T00:00:02.000Z", TBundleState::Complete);
+    // A folder name that sorts newest says nothing: the manifest's time counts.
+    const auto old = make(fixture_.Root(), "Old", "2020-01-01T00:00:03.000Z", TBundleState::Complete);
+    std::filesystem::rename(old, root / "99999999T999999.999Z-furniture-Old");
+
     EXPECT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
-    const auto kept = ListBundles(root);
-    ASSERT_EQ(kept.size(), kKeptBundles);
-    EXPECT_EQ(kept.front().Manifest.BlockName, "Sessel01");
-    EXPECT_EQ(kept.back().Manifest.BlockName, "B3") << "B0 to B2 are the oldest";
+    std::set<std::string> kept;
+    for (const TBundleInfo& bundle : ListBundles(root))
+        kept.insert(bundle.Manifest.BlockName);
+    EXPECT_EQ(kept.size(), 100u + 3u + 1u)
+        << "100 newest, the one just written, CutOff, Restoring, OtherPrefix";
+    EXPECT_TRUE(kept.contains("Sessel01"));
+    EXPECT_TRUE(kept.contains("CutOff"));
+    EXPECT_TRUE(kept.contains("Restoring"));
+    EXPECT_TRUE(kept.contains("OtherPrefix"));
+    EXPECT_TRUE(kept.contains("Ahead1"));
+    EXPECT_FALSE(kept.contains("Ahead0")) << "the oldest ahead of the clock";
+    EXPECT_FALSE(kept.contains("Old"));
+}
+
+TEST_F(RestoreTest, DamagedBundlesAreListedWithTheirReason)
+{
+    const auto root = Request().BundleRoot;
+    ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+    const auto good = OnlyBundle();
+    const auto copy = [&](const std::string& name, const std::string& manifest) {
+        std::filesystem::create_directories(root / name / kSavedFilesFolder);
+        WriteBytes(root / name / kManifestName, manifest);
+    };
+    copy("invalid", "{ not json");
+    copy("huge", std::string(kMaxManifestBytes + 1, ' '));
+    copy("state", "{\"version\": 1, \"prefix\": \"" + fixture_.Root().string() + "\", \"state\": \"eaten\"}");
+    std::filesystem::create_directories(root / "empty" / kSavedFilesFolder); // cut off before its manifest
+    std::filesystem::create_directories(root / "nomanifest" / kSavedFilesFolder);
+    WriteBytes(root / "nomanifest" / kSavedFilesFolder / "0001-holz.jpg", "saved");
+
+    const TBundleListing listing = ReadPrefixBundles(root, fixture_.Root());
+    ASSERT_EQ(listing.Bundles.size(), 1u);
+    EXPECT_EQ(listing.Bundles.front().Dir, good);
+    std::map<std::string, std::string> damaged;
+    for (const TDamagedBundle& bundle : listing.Damaged)
+        damaged[bundle.Id] = bundle.Reason;
+    ASSERT_EQ(damaged.size(), 4u);
+    EXPECT_NE(damaged["huge"].find("16 MiB"), std::string::npos) << damaged["huge"];
+    EXPECT_NE(damaged["state"].find("eaten"), std::string::npos) << damaged["state"];
+    EXPECT_NE(damaged["nomanifest"].find("manifest.json"), std::string::npos) << damaged["nomanifest"];
+    EXPECT_FALSE(damaged["invalid"].empty());
+    // Damaged bundles of another prefix that say so are not listed for this one.
+    TestSupport::TPrefixFixture otherPrefix;
+    EXPECT_EQ(ReadPrefixBundles(root, otherPrefix.Root()).Damaged.size(), 3u);
 }
 
 TEST_F(RestoreTest, AFileWithANameAtTheFileSystemsLimitIsSavedAndPutBack)
@@ -610,7 +998,7 @@ TEST_F(RestoreTest, AFileWithANameAtTheFileSystemsLimitIsSavedAndPutBack)
     head.BlockName = "Lang";
     const TRestoreJournal journal(fixture_.FileSystem(), Request().BundleRoot, head);
     Platform::TFileRemoval removal;
-    removal.HostPath = file;
+    removal.HostPath = fixture_.Root() / "dosdevices" / "c:" / "Agency" / "JPG" / name;
     removal.EntryName = file.string();
     ASSERT_TRUE(journal.RemoveFile(removal));
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -619,52 +1007,173 @@ TEST_F(RestoreTest, AFileWithANameAtTheFileSystemsLimitIsSavedAndPutBack)
     EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(fixture_.Root())), "");
 }
 
-// A file that takes a removed file's place after the checks is never replaced: here the
-// same picture was removed twice in one bundle (made again in between), so putting back
-// the newer removal takes the place the older one needs. Once with the bundle on the
-// prefix's file system (a rename) and once on another (a copy), where one is at hand.
+// A file that takes a removed file's place after the checks is never replaced: the put
+// back fails, and what was done is undone. Once as on the bundle's own file system (a
+// rename) and once as on another (a copy).
 TEST_F(RestoreTest, PuttingBackNeverReplacesAFileThatTookThePlace)
 {
-    char pattern[] = "/dev/shm/zorvik-restore-XXXXXX";
-    struct stat here { };
-    struct stat shm { };
-    const bool otherFileSystem = ::stat(bundles_.Path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0
-        && here.st_dev != shm.st_dev && ::mkdtemp(pattern) != nullptr;
-    std::vector<std::filesystem::path> roots { bundles_.Path() / "same" };
-    if (otherFileSystem)
-        roots.emplace_back(pattern);
-    for (const auto& root : roots) {
-        const auto picture = fixture_.Write("Agency/JPG/twice.jpg", "first");
-        TBundleManifest head;
-        head.Prefix = fixture_.Root();
-        head.BlockName = "Twice";
-        const TRestoreJournal journal(fixture_.FileSystem(), root, head);
-        Platform::TFileRemoval removal;
-        removal.HostPath = picture;
-        removal.EntryName = picture.string();
-        ASSERT_TRUE(journal.RemoveFile(removal));
-        fixture_.Write("Agency/JPG/twice.jpg", "second");
-        ASSERT_TRUE(journal.RemoveFile(removal));
-        journal.Finish(TBundleState::Complete);
-
+    for (const bool across : { false, true }) {
+        ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+        const auto dir = OnlyBundle();
+        const auto holz = fixture_.Host("Agency/JPG/Holz/holz.jpg");
+        TRestoreOptions options;
+        options.CopyAcross = across;
+        bool planted = false;
+        options.BeforeChange = [&] {
+            // Planted just before the first change after the newest files came back.
+            if (!planted && std::filesystem::exists(fixture_.Host("Agency/Srf/eiche.srf"))) {
+                planted = true;
+                fixture_.Write("Agency/JPG/Holz/holz.jpg", "came meanwhile");
+            }
+        };
         try {
-            RestoreBundle(journal.BundleDir());
-            ADD_FAILURE() << root << ": the second put-back went through";
+            RestoreBundle(dir, options);
+            ADD_FAILURE() << across << ": the put-back went through";
         } catch (const Platform::EFileError& error) {
-            EXPECT_NE(error.Reason().find("took its place"), std::string::npos) << error.Reason();
+            EXPECT_NE(std::string(error.what()).find("took its place"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("nothing was restored"), std::string::npos)
+                << error.what();
         }
-        EXPECT_EQ(Platform::ReadFileBytes(picture), "second") << root;
-        const auto saved
-            = journal.BundleDir() / kSavedFilesFolder / LoadManifest(journal.BundleDir()).Entries[0].Saved;
-        const bool keptInBundle = std::filesystem::exists(saved);
-        const bool keptBeside = std::filesystem::exists(
-            picture.parent_path() / (".zorvik-restore-" + saved.filename().string()));
-        EXPECT_TRUE(keptInBundle || keptBeside) << root << ": the first picture is kept somewhere";
-        std::filesystem::remove(picture.parent_path() / (".zorvik-restore-" + saved.filename().string()));
-        std::filesystem::remove(picture);
+        ASSERT_TRUE(planted);
+        EXPECT_EQ(Platform::ReadFileBytes(holz), "came meanwhile") << across;
+        EXPECT_FALSE(std::filesystem::exists(fixture_.Host("Agency/Srf/eiche.srf"))) << across << ": undone";
+        EXPECT_EQ(LoadManifest(dir).State, TBundleState::Complete);
+        std::filesystem::remove(holz);
+        EXPECT_TRUE(RestoreBundle(dir, options).Restored);
+        EXPECT_EQ(Unchanged(), "") << across;
+        std::filesystem::remove_all(dir);
     }
-    if (otherFileSystem)
-        std::filesystem::remove_all(pattern);
+}
+
+// Saves cut off by a kill leave ".<name>.XXXXXX" beside user.reg and the script files; the
+// restore removes those and nothing that only looks like them.
+TEST_F(RestoreTest, TheTemporaryFilesOfAnInterruptedRunGoWithTheRestore)
+{
+    ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+    const auto root = fixture_.Root();
+    for (const char* leftover : { "Import/.Mix{2}.uni.Ab12Cd", "Import/.Gone{9}.UNI.zzzzzz" })
+        fixture_.Write(leftover, "half a save");
+    WriteBytes(root / ".user.reg.x1Y2z3", "half a hive");
+    for (const char* lookalike : { "Import/.Mix{2}.uni.Ab12C", "Import/.notes.txt.Ab12Cd",
+             "Import/.Mix{2}.uni.Ab12Cd.bak", "Import/Mix{2}.uni.Ab12Cd", "Agency/JPG/.Mix{2}.uni.Ab12Cd" })
+        fixture_.Write(lookalike, "not ours");
+    std::filesystem::create_directory(fixture_.Host("Import/.Dir{1}.uni.Ab12Cd"));
+    const auto withLookalikes = TestSupport::SnapshotTree(root);
+    ASSERT_TRUE(RestoreBundle(OnlyBundle()).Restored);
+    auto expected = before_;
+    for (const auto& [path, content] : withLookalikes)
+        if (path.find("not ours") != std::string::npos || content.find("not ours") != std::string::npos
+            || path.find(".Dir{1}") != std::string::npos)
+            expected[path] = content;
+    EXPECT_EQ(TestSupport::FirstDifference(expected, TestSupport::SnapshotTree(root)), "");
+}
+
+// A bundle on another disk than the planner's files gets copies of them: the room the
+// deletion looks for counts them; on the same disk they are renamed and cost nothing.
+TEST_F(RestoreTest, TheRoomABundleNeedsCountsCopiesFromAnotherDisk)
+{
+    TestSupport::TTempDir probe;
+    if (Platform::SameFileSystem(std::filesystem::path("/dev/shm"), fixture_.Root())
+        || !std::filesystem::is_directory("/dev/shm"))
+        GTEST_SKIP() << "no second file system at hand";
+    char pattern[] = "/dev/shm/zorvik-room-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    TPlanRecorder recorder(fixture_.FileSystem());
+    const TDeletionPlan plan = PlanDeletion(recorder, Request());
+    std::uint64_t removed = 0;
+    for (const TPlannedFile& file : plan.Files)
+        removed += std::filesystem::file_size(file.HostPath);
+    for (const TPlannedScript& script : plan.Scripts)
+        if (script.Action == TPlannedScript::TAction::Delete)
+            removed += std::filesystem::file_size(script.HostPath);
+    const std::uint64_t same = BundleBytesNeeded(Request().BundleRoot, plan);
+    const std::uint64_t across = BundleBytesNeeded(pattern, plan);
+    std::filesystem::remove_all(pattern);
+    EXPECT_GT(removed, 0u);
+    EXPECT_EQ(across - same, removed);
+    EXPECT_GE(same, std::filesystem::file_size(fixture_.Host("Import/Mix{2}.uni")))
+        << "the rewritten original";
+}
+
+// A small file system of its own for the bundles: a tmpfs where the tests may mount one
+// (as root), else the tests that need it are skipped.
+class TSmallDisk final {
+public:
+    explicit TSmallDisk(const char* size)
+    {
+        const std::string options = std::string("size=") + size;
+        mounted_ = ::mount("zorvik-test", dir_.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~TSmallDisk()
+    {
+        if (mounted_)
+            ::umount2(dir_.Path().c_str(), MNT_DETACH);
+    }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    std::filesystem::path Root() const { return dir_.Path() / "deleted"; }
+    bool MakeReadOnly() const
+    {
+        return ::mount(nullptr, dir_.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    TestSupport::TTempDir dir_;
+    bool mounted_ = false;
+};
+
+// A bundle folder on a disk too small for the copies of the removed files: the deletion
+// refuses before its first change, instead of stopping halfway.
+TEST_F(RestoreTest, ABundleDiskTooSmallForTheBundleStopsTheDeletionBeforeItsFirstChange)
+{
+    const TSmallDisk disk("12k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    TDeleteRequest request = Request();
+    request.BundleRoot = disk.Root();
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    EXPECT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), request, texts_), TDeleteOutcome::Failed);
+    const std::string told = window.Log.size() > 1 ? window.Log[1] : "";
+    EXPECT_NE(told.find("no room for the restore bundle"), std::string::npos) << told;
+    EXPECT_EQ(Unchanged(), "");
+    EXPECT_TRUE(ListBundles(disk.Root()).empty());
+}
+
+// A bundle whose disk became read-only: the restore could not record that it is under
+// way, so it changes nothing and says why (it never puts half of it back).
+TEST_F(RestoreTest, ABundleOnADiskThatBecameReadOnlyChangesNothing)
+{
+    const TSmallDisk disk("4m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    TDeleteRequest request = Request();
+    request.BundleRoot = disk.Root();
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    ASSERT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), request, texts_), TDeleteOutcome::Deleted);
+    const auto bundles = ListBundles(disk.Root());
+    ASSERT_EQ(bundles.size(), 1u);
+    const auto deleted = TestSupport::SnapshotTree(fixture_.Root());
+    ASSERT_TRUE(disk.MakeReadOnly());
+    TRestoreOptions options;
+    options.LockWaitMs = 0;
+    const TRestoreResult result = RestoreBundle(bundles.front().Dir, options);
+    EXPECT_FALSE(result.Restored);
+    // The prefix's lock beside the bundles is on that disk too: found first.
+    ASSERT_EQ(result.Conflicts.size(), 1u) << DescribeConflicts(result.Conflicts);
+    EXPECT_NE(result.Conflicts.front().Reason.find("Read-only"), std::string::npos)
+        << DescribeConflicts(result.Conflicts);
+    EXPECT_EQ(TestSupport::FirstDifference(deleted, TestSupport::SnapshotTree(fixture_.Root())), "");
+
+    // Held outside the disk (a run's own undo, with its lock held): the bundle folder is
+    // found unwritable before anything changes.
+    options.WithinRun = true;
+    const TRestoreResult within = RestoreBundle(bundles.front().Dir, options);
+    EXPECT_FALSE(within.Restored);
+    ASSERT_EQ(within.Conflicts.size(), 1u) << DescribeConflicts(within.Conflicts);
+    EXPECT_NE(within.Conflicts.front().Reason.find("cannot be written"), std::string::npos);
+    EXPECT_EQ(TestSupport::FirstDifference(deleted, TestSupport::SnapshotTree(fixture_.Root())), "");
 }
 
 TEST(RestoreBundleFiles, AManifestKeepsEveryByteOfItsStrings)

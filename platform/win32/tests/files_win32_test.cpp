@@ -307,3 +307,70 @@ TEST_F(FilesWin32, NamesBeyondAsciiAreLookedAtAsTheyAre)
     EXPECT_TRUE(rec.NameExact);
     EXPECT_EQ(rec.HostPath, file);
 }
+
+// Removals through the file system: relative to the folder the walk or listing holds, by
+// the rule of the Linux build (a read-only file and a folder stay, a link goes itself),
+// and a move out never replaces what is at the target's name.
+TEST_F(FilesWin32, RemovalsAndMovesOutKeepTheRules)
+{
+    const TFakeReparsePoints reparse({ L"\\JPG\\link.jpg" });
+    MakeReadOnly(Host("Programme/Plansmith/Agency/JPG/a.jpg"));
+    temp_.Write("bundle/files/taken.jpg", "taken");
+    const TFileSystem disk { host_ };
+    const TWinePrefix::TFolder jpg = host_.OpenFolder("C:\\Programme\\Plansmith\\Agency\\JPG");
+    const TFolderHandle bundle = TFolderHandle::Open(temp_.Path() / "bundle" / "files");
+    ASSERT_TRUE(jpg.Handle.IsOpen());
+    ASSERT_TRUE(bundle.IsOpen());
+    const auto removal = [&](const std::string& name) {
+        TFileRemoval file;
+        file.Folder = &jpg.Handle;
+        file.EntryName = name;
+        file.HostPath = JoinHostPath(jpg.HostPath, name);
+        return file;
+    };
+    struct TCase {
+        const char* Name;
+        const char* Target;
+        bool Moved;
+    };
+    const TCase cases[] = {
+        { "a.jpg", "1-a.jpg", false }, // read-only
+        { "sub", "2-sub", false }, // a folder
+        { "link.jpg", "taken.jpg", false }, // the target's name is taken
+        { "link.jpg", "3-link.jpg", true }, // a link goes itself
+        { "none.jpg", "4-none.jpg", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(disk.MoveFileOut(removal(c.Name), bundle, c.Target), c.Moved) << c.Name << " " << c.Target;
+    EXPECT_EQ(TestSupport::ReadAll(temp_.Path() / "bundle/files/taken.jpg"), "taken");
+    EXPECT_EQ(TestSupport::ReadAll(temp_.Path() / "bundle/files/3-link.jpg"), "link");
+    EXPECT_TRUE(PathInfo(Host("Programme/Plansmith/Agency/JPG/a.jpg")).Exists());
+    EXPECT_EQ(ListFolder(bundle).size(), 2u);
+
+    EXPECT_FALSE(disk.RemoveFile(removal("a.jpg")));
+    EXPECT_FALSE(disk.RemoveFile(removal("sub")));
+    EXPECT_FALSE(disk.RemoveFile(removal("..\\..\\..\\..\\Outside\\secret.jpg")));
+    EXPECT_TRUE(PathInfo(Host("Outside/secret.jpg")).Exists());
+    EXPECT_TRUE(disk.DeleteFile("c:\\programme\\plansmith\\agency\\jpg\\SUB\\B.JPG"));
+    EXPECT_FALSE(PathInfo(Host("Programme/Plansmith/Agency/JPG/sub/b.jpg")).Exists());
+}
+
+// A file put in the place of one the listing showed is not the file listed: it stays.
+TEST_F(FilesWin32, TheFileRemovedIsTheOneTheListingShowed)
+{
+    const TFileSystem disk { host_ };
+    TDirEnumeration entries = disk.Enumerate("C:\\Programme\\Plansmith\\Agency\\JPG\\sub", "*.*");
+    TSearchRec rec;
+    ASSERT_TRUE(entries.Next(rec));
+    ASSERT_EQ(rec.Name, "b.jpg");
+    // Both exist at once, so the newcomer cannot have the listed file's index.
+    const auto other = temp_.Write("drive_c/Programme/Plansmith/Agency/JPG/other.jpg", "another");
+    ASSERT_TRUE(::MoveFileExW(
+        Win32::LongPath(other).c_str(), Win32::LongPath(rec.HostPath).c_str(), MOVEFILE_REPLACE_EXISTING));
+    TFileRemoval removal;
+    removal.Folder = &entries.Folder();
+    removal.EntryName = rec.DiskName;
+    removal.HostPath = rec.HostPath;
+    EXPECT_FALSE(disk.RemoveFile(removal));
+    EXPECT_EQ(TestSupport::ReadAll(rec.HostPath), "another");
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What a restore does to the entries of folders it holds open, beyond moving them: copies
+// that never replace, removal of one entry, folders made like their parent, and the
+// checks a restore makes before its first change (may a folder be written, how much room
+// a disk has, do two folders share a file system). Errors are errno values.
+
+#include "folderhandle.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+// Copies the entry fromName of from (a regular file, or a link as a link) to the new name
+// toName in to, never replacing an entry there (EEXIST); a file keeps its permission bits
+// and modification time and is flushed to the disk before the call returns. 0, or the
+// reason; a partial copy is removed again.
+int CopyEntryNoReplace(const TFolderHandle& from, const std::string& fromName, const TFolderHandle& to,
+    const std::string& toName);
+
+// Removes the entry name of folder (a file or a link, never a folder). 0, or the reason.
+int RemoveEntry(const TFolderHandle& folder, const std::string& name);
+
+// Makes the subfolder name of parent with the parent's own permission bits; 0, or the
+// reason (EEXIST when something is there).
+int CreateFolderLikeParent(const TFolderHandle& parent, const std::string& name);
+
+// Removes the subfolder name of parent when it is empty; 0, or the reason.
+int RemoveEmptyFolder(const TFolderHandle& parent, const std::string& name);
+
+// Whether the current user may make and remove entries in folder: it may be written and
+// its file system is not mounted read-only.
+bool FolderWritable(const TFolderHandle& folder);
+
+// The bytes the current user may still write on the file system that holds path (the
+// nearest folder of it that exists); nothing when that cannot be told.
+std::optional<std::uint64_t> FreeBytes(const std::filesystem::path& path);
+
+// Whether a rename between the two folders stays on one file system.
+bool SameFileSystem(const TFolderHandle& a, const TFolderHandle& b);
+// The same for two host paths (each the nearest folder of it that exists); false when
+// either cannot be looked at.
+bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// A file's modification time and owner.
+struct TFileStamp {
+    std::int64_t ModifiedNs = 0; // nanoseconds since 1970 (UTC)
+    bool HasOwner = false; // a user and group number (not on Windows)
+    std::uint32_t OwnerUid = 0;
+    std::uint32_t OwnerGid = 0;
+};
+
+// The stamp of the file path names, links followed; nothing when it cannot be looked at.
+std::optional<TFileStamp> ReadFileStamp(const std::filesystem::path& file);
+
+// Gives the file path names (links followed) the stamp's modification time, and its owner
+// where the current user may (a change of owner the system refuses is passed over).
+// False when the time could not be set.
+bool ApplyFileStamp(const std::filesystem::path& file, const TFileStamp& stamp);
+
+} // namespace Platform

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+#include "entryops.h"
+
+#include "posixio.h"
+#include "uniquefd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+int Fd(const TFolderHandle& folder)
+{
+    return static_cast<int>(folder.Native());
+}
+
+// The nearest folder of path that exists, for the questions asked of a disk.
+std::filesystem::path ExistingFolderOf(std::filesystem::path path)
+{
+    struct stat st { };
+    while (!path.empty() && (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        if (!path.has_parent_path() || path.parent_path() == path)
+            return {};
+        path = path.parent_path();
+    }
+    return path;
+}
+
+int CopyLink(const TFolderHandle& from, const std::string& fromName, const TFolderHandle& to,
+    const std::string& toName, std::size_t size)
+{
+    std::vector<char> target(size + 1);
+    const ssize_t length = ::readlinkat(Fd(from), fromName.c_str(), target.data(), target.size());
+    if (length < 0)
+        return errno;
+    if (static_cast<std::size_t>(length) >= target.size())
+        return ENAMETOOLONG; // changed while read
+    target[static_cast<std::size_t>(length)] = '\0';
+    if (::symlinkat(target.data(), Fd(to), toName.c_str()) != 0)
+        return errno;
+    ::fsync(Fd(to));
+    return 0;
+}
+
+} // namespace
+
+int CopyEntryNoReplace(const TFolderHandle& from, const std::string& fromName, const TFolderHandle& to,
+    const std::string& toName)
+{
+    struct stat st { };
+    if (::fstatat(Fd(from), fromName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISLNK(st.st_mode))
+        return CopyLink(from, fromName, to, toName, static_cast<std::size_t>(st.st_size));
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    TUniqueFd source(::openat(Fd(from), fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!source.IsOpen())
+        return errno;
+    TUniqueFd target(
+        ::openat(Fd(to), toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!target.IsOpen())
+        return errno;
+    int error = 0;
+    std::vector<char> buffer(std::size_t { 1 } << 16);
+    for (;;) {
+        const ssize_t got = ::read(source.Get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (!WriteAll(target.Get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+            error = errno;
+            break;
+        }
+    }
+    const struct timespec times[2] = { st.st_atim, st.st_mtim };
+    if (error == 0 && ::fchmod(target.Get(), st.st_mode & 07777) != 0)
+        error = errno;
+    if (error == 0 && ::futimens(target.Get(), times) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(target.Get()) != 0)
+        error = errno;
+    if (error == 0 && !target.Close())
+        error = errno;
+    if (error != 0) {
+        target = TUniqueFd();
+        ::unlinkat(Fd(to), toName.c_str(), 0);
+        return error;
+    }
+    ::fsync(Fd(to));
+    return 0;
+}
+
+int RemoveEntry(const TFolderHandle& folder, const std::string& name)
+{
+    return ::unlinkat(Fd(folder), name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int CreateFolderLikeParent(const TFolderHandle& parent, const std::string& name)
+{
+    struct stat st { };
+    if (::fstat(Fd(parent), &st) != 0)
+        return errno;
+    if (::mkdirat(Fd(parent), name.c_str(), st.st_mode & 07777) != 0)
+        return errno;
+    // The mode asked for passes through the umask: the folder gets its parent's bits.
+    TUniqueFd made(::openat(Fd(parent), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.IsOpen())
+        ::fchmod(made.Get(), st.st_mode & 07777);
+    ::fsync(Fd(parent));
+    return 0;
+}
+
+int RemoveEmptyFolder(const TFolderHandle& parent, const std::string& name)
+{
+    return ::unlinkat(Fd(parent), name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+bool FolderWritable(const TFolderHandle& folder)
+{
+    struct statvfs vfs { };
+    if (::fstatvfs(Fd(folder), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0)
+        return false;
+    return ::faccessat(Fd(folder), ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::optional<std::uint64_t> FreeBytes(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = ExistingFolderOf(path);
+    struct statvfs vfs { };
+    if (folder.empty() || ::statvfs(folder.c_str(), &vfs) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+}
+
+bool SameFileSystem(const TFolderHandle& a, const TFolderHandle& b)
+{
+    struct stat left { };
+    struct stat right { };
+    return ::fstat(Fd(a), &left) == 0 && ::fstat(Fd(b), &right) == 0 && left.st_dev == right.st_dev;
+}
+
+bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    const std::filesystem::path left = ExistingFolderOf(a);
+    const std::filesystem::path right = ExistingFolderOf(b);
+    struct stat l { };
+    struct stat r { };
+    return !left.empty() && !right.empty() && ::stat(left.c_str(), &l) == 0 && ::stat(right.c_str(), &r) == 0
+        && l.st_dev == r.st_dev;
+}
+
+std::optional<TFileStamp> ReadFileStamp(const std::filesystem::path& file)
+{
+    struct stat st { };
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    TFileStamp stamp;
+    stamp.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.HasOwner = true;
+    stamp.OwnerUid = st.st_uid;
+    stamp.OwnerGid = st.st_gid;
+    return stamp;
+}
+
+bool ApplyFileStamp(const std::filesystem::path& file, const TFileStamp& stamp)
+{
+    struct stat st { };
+    if (::stat(file.c_str(), &st) != 0)
+        return false;
+    if (stamp.HasOwner && (st.st_uid != stamp.OwnerUid || st.st_gid != stamp.OwnerGid)) {
+        // Only the owner's own groups, or root, may change it; elsewhere the file stays ours.
+        if (::chown(file.c_str(), stamp.OwnerUid, stamp.OwnerGid) != 0)
+            (void)::chown(file.c_str(), static_cast<uid_t>(-1), stamp.OwnerGid);
+    }
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(stamp.ModifiedNs / 1000000000);
+    times[1].tv_nsec = static_cast<long>(stamp.ModifiedNs % 1000000000);
+    if (times[1].tv_nsec < 0) {
+        times[1].tv_nsec += 1000000000;
+        times[1].tv_sec -= 1;
+    }
+    return ::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+}
+
+} // namespace Platform

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+// e2e_zorvik <zorvik.exe>: drives the window program as a user does, on the machine's
+// installation (under Wine: the prefix holding the sample installation). It starts
+// zorvik.exe, finds the main window and its controls by class and identifier, selects the
+// first furniture line, presses Delete, answers the question with "Ja", follows the status
+// panel's texts (each a step of the run, in the run's order, ending with "OK"), then checks
+// that the item's registry value is gone and its line left the list, closes the window and
+// restores the run's bundle. The caller compares the prefix with its copy from before.
+#include "tdialogwindow.h"
+#include "tmainwindow.h"
+#include "win32util.h"
+
+#include "deletetexts.h"
+#include "langprobe.h"
+#include "plannerkeys.h"
+#include "restore.h"
+#include "restorebundle.h"
+#include "texts.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Win32Ui;
+
+int Fail(const std::string& why)
+{
+    std::fprintf(stderr, "e2e_zorvik: %s\n", why.c_str());
+    return 1;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[1024] {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+std::wstring ComboLine(HWND combo, int index)
+{
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR)
+        return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// Polls until find gives a window or ms pass.
+template <typename Find> HWND WaitFor(Find find, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        if (HWND found = find())
+            return found;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+// The value names of the furniture key whose data is text.
+std::vector<std::wstring> ValuesWithText(const std::wstring& text)
+{
+    std::vector<std::wstring> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, FromCp1252(Host::kFurnitureKey).c_str(), 0, KEY_READ, &key)
+        != ERROR_SUCCESS)
+        return names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[512];
+        DWORD nameLength = 512;
+        wchar_t data[2048];
+        DWORD dataSize = sizeof data;
+        DWORD type = 0;
+        const LONG result = RegEnumValueW(
+            key, i, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataSize);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        if (result != ERROR_SUCCESS || type != REG_SZ)
+            continue;
+        std::wstring value(data, dataSize / sizeof(wchar_t));
+        while (!value.empty() && value.back() == L'\0')
+            value.pop_back();
+        if (value == text)
+            names.emplace_back(name, nameLength);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc != 2)
+        return Fail("usage: e2e_zorvik <zorvik.exe>");
+    Texts::SetInterfaceLanguage(Platform::GetUILanguage(*Platform::SystemLanguageSource()));
+    const Removal::TDeleteTexts texts = Texts::DeleteTexts(true);
+
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process {};
+    std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
+    if (!CreateProcessW(
+            argv[1], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return Fail("zorvik.exe does not start");
+    WaitForInputIdle(process.hProcess, 20000);
+    HWND main = WaitFor([] { return FindWindowW(L"TMainForm", nullptr); }, 20000);
+    if (!main)
+        return Fail("no main window");
+    HWND combo = GetDlgItem(main, kIdFurnCombo);
+    HWND panel = GetDlgItem(main, kIdStatusPanel);
+    HWND status = GetDlgItem(panel, kIdStatusLabel);
+    if (!combo || !status)
+        return Fail("the main window lacks its controls");
+    if (TextOf(main) != FromCp1252(Texts::kWindowCaption))
+        return Fail("the window's caption is " + ToUtf8(TextOf(main)));
+    const auto lines = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    if (lines < 1)
+        return Fail("the furniture list is empty");
+
+    // The user picks the first line.
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    SendMessageW(main, WM_COMMAND, MAKEWPARAM(kIdFurnCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    const std::wstring chosen = ComboLine(combo, 0);
+    const std::vector<std::wstring> values = ValuesWithText(chosen);
+    if (values.size() != 1)
+        return Fail("the line " + ToUtf8(chosen) + " is not one registry value's text");
+    std::printf("e2e_zorvik: deleting \"%s\" (%s)\n", ToUtf8(chosen).c_str(), ToUtf8(values[0]).c_str());
+
+    PostMessageW(GetDlgItem(main, kIdDelMoebelKnopf), BM_CLICK, 0, 0);
+    HWND question = WaitFor(
+        [] {
+            HWND found = FindWindowW(L"TFragefenster", nullptr);
+            return found && IsWindowVisible(found) ? found : nullptr;
+        },
+        20000);
+    if (!question)
+        return Fail("no question");
+    bool named = false;
+    for (int i = 0; i < 10; ++i)
+        named = named || TextOf(GetDlgItem(question, kIdFirstLine + i)).find(chosen) != std::wstring::npos;
+    if (!named)
+        return Fail("the question does not name the item");
+    PostMessageW(GetDlgItem(question, kIdJa), BM_CLICK, 0, 0);
+
+    // The status texts, as they come; the run's order is the workflow's list of steps.
+    const std::vector<std::string> steps { texts.SearchingScripts, texts.DeletingScript,
+        texts.DeletingTextures, texts.DeletingPreview, texts.DeletingSurface, texts.DeletingRegistry,
+        texts.Done };
+    std::vector<std::wstring> seen;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 60000) {
+        const std::wstring text = TextOf(status);
+        if (!text.empty() && (seen.empty() || seen.back() != text))
+            seen.push_back(text);
+        if (text == FromCp1252(texts.Done) || text == FromCp1252(texts.Error))
+            break;
+        if (HWND message = FindWindowW(L"TMeldungsfenster", nullptr); message && IsWindowVisible(message))
+            return Fail("a message came: " + ToUtf8(TextOf(GetDlgItem(message, kIdFirstLine))));
+        Sleep(10);
+    }
+    std::size_t next = 0;
+    for (const std::wstring& text : seen) {
+        std::printf("e2e_zorvik: status \"%s\"\n", ToUtf8(text).c_str());
+        while (next < steps.size() && FromCp1252(steps[next]) != text)
+            ++next;
+        if (next == steps.size())
+            return Fail("the status \"" + ToUtf8(text) + "\" is out of the run's order");
+    }
+    if (seen.empty() || seen.back() != FromCp1252(texts.Done))
+        return Fail("the run did not end with its last status");
+    // The panel goes once the final hold is over; the list no longer holds the line.
+    if (!WaitFor([&] { return IsWindowVisible(panel) ? nullptr : panel; }, 20000))
+        return Fail("the status panel stays");
+    if (SendMessageW(
+            combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(chosen.c_str()))
+        != CB_ERR)
+        return Fail("the deleted item is still listed");
+    if (!ValuesWithText(chosen).empty())
+        return Fail("the registry value is still there");
+    if (!IsWindowEnabled(main))
+        return Fail("the window stays disabled");
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+        return Fail("zorvik.exe does not end");
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    // Undone as the history would undo it: the run's bundle, the newest.
+    const auto bundles = Removal::ListBundles(Removal::DefaultBundleRoot());
+    if (bundles.empty())
+        return Fail("the run kept no restore bundle");
+    const Removal::TRestoreResult result = Removal::RestoreBundle(bundles.front().Dir);
+    if (!result.Restored)
+        return Fail("the restore met conflicts");
+    if (ValuesWithText(chosen).size() != 1)
+        return Fail("the registry value did not come back");
+    std::printf("e2e_zorvik: deleted through the window and restored\n");
+    return 0;
+}

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+#include "twindowprogram.h"
+
+#include "accessiblename.h"
+
+#include "wicpicture.h"
+#include "win32util.h"
+
+#include "deletetexts.h"
+#include "deleteworkflow.h"
+#include "dialoglayout.h"
+#include "hostdirectories.h"
+#include "inputfile.h"
+#include "itemlist.h"
+#include "langprobe.h"
+#include "previewlookup.h"
+#include "restore.h"
+#include "restorebundle.h"
+#include "texts.h"
+
+#include <exception>
+#include <span>
+
+namespace Win32Ui {
+
+namespace {
+
+using Removal::TItemKind;
+using Texts::Txt;
+
+// The "%s" of pattern gets value; a value is never read as a pattern.
+std::string FillIn(std::string pattern, const std::string& value)
+{
+    const std::size_t at = pattern.find("%s");
+    if (at != std::string::npos)
+        pattern.replace(at, 2, value);
+    return pattern;
+}
+
+// A name from outside shown within one dialog line: control characters written out, and
+// a "|" (which would start a new line) as the broken bar.
+std::string OnOneLine(const std::string& text)
+{
+    std::string shown = Dialogs::VisibleText(text);
+    for (char& c : shown)
+        if (c == '|')
+            c = '\xa6';
+    return shown;
+}
+
+} // namespace
+
+TWindowProgram::TWindowProgram(Platform::TWinePrefix prefix)
+    : prefix_(prefix)
+    , fileSystem_(std::move(prefix))
+{
+    window_.SetHandlers({
+        [this](TItemKind kind) { ShowPreview(kind); },
+        [this](TItemKind kind) { DeleteSelected(kind); },
+        [this](TItemKind kind) { return LoadList(kind); },
+    });
+}
+
+void TWindowProgram::ApplyLanguage()
+{
+    TMainCaptions captions;
+    captions.Title = Texts::kWindowCaption;
+    captions.FurnitureTab = Txt(Texts::TxtFurnitureTab);
+    captions.GadgetTab = Txt(Texts::TxtGadgetTab);
+    captions.DeleteFurniture = Txt(Texts::TxtDeleteFurniture);
+    captions.DeleteGadget = Txt(Texts::TxtDeleteGadget);
+    captions.Close = Txt(Texts::TxtClose);
+    captions.Status = Txt(Texts::TxtStatus);
+    captions.Yes = Txt(Texts::TxtYes);
+    captions.No = Txt(Texts::TxtNo);
+    captions.ProgramName = Texts::kProgramName;
+    captions.Done = Txt(Texts::TxtDone);
+    captions.Error = Txt(Texts::TxtError);
+    window_.ApplyCaptions(captions);
+}
+
+bool TWindowProgram::StartUp()
+{
+    const Host::THostDirectories directories = Host::ReadDirectories(prefix_);
+    agencyDir_ = directories.AgencyDir;
+    importDir_ = directories.ImportDir;
+    Texts::SetInterfaceLanguage(Platform::GetUILanguage(*Platform::SystemLanguageSource()));
+    // The window stands behind the message: it shows the language's captions already.
+    ApplyLanguage();
+    if (directories.NoInstallation) {
+        window_.ShowMessage(Txt(Texts::TxtNoInstallation));
+        return false;
+    }
+    LoadBothLists();
+    return true;
+}
+
+void TWindowProgram::AfterShowing()
+{
+    const auto bundle = Removal::FindInterruptedBundle(Removal::DefaultBundleRoot(), prefix_.Root());
+    if (!bundle)
+        return;
+    const std::string question
+        = FillIn(Txt(Texts::TxtAskUndoInterrupted), OnOneLine(bundle->Manifest.DisplayText));
+    if (window_.AskQuestion(question) != Removal::kAnswerYes)
+        return; // the bundle stays as it is, restorable later
+    const Removal::TRestoreResult result = Removal::RestoreBundle(bundle->Dir);
+    if (!result.Restored) {
+        std::string text = Txt(Texts::TxtRestoreConflicts);
+        std::size_t shown = 0;
+        for (const auto& conflict : result.Conflicts) {
+            if (++shown >= Dialogs::kMaxLines)
+                break;
+            text += "|" + OnOneLine(conflict.Path + ": " + conflict.Reason);
+        }
+        window_.ShowMessage(text);
+        return;
+    }
+    LoadBothLists();
+}
+
+int TWindowProgram::FillList(TItemKind kind)
+{
+    const bool furniture = kind == TItemKind::Furniture;
+    auto& items = furniture ? furniture_ : gadgets_;
+    const auto collation = Catalogue::CollationLanguage(Texts::LangIndex());
+    items = furniture ? Catalogue::LoadFurnitureItems(prefix_, collation)
+                      : Catalogue::LoadGadgetItems(prefix_, collation);
+    std::vector<std::string> lines;
+    lines.reserve(items.size());
+    for (const auto& item : items)
+        lines.push_back(Dialogs::VisibleText(item->DisplayText));
+    const int count = window_.SetLines(kind, lines);
+    if (count == 0)
+        ShowFoundPreview(kind, nullptr); // an emptied list shows no item's preview
+    return count;
+}
+
+void TWindowProgram::LoadBothLists()
+{
+    FillList(TItemKind::Furniture);
+    FillList(TItemKind::Gadget);
+    // Both first items' previews in one walk of each picture tree.
+    Catalogue::TMoebelItem* furniture = SelectedItem(TItemKind::Furniture);
+    Catalogue::TMoebelItem* gadget = SelectedItem(TItemKind::Gadget);
+    std::vector<Catalogue::TPreviewRequest> requests;
+    if (furniture)
+        requests.push_back({ furniture, true });
+    if (gadget)
+        requests.push_back({ gadget, false });
+    Catalogue::LookupPreviews(fileSystem_, agencyDir_, requests);
+    if (furniture)
+        ShowFoundPreview(TItemKind::Furniture, furniture);
+    if (gadget)
+        ShowFoundPreview(TItemKind::Gadget, gadget);
+}
+
+int TWindowProgram::LoadList(TItemKind kind)
+{
+    const int count = FillList(kind);
+    if (count > 0)
+        ShowPreview(kind);
+    return count;
+}
+
+Catalogue::TMoebelItem* TWindowProgram::SelectedItem(TItemKind kind)
+{
+    auto& items = kind == TItemKind::Furniture ? furniture_ : gadgets_;
+    const auto index = window_.Selected(kind);
+    if (!index || *index >= items.size())
+        return nullptr;
+    return items[*index].get();
+}
+
+void TWindowProgram::ShowPreview(TItemKind kind)
+{
+    Catalogue::TMoebelItem* item = SelectedItem(kind);
+    if (!item)
+        return;
+    // The search runs without handling messages, so the window takes no input meanwhile.
+    Catalogue::LookupPreview(fileSystem_, agencyDir_, *item, kind == TItemKind::Furniture);
+    ShowFoundPreview(kind, item);
+}
+
+void TWindowProgram::ShowFoundPreview(TItemKind kind, const Catalogue::TMoebelItem* item)
+{
+    TFramedImageView& view = window_.View(kind);
+    std::optional<TDecodedPicture> picture;
+    if (item && !item->PreviewFile.empty()) {
+        if (const auto hostPath = fileSystem_.ToHostPath(item->PreviewFile)) {
+            try {
+                const std::string bytes = Platform::ReadFileBytes(*hostPath, item->PreviewFile);
+                picture = DecodePicture(
+                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {});
+            } catch (const std::exception&) {
+                // A damaged or vanished picture shows as an empty view.
+            }
+        }
+    }
+    const bool shown = picture.has_value();
+    view.SetPicture(std::move(picture));
+    AnnotateControl(view.Handle(),
+        FromCp1252(item ? Dialogs::VisibleText(item->DisplayText) : Txt(Texts::TxtNoPreview)),
+        FromCp1252(Txt(shown ? Texts::TxtPreviewShown : Texts::TxtNoPreview)));
+}
+
+void TWindowProgram::DeleteSelected(TItemKind kind)
+{
+    const Catalogue::TMoebelItem* item = SelectedItem(kind);
+    if (!item)
+        return;
+    Removal::TDeleteRequest request;
+    request.Kind = kind;
+    request.BlockName = item->BlockName;
+    request.ValueName = item->ValueName;
+    request.AgencyDir = agencyDir_;
+    request.ImportDir = importDir_;
+    request.DisplayText = item->DisplayText;
+    request.BundleRoot = Removal::DefaultBundleRoot();
+    const Removal::TDeleteTexts texts = Texts::DeleteTexts(kind == TItemKind::Furniture);
+    window_.SetDeletingKind(kind);
+    window_.SetRunning(true);
+    try {
+        Removal::RunDeleteWorkflow(window_, fileSystem_, request, texts);
+    } catch (const std::exception& error) {
+        // Paths in the platform's messages are UTF-8, the program's own texts CP1252.
+        window_.SetRunning(false);
+        const std::wstring what = FromUtf8(error.what());
+        MessageBoxW(window_.Handle(), what.empty() ? FromCp1252(error.what()).c_str() : what.c_str(),
+            FromCp1252(Texts::kProgramName).c_str(), MB_ICONERROR | MB_OK);
+        return;
+    }
+    window_.SetRunning(false);
+}
+
+} // namespace Win32Ui
