@@ -170,7 +170,6 @@ std::string RestoreSummary(const Removal::TBundleManifest& manifest)
 
 constexpr int kClientWidth = 492;
 constexpr int kClientHeight = 433;
-constexpr std::uint32_t kStatusHoldMs = 500;
 
 // The German captions the form is built with, so that a window whose installation was not
 // found still reads sensibly; ApplyLanguage replaces them (CP1252).
@@ -676,9 +675,9 @@ void TMainForm::ShowStatus(const std::string& text)
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     for (;;) {
         const std::uint32_t elapsed = Platform::TicksBetween(start, Platform::GetTickCount());
-        if (elapsed >= kStatusHoldMs)
+        if (elapsed >= statusHoldMs_)
             break;
-        const auto remaining = static_cast<int>(kStatusHoldMs - elapsed);
+        const auto remaining = static_cast<int>(statusHoldMs_ - elapsed);
         timer.start(remaining);
         // Once the application is quitting, event loops return at once: wait plainly.
         if (loop.exec() != 0)

@@ -64,9 +64,14 @@ public:
     // Centres the panel by the window's outer size (frame included) against its own.
     void ShowStatusPanel() override;
     void HideStatusPanel() override;
-    // Shows text in the status panel and returns after at least 500 ms, handling the
-    // window messages that arrive meanwhile.
+    // Shows text in the status panel and returns after at least StatusHold() ms, handling
+    // the window messages that arrive meanwhile.
     void ShowStatus(const std::string& text) override;
+    // How long ShowStatus holds each text: the program keeps the default, so that a user
+    // can read every step; tests shorten it.
+    static constexpr std::uint32_t kDefaultStatusHoldMs = 500;
+    std::uint32_t StatusHold() const { return statusHoldMs_; }
+    void SetStatusHold(std::uint32_t ms) { statusHoldMs_ = ms; }
 
     // Each returns the number of lines its combo box holds afterwards.
     std::int32_t LoadFurnitureList();
@@ -209,4 +214,5 @@ private:
     QPushButton* OKKnopf = nullptr;
     QPushButton* RestoreKnopf = nullptr;
     Components::TWinXP* WinXP1 = nullptr;
+    std::uint32_t statusHoldMs_ = kDefaultStatusHoldMs;
 };

@@ -64,12 +64,11 @@ public:
     {
         lookups_.reserve(requests.size());
         for (const TPreviewRequest& request : requests) {
+            std::vector<std::string> prefixes = PreviewPrefixes(request.Item->BlockName, request.ServRule);
             TLookup lookup { request.Item, std::nullopt, 0 };
-            // Service items usually share the furniture's preview, so it is looked for first.
-            if (request.ServRule
-                && Platform::StartsWith(Platform::LowerAscii(request.Item->BlockName), "serv"))
-                lookup.Rest = Add(PreviewPrefix(std::string_view(request.Item->BlockName).substr(4)));
-            lookup.Full = Add(PreviewPrefix(request.Item->BlockName));
+            if (prefixes.size() == 2)
+                lookup.Rest = Add(std::move(prefixes.front()));
+            lookup.Full = Add(std::move(prefixes.back()));
             lookups_.push_back(lookup);
         }
     }
@@ -180,6 +179,15 @@ private:
 std::string PreviewPrefix(std::string_view blockName)
 {
     return Platform::LowerAscii(std::string("__FDlg_") + std::string(blockName));
+}
+
+std::vector<std::string> PreviewPrefixes(std::string_view blockName, bool servRule)
+{
+    std::vector<std::string> prefixes;
+    if (servRule && Platform::StartsWith(Platform::LowerAscii(blockName), "serv"))
+        prefixes.push_back(PreviewPrefix(blockName.substr(4)));
+    prefixes.push_back(PreviewPrefix(blockName));
+    return prefixes;
 }
 
 bool MatchesPreviewName(std::string_view fileName, std::string_view prefix)

@@ -11,11 +11,17 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Catalogue {
 
 // The search prefix of a block name: "__fdlg_" + blockName, ASCII letters lower-cased.
 std::string PreviewPrefix(std::string_view blockName);
+
+// The prefixes an item's preview is searched by, in order. Service items usually share the
+// furniture's preview: with servRule (furniture) a block name beginning with "serv" (in
+// any case) is first searched without those four letters; then the block name itself.
+std::vector<std::string> PreviewPrefixes(std::string_view blockName, bool servRule);
 
 // True when fileName, ASCII letters lower-cased, begins with prefix + "." and ends in
 // ".jpg" or ".bmp". prefix must be lower-case already.

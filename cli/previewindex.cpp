@@ -55,14 +55,8 @@ std::vector<std::string> TPreviewIndex::FilesFor(std::string_view prefix) const
 
 std::vector<std::string> TPreviewIndex::PrefixesOf(const TListedItem& item)
 {
-    // Furniture whose block name starts with "serv" is first looked for without those
-    // letters, as the window's furniture tab does.
-    std::vector<std::string> prefixes;
-    const std::string& blockName = item.Item->BlockName;
-    if (item.Kind == TKind::Furniture && Platform::StartsWith(Platform::LowerAscii(blockName), "serv"))
-        prefixes.push_back(Catalogue::PreviewPrefix(std::string_view(blockName).substr(4)));
-    prefixes.push_back(Catalogue::PreviewPrefix(blockName));
-    return prefixes;
+    // As the window searches: the furniture tab with the "serv" rule.
+    return Catalogue::PreviewPrefixes(item.Item->BlockName, item.Kind == TKind::Furniture);
 }
 
 std::string TPreviewIndex::PreviewOf(const TListedItem& item) const

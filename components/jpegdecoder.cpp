@@ -2,13 +2,13 @@
 #include "jpegdecoder.h"
 
 #include "ejpegerror.h"
+#include "jpegerrors.h"
 #include "process.h"
 
 #include <QImageReader>
 #include <QList>
 #include <QtEndian>
 
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -59,29 +59,6 @@ qsizetype ImageBytes(int width, int height, QImage::Format format)
     return bytesPerLine * height;
 }
 
-// libjpeg reports fatal errors through error_exit, which must not return. It jumps back
-// to the setjmp in Guarded; the frames in between are libjpeg's and small lambdas that
-// hold nothing with a destructor, so the jump skips no cleanup. Throwing through
-// libjpeg's C frames instead would not be safe.
-struct TErrorManager {
-    jpeg_error_mgr Pub;
-    std::jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX];
-};
-
-extern "C" void ErrorExit(j_common_ptr cinfo)
-{
-    auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
-    // Past max_memory_to_use libjpeg would spill to a backing store, which this build of
-    // it does not have; either way the picture needs more memory than one may take.
-    const int code = cinfo->err->msg_code;
-    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
-        std::snprintf(err->Message, sizeof err->Message, "picture too large");
-    else
-        (*cinfo->err->format_message)(cinfo, err->Message);
-    std::longjmp(err->Jump, 1);
-}
-
 // Warnings are not printed. Premature end of data is one for libjpeg (it pads the picture
 // with grey), but a truncated file is a broken picture here.
 extern "C" void EmitMessage(j_common_ptr cinfo, int msgLevel)
@@ -89,15 +66,8 @@ extern "C" void EmitMessage(j_common_ptr cinfo, int msgLevel)
     if (msgLevel < 0) {
         cinfo->err->num_warnings++;
         if (cinfo->err->msg_code == JWRN_JPEG_EOF)
-            ErrorExit(cinfo);
+            (*cinfo->err->error_exit)(cinfo);
     }
-}
-
-[[noreturn]] void FailDecoding(j_common_ptr cinfo, const char* reason)
-{
-    auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
-    std::snprintf(err->Message, sizeof err->Message, "%s", reason);
-    std::longjmp(err->Jump, 1);
 }
 
 // libjpeg's progress monitor, called between rows of its work, with what it knows of the
@@ -116,7 +86,7 @@ extern "C" void GuardScans(j_common_ptr cinfo)
         return;
     const auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (dinfo->input_scan_number > kMaxScans)
-        FailDecoding(cinfo, "more than 500 scans");
+        Jpeg::Fail(cinfo, "more than 500 scans");
     static_assert(kMaxScans == 500, "the message names the limit");
     auto* guard = reinterpret_cast<TScanGuard*>(cinfo->progress);
     if (dinfo->input_scan_number == guard->CountedScan || dinfo->comps_in_scan <= 0)
@@ -131,7 +101,7 @@ extern "C" void GuardScans(j_common_ptr cinfo)
     const int band = dinfo->Se >= dinfo->Ss ? dinfo->Se - dinfo->Ss + 1 : 1;
     guard->CoefficientVisits += blocks * static_cast<std::uint64_t>(band);
     if (guard->CoefficientVisits > kMaxCoefficientVisits)
-        FailDecoding(cinfo, "more scans than a picture of this size needs");
+        Jpeg::Fail(cinfo, "more scans than a picture of this size needs");
 }
 
 // Owns one decompressor; destroyed on every path, whatever state libjpeg is in.
@@ -140,10 +110,8 @@ public:
     explicit TDecompressor(const QByteArray& data)
         : data_(data)
     {
-        cinfo_.err = jpeg_std_error(&err_.Pub);
-        err_.Pub.error_exit = ErrorExit;
+        Jpeg::Install(reinterpret_cast<j_common_ptr>(&cinfo_), err_);
         err_.Pub.emit_message = EmitMessage;
-        err_.Message[0] = '\0';
         // Only creation here: a constructor that throws later would skip the destructor.
         Run([this] {
             jpeg_create_decompress(&cinfo_);
@@ -189,22 +157,14 @@ public:
     // Runs libjpeg calls; a libjpeg error becomes EJPEGError once back in C++ frames.
     template <class F> void Run(F&& calls)
     {
-        if (!Guarded(calls))
+        if (!Jpeg::Guarded(err_, calls))
             throw EJPEGError(std::string("JPEG error: ") + err_.Message);
     }
 
 private:
-    template <class F> bool Guarded(F& calls)
-    {
-        if (setjmp(err_.Jump) != 0)
-            return false;
-        calls();
-        return true;
-    }
-
     QByteArray data_; // libjpeg reads from it; kept alive and unchanged here
     jpeg_decompress_struct cinfo_ {};
-    TErrorManager err_ {};
+    Jpeg::TErrorManager err_ {};
     TScanGuard guard_ {};
     std::uint64_t outputVisits_ = 0;
     bool created_ = false;

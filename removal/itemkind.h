@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "catalogueitemkind.h"
+
 namespace Removal {
 
-enum class TItemKind { Furniture, Gadget };
+using Host::TItemKind;
 
 } // namespace Removal

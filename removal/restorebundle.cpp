@@ -4,6 +4,7 @@
 #include "fileerror.h"
 #include "folderhandle.h"
 #include "textutil.h"
+#include "userdata.h"
 
 #include "jsonwriter.h"
 #include "sha256.h"
@@ -228,13 +229,7 @@ const char* BundleStateName(TBundleState state)
 
 std::filesystem::path DefaultBundleRoot()
 {
-    std::filesystem::path base;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-        base = data;
-    } else {
-        base = Platform::HomeFolder() / ".local" / "share";
-    }
-    return base / "zorvik" / "deleted";
+    return Platform::UserDataFolder() / "deleted";
 }
 
 std::string BundleFolderName(const TBundleManifest& manifest)
@@ -255,7 +250,7 @@ std::string BundleFolderName(const TBundleManifest& manifest)
     }
     if (safe.empty() || safe.front() == '.')
         safe.insert(safe.begin(), '_');
-    return time + "-" + (manifest.Kind == TItemKind::Furniture ? "furniture" : "gadget") + "-" + safe;
+    return time + "-" + Host::KindName(manifest.Kind) + "-" + safe;
 }
 
 std::string Sha256Hex(std::string_view bytes)
@@ -268,7 +263,7 @@ void SaveManifest(const std::filesystem::path& bundleDir, const TBundleManifest&
     TJson object = TJson::object();
     object["version"] = kManifestVersion;
     PutBytes(object, "prefix", manifest.Prefix.string());
-    object["kind"] = manifest.Kind == TItemKind::Furniture ? "furniture" : "gadget";
+    object["kind"] = Host::KindName(manifest.Kind);
     object["valueName"] = Cp1252Json(manifest.ValueName);
     object["displayText"] = Cp1252Json(manifest.DisplayText);
     object["blockName"] = Cp1252Json(manifest.BlockName);
@@ -299,7 +294,8 @@ TBundleManifest LoadManifest(const std::filesystem::path& bundleDir)
         throw EBundleError(file.string() + ": not a restore bundle of this version");
     TBundleManifest manifest;
     manifest.Prefix = GetBytes(object, "prefix");
-    manifest.Kind = Text(object, "kind") == "gadget" ? TItemKind::Gadget : TItemKind::Furniture;
+    manifest.Kind = Text(object, "kind") == Host::KindName(TItemKind::Gadget) ? TItemKind::Gadget
+                                                                              : TItemKind::Furniture;
     manifest.ValueName = Cp1252FromJson(object, "valueName");
     manifest.DisplayText = Cp1252FromJson(object, "displayText");
     manifest.BlockName = Cp1252FromJson(object, "blockName");

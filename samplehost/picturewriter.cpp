@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "picturewriter.h"
 
+#include "jpegerrors.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
 
 #include <cmath>
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,31 +46,12 @@ std::vector<std::uint8_t> Pixels(int width, int height, TColour colour)
     return rgb;
 }
 
-// libjpeg reports fatal errors through error_exit, which must not return. It jumps back
-// to the setjmp in Run; the frames in between are libjpeg's and lambdas that hold nothing
-// with a destructor, so the jump skips no cleanup. An exception thrown through libjpeg's
-// C frames instead would not be safe.
-struct TErrorManager {
-    jpeg_error_mgr Pub;
-    std::jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX];
-};
-
-extern "C" void EncoderErrorExit(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<TErrorManager*>(info->err);
-    (*info->err->format_message)(info, errors->Message);
-    std::longjmp(errors->Jump, 1);
-}
-
 // Owns the compressor and the memory buffer that jpeg_mem_dest allocates, on every path.
 class TJpegCompressor final {
 public:
     TJpegCompressor()
     {
-        info_.err = jpeg_std_error(&errors_.Pub);
-        errors_.Pub.error_exit = EncoderErrorExit;
-        errors_.Message[0] = '\0';
+        Jpeg::Install(reinterpret_cast<j_common_ptr>(&info_), errors_);
         // Only creation here: a constructor that throws later would skip the destructor.
         Run([this] {
             jpeg_create_compress(&info_);
@@ -112,20 +94,12 @@ private:
     // Runs libjpeg calls; a libjpeg error becomes std::runtime_error once back in C++ frames.
     template <class F> void Run(F&& calls)
     {
-        if (!Guarded(calls))
+        if (!Jpeg::Guarded(errors_, calls))
             throw std::runtime_error(std::string("JPEG encoding failed: ") + errors_.Message);
     }
 
-    template <class F> bool Guarded(F& calls)
-    {
-        if (setjmp(errors_.Jump) != 0)
-            return false;
-        calls();
-        return true;
-    }
-
     jpeg_compress_struct info_ {};
-    TErrorManager errors_ {};
+    Jpeg::TErrorManager errors_ {};
     bool created_ = false;
     unsigned char* buffer_ = nullptr;
     unsigned long size_ = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "assetfile.h"
+#include "catalogueitemkind.h"
 
 #include <filesystem>
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace SampleHost {
 
-enum class TItemKind { Furniture, Gadget };
+using Host::TItemKind;
 
 // One installed item as written: its registry value, its block and the files it owns.
 // Strings are CP1252, as the program holds them.

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -63,6 +64,7 @@ protected:
         UseLocale(locale);
         BeforeWindows();
         windows = std::make_unique<TApplicationWindows>(Platform::TWinePrefix::FromEnvironment());
+        MainForm->SetStatusHold(kTestStatusHoldMs);
         MainForm->StartUp();
     }
 
@@ -99,6 +101,10 @@ protected:
         EXPECT_NE(child, nullptr) << name;
         return child;
     }
+
+    // The status panel's hold in the tests: each step still waits in the event loop, only
+    // shorter than a user's 500 ms.
+    static constexpr std::uint32_t kTestStatusHoldMs = 5;
 
     TestSupport::TTempDir temp;
     SampleHost::TSampleHost host;

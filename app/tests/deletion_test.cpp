@@ -55,7 +55,8 @@ protected:
     void WatchRun()
     {
         auto* poll = new QTimer(&context);
-        poll->setInterval(15);
+        // At every turn of the event loop: each status text is held a few milliseconds only.
+        poll->setInterval(0);
         QObject::connect(poll, &QTimer::timeout, poll, [this] {
             auto* panel = Child<QFrame>("StatusPanel");
             if (!panel->isVisible())
@@ -495,9 +496,17 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
         AppTest::ClickButton(question, GetParam().Answer);
     });
     MainForm->show();
-    for (int i = 0; i < 200 && questionTexts.isEmpty(); ++i)
-        QTest::qWait(10);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !questionTexts.isEmpty(); }, 2000));
+    // The answer's work is done when its message is shown, or, for an undo that went
+    // through, when the list is read again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (GetParam().Conflict || !GetParam().Undone)
+                return !messageTexts.isEmpty();
+            return Removal::LoadManifest(bundle).State == Removal::TBundleState::Restored
+                && MainForm->GadgetCount == 4;
+        },
+        2000));
 
     const QString expected = GetParam().Restoring
         ? QString::fromUtf8("Das Wiederherstellen von „") + Platform::ToQString(displayText)
@@ -508,8 +517,6 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
     EXPECT_EQ(focus, QStringLiteral("NeinKnopf"));
     const auto state = Removal::LoadManifest(bundle).State;
     if (GetParam().Conflict) {
-        for (int i = 0; i < 200 && messageTexts.isEmpty(); ++i)
-            QTest::qWait(10);
         EXPECT_TRUE(
             messageTexts.join('|').contains(QString::fromUtf8("kann nicht rückgängig gemacht werden")))
             << messageTexts.join('|').toStdString();
@@ -525,8 +532,6 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
         EXPECT_EQ(Child<QComboBox>("GadgetCombo")->count(), 4);
     } else {
         // "Nein" keeps the way back: the bundle stays restorable and the user is told where.
-        for (int i = 0; i < 200 && messageTexts.isEmpty(); ++i)
-            QTest::qWait(10);
         EXPECT_EQ(messageTexts.join('|'),
             QString::fromUtf8("Das Löschen von „") + Platform::ToQString(displayText)
                 + QString::fromUtf8("“ kann später über „Wiederherstellen…“ rückgängig gemacht werden."));
@@ -590,8 +595,7 @@ TEST_F(InterruptedWithManyConflictsTest, KeepsTheTextOnItsLineAndCountsWhatItCan
         AppTest::ClickButton(question, "JaKnopf");
     });
     MainForm->show();
-    for (int i = 0; i < 300 && messageTexts.isEmpty(); ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messageTexts.isEmpty(); }, 3000));
 
     EXPECT_TRUE(questionTexts.contains(
         QString::fromUtf8("Deleting \"Uhr\u00a6<b>Wand\" was interrupted. Do you want to undo it?")))

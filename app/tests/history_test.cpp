@@ -87,7 +87,8 @@ protected:
     {
         TSeen seen;
         auto* poll = new QTimer(&context);
-        poll->setInterval(15);
+        // At every turn of the event loop: each status text is held a few milliseconds only.
+        poll->setInterval(0);
         QObject::connect(poll, &QTimer::timeout, poll, [this, &seen] {
             if (!Child<QFrame>("StatusPanel")->isVisible())
                 return;

@@ -176,6 +176,8 @@ TEST_F(MainFormTest, StatusPanelIsPlacedByTheOuterSizeOfTheWindow)
 TEST_F(MainFormTest, ShowStatusHoldsEveryTextHalfASecondWithoutSpinning)
 {
     Start();
+    EXPECT_EQ(TMainForm::kDefaultStatusHoldMs, 500u);
+    MainForm->SetStatusHold(TMainForm::kDefaultStatusHoldMs);
     MainForm->show();
     auto* label = Child<QLabel>("StatusLabel");
     bool timerRan = false;

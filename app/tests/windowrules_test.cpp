@@ -35,11 +35,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
     }
 
-    // Calls each every 15 ms while the status panel is shown.
+    // Calls each at every turn of the event loop while the status panel is shown (each
+    // status text is held a few milliseconds only).
     void DuringRun(std::function<void()> each)
     {
         auto* poll = new QTimer(&context);
-        poll->setInterval(15);
+        poll->setInterval(0);
         QObject::connect(poll, &QTimer::timeout, poll, [this, each = std::move(each)] {
             if (Child<QFrame>("StatusPanel")->isVisible())
                 each();

@@ -3,6 +3,7 @@
 #include "hivetesting.h"
 #include "piecereader.h"
 #include "referencelookup.h"
+#include "testrounds.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,8 @@ TEST(HiveFindKey, AgreesWithALineByLineReaderOnGeneratedAndTruncatedHives)
         seed = seed * 1103515245u + 12345u;
         return seed >> 16;
     };
-    for (int round = 0; round < 5000; ++round) {
+    const int rounds = TestSupport::Rounds(200, 5000);
+    for (int round = 0; round < rounds; ++round) {
         std::string file(kHeaderLine);
         file += '\n';
         const unsigned count = 3 + next() % 14;

@@ -2,6 +2,7 @@
 #include "hive.h"
 #include "hivetesting.h"
 #include "referencelookup.h"
+#include "testrounds.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(HiveFindKey, SectionLinesAreFoundWhereverTheyFallInTheBlocksSearched)
         return seed >> 16;
     };
     for (std::size_t pad = 0; pad < 130; ++pad) {
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < TestSupport::Rounds(1, 3); ++round) {
             std::string file(kHeaderLine);
             file += "\n;" + std::string(pad, 'x') + "\n[A]\n";
             for (unsigned k = 0; k < 24; ++k) {

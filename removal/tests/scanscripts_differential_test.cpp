@@ -8,6 +8,7 @@
 #include "referencescan.h"
 #include "scanfolder.h"
 #include "scriptscan.h"
+#include "testrounds.h"
 
 #include "fileerror.h"
 #include "prefixfixture.h"
@@ -102,7 +103,8 @@ void Compare(std::uint32_t seed, int files, int deletions, TTally& tally)
 TEST(ScanScriptsDifferentialTest, ManySmallFolders)
 {
     TTally tally;
-    for (std::uint32_t seed = 1; seed <= 200; ++seed)
+    const auto seeds = static_cast<std::uint32_t>(TestSupport::Rounds(50, 200));
+    for (std::uint32_t seed = 1; seed <= seeds; ++seed)
         Compare(seed, 3 + static_cast<int>(seed % 7), 4, tally);
     EXPECT_GT(tally.Results[0], 0);
     EXPECT_GT(tally.Results[1], 0);
@@ -114,8 +116,9 @@ TEST(ScanScriptsDifferentialTest, ManySmallFolders)
 TEST(ScanScriptsDifferentialTest, ThousandsOfFiles)
 {
     TTally tally;
-    for (std::uint32_t seed = 100; seed < 102; ++seed)
-        Compare(seed, 2000, 3, tally);
+    const auto seeds = static_cast<std::uint32_t>(TestSupport::Rounds(1, 2));
+    for (std::uint32_t seed = 100; seed < 100 + seeds; ++seed)
+        Compare(seed, TestSupport::Rounds(1000, 2000), 3, tally);
     EXPECT_GT(tally.WithNames, 0);
 }
 
