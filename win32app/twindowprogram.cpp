@@ -102,7 +102,7 @@ void TWindowProgram::AfterShowing()
         return;
     const std::string question
         = FillIn(Txt(Texts::TxtAskUndoInterrupted), OnOneLine(bundle->Manifest.DisplayText));
-    if (window_.AskQuestion(question) != Removal::kAnswerYes)
+    if (window_.AskQuestion(question) != Removal::TAnswer::Ja)
         return; // the bundle stays as it is, restorable later
     const Removal::TRestoreResult result = Removal::RestoreBundle(bundle->Dir);
     if (!result.Restored) {

@@ -277,10 +277,10 @@ class TAskingWindow final : public IDeleteWindow {
 public:
     std::vector<std::string> Log;
 
-    std::uint8_t AskQuestion(const std::string& text) override
+    TAnswer AskQuestion(const std::string& text) override
     {
         Log.push_back("ask:" + text);
-        return 1;
+        return TAnswer::Nein;
     }
     void ShowMessage(const std::string& text) override { Log.push_back("message:" + text); }
     void ShowStatusPanel() override { Log.push_back("panel"); }
