@@ -869,7 +869,7 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     request.NameInQuestion = OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
     request.BundleRoot = Removal::DefaultBundleRoot();
 
-    const Removal::TDeleteTexts texts = Texts::DeleteTexts(furniture);
+    const Removal::TDeleteTexts texts = Removal::DeleteTexts(furniture);
 
     deletingKind_ = kind;
     const QScopedValueRollback<bool> running(deletionRunning_, true);

@@ -107,7 +107,7 @@ QJsonObject PlanJson(const Removal::TDeletionPlan& plan, const TListedItem& item
         document["registry"] = QJsonObject { { "key", JsonText(plan.Entry.Key) },
             { "valueName", JsonText(plan.Entry.ValueName) }, { "valueData", JsonText(plan.Entry.ValueData) },
             { "result", EntryResultName(plan.Entry.Result) } };
-    document["summary"] = JsonText(Texts::PlanSummary(plan));
+    document["summary"] = JsonText(Removal::PlanSummary(plan));
     return document;
 }
 
@@ -138,7 +138,7 @@ void PrintPlan(const Removal::TDeletionPlan& plan, const TListedItem& item, bool
         out << "  registry\t" << Shown(plan.Entry.Key) << '\t' << Shown(plan.Entry.ValueName) << '\t'
             << EntryResultName(plan.Entry.Result) << '\n';
     }
-    out << "  " << Shown(Texts::PlanSummary(plan)) << '\n';
+    out << "  " << Shown(Removal::PlanSummary(plan)) << '\n';
     if (diff)
         for (const TPlannedScript& script : plan.Scripts)
             out << ScriptDiff(script);

@@ -217,7 +217,7 @@ void TWindowProgram::DeleteSelected(TItemKind kind)
     request.ImportDir = importDir_;
     request.DisplayText = item->DisplayText;
     request.BundleRoot = Removal::DefaultBundleRoot();
-    const Removal::TDeleteTexts texts = Texts::DeleteTexts(kind == TItemKind::Furniture);
+    const Removal::TDeleteTexts texts = Removal::DeleteTexts(kind == TItemKind::Furniture);
     window_.SetDeletingKind(kind);
     window_.SetRunning(true);
     try {
