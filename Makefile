@@ -4,11 +4,12 @@
 JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
+CLANG_DIR := build/clang
 FUZZ_DIR := build/fuzz
 PACKAGE_DIR := build/package
 WINDOWS_DIR := build/windows
 
-.PHONY: all deps check-format check-license test release demo bench compare fuzz package check-package windows test-windows demo-windows format clean
+.PHONY: all deps check-format check-license test test-clang release demo bench compare fuzz package check-package windows test-windows demo-windows format clean
 
 all: test
 
@@ -22,11 +23,19 @@ check-license:
 	@scripts/check-license
 
 $(DEBUG_DIR)/build.ninja:
-	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=ON -DBUILD_TESTING=ON -DZORVIK_BENCH=OFF
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=ON -DZORVIK_WERROR=ON -DBUILD_TESTING=ON -DZORVIK_BENCH=OFF
 
 test: deps check-format check-license $(DEBUG_DIR)/build.ninja
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 	cd $(DEBUG_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The same tests built by clang 14, warnings as errors (CI builds with both compilers).
+$(CLANG_DIR)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_WERROR=ON -DBUILD_TESTING=ON -DZORVIK_BENCH=OFF
+
+test-clang: deps $(CLANG_DIR)/build.ninja
+	cmake --build $(CLANG_DIR) -j $(JOBS)
+	cd $(CLANG_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 $(RELEASE_DIR)/build.ninja:
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZORVIK_BENCH=ON

@@ -3,14 +3,14 @@
 
 // zorvik-cli's commands: the command line parsed, the prefix chosen, the command run.
 
-#include "console.h"
+#include "cliconsole.h"
 
-#include <QStringList>
+#include <string>
+#include <vector>
 
 namespace Cli {
 
-// arguments as QCoreApplication::arguments() gives them (the program first). Returns the
-// exit code (exitcodes.h).
-int Run(const QStringList& arguments, TConsole& console);
+// arguments: UTF-8, without the program's name. Returns the exit code (exitcodes.h).
+int Run(const std::vector<std::string>& arguments, TConsole& console);
 
 } // namespace Cli

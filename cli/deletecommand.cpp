@@ -6,14 +6,13 @@
 #include "output.h"
 #include "plancommand.h"
 
+#include "clitexts.h"
 #include "deletetexts.h"
 #include "deleteworkflow.h"
 #include "restorebundle.h"
 #include "texts.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
-
-#include <QJsonArray>
 
 #include <cstdio>
 #include <exception>
@@ -102,11 +101,10 @@ int DeleteCommand(
         return reporter.Fail(kExitPlannerRunning, Txt(Texts::TxtHostRunning));
     if (!yes) {
         if (!reporter.Console().Interactive)
-            return reporter.Fail(kExitUsage,
-                "standard input is not a terminal: nothing deleted; add --yes to delete without a question");
+            return reporter.Fail(kExitUsage, Texts::Txt(Texts::TxtCliNotTerminal));
         if (!Confirm(installation, items, reporter)) {
             if (reporter.Json())
-                reporter.Document(QJsonObject { { "deleted", QJsonArray() }, { "declined", true } });
+                reporter.Document(TJson { { "deleted", TJson::array() }, { "declined", true } });
             return kExitNotDone;
         }
     }
@@ -118,7 +116,7 @@ int DeleteCommand(
 
     bool allDeleted = true;
     bool plannerStarted = false;
-    QJsonArray results;
+    TJson results = TJson::array();
     for (const TDeletion& deletion : deletions) {
         reporter.Err() << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName) << "\t\""
                        << Shown(deletion.DisplayText) << "\"\n";
@@ -154,15 +152,14 @@ int DeleteCommand(
         for (const std::string& left : report.NotPutBack)
             reason += (reason.empty() ? "" : "; ") + std::string("not put back: ") + left;
         if (reporter.Json()) {
-            QJsonArray kept;
+            TJson kept = TJson::array();
             for (const std::string& file : report.Kept)
-                kept.append(JsonText(file));
-            QJsonObject line { { "kind", KindName(deletion.Kind) },
-                { "valueName", JsonText(deletion.ValueName) },
+                kept.push_back(JsonText(file));
+            TJson line { { "kind", KindName(deletion.Kind) }, { "valueName", JsonText(deletion.ValueName) },
                 { "displayText", JsonText(deletion.DisplayText) }, { "result", result }, { "kept", kept } };
             if (!reason.empty())
-                line.insert("reason", JsonText(reason));
-            results.append(line);
+                line["reason"] = JsonText(reason);
+            results.push_back(std::move(line));
         } else {
             reporter.Out() << result << '\t' << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName);
             if (!reason.empty())
@@ -181,7 +178,7 @@ int DeleteCommand(
         }
     }
     if (reporter.Json())
-        reporter.Document(QJsonObject { { "deleted", results }, { "declined", false } });
+        reporter.Document(TJson { { "deleted", results }, { "declined", false } });
     if (plannerStarted)
         return kExitPlannerRunning;
     return allDeleted ? kExitDone : kExitNotDone;

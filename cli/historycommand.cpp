@@ -4,13 +4,12 @@
 #include "exitcodes.h"
 #include "output.h"
 
+#include "clitexts.h"
 #include "restore.h"
 #include "restorebundle.h"
 #include "texts.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
-
-#include <QJsonArray>
 
 #include <filesystem>
 #include <vector>
@@ -43,13 +42,13 @@ const char* KindOf(const Removal::TBundleManifest& manifest)
     return Host::KindName(manifest.Kind);
 }
 
-QJsonObject BundleJson(const Removal::TBundleInfo& bundle)
+TJson BundleJson(const Removal::TBundleInfo& bundle)
 {
     const Removal::TBundleManifest& manifest = bundle.Manifest;
-    return QJsonObject { { "id", QString::fromStdString(bundle.Id) },
-        { "time", QString::fromStdString(manifest.StartTime) }, { "kind", KindOf(manifest) },
-        { "valueName", JsonText(manifest.ValueName) }, { "displayText", JsonText(manifest.DisplayText) },
-        { "blockName", JsonText(manifest.BlockName) }, { "state", Removal::BundleStateName(manifest.State) },
+    return TJson { { "id", JsonUtf8(bundle.Id) }, { "time", JsonUtf8(manifest.StartTime) },
+        { "kind", KindOf(manifest) }, { "valueName", JsonText(manifest.ValueName) },
+        { "displayText", JsonText(manifest.DisplayText) }, { "blockName", JsonText(manifest.BlockName) },
+        { "state", Removal::BundleStateName(manifest.State) },
         { "changes", static_cast<int>(manifest.Entries.size()) } };
 }
 
@@ -71,10 +70,10 @@ int HistoryCommand(const TInstallation& installation, TReporter& reporter)
 {
     const std::vector<Removal::TBundleInfo> bundles = PrefixBundles(installation);
     if (reporter.Json()) {
-        QJsonArray array;
+        TJson array = TJson::array();
         for (const Removal::TBundleInfo& bundle : bundles)
-            array.append(BundleJson(bundle));
-        reporter.Document(QJsonObject { { "bundles", array } });
+            array.push_back(BundleJson(bundle));
+        reporter.Document(TJson { { "bundles", array } });
     } else {
         for (const Removal::TBundleInfo& bundle : bundles)
             reporter.Out() << BundleLine(bundle, bundle.Manifest.State) << '\n';
@@ -97,30 +96,31 @@ int RestoreCommand(
     }
     if (!chosen) {
         if (id) {
-            reporter.Fail(kExitUsage,
-                "no restore bundle \"" + *id + "\" for this prefix; `zorvik-cli history` lists them");
+            reporter.Fail(kExitUsage, Texts::Fill(Texts::TxtCliNoBundle, { Platform::Utf8ToCp1252(*id) }));
             return kExitUsage;
         }
-        return reporter.Fail(kExitNotDone, "no deletion of this prefix left to restore");
+        return reporter.Fail(kExitNotDone, Texts::Txt(Texts::TxtCliNothingToRestore));
     }
     if (!Restorable(chosen->Manifest.State))
         return reporter.Fail(kExitNotDone,
-            "bundle " + chosen->Id + " was " + Removal::BundleStateName(chosen->Manifest.State) + " already");
+            Texts::Fill(Texts::TxtCliBundleDone,
+                { Platform::Utf8ToCp1252(chosen->Id), Removal::BundleStateName(chosen->Manifest.State) }));
 
     const Removal::TRestoreResult result = Removal::RestoreBundle(chosen->Dir);
-    QJsonArray conflicts;
+    TJson conflicts = TJson::array();
     for (const Removal::TRestoreConflict& conflict : result.Conflicts) {
-        conflicts.append(
-            QJsonObject { { "path", JsonText(conflict.Path) }, { "reason", JsonText(conflict.Reason) } });
+        conflicts.push_back(
+            TJson { { "path", JsonText(conflict.Path) }, { "reason", JsonText(conflict.Reason) } });
         reporter.Err() << "  " << Shown(conflict.Path) << ": " << Shown(conflict.Reason) << '\n';
     }
     if (!result.Restored)
-        reporter.Message("nothing restored: " + std::to_string(result.Conflicts.size()) + " conflict(s)");
+        reporter.Message(
+            Texts::Fill(Texts::TxtCliNothingRestored, { std::to_string(result.Conflicts.size()) }));
     if (reporter.Json()) {
         Removal::TBundleInfo after = *chosen;
         if (result.Restored)
             after.Manifest.State = Removal::TBundleState::Restored;
-        QJsonObject document = BundleJson(after);
+        TJson document = BundleJson(after);
         document["restored"] = result.Restored;
         document["conflicts"] = conflicts;
         reporter.Document(document);

@@ -1,32 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "installation.h"
 
+#include "clitexts.h"
+#include "hiveedit.h"
 #include "hostdirectories.h"
+#include "plannerkeys.h"
 #include "registry.h"
 #include "texts.h"
 #include "textutil.h"
 
-#include <initializer_list>
 #include <iterator>
-#include <string>
 
 namespace Cli {
 
 namespace {
-
-// The "%s" of pattern filled in order; a filled-in text is not looked at again.
-std::string Fill(std::string pattern, std::initializer_list<std::string> parts)
-{
-    std::size_t from = 0;
-    for (const std::string& part : parts) {
-        const std::size_t at = pattern.find("%s", from);
-        if (at == std::string::npos)
-            break;
-        pattern.replace(at, 2, part);
-        from = at + part.size();
-    }
-    return pattern;
-}
 
 // "The registry file %s cannot be read: %s", with the reason the window gives.
 std::string HiveProblemText(const Host::THostDirectories& directories)
@@ -52,33 +39,69 @@ std::string HiveProblemText(const Host::THostDirectories& directories)
         reason = Txt(Texts::TxtHiveMalformed);
         break;
     case Host::THiveProblem::ForeignArchitecture:
-        reason = Fill(Txt(Texts::TxtHiveForeignArch),
+        reason = Texts::Fill(Texts::TxtHiveForeignArch,
             { Platform::Utf8ToCp1252(directories.HiveArch), Platform::Utf8ToCp1252(directories.SystemArch) });
         break;
     }
-    return Fill(Txt(Texts::TxtHiveUnreadable), { Platform::Utf8ToCp1252(directories.HiveFile), reason });
+    return Texts::Fill(Texts::TxtHiveUnreadable, { Platform::Utf8ToCp1252(directories.HiveFile), reason });
 }
 
 } // namespace
 
 TInstallation::TInstallation(Platform::TWinePrefix prefix)
-    : fileSystem_(std::move(prefix))
+    : hiveScope_({ std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys) })
+    , fileSystem_(std::move(prefix))
 {
-    // The directories and both lists come from one hive: read it once, and find all
-    // three keys in one pass over it.
-    const Platform::THiveReadScope hiveScope(
-        { std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys) });
     const Host::THostDirectories directories = Host::ReadDirectories(fileSystem_.Prefix());
     agencyDir_ = directories.AgencyDir;
     importDir_ = directories.ImportDir;
     noInstallation_ = directories.NoInstallation;
     hiveProblem_ = HiveProblemText(directories);
-    if (!noInstallation_)
-        Reload();
+}
+
+const std::vector<TListedItem>& TInstallation::Items() const
+{
+    if (!loaded_ && !noInstallation_)
+        const_cast<TInstallation*>(this)->Reload();
+    return items_;
+}
+
+std::optional<TListedItem> TInstallation::FindValue(std::string_view name)
+{
+    if (noInstallation_ || name.empty())
+        return std::nullopt;
+    std::optional<TListedItem> found;
+    int holders = 0;
+    for (const auto& [kind, key] : { std::pair { TKind::Furniture, Host::kFurnitureKey },
+             std::pair { TKind::Gadget, Host::kGadgetsKey } }) {
+        std::string text;
+        {
+            Platform::TRegistry registry(fileSystem_.Prefix());
+            if (!registry.OpenKeyReadOnly(key) || !registry.ValueExists(name))
+                continue;
+            ++holders;
+            try {
+                text = registry.ReadString(name);
+            } catch (const Platform::ERegistryError&) {
+                return std::nullopt; // not text: no item, whatever the other key holds
+            }
+        }
+        // The key finds names ignoring case; the name must be the value's own.
+        const auto lines = Platform::ReadValueLines(fileSystem_.Prefix(), key, name);
+        const auto stored = lines ? Hive::ValueLineName(*lines) : std::nullopt;
+        if (!stored || Platform::Utf16ToCp1252(*stored) != name)
+            return std::nullopt;
+        found_.push_back(std::make_unique<Catalogue::TMoebelItem>(std::string(name), std::move(text)));
+        found = TListedItem { kind, found_.back().get() };
+    }
+    if (holders != 1)
+        return std::nullopt;
+    return found;
 }
 
 void TInstallation::Reload()
 {
+    loaded_ = true;
     items_.clear();
     const auto collation = Catalogue::CollationLanguage(Texts::LangIndex());
     furniture_ = Catalogue::LoadFurnitureItems(fileSystem_.Prefix(), collation);

@@ -8,7 +8,11 @@
 #include "itemlist.h"
 
 #include "fileops.h"
+#include "registry.h"
 #include "wineprefix.h"
+
+#include <optional>
+#include <string_view>
 
 #include <string>
 #include <vector>
@@ -26,8 +30,8 @@ struct TListedItem {
 
 class TInstallation final {
 public:
-    // Reads the directories and both lists; NoInstallation() tells whether the planner's
-    // directories are registered.
+    // Reads the directories; NoInstallation() tells whether the planner's directories are
+    // registered. The lists are read when first asked for.
     explicit TInstallation(Platform::TWinePrefix prefix);
 
     bool NoInstallation() const { return noInstallation_; }
@@ -40,20 +44,31 @@ public:
     const std::string& ImportDir() const { return importDir_; }
 
     // Furniture first, then gadgets, each sorted as the window sorts it.
-    const std::vector<TListedItem>& Items() const { return items_; }
+    const std::vector<TListedItem>& Items() const;
+
+    // The item whose registry value is named exactly name (CP1252), when exactly one of
+    // the two keys holds such a text value: found in the key without reading, let alone
+    // sorting, every value of the lists. Nothing otherwise (no such value, one in each
+    // key, a value that is not text): the lists decide then.
+    std::optional<TListedItem> FindValue(std::string_view name);
 
     // Reads the lists again (after a deletion or a restore).
     void Reload();
 
 private:
+    // The directories and both keys come from one hive: read once, with all three keys
+    // found in one pass over it.
+    Platform::THiveReadScope hiveScope_;
     Platform::TFileSystem fileSystem_;
     std::string agencyDir_;
     std::string importDir_;
     bool noInstallation_ = true;
     std::string hiveProblem_;
-    Catalogue::TItemList furniture_;
-    Catalogue::TItemList gadgets_;
-    std::vector<TListedItem> items_;
+    mutable bool loaded_ = false;
+    mutable Catalogue::TItemList furniture_;
+    mutable Catalogue::TItemList gadgets_;
+    mutable std::vector<TListedItem> items_;
+    Catalogue::TItemList found_; // FindValue's items
 };
 
 } // namespace Cli

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "itemresolver.h"
 
-#include "qtext.h"
 #include "textutil.h"
-
-#include <QString>
 
 #include <functional>
 
@@ -20,6 +17,23 @@ std::vector<TListedItem> Matching(
         if (matches(listed.Item->ValueName) || matches(listed.Item->DisplayText))
             found.push_back(listed);
     return found;
+}
+
+// The letters of the code page in one case, as Unicode's simple case folding gives them
+// (ß and the signs stay as they are).
+std::string FoldCase(std::string_view cp1252)
+{
+    std::string folded(cp1252);
+    for (char& c : folded) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xc0 && byte <= 0xde && byte != 0xd7))
+            c = static_cast<char>(byte + 0x20);
+        else if (byte == 0x8a || byte == 0x8c || byte == 0x8e)
+            c = static_cast<char>(byte + 0x10);
+        else if (byte == 0x9f)
+            c = static_cast<char>(0xff);
+    }
+    return folded;
 }
 
 } // namespace
@@ -45,9 +59,9 @@ TResolvedItem ResolveItem(const std::vector<TListedItem>& items, std::string_vie
         }
     }
     // Suggestions may be looser than the match: any case, umlauts included.
-    const QString folded = Platform::ToQString(text).toCaseFolded();
+    const std::string folded = FoldCase(text);
     result.Candidates = Matching(items, [&folded](std::string_view name) {
-        return !folded.isEmpty() && Platform::ToQString(name).toCaseFolded().contains(folded);
+        return !folded.empty() && FoldCase(name).find(folded) != std::string::npos;
     });
     return result;
 }

@@ -8,8 +8,6 @@
 #include "deletetexts.h"
 #include "texts.h"
 
-#include <QJsonArray>
-
 namespace Cli {
 
 namespace {
@@ -69,42 +67,41 @@ std::string BlocksText(const TPlannedScript& script)
     return text;
 }
 
-QJsonObject PlanJson(const Removal::TDeletionPlan& plan, const TListedItem& item, bool diff)
+TJson PlanJson(const Removal::TDeletionPlan& plan, const TListedItem& item, bool diff)
 {
-    QJsonArray scripts;
+    TJson scripts = TJson::array();
     for (const TPlannedScript& script : plan.Scripts) {
-        QJsonArray blocks;
+        TJson blocks = TJson::array();
         for (const Removal::TPlannedBlock& block : script.Blocks)
-            blocks.append(QJsonObject { { "block", JsonText(block.HeaderName) },
+            blocks.push_back(TJson { { "block", JsonText(block.HeaderName) },
                 { "firstLine", block.FirstLine }, { "lastLine", block.LastLine } });
-        QJsonObject entry { { "path", JsonText(script.WindowsPath) },
-            { "hostPath", QString::fromStdString(script.HostPath.string()) },
+        TJson entry { { "path", JsonText(script.WindowsPath) },
+            { "hostPath", JsonUtf8(script.HostPath.string()) },
             { "action", script.Action == TPlannedScript::TAction::Rewrite ? "rewrite" : "delete" },
             { "refused", script.Refused }, { "blocks", blocks } };
         if (diff)
-            entry["diff"] = QString::fromStdString(ScriptDiff(script));
-        scripts.append(entry);
+            entry["diff"] = JsonUtf8(ScriptDiff(script));
+        scripts.push_back(entry);
     }
-    QJsonArray files;
+    TJson files = TJson::array();
     for (const Removal::TPlannedFile& file : plan.Files)
-        files.append(QJsonObject { { "kind", AssetKindName(file.Kind) },
-            { "path", JsonText(file.WindowsPath) },
-            { "hostPath", QString::fromStdString(file.HostPath.string()) }, { "refused", file.Refused } });
-    QJsonArray unmatched;
+        files.push_back(TJson { { "kind", AssetKindName(file.Kind) }, { "path", JsonText(file.WindowsPath) },
+            { "hostPath", JsonUtf8(file.HostPath.string()) }, { "refused", file.Refused } });
+    TJson unmatched = TJson::array();
     for (const Removal::TUnmatchedName& name : plan.Unmatched) {
-        QJsonArray folders;
+        TJson folders = TJson::array();
         for (const std::string& folder : name.Folders)
-            folders.append(JsonText(folder));
-        unmatched.append(QJsonObject {
+            folders.push_back(JsonText(folder));
+        unmatched.push_back(TJson {
             { "kind", AssetKindName(name.Kind) }, { "name", JsonText(name.Name) }, { "folders", folders } });
     }
-    QJsonObject document = ItemJson(item);
+    TJson document = ItemJson(item);
     document["stopsAfterScan"] = plan.StopsAfterScan;
     document["scripts"] = scripts;
     document["files"] = files;
     document["unmatched"] = unmatched;
     if (!plan.StopsAfterScan)
-        document["registry"] = QJsonObject { { "key", JsonText(plan.Entry.Key) },
+        document["registry"] = TJson { { "key", JsonText(plan.Entry.Key) },
             { "valueName", JsonText(plan.Entry.ValueName) }, { "valueData", JsonText(plan.Entry.ValueData) },
             { "result", EntryResultName(plan.Entry.Result) } };
     document["summary"] = JsonText(Removal::PlanSummary(plan));
@@ -172,10 +169,10 @@ int PlanCommand(
 {
     const std::vector<Removal::TDeletionPlan> plans = PlanItems(installation, items);
     if (reporter.Json()) {
-        QJsonArray array;
+        TJson array = TJson::array();
         for (std::size_t i = 0; i < plans.size(); ++i)
-            array.append(PlanJson(plans[i], items[i], diff));
-        reporter.Document(QJsonObject { { "plans", array } });
+            array.push_back(PlanJson(plans[i], items[i], diff));
+        reporter.Document(TJson { { "plans", array } });
     } else {
         for (std::size_t i = 0; i < plans.size(); ++i)
             PrintPlan(plans[i], items[i], diff, reporter.Out());

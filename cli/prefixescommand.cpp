@@ -3,11 +3,11 @@
 
 #include "exitcodes.h"
 
+#include "clitexts.h"
+#include "output.h"
+#include "systemkind.h"
 #include "texts.h"
 #include "textutil.h"
-
-#include <QJsonArray>
-#include <QJsonObject>
 
 #include <cstdio>
 #include <string>
@@ -52,29 +52,23 @@ std::string ShownUtf8(const std::string& text)
     return shown;
 }
 
-QString JsonUtf8(const std::string& text)
+TJson CandidateJson(const Discovery::TCandidate& candidate)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QJsonObject CandidateJson(const Discovery::TCandidate& candidate)
-{
-    return QJsonObject {
-        { "manager", QString::fromLatin1(Discovery::ManagerName(candidate.Manager)) },
+    return TJson {
+        { "manager", Discovery::ManagerName(candidate.Manager) },
         { "name", JsonUtf8(candidate.Name) },
         { "path", JsonUtf8(candidate.Path.string()) },
         { "holdsPlanner", candidate.HoldsPlanner() },
-        { "state", QString::fromLatin1(StateWord(candidate.State)) },
+        { "state", StateWord(candidate.State) },
     };
 }
 
-QJsonArray SearchedJson(const std::vector<Discovery::TSearchedPlace>& places)
+TJson SearchedJson(const std::vector<Discovery::TSearchedPlace>& places)
 {
-    QJsonArray searched;
+    TJson searched = TJson::array();
     for (const Discovery::TSearchedPlace& place : places)
-        searched.append(
-            QJsonObject { { "manager", QString::fromLatin1(Discovery::ManagerName(place.Manager)) },
-                { "path", JsonUtf8(place.Path.string()) } });
+        searched.push_back(TJson { { "manager", Discovery::ManagerName(place.Manager) },
+            { "path", JsonUtf8(place.Path.string()) } });
     return searched;
 }
 
@@ -82,18 +76,35 @@ QJsonArray SearchedJson(const std::vector<Discovery::TSearchedPlace>& places)
 
 int PrefixesCommand(TReporter& reporter)
 {
+    if (!kUsesWinePrefixes) {
+        // The current user's registry is the one place the planner can be installed.
+        const TInstallation installation { Platform::TWinePrefix({}) };
+        const bool found = !installation.NoInstallation();
+        if (reporter.Json()) {
+            TJson prefixes = TJson::array();
+            if (found)
+                prefixes.push_back(TJson { { "manager", "windows" }, { "name", "current-user" },
+                    { "path", JsonText(installation.AgencyDir()) }, { "holdsPlanner", true },
+                    { "state", "planner" } });
+            reporter.Document(TJson { { "prefixes", prefixes }, { "searched", TJson::array() } });
+        } else if (found) {
+            reporter.Out() << "windows\tcurrent-user\t" << Shown(installation.AgencyDir()) << "\tplanner\n";
+        } else {
+            reporter.Out() << "none\n";
+        }
+        return kExitDone;
+    }
     const Discovery::TDiscovery found = Discovery::DiscoverPrefixes(Discovery::THome::FromEnvironment());
     if (reporter.Json()) {
-        QJsonArray prefixes;
+        TJson prefixes = TJson::array();
         for (const Discovery::TCandidate& candidate : found.Candidates)
-            prefixes.append(CandidateJson(candidate));
-        reporter.Document(
-            QJsonObject { { "prefixes", prefixes }, { "searched", SearchedJson(found.Searched) } });
+            prefixes.push_back(CandidateJson(candidate));
+        reporter.Document(TJson { { "prefixes", prefixes }, { "searched", SearchedJson(found.Searched) } });
         return kExitDone;
     }
     if (found.Candidates.empty()) {
         const std::string home = Discovery::THome::FromEnvironment().Home.string();
-        reporter.Message("no Wine prefix found");
+        reporter.Message(Texts::Txt(Texts::TxtCliNoPrefix));
         reporter.Message(Texts::Txt(Texts::TxtSearchedIn) + " "
             + Platform::Utf8ToCp1252(Discovery::SearchedPlacesText(found.Searched, home)));
     }
@@ -106,12 +117,11 @@ int PrefixesCommand(TReporter& reporter)
 
 int FailForSeveralPrefixes(const Discovery::TSelection& selection, TReporter& reporter)
 {
-    QJsonArray candidates;
+    TJson candidates = TJson::array();
     for (const Discovery::TCandidate& candidate : selection.Choices)
-        candidates.append(CandidateJson(candidate));
-    const int code
-        = reporter.Fail(kExitUsage, "several Wine prefixes hold the planner; name one with --prefix DIR:",
-            QJsonObject { { "candidates", candidates } });
+        candidates.push_back(CandidateJson(candidate));
+    const int code = reporter.Fail(
+        kExitUsage, Texts::Txt(Texts::TxtCliSeveralPrefixes), TJson { { "candidates", candidates } });
     for (const Discovery::TCandidate& candidate : selection.Choices)
         reporter.Err() << "  " << ShownUtf8(candidate.Path.string()) << "  ("
                        << Discovery::ManagerName(candidate.Manager) << ", " << ShownUtf8(candidate.Name)
@@ -126,9 +136,9 @@ int FailWithoutInstallation(
     // A hive that exists but is unusable is named with its reason, as the window does.
     if (!installation.HiveProblem().empty())
         return reporter.Fail(kExitNoInstallation, installation.HiveProblem(),
-            QJsonObject { { "prefix", JsonUtf8(installation.Prefix().Root().string()) } });
+            TJson { { "prefix", JsonUtf8(installation.Prefix().Root().string()) } });
     const int code = reporter.Fail(kExitNoInstallation, Texts::Txt(Texts::TxtNoInstallation),
-        QJsonObject { { "prefix", JsonUtf8(installation.Prefix().Root().string()) },
+        TJson { { "prefix", JsonUtf8(installation.Prefix().Root().string()) },
             { "searched", SearchedJson(selection.Searched) } });
     reporter.Message(Texts::Txt(Texts::TxtSearchedIn) + " "
         + Platform::Utf8ToCp1252(Discovery::SearchedPlacesText(selection.Searched, home)));

@@ -5,10 +5,9 @@
 #include "itemresolver.h"
 #include "output.h"
 
-#include "qtext.h"
+#include "clitexts.h"
+#include "jsonwriter.h"
 #include "textutil.h"
-
-#include <QJsonDocument>
 
 namespace Cli {
 
@@ -17,26 +16,30 @@ void TReporter::Message(std::string_view cp1252)
     console_.Err << "zorvik-cli: " << Shown(cp1252) << '\n';
 }
 
-void TReporter::Document(const QJsonObject& document)
+void TReporter::Document(const TJson& document)
 {
-    console_.Out << QJsonDocument(document).toJson(QJsonDocument::Indented).toStdString();
+    nlohmann::ordered_json ordered = nlohmann::ordered_json::object();
+    ordered["format"] = kJsonFormat;
+    for (auto it = document.begin(); it != document.end(); ++it)
+        ordered[it.key()] = it.value();
+    console_.Out << Removal::IndentedJson(ordered);
 }
 
-int TReporter::Fail(int code, std::string_view cp1252, const QJsonObject& details)
+int TReporter::Fail(int code, std::string_view cp1252, const TJson& details)
 {
     Message(cp1252);
     if (json_) {
-        QJsonObject error = details;
+        TJson error = details;
         error["code"] = code;
         error["message"] = JsonText(cp1252);
-        Document(QJsonObject { { "error", error } });
+        Document(TJson { { "error", error } });
     }
     return code;
 }
 
-QJsonObject ItemJson(const TListedItem& listed)
+TJson ItemJson(const TListedItem& listed)
 {
-    return QJsonObject {
+    return TJson {
         { "kind", KindName(listed.Kind) },
         { "valueName", JsonText(listed.Item->ValueName) },
         { "blockName", JsonText(listed.Item->BlockName) },
@@ -50,12 +53,12 @@ std::string ItemLine(const TListedItem& listed)
         + Shown(listed.Item->DisplayText) + "\"";
 }
 
-QJsonArray BlockRefsJson(const std::vector<TBlockRef>& refs)
+TJson BlockRefsJson(const std::vector<TBlockRef>& refs)
 {
-    QJsonArray array;
+    TJson array = TJson::array();
     for (const TBlockRef& ref : refs)
-        array.append(
-            QJsonObject { { "block", JsonText(ref.HeaderName) }, { "script", JsonText(ref.ScriptPath) } });
+        array.push_back(
+            TJson { { "block", JsonText(ref.HeaderName) }, { "script", JsonText(ref.ScriptPath) } });
     return array;
 }
 
@@ -71,30 +74,41 @@ std::string BlockRefsText(const std::vector<TBlockRef>& refs)
 }
 
 std::optional<std::vector<TListedItem>> ResolveAll(
-    const TInstallation& installation, const QStringList& texts, TReporter& reporter)
+    TInstallation& installation, const std::vector<std::string>& texts, TReporter& reporter)
 {
     std::vector<TListedItem> items;
-    for (const QString& text : texts) {
-        const std::string cp1252 = Platform::FromQString(text);
+    for (const std::string& text : texts) {
+        const std::string cp1252 = Platform::Utf8ToCp1252(text);
+        // A value name is looked up in the keys; the sorted lists only when it is none, or
+        // not one alone, or a display text.
+        if (const auto found = installation.FindValue(cp1252)) {
+            items.push_back(*found);
+            continue;
+        }
         const TResolvedItem resolved = ResolveItem(installation.Items(), cp1252);
         if (resolved.Result == TResolution::Found) {
             items.push_back(resolved.Item);
             continue;
         }
         const bool ambiguous = resolved.Result == TResolution::Ambiguous;
-        std::string message = (ambiguous ? "ambiguous item \"" : "unknown item \"") + cp1252 + "\"";
-        message += resolved.Candidates.empty() ? (ambiguous ? "" : "; `zorvik-cli list` shows every item")
-                                               : (ambiguous ? "; it names:" : "; did you mean:");
-        reporter.Message(message);
+        const std::string message
+            = Texts::Fill(ambiguous ? Texts::TxtCliAmbiguousItem : Texts::TxtCliUnknownItem, { cp1252 });
+        // The lines below name the candidates; the JSON document lists them.
+        std::string shown = message;
+        if (!resolved.Candidates.empty())
+            shown += "; " + Texts::Txt(ambiguous ? Texts::TxtCliItNames : Texts::TxtCliDidYouMean);
+        else if (!ambiguous)
+            shown += "; " + Texts::Txt(Texts::TxtCliSeeList);
+        reporter.Message(shown);
         for (const TListedItem& candidate : resolved.Candidates)
             reporter.Err() << "  " << ItemLine(candidate) << '\n';
         if (reporter.Json()) {
-            QJsonArray candidates;
+            TJson candidates = TJson::array();
             for (const TListedItem& candidate : resolved.Candidates)
-                candidates.append(ItemJson(candidate));
-            QJsonObject error { { "code", kExitUsage }, { "message", JsonText(message) },
+                candidates.push_back(ItemJson(candidate));
+            TJson error { { "code", kExitUsage }, { "message", JsonText(message) },
                 { "item", JsonText(cp1252) }, { "candidates", candidates } };
-            reporter.Document(QJsonObject { { "error", error } });
+            reporter.Document(TJson { { "error", error } });
         }
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scriptsurvey.h"
 
+#include "namesearch.h"
 #include "scriptscan.h"
 
 #include "textutil.h"
@@ -11,8 +12,9 @@ namespace Cli {
 
 std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes,
-    const std::unordered_set<std::string>* wantedKeys)
+    const std::unordered_set<std::string>* wantedKeys, std::string_view holding)
 {
+    const std::string lowerHolding = Platform::LowerAscii(holding);
     std::vector<TSurveyedScript> scripts;
     Platform::TDirEnumeration entries = fileSystem.Enumerate(importDir, "*.uni");
     Platform::TSearchRec rec;
@@ -22,11 +24,20 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
         const bool candidate = Platform::Contains(rec.Name, "{");
         if (!candidate && !withOthers)
             continue;
+        std::string windowsPath = std::string(importDir) + rec.Name;
+        std::vector<std::string> lines;
+        if (lowerHolding.empty()) {
+            lines = fileSystem.LoadHostLines(rec.HostPath, windowsPath);
+        } else {
+            const std::string bytes = fileSystem.LoadHostBytes(rec.HostPath, windowsPath);
+            if (Removal::FindIgnoringAsciiCase(bytes, lowerHolding) == std::string::npos)
+                continue;
+            lines = Platform::SplitLines(bytes);
+        }
         TSurveyedScript& script = scripts.emplace_back();
-        script.WindowsPath = std::string(importDir) + rec.Name;
+        script.WindowsPath = std::move(windowsPath);
         script.HostPath = rec.HostPath;
         script.Candidate = candidate;
-        std::vector<std::string> lines = fileSystem.LoadHostLines(rec.HostPath, script.WindowsPath);
         if (candidate) {
             if (wantedKeys)
                 AddHeaderKeys(lines, *wantedKeys, script.HeaderKeys);

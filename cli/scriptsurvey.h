@@ -30,10 +30,13 @@ struct TSurveyedScript {
 // Every "*.uni" file of importDir (directories and links to them left out), in the
 // enumeration's order, with its blocks. withOthers false keeps the candidates only.
 // probes are block names tested with the scan's own header test; wantedKeys, when given,
-// the header keys to look for. A file that cannot be read raises Platform::EFileError.
+// the header keys to look for. holding, when not empty, keeps only the files whose bytes
+// hold that block name with ASCII case ignored, as the scan's own pre-filter: the others
+// cannot hold its header, and are read but not parsed. A file that cannot be read raises
+// Platform::EFileError.
 std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes = {},
-    const std::unordered_set<std::string>* wantedKeys = nullptr);
+    const std::unordered_set<std::string>* wantedKeys = nullptr, std::string_view holding = {});
 
 // The header keys ("furn"/"serv" + name, lower case) among wanted that a header line of
 // lines matches in the scan's header test, tried at every "(" of the line. A later "("

@@ -3,6 +3,7 @@
 
 #include "vdf.h"
 
+#include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 
 #include <exception>
@@ -93,6 +94,24 @@ std::optional<std::string> BottleName(std::string_view yml)
 std::optional<std::string> BottlesCustomPath(std::string_view yml)
 {
     return YamlScalar(yml, { "custom_bottles_path" });
+}
+
+std::vector<std::string> HeroicWinePrefixes(std::string_view json)
+{
+    std::vector<std::string> prefixes;
+    // Heroic writes these files itself; a deeply nested one is not its, and the parser's
+    // recursion is bounded by the file's size limit the caller applies.
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(json, nullptr, false);
+    if (!document.is_object())
+        return prefixes;
+    for (const auto& [app, settings] : document.items()) {
+        if (!settings.is_object())
+            continue;
+        const auto prefix = settings.find("winePrefix");
+        if (prefix != settings.end() && prefix->is_string() && !prefix->get<std::string>().empty())
+            prefixes.push_back(prefix->get<std::string>());
+    }
+    return prefixes;
 }
 
 } // namespace Discovery

@@ -33,4 +33,8 @@ std::optional<std::string> BottleName(std::string_view yml);
 // The custom_bottles_path: of Bottles' data.yml, when one is set.
 std::optional<std::string> BottlesCustomPath(std::string_view yml);
 
+// The "winePrefix" of each game in a Heroic per-game settings file
+// (GamesConfig/<app>.json: { "<app>": { "winePrefix": "...", ... } }), in the file's order.
+std::vector<std::string> HeroicWinePrefixes(std::string_view json);
+
 } // namespace Discovery

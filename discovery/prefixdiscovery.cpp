@@ -36,6 +36,9 @@ constexpr std::size_t kMaxSteamLibraries = 256;
 
 constexpr const char* kBottlesFlatpakData = ".var/app/com.usebottles.bottles/data/bottles";
 constexpr const char* kSteamFlatpakRoot = ".var/app/com.valvesoftware.Steam/.local/share/Steam";
+constexpr const char* kSteamSnapRoot = "snap/steam/common/.local/share/Steam";
+constexpr const char* kLutrisFlatpak = ".var/app/net.lutris.Lutris";
+constexpr const char* kHeroicFlatpakConfig = ".var/app/com.heroicgameslauncher.hgl/config/heroic";
 
 // The names in a folder, sorted, without "." and ".."; none when it cannot be read.
 std::vector<std::string> SortedEntries(const fs::path& dir)
@@ -174,6 +177,7 @@ public:
         Winetricks();
         Bottles();
         Lutris();
+        Heroic();
         PlayOnLinux();
         Steam();
         CrossOver();
@@ -216,8 +220,11 @@ private:
 
     void Lutris()
     {
-        // Older versions kept the game files below the configuration folder.
-        for (const fs::path& dir : { home_.DataHome / "lutris/games", home_.ConfigHome / "lutris/games" }) {
+        // Older versions kept the game files below the configuration folder; the Flatpak
+        // keeps both below its own folder.
+        const fs::path flatpak = home_.Home / kLutrisFlatpak;
+        for (const fs::path& dir : { home_.DataHome / "lutris/games", home_.ConfigHome / "lutris/games",
+                 flatpak / "data/lutris/games", flatpak / "config/lutris/games" }) {
             Searched(TManager::Lutris, dir);
             for (const std::string& entry : SortedEntries(dir)) {
                 if (!EndsWith(entry, ".yml"))
@@ -232,6 +239,34 @@ private:
         AddEach(TManager::Lutris, home_.Home / "Games");
     }
 
+    void Heroic()
+    {
+        // The prefixes Heroic makes by default (newer versions one level deeper), then the
+        // one each game's settings name, of the native and the Flatpak Heroic.
+        const fs::path prefixes = home_.Home / "Games/Heroic/Prefixes";
+        AddEach(TManager::Heroic, prefixes / "default");
+        AddEach(TManager::Heroic, prefixes);
+        for (const fs::path& config : { home_.ConfigHome / "heroic", home_.Home / kHeroicFlatpakConfig }) {
+            const fs::path dir = config / "GamesConfig";
+            Searched(TManager::Heroic, dir);
+            for (const std::string& entry : SortedEntries(dir)) {
+                if (!EndsWith(entry, ".json"))
+                    continue;
+                const auto json = ReadSmallFile(dir / entry, kMaxDataFileBytes);
+                if (!json)
+                    continue;
+                for (const std::string& named : HeroicWinePrefixes(*json)) {
+                    const auto path = PathFromFile(named, home_.Home);
+                    if (!path)
+                        continue;
+                    // A Proton prefix keeps Wine's files in pfx/.
+                    Add(TManager::Heroic, path->filename().string(), *path);
+                    Add(TManager::Heroic, path->filename().string(), *path / "pfx");
+                }
+            }
+        }
+    }
+
     void PlayOnLinux() { AddEach(TManager::PlayOnLinux, home_.Home / ".PlayOnLinux/wineprefix"); }
 
     void Steam()
@@ -241,6 +276,7 @@ private:
             roots.push_back(home_.DataHome / "Steam");
         roots.push_back(home_.Home / ".steam/steam");
         roots.push_back(home_.Home / kSteamFlatpakRoot);
+        roots.push_back(home_.Home / kSteamSnapRoot);
 
         // Every library once, however many roots (often links to one another) list it.
         std::vector<fs::path> libraries;
@@ -340,6 +376,8 @@ const char* ManagerName(TManager manager)
         return "Bottles";
     case TManager::Lutris:
         return "Lutris";
+    case TManager::Heroic:
+        return "Heroic";
     case TManager::PlayOnLinux:
         return "PlayOnLinux";
     case TManager::Steam:

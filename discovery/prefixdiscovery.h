@@ -2,7 +2,7 @@
 #pragma once
 
 // Finding the Wine prefixes of the current user: the places where plain Wine, winetricks,
-// Bottles, Lutris, PlayOnLinux, Steam's Proton and CrossOver keep them, and whether each
+// Bottles, Lutris, Heroic, PlayOnLinux, Steam's Proton and CrossOver keep them, and whether each
 // one holds the planner. Only reads; a file that cannot be read or parsed is passed over.
 
 #include "inputfile.h"
@@ -14,7 +14,7 @@
 
 namespace Discovery {
 
-enum class TManager { Wine, Winetricks, Bottles, Lutris, PlayOnLinux, Steam, CrossOver };
+enum class TManager { Wine, Winetricks, Bottles, Lutris, Heroic, PlayOnLinux, Steam, CrossOver };
 
 // The manager's own name, as its users know it ("Bottles", "Steam").
 const char* ManagerName(TManager manager);

@@ -24,7 +24,7 @@ public:
     TUtf8Console& operator=(const TUtf8Console&) = delete;
 
 private:
-    unsigned int previousCodePage_ = 0; // 0: unchanged
+    [[maybe_unused]] unsigned int previousCodePage_ = 0; // 0: unchanged; Windows only
 };
 
 } // namespace Platform

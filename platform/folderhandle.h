@@ -14,7 +14,9 @@
 //     shared for reading and writing but not for deletion, so neither it nor a folder
 //     above it can be renamed or removed while it is held) and the wide path it was
 //     opened by, through which its entries are named; a reparse point (symbolic link,
-//     junction, mount point) counts as a link.
+//     junction, mount point) counts as a link. It is listed through the handle itself
+//     (FileIdBothDirectoryInfo), which gives each entry's file index: a removal relative
+//     to the folder leaves alone a file that is not the one its listing showed.
 // A null pointer where a function takes `const TFolderHandle*` means "the name is a
 // host path" (what AT_FDCWD was).
 //

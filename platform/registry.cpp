@@ -400,6 +400,11 @@ std::string StringDataToCp1252(std::string_view data)
 
 } // namespace
 
+bool RegistryPresent(const TWinePrefix& prefix)
+{
+    return HostFileExists(prefix.UserHive(), TExistence::Entry);
+}
+
 void CheckHiveWritable(const TWinePrefix& prefix)
 {
     const auto hive = prefix.UserHive();

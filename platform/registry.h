@@ -39,6 +39,10 @@ enum class TRegistryFailure {
 // the disk has less room than the file needs. A missing hive passes (nothing to write).
 void CheckHiveWritable(const TWinePrefix& prefix);
 
+// Whether the host's registry is there to take a value back: on Linux the hive file
+// <prefix>/user.reg exists; on Windows HKEY_CURRENT_USER always is.
+bool RegistryPresent(const TWinePrefix& prefix);
+
 // The exact lines of a value in user.reg as they stand now (continuation lines included;
 // every occurrence, in file order), found as DeleteValue finds it. Nothing when the hive,
 // key or value is missing, the name is ambiguous or the hive cannot be parsed. The key's

@@ -509,7 +509,7 @@ void CheckValue(const Platform::TWinePrefix& prefix, const TBundleManifest& mani
         checks.Add(ValueShown(entry), "the saved lines are not that one value");
         return;
     }
-    if (!Platform::HostFileExists(prefix.UserHive(), Platform::TExistence::Entry)) {
+    if (!Platform::RegistryPresent(prefix)) {
         checks.Add(Platform::Utf8ToCp1252(prefix.UserHive().string()), "the registry file is gone");
         return;
     }

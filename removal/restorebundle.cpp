@@ -4,6 +4,7 @@
 #include "fileerror.h"
 #include "folderhandle.h"
 #include "textutil.h"
+#include "userdata.h"
 
 #include "jsonwriter.h"
 #include "sha256.h"
@@ -228,13 +229,7 @@ const char* BundleStateName(TBundleState state)
 
 std::filesystem::path DefaultBundleRoot()
 {
-    std::filesystem::path base;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-        base = data;
-    } else {
-        base = Platform::HomeFolder() / ".local" / "share";
-    }
-    return base / "zorvik" / "deleted";
+    return Platform::UserDataFolder() / "deleted";
 }
 
 std::string BundleFolderName(const TBundleManifest& manifest)

@@ -81,8 +81,9 @@ inline constexpr std::size_t kKeptBundles = 100;
 // A manifest larger than this is damaged and never read.
 inline constexpr std::uint64_t kMaxManifestBytes = 16u << 20;
 
-// $XDG_DATA_HOME/zorvik/deleted, or ~/.local/share/zorvik/deleted when it is unset or not
-// absolute.
+// deleted/ in Zorvik's own data folder: $XDG_DATA_HOME/zorvik/deleted (unset or not
+// absolute: ~/.local/share/zorvik/deleted) on Linux, %LOCALAPPDATA%\Zorvik\deleted on
+// Windows.
 std::filesystem::path DefaultBundleRoot();
 
 // The bundle folder's name: <UTC time>-<furniture|gadget>-<block name, file-safe>.

@@ -9,8 +9,6 @@
 #include "tempdir.h"
 #include "wineprefix.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -26,13 +24,25 @@ public:
         , fileSystem_(prefix_)
     {
         std::filesystem::create_directories(temp_.Path() / "drive_c");
+#ifndef _WIN32
+        // On Windows a host with a root maps C: to <root>\drive_c itself.
         std::filesystem::create_directories(temp_.Path() / "dosdevices");
         std::filesystem::create_directory_symlink("../drive_c", temp_.Path() / "dosdevices" / "c:");
+#endif
     }
 
-    const Platform::TWinePrefix& Prefix() const { return prefix_; }
-    const Platform::TFileSystem& FileSystem() const { return fileSystem_; }
-    const std::filesystem::path& Root() const { return temp_.Path(); }
+    const Platform::TWinePrefix& Prefix() const
+    {
+        return prefix_;
+    }
+    const Platform::TFileSystem& FileSystem() const
+    {
+        return fileSystem_;
+    }
+    const std::filesystem::path& Root() const
+    {
+        return temp_.Path();
+    }
 
     // Host path of a path below C:\, written with forward slashes (UTF-8).
     std::filesystem::path Host(std::string_view relative) const
@@ -45,11 +55,16 @@ public:
         return temp_.Write(std::filesystem::path("drive_c") / relative, bytes);
     }
 
-    void MakeDir(std::string_view relative) const { std::filesystem::create_directories(Host(relative)); }
+    void MakeDir(std::string_view relative) const
+    {
+        std::filesystem::create_directories(Host(relative));
+    }
 
     static void MakeReadOnly(const std::filesystem::path& file)
     {
-        ::chmod(file.c_str(), S_IRUSR | S_IRGRP | S_IROTH);
+        // r--r--r--; on Windows the read-only attribute.
+        using std::filesystem::perms;
+        std::filesystem::permissions(file, perms::owner_read | perms::group_read | perms::others_read);
     }
 
     // Every file below a folder, as sorted relative paths, links included.
@@ -74,7 +89,10 @@ public:
         temp_.Write("user.reg", text);
     }
 
-    std::string Hive() const { return TestSupport::ReadAll(temp_.Path() / "user.reg"); }
+    std::string Hive() const
+    {
+        return TestSupport::ReadAll(temp_.Path() / "user.reg");
+    }
 
 private:
     TestSupport::TTempDir temp_;

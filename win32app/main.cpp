@@ -18,14 +18,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
         HWND window = program.Window().Handle();
         ShowWindow(window, show == SW_HIDE ? SW_SHOWNORMAL : show);
         UpdateWindow(window);
-        if (!program.StartUp())
+        try {
+            if (!program.StartUp())
+                return 1;
+            // ZORVIK_SCREENSHOT: the window as first shown, saved as PNG, then the program ends.
+            if (const auto file = Win32Ui::ScreenshotFile()) {
+                Win32Ui::SaveScreenshot(window, *file);
+                return 0;
+            }
+            program.AfterShowing();
+        } catch (const std::exception& error) {
+            Win32Ui::ShowError(window, error);
             return 1;
-        // ZORVIK_SCREENSHOT: the window as first shown, saved as PNG, then the program ends.
-        if (const auto file = Win32Ui::ScreenshotFile()) {
-            Win32Ui::SaveScreenshot(window, *file);
-            return 0;
         }
-        program.AfterShowing();
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             // Enter presses the focused push button, as Space does.

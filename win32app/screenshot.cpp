@@ -4,6 +4,7 @@
 #include <wincodec.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Win32Ui {
@@ -60,24 +61,36 @@ void SaveScreenshot(HWND window, const std::filesystem::path& file)
     IWICStream* stream = nullptr;
     IWICBitmapEncoder* encoder = nullptr;
     IWICBitmapFrameEncode* frame = nullptr;
-    bool written = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                       IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))
-        && SUCCEEDED(factory->CreateStream(&stream))
-        && SUCCEEDED(stream->InitializeFromFilename(file.c_str(), GENERIC_WRITE))
-        && SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder))
-        && SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache))
-        && SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr))
-        && SUCCEEDED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)));
+    // Each step's result; the first failing one is named.
+    const char* failed = nullptr;
+    const auto step = [&](HRESULT result, const char* what) {
+        if (!failed && FAILED(result))
+            failed = what;
+        return !failed;
+    };
     WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-    written = written && SUCCEEDED(frame->SetPixelFormat(&format))
-        && SUCCEEDED(frame->WritePixels(static_cast<UINT>(height), static_cast<UINT>(width * 4),
-            static_cast<UINT>(pixels.size()), pixels.data()))
-        && SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    step(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+             reinterpret_cast<void**>(&factory)),
+        "no imaging component")
+        && step(factory->CreateStream(&stream), "no stream")
+        && step(stream->InitializeFromFilename(file.c_str(), GENERIC_WRITE), "the file cannot be created")
+        && step(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder), "no PNG encoder")
+        && step(encoder->Initialize(stream, WICBitmapEncoderNoCache), "the encoder does not start")
+        && step(encoder->CreateNewFrame(&frame, nullptr), "no frame")
+        && step(frame->Initialize(nullptr), "no frame")
+        && step(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)), "no size")
+        && step(frame->SetPixelFormat(&format), "no pixel format")
+        && step(IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA) ? S_OK : E_FAIL, "no 32-bit pixels")
+        && step(frame->WritePixels(static_cast<UINT>(height), static_cast<UINT>(width * 4),
+                    static_cast<UINT>(pixels.size()), pixels.data()),
+            "the pixels are not taken")
+        && step(frame->Commit(), "the frame is not written")
+        && step(encoder->Commit(), "the file is not written");
     for (IUnknown* each : std::initializer_list<IUnknown*> { frame, encoder, stream, factory })
         if (each)
             each->Release();
-    if (!written)
-        throw std::runtime_error("the screenshot could not be written");
+    if (failed)
+        throw std::runtime_error(std::string("the screenshot could not be written: ") + failed);
 }
 
 } // namespace Win32Ui

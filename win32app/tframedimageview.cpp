@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tframedimageview.h"
 
+#include "win32util.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -182,7 +184,11 @@ void TFramedImageView::Paint(HDC target)
                 static_cast<int>(emptyLabel_.size()));
         }
     } else {
-        pictureRect_ = Components::PlacePicture(framing, picture_->Width, picture_->Height);
+        // A picture's pixels are designed pixels: on a scaled screen it is drawn as large as
+        // the view around it grew.
+        const UINT dpi = WindowDpi(window_);
+        pictureRect_
+            = Components::PlacePicture(framing, Scale(picture_->Width, dpi), Scale(picture_->Height, dpi));
         // Only the part inside the frame is drawn on.
         const Components::TRect inner { m, m, w - m, h - m };
         HRGN clip = CreateRectRgn(inner.Left, inner.Top, inner.Right, inner.Bottom);

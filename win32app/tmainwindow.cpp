@@ -14,6 +14,7 @@ namespace {
 
 constexpr wchar_t kMainClass[] = L"TMainForm";
 constexpr wchar_t kPanelClass[] = L"TStatusPanel";
+constexpr wchar_t kSheetClass[] = L"TTabSheet";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
@@ -77,6 +78,20 @@ LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A page of the tab control: its controls' notifications go to the main window.
+LRESULT CALLBACK SheetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
 HWND NewChild(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle = 0)
 {
     return CreateWindowExW(exStyle, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
@@ -98,6 +113,7 @@ TMainWindow::TMainWindow()
     InitCommonControlsEx(&controls);
     RegisterOnce(kMainClass, &TMainWindow::Procedure, COLOR_BTNFACE);
     RegisterOnce(kPanelClass, PanelProcedure, COLOR_BTNFACE);
+    RegisterOnce(kSheetClass, SheetProcedure, COLOR_BTNFACE);
     window_ = CreateWindowExW(kExStyle, kMainClass, FromCp1252(kDesigned.Title).c_str(), kStyle,
         kDesignedPosition.x, kDesignedPosition.y, kClientWidth, kClientHeight, nullptr, nullptr,
         GetModuleHandleW(nullptr), this);
@@ -130,33 +146,37 @@ TMainWindow::~TMainWindow()
 
 void TMainWindow::CreateControls()
 {
-    // The tab control lies under the pages' controls, which are its siblings.
-    pageControl_
-        = NewChild(window_, WC_TABCONTROLW, WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, kIdPageControl);
+    // The pages are children of the tab control, so they lie over its pane, and the focus
+    // goes from the tab control into the shown page's controls, then to the close button.
+    pageControl_ = NewChild(window_, WC_TABCONTROLW,
+        WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, kIdPageControl, WS_EX_CONTROLPARENT);
     TCITEMW item {};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(L"");
     SendMessageW(pageControl_, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     SendMessageW(pageControl_, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
+    moebelSheet_ = NewChild(
+        pageControl_, kSheetClass, WS_VISIBLE | WS_CLIPCHILDREN, kIdMoebelSheet, WS_EX_CONTROLPARENT);
+    gadgetSheet_ = NewChild(pageControl_, kSheetClass, WS_CLIPCHILDREN, kIdGadgetSheet, WS_EX_CONTROLPARENT);
 
-    furnCombo_ = NewChild(window_, WC_COMBOBOXW,
+    furnCombo_ = NewChild(moebelSheet_, WC_COMBOBOXW,
         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, kIdFurnCombo);
-    delMoebel_ = NewChild(window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelMoebelKnopf);
-    gadgetCombo_ = NewChild(
-        window_, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, kIdGadgetCombo);
-    delGadget_ = NewChild(window_, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, kIdDelGadgetKnopf);
-    moebelImage_ = std::make_unique<TFramedImageView>(window_, kIdMoebelImage, RECT {});
-    gadgetImage_ = std::make_unique<TFramedImageView>(window_, kIdGadgetImage, RECT {});
-    ShowWindow(gadgetImage_->Handle(), SW_HIDE);
-    okKnopf_ = NewChild(window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdOKKnopf);
+    delMoebel_
+        = NewChild(moebelSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelMoebelKnopf);
+    moebelImage_ = std::make_unique<TFramedImageView>(moebelSheet_, kIdMoebelImage, RECT {});
+    gadgetCombo_ = NewChild(gadgetSheet_, WC_COMBOBOXW,
+        WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, kIdGadgetCombo);
+    delGadget_
+        = NewChild(gadgetSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelGadgetKnopf);
+    gadgetImage_ = std::make_unique<TFramedImageView>(gadgetSheet_, kIdGadgetImage, RECT {});
+    okKnopf_ = NewChild(
+        window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_CLIPSIBLINGS, kIdOKKnopf);
 
+    // Above everything when shown.
     statusPanel_ = NewChild(window_, kPanelClass, WS_CLIPSIBLINGS, kIdStatusPanel);
     statusTitle_ = NewChild(statusPanel_, WC_STATICW, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kIdStatusTitle);
     statusLabel_ = NewChild(
         statusPanel_, WC_STATICW, WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, kIdStatusLabel);
-    for (HWND sibling : { pageControl_, furnCombo_, delMoebel_, gadgetCombo_, delGadget_, okKnopf_,
-             moebelImage_->Handle(), gadgetImage_->Handle() })
-        SetWindowLongPtrW(sibling, GWL_STYLE, GetWindowLongPtrW(sibling, GWL_STYLE) | WS_CLIPSIBLINGS);
 }
 
 void TMainWindow::LayOut(UINT dpi)
@@ -173,18 +193,20 @@ void TMainWindow::LayOut(UINT dpi)
     gadgetImage_->SetFont(font_);
 
     PlaceScaled(pageControl_, kPageControl, {}, dpi);
-    // The pages' controls stand on the tab control's display area, where a page begins.
+    // A page covers the tab control's display area; its controls stand at their designed
+    // places on it.
     RECT display;
-    GetWindowRect(pageControl_, &display);
-    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&display), 2);
+    GetClientRect(pageControl_, &display);
     SendMessageW(pageControl_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
-    const POINT page { Unscale(display.left, dpi), Unscale(display.top, dpi) };
+    for (HWND sheet : { moebelSheet_, gadgetSheet_ })
+        SetWindowPos(sheet, nullptr, display.left, display.top, display.right - display.left,
+            display.bottom - display.top, SWP_NOZORDER | SWP_NOACTIVATE);
     for (HWND combo : { furnCombo_, gadgetCombo_ })
-        PlaceScaled(combo, kCombo, page, dpi, kComboDropHeight);
+        PlaceScaled(combo, kCombo, {}, dpi, kComboDropHeight);
     for (HWND button : { delMoebel_, delGadget_ })
-        PlaceScaled(button, kDeleteButton, page, dpi);
-    PlaceScaled(moebelImage_->Handle(), kView, page, dpi);
-    PlaceScaled(gadgetImage_->Handle(), kView, page, dpi);
+        PlaceScaled(button, kDeleteButton, {}, dpi);
+    PlaceScaled(moebelImage_->Handle(), kView, {}, dpi);
+    PlaceScaled(gadgetImage_->Handle(), kView, {}, dpi);
     PlaceScaled(okKnopf_, kOKKnopf, {}, dpi);
 
     SetWindowPos(statusPanel_, nullptr, 0, 0, Scale(kStatusPanel.cx, dpi), Scale(kStatusPanel.cy, dpi),
@@ -272,11 +294,16 @@ std::vector<std::size_t> TMainWindow::LineOrder(Removal::TItemKind kind) const
 
 void TMainWindow::ShowPage(int page)
 {
-    const bool furniture = page == 0;
-    for (HWND control : { furnCombo_, delMoebel_, moebelImage_->Handle() })
-        ShowWindow(control, furniture ? SW_SHOW : SW_HIDE);
-    for (HWND control : { gadgetCombo_, delGadget_, gadgetImage_->Handle() })
-        ShowWindow(control, furniture ? SW_HIDE : SW_SHOW);
+    ShowWindow(moebelSheet_, page == 0 ? SW_SHOW : SW_HIDE);
+    ShowWindow(gadgetSheet_, page == 0 ? SW_HIDE : SW_SHOW);
+}
+
+HWND TMainWindow::Control(int id) const
+{
+    for (HWND parent : { window_, moebelSheet_, gadgetSheet_, statusPanel_ })
+        if (HWND control = GetDlgItem(parent, id))
+            return control;
+    return nullptr;
 }
 
 Removal::TAnswer TMainWindow::AskQuestion(const std::string& text)

@@ -37,6 +37,8 @@ inline constexpr int kIdOKKnopf = 1007;
 inline constexpr int kIdStatusPanel = 1008;
 inline constexpr int kIdStatusTitle = 1009; // "Label1"
 inline constexpr int kIdStatusLabel = 1010;
+inline constexpr int kIdMoebelSheet = 1011;
+inline constexpr int kIdGadgetSheet = 1012;
 
 // The window's texts in the interface language (CP1252).
 struct TMainCaptions {
@@ -73,6 +75,8 @@ public:
     ~TMainWindow() override;
 
     HWND Handle() const { return window_; }
+    // A control of the window by its identifier, on whichever page it is.
+    HWND Control(int id) const;
     void SetHandlers(THandlers handlers) { handlers_ = std::move(handlers); }
     void ApplyCaptions(const TMainCaptions& captions);
 
@@ -115,6 +119,8 @@ private:
 
     HWND window_ = nullptr;
     HWND pageControl_ = nullptr;
+    HWND moebelSheet_ = nullptr;
+    HWND gadgetSheet_ = nullptr;
     HWND furnCombo_ = nullptr;
     HWND delMoebel_ = nullptr;
     HWND gadgetCombo_ = nullptr;

@@ -54,10 +54,16 @@ TWindowProgram::TWindowProgram(Platform::TWinePrefix prefix)
     : prefix_(prefix)
     , fileSystem_(std::move(prefix))
 {
+    // A failure must not leave a window procedure as an exception: it is shown, as the Qt
+    // window shows it, and the window goes on.
     window_.SetHandlers({
-        [this](TItemKind kind) { ShowPreview(kind); },
-        [this](TItemKind kind) { DeleteSelected(kind); },
-        [this](TItemKind kind) { return LoadList(kind); },
+        [this](TItemKind kind) { Guarded([&] { ShowPreview(kind); }); },
+        [this](TItemKind kind) { Guarded([&] { DeleteSelected(kind); }); },
+        [this](TItemKind kind) {
+            int count = 0;
+            Guarded([&] { count = LoadList(kind); });
+            return count;
+        },
     });
 }
 
@@ -219,18 +225,33 @@ void TWindowProgram::DeleteSelected(TItemKind kind)
     request.BundleRoot = Removal::DefaultBundleRoot();
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(kind == TItemKind::Furniture);
     window_.SetDeletingKind(kind);
+    // From the press to the run's end, the question included: a second press starts nothing.
+    struct TRunning {
+        TMainWindow& Window;
+        ~TRunning() { Window.SetRunning(false); }
+    } running { window_ };
     window_.SetRunning(true);
+    Removal::RunDeleteWorkflow(window_, fileSystem_, request, texts);
+}
+
+void TWindowProgram::Guarded(const std::function<void()>& action)
+{
     try {
-        Removal::RunDeleteWorkflow(window_, fileSystem_, request, texts);
+        action();
     } catch (const std::exception& error) {
-        // Paths in the platform's messages are UTF-8, the program's own texts CP1252.
-        window_.SetRunning(false);
-        const std::wstring what = FromUtf8(error.what());
-        MessageBoxW(window_.Handle(), what.empty() ? FromCp1252(error.what()).c_str() : what.c_str(),
-            FromCp1252(Texts::kProgramName).c_str(), MB_ICONERROR | MB_OK);
-        return;
+        ShowError(window_.Handle(), error);
     }
-    window_.SetRunning(false);
+}
+
+void ShowError(HWND owner, const std::exception& error)
+{
+    // Paths in the platform's messages are UTF-8, the program's own texts CP1252.
+    const std::string_view what = error.what();
+    const bool utf8 = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, what.data(),
+                          static_cast<int>(what.size()), nullptr, 0)
+        > 0;
+    const std::wstring text = utf8 ? FromUtf8(what) : FromCp1252(what);
+    MessageBoxW(owner, text.c_str(), FromCp1252(Texts::kProgramName).c_str(), MB_ICONERROR | MB_OK);
 }
 
 } // namespace Win32Ui

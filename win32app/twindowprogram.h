@@ -12,6 +12,8 @@
 #include "tmoebelitem.h"
 #include "wineprefix.h"
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ private:
     Catalogue::TMoebelItem* SelectedItem(Removal::TItemKind kind);
     void DeleteSelected(Removal::TItemKind kind);
     void ApplyLanguage();
+    void Guarded(const std::function<void()>& action);
 
     Platform::TWinePrefix prefix_;
     Platform::TFileSystem fileSystem_;
@@ -48,5 +51,8 @@ private:
     std::vector<std::unique_ptr<Catalogue::TMoebelItem>> furniture_;
     std::vector<std::unique_ptr<Catalogue::TMoebelItem>> gadgets_;
 };
+
+// A failure's message in an error box over owner.
+void ShowError(HWND owner, const std::exception& error);
 
 } // namespace Win32Ui

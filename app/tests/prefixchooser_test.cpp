@@ -226,9 +226,9 @@ TEST_F(PrefixChooserTest, WithoutAnInstallationTheMessageSaysWhereItLooked)
     };
     const TCase cases[] = {
         { "de_DE.UTF-8", 1031,
-            "Gesucht in: Wine, winetricks, Bottles, Lutris, PlayOnLinux, Steam, CrossOver" },
+            "Gesucht in: Wine, winetricks, Bottles, Lutris, Heroic, PlayOnLinux, Steam, CrossOver" },
         { "en_US.UTF-8", 1033,
-            "Searched in: Wine, winetricks, Bottles, Lutris, PlayOnLinux, Steam, CrossOver" },
+            "Searched in: Wine, winetricks, Bottles, Lutris, Heroic, PlayOnLinux, Steam, CrossOver" },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Locale);

@@ -108,7 +108,8 @@ TEST_F(CliPrefixes, OneWithThePlannerIsUsedNoneSaysWhereItLooked)
     const TRun none = RunCli(home.Root(), { "list" });
     EXPECT_EQ(none.ExitCode, 4);
     EXPECT_NE(none.Err.find("No Ostrel installation found."), std::string::npos) << none.Err;
-    EXPECT_NE(none.Err.find("Searched in: Wine, winetricks, Bottles, Lutris, PlayOnLinux, Steam, CrossOver"),
+    EXPECT_NE(none.Err.find(
+                  "Searched in: Wine, winetricks, Bottles, Lutris, Heroic, PlayOnLinux, Steam, CrossOver"),
         std::string::npos)
         << none.Err;
 }

@@ -235,7 +235,7 @@ TEST_F(CliProcess, CommandLinesGiveTheirExitCodeAndOutput)
         { "unknown command", { "frobnicate" }, 2, {}, { "unknown command" }, {} },
         { "unknown option", { "list", "--bogus" }, 2, {}, { "bogus" }, {} },
         { "help", { "--help" }, 0,
-            { "list [--furniture|--gadgets]", "Exit codes:", "4  no installation found" }, {}, {} },
+            { "Usage: zorvik-cli [--prefix DIR]", "Exit codes:", "4  no installation found" }, {}, {} },
         { "no command", {}, 2, {}, { "no command" }, {} },
         // The BMP tree's root becomes a link to a folder outside the planner's trees: neither
         // the previews nor the files found there are listed.

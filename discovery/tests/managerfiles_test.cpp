@@ -107,6 +107,29 @@ TEST(YamlValues, TheFewValuesRead)
         EXPECT_EQ(c.Read(c.Yml), c.Value) << c.Name;
 }
 
+TEST(HeroicSettings, TheWinePrefixOfEachGame)
+{
+    struct TCase {
+        const char* Name;
+        std::string Json;
+        std::vector<std::string> Prefixes;
+    };
+    const TCase cases[] = {
+        { "one game", R"({"abc": {"winePrefix": "/home/u/Games/Heroic/Prefixes/x", "wineVersion": {}}})",
+            { "/home/u/Games/Heroic/Prefixes/x" } },
+        { "two games, in order", R"({"b": {"winePrefix": "/b"}, "a": {"winePrefix": "~/a"}})",
+            { "/b", "~/a" } },
+        { "escapes", R"({"a": {"winePrefix": "/R\u00e4ume"}})", { "/R\xc3\xa4ume" } },
+        { "no prefix, an empty one, not text",
+            R"({"a": {}, "b": {"winePrefix": ""}, "c": {"winePrefix": 1}})", {} },
+        { "not an object", R"(["winePrefix"])", {} },
+        { "broken", R"({"a": {"winePrefix": )", {} },
+        { "hostile nesting", std::string(100000, '['), {} },
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(HeroicWinePrefixes(c.Json), c.Prefixes) << c.Name;
+}
+
 TEST(YamlValues, HostileNestingIsRefused)
 {
     EXPECT_FALSE(LutrisGamePrefix(std::string(100000, '[')));

@@ -75,6 +75,24 @@ protected:
         h.Prefix("home/Games/oldgame", false);
         h.Prefix("home/Games/lutris-plain", false);
         h.MakeDir("home/Games/native-game");
+        // Lutris as a Flatpak keeps its game files below its own folder.
+        h.Write("home/.var/app/net.lutris.Lutris/data/lutris/games/flat-game-1700000001.yml",
+            "game:\n  prefix: ~/Games/flatlutris\n");
+        h.Prefix("home/Games/flatlutris", true);
+
+        // Heroic: its default prefixes (the newer default/ level and the older one), and
+        // a game's settings naming a Proton prefix elsewhere (Wine's files in pfx/); the
+        // Flatpak's settings name a default prefix again (found once), and one is broken.
+        h.Prefix("home/Games/Heroic/Prefixes/default/Planner Game", true);
+        h.Prefix("home/Games/Heroic/Prefixes/Old", false);
+        h.Write("home/.config/heroic/GamesConfig/abc123.json",
+            "{\"abc123\": {\"autoInstallDxvk\": true, \"winePrefix\": \""
+                + (h.Root() / "elsewhere/heroic-proton").string()
+                + "\", \"wineVersion\": {\"type\": \"proton\"}}}");
+        h.Prefix("elsewhere/heroic-proton/pfx", true);
+        h.Write("home/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/x.json",
+            "{\"x\": {\"winePrefix\": \"~/Games/Heroic/Prefixes/default/Planner Game\"}}");
+        h.Write("home/.config/heroic/GamesConfig/broken.json", "{\"y\": {\"winePrefix\": ");
 
         h.Prefix("home/.PlayOnLinux/wineprefix/Plansmith", true);
 
@@ -94,6 +112,8 @@ protected:
         h.Link((h.Root() / "home/.local/share/Steam").string(), "home/.steam/steam");
         h.Prefix(
             "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/42/pfx", false);
+        // Steam as a snap.
+        h.Prefix("home/snap/steam/common/.local/share/Steam/steamapps/compatdata/77/pfx", false);
 
         // CrossOver: a bottle, a link to it (found once), and a user.reg that is a FIFO,
         // which must not make the search wait for a writer.
@@ -121,11 +141,17 @@ TEST_F(FakeHomeDiscovery, FindsEveryManagersPrefixesWithTheirNames)
         { Bottles, "flat", "home/.var/app/com.usebottles.bottles/data/bottles/bottles/flat", NotInstalled },
         { Lutris, "room-planner", "elsewhere/planner-prefix", Installed },
         { Lutris, "old-game", "home/Games/oldgame", NotInstalled },
+        { Lutris, "flat-game", "home/Games/flatlutris", Installed },
         { Lutris, "lutris-plain", "home/Games/lutris-plain", NotInstalled },
+        { Heroic, "Planner Game", "home/Games/Heroic/Prefixes/default/Planner Game", Installed },
+        { Heroic, "Old", "home/Games/Heroic/Prefixes/Old", NotInstalled },
+        { Heroic, "heroic-proton", "elsewhere/heroic-proton/pfx", Installed },
         { PlayOnLinux, "Plansmith", "home/.PlayOnLinux/wineprefix/Plansmith", Installed },
         { Steam, "Room \"Deluxe\"", "home/.local/share/Steam/steamapps/compatdata/1234/pfx", NotInstalled },
         { Steam, "5678", "games/SteamLibrary/steamapps/compatdata/5678/pfx", Installed },
         { Steam, "42", "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/42/pfx",
+            NotInstalled },
+        { Steam, "77", "home/snap/steam/common/.local/share/Steam/steamapps/compatdata/77/pfx",
             NotInstalled },
         { CrossOver, "Planner", "home/.cxoffice/Planner", Installed },
         { CrossOver, "fifo", "home/.cxoffice/fifo", HiveUnreadable },
@@ -142,7 +168,7 @@ TEST_F(FakeHomeDiscovery, FindsEveryManagersPrefixesWithTheirNames)
         EXPECT_EQ(candidate.Path, home.Root() / expected[i].Path);
         EXPECT_EQ(StateName(candidate.State), StateName(expected[i].State));
     }
-    EXPECT_EQ(found.WithPlanner().size(), 6u);
+    EXPECT_EQ(found.WithPlanner().size(), 9u);
 }
 
 TEST_F(FakeHomeDiscovery, NamesEveryPlaceItSearched)
@@ -160,12 +186,19 @@ TEST_F(FakeHomeDiscovery, NamesEveryPlaceItSearched)
         "Bottles home/.var/app/com.usebottles.bottles/data/bottles/bottles",
         "Lutris data/lutris/games",
         "Lutris home/.config/lutris/games",
+        "Lutris home/.var/app/net.lutris.Lutris/data/lutris/games",
+        "Lutris home/.var/app/net.lutris.Lutris/config/lutris/games",
         "Lutris home/Games",
+        "Heroic home/Games/Heroic/Prefixes/default",
+        "Heroic home/Games/Heroic/Prefixes",
+        "Heroic home/.config/heroic/GamesConfig",
+        "Heroic home/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig",
         "PlayOnLinux home/.PlayOnLinux/wineprefix",
         "Steam home/.local/share/Steam",
         "Steam data/Steam",
         "Steam home/.steam/steam",
         "Steam home/.var/app/com.valvesoftware.Steam/.local/share/Steam",
+        "Steam home/snap/steam/common/.local/share/Steam",
         "Steam games/SteamLibrary",
         "CrossOver home/.cxoffice",
     };

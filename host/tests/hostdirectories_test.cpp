@@ -120,8 +120,10 @@ TEST(ReadDirectories, AHiveThatCannotBeReadOrParsedSaysWhy)
         { "missing", [](const auto&) {}, THiveProblem::None, "" },
         { "a folder", [](const auto& hive) { std::filesystem::create_directory(hive); },
             THiveProblem::Unreadable, "directory" },
+#ifndef _WIN32
         { "a FIFO", [](const auto& hive) { ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0); },
             THiveProblem::Unreadable, "not a regular file" },
+#endif
         { "a byte-order mark", [](const auto& hive) { WriteBytes(hive, "\xef\xbb\xbf" + kGoodHive); },
             THiveProblem::ByteOrderMark, "" },
         { "NUL bytes",

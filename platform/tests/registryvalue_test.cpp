@@ -24,8 +24,9 @@ const char* const kWineLines[] = {
     "\"\\x00c4bc\"=\"\\x00c4a \\x00d6f \\x00dc1 x\"\n",
     "\"Multi\"=str(7):\"a\\0b\\0\"\n",
     "\"Octal\"=\"\\0017\\1x\\37\"\n",
-    "\"Bin\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\\\n"
-    "  18,19,1a,1b,1c,1d,1e,1f,20\n",
+    // One value on two lines: the parentheses keep the two literals one element.
+    ("\"Bin\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\\\n"
+     "  18,19,1a,1b,1c,1d,1e,1f,20\n"),
     "\"NoNul\"=hex(1):41,00\n",
     "\"Odd\"=hex(1):41,00,00\n",
     "\"Nothing\"=hex(0):\n",

@@ -39,4 +39,10 @@ int TCaptionCollator::Compare(std::string_view a, std::string_view b) const
     return result - CSTR_EQUAL;
 }
 
+// Through CompareStringEx itself: the order is then the one Compare gives by construction.
+std::vector<std::size_t> TCaptionCollator::StableOrder(const std::vector<std::string_view>& texts) const
+{
+    return StableOrderByCompare(*this, texts);
+}
+
 } // namespace Platform

@@ -59,7 +59,9 @@ TRemovable OpenRemovable(const TFileRemoval& file)
     // put there since is left alone.
     if (file.Folder) {
         const auto listed = ListedFileId(*file.Folder, WideFromUtf8(file.EntryName));
-        if (listed && *listed != removable.Entry.Identity.Index)
+        // A file system without 64-bit file indexes (0 or all ones) cannot tell.
+        const bool known = listed && *listed != 0 && *listed != ~std::uint64_t { 0 };
+        if (known && *listed != removable.Entry.Identity.Index)
             removable.Allowed = false;
     }
     return removable;

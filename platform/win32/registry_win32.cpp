@@ -29,6 +29,11 @@ std::wstring WideName(const std::u16string& name)
 
 } // namespace
 
+bool RegistryPresent(const TWinePrefix&)
+{
+    return true;
+}
+
 // Nothing to check ahead: the registry takes a value deletion whenever the key could be
 // opened for changing, which the deletion itself tries.
 void CheckHiveWritable(const TWinePrefix&)

@@ -195,8 +195,9 @@ TEST_F(RestoreTest, ACompleteDeletionIsPutBackByteForByte)
     const struct timespec times[2] = { { 0, UTIME_OMIT }, { 1600000000, 123456789 } };
     ASSERT_EQ(::utimensat(AT_FDCWD, mix.c_str(), times, 0), 0);
     const bool root = ::geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(::chown(mix.c_str(), 4321, 4322), 0);
+    }
     struct stat old { };
     ::stat(holz.c_str(), &old);
     EXPECT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);

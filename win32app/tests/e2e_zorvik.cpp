@@ -51,6 +51,26 @@ std::wstring ComboLine(HWND combo, int index)
     return text;
 }
 
+// A control of top by its identifier, however deep it lies.
+HWND FindControl(HWND top, int id)
+{
+    struct TSearch {
+        int Id;
+        HWND Found;
+    } search { id, nullptr };
+    EnumChildWindows(
+        top,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(data);
+            if (GetDlgCtrlID(child) != s->Id)
+                return TRUE;
+            s->Found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
 // Polls until find gives a window or ms pass.
 template <typename Find> HWND WaitFor(Find find, DWORD ms)
 {
@@ -113,9 +133,9 @@ int wmain(int argc, wchar_t** argv)
     HWND main = WaitFor([] { return FindWindowW(L"TMainForm", nullptr); }, 20000);
     if (!main)
         return Fail("no main window");
-    HWND combo = GetDlgItem(main, kIdFurnCombo);
-    HWND panel = GetDlgItem(main, kIdStatusPanel);
-    HWND status = GetDlgItem(panel, kIdStatusLabel);
+    HWND combo = FindControl(main, kIdFurnCombo);
+    HWND panel = FindControl(main, kIdStatusPanel);
+    HWND status = FindControl(main, kIdStatusLabel);
     if (!combo || !status)
         return Fail("the main window lacks its controls");
     if (TextOf(main) != FromCp1252(Texts::kWindowCaption))
@@ -126,14 +146,15 @@ int wmain(int argc, wchar_t** argv)
 
     // The user picks the first line.
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
-    SendMessageW(main, WM_COMMAND, MAKEWPARAM(kIdFurnCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(kIdFurnCombo, CBN_SELCHANGE),
+        reinterpret_cast<LPARAM>(combo));
     const std::wstring chosen = ComboLine(combo, 0);
     const std::vector<std::wstring> values = ValuesWithText(chosen);
     if (values.size() != 1)
         return Fail("the line " + ToUtf8(chosen) + " is not one registry value's text");
     std::printf("e2e_zorvik: deleting \"%s\" (%s)\n", ToUtf8(chosen).c_str(), ToUtf8(values[0]).c_str());
 
-    PostMessageW(GetDlgItem(main, kIdDelMoebelKnopf), BM_CLICK, 0, 0);
+    PostMessageW(FindControl(main, kIdDelMoebelKnopf), BM_CLICK, 0, 0);
     HWND question = WaitFor(
         [] {
             HWND found = FindWindowW(L"TFragefenster", nullptr);
@@ -198,8 +219,12 @@ int wmain(int argc, wchar_t** argv)
     if (bundles.empty())
         return Fail("the run kept no restore bundle");
     const Removal::TRestoreResult result = Removal::RestoreBundle(bundles.front().Dir);
-    if (!result.Restored)
-        return Fail("the restore met conflicts");
+    if (!result.Restored) {
+        std::string conflicts;
+        for (const auto& conflict : result.Conflicts)
+            conflicts += "\n  " + conflict.Path + ": " + conflict.Reason;
+        return Fail("the restore met conflicts:" + conflicts);
+    }
     if (ValuesWithText(chosen).size() != 1)
         return Fail("the registry value did not come back");
     std::printf("e2e_zorvik: deleted through the window and restored\n");

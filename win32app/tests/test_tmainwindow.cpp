@@ -27,11 +27,12 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
         g_inspect();
 }
 
-RECT ChildRect(HWND parent, int id)
+// Where a control of main stands, in main's client coordinates.
+RECT ChildRect(const TMainWindow& main, int id)
 {
     RECT rect;
-    GetWindowRect(GetDlgItem(parent, id), &rect);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    GetWindowRect(main.Control(id), &rect);
+    MapWindowPoints(nullptr, main.Handle(), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
 }
 
@@ -72,23 +73,23 @@ TEST(MainWindowTest, ControlsStandAtTheirDesignedPlaces)
     EXPECT_EQ(client.right, 492);
     EXPECT_EQ(client.bottom, 433);
     EXPECT_EQ(FindWindowW(L"TMainForm", nullptr), window);
-    const RECT tab = ChildRect(window, kIdPageControl);
+    const RECT tab = ChildRect(main, kIdPageControl);
     EXPECT_EQ(tab.left, 16);
     EXPECT_EQ(tab.top, 40);
     EXPECT_EQ(tab.right - tab.left, 460);
-    const RECT ok = ChildRect(window, kIdOKKnopf);
+    const RECT ok = ChildRect(main, kIdOKKnopf);
     EXPECT_EQ(ok.left, 344);
     EXPECT_EQ(ok.top, 396);
     // The page's controls keep their designed distances from each other.
-    const RECT combo = ChildRect(window, kIdFurnCombo);
-    const RECT del = ChildRect(window, kIdDelMoebelKnopf);
-    const RECT view = ChildRect(window, kIdMoebelImage);
+    const RECT combo = ChildRect(main, kIdFurnCombo);
+    const RECT del = ChildRect(main, kIdDelMoebelKnopf);
+    const RECT view = ChildRect(main, kIdMoebelImage);
     EXPECT_EQ(del.left - combo.left, 288 - 24);
     EXPECT_EQ(view.top - combo.top, 71 - 28);
     EXPECT_EQ(view.right - view.left, 220);
     EXPECT_GT(combo.top, tab.top);
-    EXPECT_EQ(TextOf(GetDlgItem(window, kIdDelMoebelKnopf)), L"L\u00f6schen");
-    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, kIdStatusPanel)));
+    EXPECT_EQ(TextOf(main.Control(kIdDelMoebelKnopf)), L"L\u00f6schen");
+    EXPECT_FALSE(IsWindowVisible(main.Control(kIdStatusPanel)));
 }
 
 TEST(MainWindowTest, EveryControlHasAName)
@@ -110,12 +111,11 @@ TEST(MainWindowTest, EveryControlHasAName)
         main.ApplyCaptions(captions);
         HWND window = main.Handle();
         // The lists are named after their pages, the buttons by their captions.
-        EXPECT_EQ(AccessibleName(GetDlgItem(window, kIdFurnCombo)), L"M\u00f6bel");
-        EXPECT_EQ(AccessibleName(GetDlgItem(window, kIdGadgetCombo)), L"Gegenst\u00e4nde");
-        EXPECT_EQ(
-            AccessibleName(GetDlgItem(window, kIdDelMoebelKnopf)), L"M\u00f6belst\u00fcck l\u00f6schen");
-        EXPECT_EQ(AccessibleName(GetDlgItem(window, kIdOKKnopf)), L"Schlie\u00dfen");
-        EXPECT_FALSE(AccessibleName(GetDlgItem(window, kIdPageControl)).empty());
+        EXPECT_EQ(AccessibleName(main.Control(kIdFurnCombo)), L"M\u00f6bel");
+        EXPECT_EQ(AccessibleName(main.Control(kIdGadgetCombo)), L"Gegenst\u00e4nde");
+        EXPECT_EQ(AccessibleName(main.Control(kIdDelMoebelKnopf)), L"M\u00f6belst\u00fcck l\u00f6schen");
+        EXPECT_EQ(AccessibleName(main.Control(kIdOKKnopf)), L"Schlie\u00dfen");
+        EXPECT_FALSE(AccessibleName(main.Control(kIdPageControl)).empty());
     }
     CoUninitialize();
 }
@@ -148,21 +148,21 @@ TEST(MainWindowTest, BusyStateKeepsTheStatusReadableAndIgnoresCloseAndDelete)
     main.BeginBusy();
     EXPECT_FALSE(IsWindowEnabled(window));
     main.ShowStatus("L\xf6sche Skriptdatei ...");
-    HWND panel = GetDlgItem(window, kIdStatusPanel);
+    HWND panel = main.Control(kIdStatusPanel);
     EXPECT_TRUE(IsWindowVisible(panel));
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, kIdStatusLabel)));
-    EXPECT_EQ(TextOf(GetDlgItem(panel, kIdStatusLabel)), L"L\u00f6sche Skriptdatei ...");
+    EXPECT_TRUE(IsWindowEnabled(main.Control(kIdStatusLabel)));
+    EXPECT_EQ(TextOf(main.Control(kIdStatusLabel)), L"L\u00f6sche Skriptdatei ...");
 
     SendMessageW(window, WM_CLOSE, 0, 0);
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdDelMoebelKnopf, BN_CLICKED),
-        reinterpret_cast<LPARAM>(GetDlgItem(window, kIdDelMoebelKnopf)));
+        reinterpret_cast<LPARAM>(main.Control(kIdDelMoebelKnopf)));
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(deletes, 0);
 
     // Centred by the outer size, in client coordinates.
     RECT outer;
     GetWindowRect(window, &outer);
-    const RECT placed = ChildRect(window, kIdStatusPanel);
+    const RECT placed = ChildRect(main, kIdStatusPanel);
     EXPECT_EQ(placed.left, ((outer.right - outer.left) - 257) / 2);
     EXPECT_EQ(placed.top, ((outer.bottom - outer.top) - 97) / 2);
 
@@ -171,7 +171,7 @@ TEST(MainWindowTest, BusyStateKeepsTheStatusReadableAndIgnoresCloseAndDelete)
     main.HideStatusPanel();
     EXPECT_TRUE(IsWindowEnabled(window));
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdDelMoebelKnopf, BN_CLICKED),
-        reinterpret_cast<LPARAM>(GetDlgItem(window, kIdDelMoebelKnopf)));
+        reinterpret_cast<LPARAM>(main.Control(kIdDelMoebelKnopf)));
     EXPECT_EQ(deletes, 1);
 }
 

@@ -374,3 +374,24 @@ TEST_F(FilesWin32, TheFileRemovedIsTheOneTheListingShowed)
     EXPECT_FALSE(disk.RemoveFile(removal));
     EXPECT_EQ(TestSupport::ReadAll(rec.HostPath), "another");
 }
+
+// The read-only attribute keeps a script file as no write bit does on Linux: it is neither
+// replaced nor deleted.
+TEST_F(FilesWin32, AReadOnlyScriptFileIsNeitherReplacedNorDeleted)
+{
+    const auto script = temp_.Write("drive_c/Programme/Plansmith/Import/Moebel.uni", "[Moebel]\r\n");
+    const TFileSystem disk { host_ };
+    disk.SaveLines("C:\\Programme\\Plansmith\\Import\\Moebel.uni", { "[Moebel]", "Neu" });
+    EXPECT_EQ(TestSupport::ReadAll(script), "[Moebel]\r\nNeu\r\n");
+    EXPECT_EQ(disk.LoadLines("c:\\programme\\plansmith\\import\\MOEBEL.UNI"),
+        (std::vector<std::string> { "[Moebel]", "Neu" }));
+    MakeReadOnly(script);
+    try {
+        disk.SaveLines("C:\\Programme\\Plansmith\\Import\\Moebel.uni", { "x" });
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(error.File(), "C:\\Programme\\Plansmith\\Import\\Moebel.uni");
+    }
+    EXPECT_FALSE(disk.DeleteFile("C:\\Programme\\Plansmith\\Import\\Moebel.uni"));
+    EXPECT_EQ(TestSupport::ReadAll(script), "[Moebel]\r\nNeu\r\n");
+}
