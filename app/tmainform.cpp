@@ -3,6 +3,7 @@
 
 #include "registry.h"
 
+#include "deleterequest.h"
 #include "deletetexts.h"
 #include "deleteworkflow.h"
 #include "guardedcall.h"
@@ -859,15 +860,8 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     const Catalogue::TMoebelItem* item = ItemAt(combo, combo.currentIndex());
     if (!item)
         return;
-    Removal::TDeleteRequest request;
-    request.Kind = kind;
-    request.BlockName = item->BlockName;
-    request.ValueName = item->ValueName;
-    request.AgencyDir = agencyDir_;
-    request.ImportDir = importDir_;
-    request.DisplayText = item->DisplayText;
+    Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
     request.NameInQuestion = OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
-    request.BundleRoot = Removal::DefaultBundleRoot();
 
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(furniture);
 
