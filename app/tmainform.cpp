@@ -546,7 +546,7 @@ void TMainForm::OfferInterruptedDeletion()
     const std::string question
         = FillIn(Texts::Txt(restoring ? Texts::TxtAskCompleteRestore : Texts::TxtAskUndoInterrupted),
             { OnOneLine(bundle->Manifest.DisplayText) });
-    if (AskQuestion(question) != Dialogs::TFragefenster::kAnswerJa) {
+    if (AskQuestion(question) != Dialogs::TAnswer::Ja) {
         // The bundle stays as it is, restorable, and the history lists it first.
         ShowInformation(FillIn(Texts::Txt(Texts::TxtUndoLater), { OnOneLine(bundle->Manifest.DisplayText) }));
         return;
@@ -869,22 +869,19 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     request.NameInQuestion = OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
     request.BundleRoot = Removal::DefaultBundleRoot();
 
-    const Removal::TDeleteTexts texts = Texts::DeleteTexts(furniture);
+    const Removal::TDeleteTexts texts = Removal::DeleteTexts(furniture);
 
     deletingKind_ = kind;
     const QScopedValueRollback<bool> running(deletionRunning_, true);
     Removal::RunDeleteWorkflow(*this, fileSystem_, request, texts);
 }
 
-// The dialog's first button is the workflow's yes.
-static_assert(Dialogs::TFragefenster::kAnswerJa == Removal::kAnswerYes);
-
-std::uint8_t TMainForm::AskQuestion(const std::string& text)
+Dialogs::TAnswer TMainForm::AskQuestion(const std::string& text)
 {
-    using Dialogs::TFragefenster;
     const std::vector<std::string> buttonTexts { Texts::Txt(Texts::TxtYes), Texts::Txt(Texts::TxtNo) };
-    return question_.Execute(Texts::kProgramName, text, Dialogs::kIconQuestion, this,
-        TFragefenster::kAnswerNein, Dialogs::kJa | Dialogs::kNein, &buttonTexts, false);
+    return Dialogs::TAnswer { question_.Execute(Texts::kProgramName, text, Dialogs::kIconQuestion, this,
+        static_cast<std::uint8_t>(Dialogs::TAnswer::Nein), Dialogs::kJa | Dialogs::kNein, &buttonTexts,
+        false) };
 }
 
 void TMainForm::ShowMessage(const std::string& text)
@@ -991,7 +988,7 @@ void TMainForm::RestoreFromBundle(const Removal::TBundleInfo& bundle)
         + OnOneLine(NameForQuestion(manifest.Kind, manifest.DisplayText, manifest.ValueName));
     if (const std::string summary = RestoreSummary(manifest); !summary.empty())
         question += "|" + summary;
-    if (AskQuestion(question) != Dialogs::TFragefenster::kAnswerJa)
+    if (AskQuestion(question) != Dialogs::TAnswer::Ja)
         return;
     // No other Zorvik changes the prefix while it is put back.
     const Platform::TExclusiveFileLock lock = Removal::LockPrefix(Removal::DefaultBundleRoot(),

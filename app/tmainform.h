@@ -104,7 +104,7 @@ public:
     std::int32_t GadgetCount = 0;
 
     // The delete workflow's side of the window.
-    std::uint8_t AskQuestion(const std::string& text) override;
+    Dialogs::TAnswer AskQuestion(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
     void ShowInformation(const std::string& text);
     void BeginBusy() override;

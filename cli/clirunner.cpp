@@ -197,8 +197,7 @@ int RunCommand(const TCommandLine& line, TReporter& reporter)
     if (command == "history")
         return HistoryCommand(installation, reporter);
     if (command == "restore")
-        return RestoreCommand(installation,
-            arguments.empty() ? std::nullopt : std::optional<std::string>(arguments.front()), reporter);
+        return RestoreCommand(installation, arguments, reporter);
 
     const auto items = ResolveAll(installation, arguments, reporter);
     if (!items)

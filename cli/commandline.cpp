@@ -53,7 +53,7 @@ std::string CheckArguments(const TCommandLine& line)
     } else if (command == "plan" || command == "delete") {
         if (count == 0)
             return Texts::Fill(Texts::TxtCliNeedsItem, { command });
-    } else if (command == "restore" || command == "help") {
+    } else if (command == "help") {
         if (count > 1)
             return extra(1);
         if (command == "help" && count == 1 && !CommandHelp(line.Arguments.front()))

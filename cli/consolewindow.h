@@ -26,7 +26,7 @@ public:
     // Every text shown, in order (status texts and messages).
     const std::vector<std::string>& Shown() const { return shown_; }
 
-    std::uint8_t AskQuestion(const std::string&) override { return Removal::kAnswerYes; }
+    Removal::TAnswer AskQuestion(const std::string&) override { return Removal::TAnswer::Ja; }
     void ShowMessage(const std::string& text) override;
     void ShowStatusPanel() override { }
     void HideStatusPanel() override { }

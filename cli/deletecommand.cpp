@@ -27,7 +27,7 @@ using Texts::Txt;
 // so a run need not plan again.
 Removal::TDeleteTexts DeleteTexts(TKind kind)
 {
-    Removal::TDeleteTexts texts = Texts::DeleteTexts(kind == TKind::Furniture);
+    Removal::TDeleteTexts texts = Removal::DeleteTexts(kind == TKind::Furniture);
     texts.PlanSummary = {};
     return texts;
 }
@@ -83,7 +83,7 @@ bool Confirm(const TInstallation& installation, const std::vector<TListedItem>& 
         question = text;
     }
     for (std::size_t i = 0; i < items.size(); ++i)
-        reporter.Err() << "  " << ItemLine(items[i]) << "\n    " << Shown(Texts::PlanSummary(plans[i]))
+        reporter.Err() << "  " << ItemLine(items[i]) << "\n    " << Shown(Removal::PlanSummary(plans[i]))
                        << '\n';
     reporter.Err() << Shown(question) << ' ' << Shown(Txt(Texts::TxtAnswerHint)) << ' ' << std::flush;
     const std::optional<std::string> answer = reporter.Console().ReadLine();

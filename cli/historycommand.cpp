@@ -11,6 +11,7 @@
 #include "textutil.h"
 #include "wineserverprobe.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -20,21 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool SamePrefix(const fs::path& a, const fs::path& b)
+Removal::TBundleListing PrefixBundles(const TInstallation& installation)
 {
-    std::error_code ec;
-    const fs::path left = fs::weakly_canonical(a, ec);
-    const fs::path right = fs::weakly_canonical(b, ec);
-    return left.lexically_normal() == right.lexically_normal();
-}
-
-std::vector<Removal::TBundleInfo> PrefixBundles(const TInstallation& installation)
-{
-    std::vector<Removal::TBundleInfo> bundles;
-    for (Removal::TBundleInfo& bundle : Removal::ListBundles(Removal::DefaultBundleRoot()))
-        if (SamePrefix(bundle.Manifest.Prefix, installation.Prefix().Root()))
-            bundles.push_back(std::move(bundle));
-    return bundles;
+    return Removal::ReadPrefixBundles(Removal::DefaultBundleRoot(), installation.Prefix().Root());
 }
 
 const char* KindOf(const Removal::TBundleManifest& manifest)
@@ -64,68 +53,121 @@ bool Restorable(Removal::TBundleState state)
     return state != Removal::TBundleState::Restored && state != Removal::TBundleState::Undone;
 }
 
+// A bundle that cannot be read: listed with the reason.
+TJson DamagedJson(const Removal::TDamagedBundle& bundle)
+{
+    return TJson { { "id", JsonUtf8(bundle.Id) }, { "reason", JsonUtf8(bundle.Reason) } };
+}
+
+std::string DamagedLine(const Removal::TDamagedBundle& bundle)
+{
+    return Shown(bundle.Id) + "\t\t\tdamaged\t" + Shown(bundle.Reason);
+}
+
 } // namespace
 
 int HistoryCommand(const TInstallation& installation, TReporter& reporter)
 {
-    const std::vector<Removal::TBundleInfo> bundles = PrefixBundles(installation);
+    const Removal::TBundleListing listing = PrefixBundles(installation);
     if (reporter.Json()) {
         TJson array = TJson::array();
-        for (const Removal::TBundleInfo& bundle : bundles)
+        for (const Removal::TBundleInfo& bundle : listing.Bundles)
             array.push_back(BundleJson(bundle));
-        reporter.Document(TJson { { "bundles", array } });
+        TJson damaged = TJson::array();
+        for (const Removal::TDamagedBundle& bundle : listing.Damaged)
+            damaged.push_back(DamagedJson(bundle));
+        reporter.Document(TJson { { "bundles", array }, { "damaged", damaged } });
     } else {
-        for (const Removal::TBundleInfo& bundle : bundles)
+        for (const Removal::TBundleInfo& bundle : listing.Bundles)
             reporter.Out() << BundleLine(bundle, bundle.Manifest.State) << '\n';
+        for (const Removal::TDamagedBundle& bundle : listing.Damaged)
+            reporter.Out() << DamagedLine(bundle) << '\n';
     }
     return kExitDone;
 }
 
 int RestoreCommand(
-    const TInstallation& installation, const std::optional<std::string>& id, TReporter& reporter)
+    const TInstallation& installation, const std::vector<std::string>& ids, TReporter& reporter)
 {
     if (Platform::WineServerRunning(installation.Prefix()))
         return reporter.Fail(kExitPlannerRunning, Texts::Txt(Texts::TxtHostRunning));
-    const std::vector<Removal::TBundleInfo> bundles = PrefixBundles(installation);
-    const Removal::TBundleInfo* chosen = nullptr;
-    for (const Removal::TBundleInfo& bundle : bundles) {
-        if (id ? bundle.Id == *id : Restorable(bundle.Manifest.State)) {
-            chosen = &bundle;
-            break;
-        }
-    }
-    if (!chosen) {
-        if (id) {
-            reporter.Fail(kExitUsage, Texts::Fill(Texts::TxtCliNoBundle, { Platform::Utf8ToCp1252(*id) }));
+    const Removal::TBundleListing listing = PrefixBundles(installation);
+    std::vector<const Removal::TBundleInfo*> chosen;
+    for (const std::string& id : ids) {
+        const auto it = std::find_if(listing.Bundles.begin(), listing.Bundles.end(),
+            [&](const Removal::TBundleInfo& bundle) { return bundle.Id == id; });
+        if (it == listing.Bundles.end()) {
+            reporter.Fail(kExitUsage, Texts::Fill(Texts::TxtCliNoBundle, { Platform::Utf8ToCp1252(id) }));
             return kExitUsage;
         }
-        return reporter.Fail(kExitNotDone, Texts::Txt(Texts::TxtCliNothingToRestore));
+        if (!Restorable(it->Manifest.State))
+            return reporter.Fail(kExitNotDone,
+                Texts::Fill(Texts::TxtCliBundleDone,
+                    { Platform::Utf8ToCp1252(it->Id), Removal::BundleStateName(it->Manifest.State) }));
+        if (std::find(chosen.begin(), chosen.end(), &*it) == chosen.end())
+            chosen.push_back(&*it);
     }
-    if (!Restorable(chosen->Manifest.State))
-        return reporter.Fail(kExitNotDone,
-            Texts::Fill(Texts::TxtCliBundleDone,
-                { Platform::Utf8ToCp1252(chosen->Id), Removal::BundleStateName(chosen->Manifest.State) }));
+    if (ids.empty()) {
+        // A restore that was cut off comes first: its item is half back.
+        for (const Removal::TBundleInfo& bundle : listing.Bundles)
+            if (bundle.Manifest.State == Removal::TBundleState::Restoring) {
+                chosen.push_back(&bundle);
+                break;
+            }
+        if (chosen.empty())
+            for (const Removal::TBundleInfo& bundle : listing.Bundles)
+                if (Restorable(bundle.Manifest.State)) {
+                    chosen.push_back(&bundle);
+                    break;
+                }
+        if (chosen.empty())
+            return reporter.Fail(kExitNotDone, Texts::Txt(Texts::TxtCliNothingToRestore));
+    }
 
-    const Removal::TRestoreResult result = Removal::RestoreBundle(chosen->Dir);
+    std::vector<std::filesystem::path> dirs;
+    for (const Removal::TBundleInfo* bundle : chosen)
+        dirs.push_back(bundle->Dir);
+    const Removal::TRestoreResult result = Removal::RestoreBundles(dirs);
+    if (result.Busy)
+        return reporter.Fail(kExitNotDone, Texts::Txt(Texts::TxtOtherZorvikRunning));
     TJson conflicts = TJson::array();
     for (const Removal::TRestoreConflict& conflict : result.Conflicts) {
         conflicts.push_back(
             TJson { { "path", JsonText(conflict.Path) }, { "reason", JsonText(conflict.Reason) } });
         reporter.Err() << "  " << Shown(conflict.Path) << ": " << Shown(conflict.Reason) << '\n';
     }
+    TJson needed = TJson::array();
+    if (!result.NeededBundles.empty()) {
+        // The command that restores these together with the bundles that hold their files.
+        std::string command = "zorvik-cli restore";
+        for (const Removal::TBundleInfo* bundle : chosen)
+            command += " " + bundle->Id;
+        for (const Removal::TNeededBundle& bundle : result.NeededBundles) {
+            command += " " + bundle.Id;
+            needed.push_back(JsonUtf8(bundle.Id));
+        }
+        reporter.Message(Texts::Fill(Texts::TxtCliRestoreTogether, { Platform::Utf8ToCp1252(command) }));
+    }
     if (!result.Restored)
         reporter.Message(
             Texts::Fill(Texts::TxtCliNothingRestored, { std::to_string(result.Conflicts.size()) }));
     if (reporter.Json()) {
-        Removal::TBundleInfo after = *chosen;
-        if (result.Restored)
-            after.Manifest.State = Removal::TBundleState::Restored;
-        TJson document = BundleJson(after);
+        TJson restored = TJson::array();
+        for (const Removal::TBundleInfo* bundle : chosen) {
+            Removal::TBundleInfo after = *bundle;
+            if (result.Restored)
+                after.Manifest.State = Removal::TBundleState::Restored;
+            restored.push_back(BundleJson(after));
+        }
+        TJson document = restored.front();
+        document["bundles"] = restored;
         document["restored"] = result.Restored;
         document["conflicts"] = conflicts;
+        document["needed"] = needed;
         reporter.Document(document);
     } else if (result.Restored) {
-        reporter.Out() << BundleLine(*chosen, Removal::TBundleState::Restored) << '\n';
+        for (const Removal::TBundleInfo* bundle : chosen)
+            reporter.Out() << BundleLine(*bundle, Removal::TBundleState::Restored) << '\n';
     }
     return result.Restored ? kExitDone : kExitNotDone;
 }

@@ -104,7 +104,7 @@ TJson PlanJson(const Removal::TDeletionPlan& plan, const TListedItem& item, bool
         document["registry"] = TJson { { "key", JsonText(plan.Entry.Key) },
             { "valueName", JsonText(plan.Entry.ValueName) }, { "valueData", JsonText(plan.Entry.ValueData) },
             { "result", EntryResultName(plan.Entry.Result) } };
-    document["summary"] = JsonText(Texts::PlanSummary(plan));
+    document["summary"] = JsonText(Removal::PlanSummary(plan));
     return document;
 }
 
@@ -135,7 +135,7 @@ void PrintPlan(const Removal::TDeletionPlan& plan, const TListedItem& item, bool
         out << "  registry\t" << Shown(plan.Entry.Key) << '\t' << Shown(plan.Entry.ValueName) << '\t'
             << EntryResultName(plan.Entry.Result) << '\n';
     }
-    out << "  " << Shown(Texts::PlanSummary(plan)) << '\n';
+    out << "  " << Shown(Removal::PlanSummary(plan)) << '\n';
     if (diff)
         for (const TPlannedScript& script : plan.Scripts)
             out << ScriptDiff(script);

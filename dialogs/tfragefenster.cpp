@@ -59,9 +59,9 @@ uint8_t TFragefenster::Execute(const std::string& Title, const std::string& Text
     bool ShowCheckbox)
 {
     if (isVisible())
-        return kAnswerAbbruch;
+        return static_cast<uint8_t>(TAnswer::Abbruch);
 
-    Answer = kAnswerAbbruch;
+    Answer = TAnswer::Abbruch;
     const TTextLayout text = LayOutText(Title, Text, IconKind, true);
     const int clientWidth = ClientWidth(text.Widest, RowWidth(ButtonCount(Buttons), NeinKnopf->width()));
 
@@ -91,7 +91,7 @@ uint8_t TFragefenster::Execute(const std::string& Title, const std::string& Text
     FinishLayout(clientWidth, text.ButtonTop, ShowCheckbox);
     this->DefaultButton = DefaultButton;
     RunModal(OwnerForm);
-    return Answer;
+    return static_cast<uint8_t>(Answer);
 }
 
 void TFragefenster::showEvent(QShowEvent* event)
@@ -102,10 +102,11 @@ void TFragefenster::showEvent(QShowEvent* event)
 
 void TFragefenster::FormShow()
 {
-    QPushButton* target = DefaultButton == kAnswerJa ? JaKnopf
-        : DefaultButton == kAnswerNein               ? NeinKnopf
-        : DefaultButton == kAnswerAbbruch            ? AbbruchKnopf
-                                                     : nullptr;
+    const auto focused = static_cast<TAnswer>(DefaultButton);
+    QPushButton* target = focused == TAnswer::Ja ? JaKnopf
+        : focused == TAnswer::Nein               ? NeinKnopf
+        : focused == TAnswer::Abbruch            ? AbbruchKnopf
+                                                 : nullptr;
     // A hidden button cannot take the focus; the focus chain's own choice applies then.
     if (target && !target->isHidden())
         target->setFocus(Qt::OtherFocusReason);
@@ -121,19 +122,19 @@ bool TFragefenster::FormShortCut(const QKeyEvent& key)
 
 void TFragefenster::jaclick()
 {
-    Answer = kAnswerJa;
+    Answer = TAnswer::Ja;
     close();
 }
 
 void TFragefenster::neinclick()
 {
-    Answer = kAnswerNein;
+    Answer = TAnswer::Nein;
     close();
 }
 
 void TFragefenster::abbruchclick()
 {
-    Answer = kAnswerAbbruch;
+    Answer = TAnswer::Abbruch;
     close();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dialoganswer.h"
 #include "tdialogform.h"
 
 #include <cstdint>
@@ -17,19 +18,14 @@ class TFragefenster final : public TDialogForm {
     Q_OBJECT
 
 public:
-    // Execute's answers.
-    static constexpr uint8_t kAnswerJa = 0;
-    static constexpr uint8_t kAnswerNein = 1;
-    static constexpr uint8_t kAnswerAbbruch = 2;
-
     explicit TFragefenster(QWidget* parent = nullptr);
 
-    // Shows the question modally and returns kAnswerJa, kAnswerNein or kAnswerAbbruch (also
-    // for Escape, the close box, or a call made while the dialog is already showing).
+    // Shows the question modally and returns the TAnswer chosen as its byte: 0 "Ja", 1 "Nein"
+    // or 2 "Abbruch" (also for Escape, the close box, or a call made while the dialog is already showing).
     // Strings are CP1252. Text: lines separated by "|", at most 10 shown; a line beginning
     // with "<b>" is bold without the prefix. IconKind: kIconInformation, kIconError,
     // kIconQuestion, other none. OwnerForm: centred over it, or on the screen when null.
-    // DefaultButton: kAnswerJa/kAnswerNein/kAnswerAbbruch, that button gets the focus.
+    // DefaultButton: a TAnswer's byte, that button gets the focus; any other value none.
     // Buttons: any of kJa, kNein, kAbbruch. ButtonTexts (optional): captions of "Ja", "Nein",
     // "Abbruch" and the check box, by position.
     uint8_t Execute(const std::string& Title, const std::string& Text, uint8_t IconKind, QWidget* OwnerForm,
@@ -50,8 +46,8 @@ private:
     QPushButton* NeinKnopf = nullptr;
     QPushButton* AbbruchKnopf = nullptr;
 
-    uint8_t DefaultButton = kAnswerJa;
-    uint8_t Answer = kAnswerAbbruch;
+    uint8_t DefaultButton = static_cast<uint8_t>(TAnswer::Ja);
+    TAnswer Answer = TAnswer::Abbruch;
 };
 
 } // namespace Dialogs

@@ -338,7 +338,7 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
         window.ShowMessage(texts.PlannerRunning);
         return TDeleteOutcome::PlannerRunning;
     }
-    if (window.AskQuestion(QuestionText(window, fileSystem, request, texts)) != kAnswerYes)
+    if (window.AskQuestion(QuestionText(window, fileSystem, request, texts)) != TAnswer::Ja)
         return TDeleteOutcome::Declined;
 
     // A failure before anything changed: said so, nothing to put back.

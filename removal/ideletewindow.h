@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstdint>
+#include "dialoganswer.h"
+
 #include <string>
 
 namespace Removal {
 
-// AskQuestion's answer for the first button ("Ja"/"Yes"); any other answer declines.
-inline constexpr std::uint8_t kAnswerYes = 0;
+using Dialogs::TAnswer;
 
 // What the delete workflow needs of the main window. The window implements it; tests use
 // a fake that records the calls.
@@ -16,8 +16,9 @@ public:
     virtual ~IDeleteWindow() = default;
 
     // The confirmation question (title "Zorvik", question picture, buttons "Ja"/"Nein" in
-    // the interface language, "Nein" focused). kAnswerYes only for the first button.
-    virtual std::uint8_t AskQuestion(const std::string& text) = 0;
+    // the interface language, "Nein" focused). TAnswer::Ja, the first button, goes on; any other answer
+    // declines.
+    virtual TAnswer AskQuestion(const std::string& text) = 0;
     // A modal message with the error picture (title "Zorvik").
     virtual void ShowMessage(const std::string& text) = 0;
 

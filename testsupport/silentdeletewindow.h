@@ -13,7 +13,7 @@ namespace TestSupport {
 
 class TSilentDeleteWindow final : public Removal::IDeleteWindow {
 public:
-    std::uint8_t AskQuestion(const std::string&) override { return Removal::kAnswerYes; }
+    Removal::TAnswer AskQuestion(const std::string&) override { return Removal::TAnswer::Ja; }
     void ShowMessage(const std::string&) override { }
     void ShowStatusPanel() override { }
     void HideStatusPanel() override { }

@@ -205,20 +205,24 @@ const TTextTable TxtCliHelpHistory { { "Aufruf: zorvik-cli history\n"
     "Example:\n"
     "  zorvik-cli history\n" } };
 const TTextTable TxtCliHelpRestore {
-    { "Aufruf: zorvik-cli restore [ID]\n"
+    { "Aufruf: zorvik-cli restore [ID...]\n"
       "\n"
-      "Stellt die neueste L\xf6schung wieder her, bei der das geht, oder die genannte\n"
-      "(ID aus history): alles oder nichts; Konflikte werden aufgef\xfchrt.\n"
+      "Stellt eine unterbrochene Wiederherstellung fertig, sonst die neueste L\xf6schung,\n"
+      "bei der das geht, oder die genannten (IDs aus history) in einem Lauf: alles oder\n"
+      "nichts; Konflikte werden aufgef\xfchrt.\n"
       "\n"
-      "Beispiel:\n"
-      "  zorvik-cli restore\n",
-        "Usage: zorvik-cli restore [ID]\n"
+      "Beispiele:\n"
+      "  zorvik-cli restore\n"
+      "  zorvik-cli restore ID ID\n",
+        "Usage: zorvik-cli restore [ID...]\n"
         "\n"
-        "Puts back the newest deletion that can be, or the one named (an ID from\n"
-        "history): all or nothing, conflicts listed.\n"
+        "Completes a restore that was cut off, else puts back the newest deletion that can\n"
+        "be, or the ones named (IDs from history) in one run: all or nothing, conflicts\n"
+        "listed.\n"
         "\n"
-        "Example:\n"
-        "  zorvik-cli restore\n" }
+        "Examples:\n"
+        "  zorvik-cli restore\n"
+        "  zorvik-cli restore ID ID\n" }
 };
 const TTextTable TxtCliHelpAudit {
     { "Aufruf: zorvik-cli audit\n"
@@ -305,6 +309,10 @@ const TTextTable TxtCliNothingToRestore { { "keine L\xf6schung dieses Pr\xe4"
 const TTextTable TxtCliBundleDone { { "Paket %s ist schon %s", "bundle %s was %s already" } };
 const TTextTable TxtCliNothingRestored { { "nichts wiederhergestellt: %s Konflikt(e)",
     "nothing restored: %s conflict(s)" } };
+const TTextTable TxtCliRestoreTogether {
+    { "andere Pakete halten Dateien, die das Element braucht; alle zusammen: %s",
+        "other bundles hold files the item needs; all together: %s" }
+};
 const TTextTable TxtCliNoPrefix { { "kein Wine-Pr\xe4"
                                     "fix gefunden",
     "no Wine prefix found" } };

@@ -54,6 +54,8 @@ extern const TTextTable TxtCliNothingToRestore;
 extern const TTextTable TxtCliBundleDone;
 // "%s": the number of conflicts.
 extern const TTextTable TxtCliNothingRestored;
+// The command that restores the bundles together with those holding files they need (%s).
+extern const TTextTable TxtCliRestoreTogether;
 // prefixes and the choice of the prefix.
 extern const TTextTable TxtCliNoPrefix;
 extern const TTextTable TxtCliSeveralPrefixes;

@@ -44,7 +44,8 @@ const TMainCaptions kDesigned { "Ostrel-M\xf6"
     "en",
     "Status", "Ja", "Nein", "Zorvik", "OK", "Fehler" };
 
-static_assert(kAnswerJa == Removal::kAnswerYes, "the question's first button is the workflow's yes");
+static_assert(
+    kAnswerJa == static_cast<std::uint8_t>(Removal::TAnswer::Ja), "the dialog answers with its byte");
 
 void RegisterOnce(const wchar_t* name, WNDPROC procedure, int background)
 {
@@ -305,12 +306,12 @@ HWND TMainWindow::Control(int id) const
     return nullptr;
 }
 
-std::uint8_t TMainWindow::AskQuestion(const std::string& text)
+Removal::TAnswer TMainWindow::AskQuestion(const std::string& text)
 {
     const std::vector<std::string> buttonTexts { captions_.Yes, captions_.No };
     question_.SetFontPointSize(kFontPoints);
-    return question_.Execute(captions_.ProgramName, text, kIconQuestion, window_, kAnswerNein,
-        Dialogs::kJa | Dialogs::kNein, &buttonTexts, false);
+    return Removal::TAnswer { question_.Execute(captions_.ProgramName, text, kIconQuestion, window_,
+        kAnswerNein, Dialogs::kJa | Dialogs::kNein, &buttonTexts, false) };
 }
 
 void TMainWindow::ShowMessage(const std::string& text)

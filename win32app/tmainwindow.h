@@ -95,7 +95,7 @@ public:
     bool Busy() const { return running_ || busy_; }
 
     // The workflow's side.
-    std::uint8_t AskQuestion(const std::string& text) override;
+    Removal::TAnswer AskQuestion(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
     void ShowStatusPanel() override;
     void HideStatusPanel() override;

@@ -108,7 +108,7 @@ void TWindowProgram::AfterShowing()
         return;
     const std::string question
         = FillIn(Txt(Texts::TxtAskUndoInterrupted), OnOneLine(bundle->Manifest.DisplayText));
-    if (window_.AskQuestion(question) != Removal::kAnswerYes)
+    if (window_.AskQuestion(question) != Removal::TAnswer::Ja)
         return; // the bundle stays as it is, restorable later
     const Removal::TRestoreResult result = Removal::RestoreBundle(bundle->Dir);
     if (!result.Restored) {
@@ -223,7 +223,7 @@ void TWindowProgram::DeleteSelected(TItemKind kind)
     request.ImportDir = importDir_;
     request.DisplayText = item->DisplayText;
     request.BundleRoot = Removal::DefaultBundleRoot();
-    const Removal::TDeleteTexts texts = Texts::DeleteTexts(kind == TItemKind::Furniture);
+    const Removal::TDeleteTexts texts = Removal::DeleteTexts(kind == TItemKind::Furniture);
     window_.SetDeletingKind(kind);
     // From the press to the run's end, the question included: a second press starts nothing.
     struct TRunning {

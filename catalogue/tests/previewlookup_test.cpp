@@ -103,6 +103,9 @@ TEST(FindPreviewFile, FindsABmpInTheJpgTree)
 
 TEST(FindPreviewFile, FoldsOnlyAsciiLetters)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "NTFS holds the two names as one file";
+#endif
     TPrefixFixture fixture;
     fixture.Write("Agency/JPG/__fdlg_st\u00fchle.jpg"); // ü: not the lower case of Ü here
     const std::string prefix = PreviewPrefix("ST\xdcHLE");
@@ -114,6 +117,9 @@ TEST(FindPreviewFile, FoldsOnlyAsciiLetters)
 
 TEST(FindPreviewFile, NeverFollowsLinks)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine makes no links; the Win32 back end's table covers reparse points";
+#endif
     TPrefixFixture fixture;
     fixture.Write("Elsewhere/__fdlg_sessel.jpg");
     fixture.MakeDir("Agency/JPG");

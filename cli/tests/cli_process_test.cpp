@@ -528,6 +528,37 @@ TEST_F(CliProcess, HistoryListsEachDeletionsBundleAndRestorePutsThePrefixBack)
     EXPECT_EQ(Cli({ "restore" }, env).ExitCode, 1) << "nothing left to restore";
 }
 
+// Several IDs restore in one all-or-nothing run; a bundle that cannot be read is listed
+// as damaged with its reason, never left out.
+TEST_F(CliProcess, RestoreTakesSeveralBundlesAndHistoryNamesTheDamagedOnes)
+{
+    const auto before = Snapshot(host_.Root);
+    ASSERT_EQ(Cli({ "delete", "Sessel01", "Tisch01:2", "--yes" }).ExitCode, 0);
+    const fs::path damaged
+        = temp_.Path() / "data" / "zorvik" / "deleted" / "20260101T000000.000Z-furniture-Broken";
+    fs::create_directories(damaged / "files");
+    temp_.Write(damaged / "manifest.json", "{ not json");
+
+    const TRun history = Cli({ "history", "--json" });
+    ASSERT_EQ(history.ExitCode, 0) << history.Err;
+    const QJsonArray bundles = history.Json()["bundles"].toArray();
+    ASSERT_EQ(bundles.size(), 2) << history.Out;
+    const QJsonArray broken = history.Json()["damaged"].toArray();
+    ASSERT_EQ(broken.size(), 1) << history.Out;
+    EXPECT_EQ(broken[0].toObject()["id"].toString(), QString::fromStdString(damaged.filename().string()));
+    EXPECT_FALSE(broken[0].toObject()["reason"].toString().isEmpty());
+    const TRun text = Cli({ "history" });
+    EXPECT_NE(text.Out.find("-furniture-Broken\t\t\tdamaged\t"), std::string::npos) << text.Out;
+
+    const TRun both = Cli({ "restore", bundles[0].toObject()["id"].toString(),
+        bundles[1].toObject()["id"].toString(), "--json" });
+    EXPECT_EQ(both.ExitCode, 0) << both.Err;
+    EXPECT_TRUE(both.Json()["restored"].toBool());
+    EXPECT_EQ(both.Json()["bundles"].toArray().size(), 2);
+    fs::remove_all(damaged);
+    EXPECT_EQ(Snapshot(host_.Root), before);
+}
+
 TEST(CliPrefix, NoInstallationAndWhereThePrefixComesFrom)
 {
     TestSupport::TTempDir temp;

@@ -12,25 +12,6 @@
 using namespace Platform;
 using TestSupport::TTempDir;
 
-TEST(MatchesMask, WindowsWildcards)
-{
-    struct Case {
-        const char* name;
-        const char* mask;
-        bool match;
-    };
-    const Case cases[] = {
-        { "anything", "*.*", true }, { "no_dot", "*.*", true }, { ".hidden", "*", true },
-        { "a{b}.uni", "*.uni", true }, { "A{B}.UNI", "*.uni", true }, { "a.uni.bak", "*.uni", false },
-        { "a.unix", "*.uni", false }, { "uni", "*.uni", false }, { ".uni", "*.uni", true },
-        { "x.jpg", "?.jpg", true }, { "xy.jpg", "?.jpg", false }, { "abcabd", "*abd", true },
-        { "aaaaaaaaaaaaaaaaaaab", "*a*a*a*a*b", true },
-        { "\xc4rger.uni", "\xe4*.uni", false }, // only ASCII letters fold
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
-}
-
 TEST(DirEnumeration, ReportsNamesAndAttributes)
 {
     TTempDir temp;

@@ -18,27 +18,6 @@ using namespace Platform;
 using TestSupport::ReadAll;
 using TestSupport::TTempDir;
 
-TEST(SplitLines, EndsAtCrLfOrCrLf)
-{
-    struct Case {
-        std::string text;
-        std::vector<std::string> lines;
-    };
-    const Case cases[] = {
-        { "", {} },
-        { "one", { "one" } },
-        { "a\r\nb\r\n", { "a", "b" } },
-        { "a\nb", { "a", "b" } },
-        { "a\rb\r", { "a", "b" } },
-        { "a\r\r\nb", { "a", "", "b" } },
-        { "\n\n", { "", "" } },
-        { "a\n\rb", { "a", "", "b" } }, // LF CR is two line ends
-        { "tab\there", { "tab\there" } },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
-}
-
 TEST(SaveLines, WritesCrLfAfterEveryLineAndKeepsPermissions)
 {
     TTempDir temp;

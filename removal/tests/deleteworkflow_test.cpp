@@ -177,7 +177,7 @@ TEST_F(DeleteWorkflowTest, RaisedFailureLeavesTheBusyStateAndPassesOn)
 TEST_F(DeleteWorkflowTest, AnswersOtherThanYesChangeNothing)
 {
     const std::string hiveBefore = fixture_.Hive();
-    for (std::uint8_t answer : { 1, 2 }) {
+    for (const TAnswer answer : { TAnswer::Nein, TAnswer::Abbruch }) {
         TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
         window.Answer = answer;
         EXPECT_EQ(RunDeleteWorkflow(

@@ -227,7 +227,7 @@ void CheckRefusedFile(const TRefusedCase& refusal, const fs::path& root)
     TestSupport::TSilentDeleteWindow window;
     TDeleteReport report;
     EXPECT_EQ(RunDeleteWorkflow(
-                  window, fileSystem, request, Texts::DeleteTexts(true), [] { return false; }, &report),
+                  window, fileSystem, request, DeleteTexts(true), [] { return false; }, &report),
         TDeleteOutcome::Deleted);
     EXPECT_TRUE(fs::exists(refused));
     std::vector<std::string> planned;
@@ -277,10 +277,10 @@ class TAskingWindow final : public IDeleteWindow {
 public:
     std::vector<std::string> Log;
 
-    std::uint8_t AskQuestion(const std::string& text) override
+    TAnswer AskQuestion(const std::string& text) override
     {
         Log.push_back("ask:" + text);
-        return 1;
+        return TAnswer::Nein;
     }
     void ShowMessage(const std::string& text) override { Log.push_back("message:" + text); }
     void ShowStatusPanel() override { Log.push_back("panel"); }
@@ -324,7 +324,7 @@ TEST(DeletionPlan, TheQuestionNamesTheItemInBoldAndSaysWhatWillGo)
         request.DisplayText = Platform::Utf8ToCp1252(c.displayText);
         TDeleteTexts texts;
         texts.Question = "Q";
-        texts.PlanSummary = Texts::PlanSummary;
+        texts.PlanSummary = PlanSummary;
         TAskingWindow window;
         EXPECT_EQ(RunDeleteWorkflow(window, fileSystem, request, texts, [] { return false; }),
             TDeleteOutcome::Declined);

@@ -27,13 +27,13 @@ public:
     {
     }
 
-    std::uint8_t Answer = kAnswerYes;
+    TAnswer Answer = TAnswer::Ja;
     std::string ThrowOnStatus; // ShowStatus of this text raises
     std::string HookStatus; // ShowStatus of this text (or "ask": the question) runs Hook
     std::function<void()> Hook;
     std::vector<std::string> Log;
 
-    std::uint8_t AskQuestion(const std::string& text) override
+    TAnswer AskQuestion(const std::string& text) override
     {
         Log.push_back("ask:" + text);
         if (HookStatus == "ask" && Hook)

@@ -68,11 +68,19 @@ struct TTally {
 
 // Generates one folder into two prefixes, then deletes a series of items in both, one
 // with each scan, comparing after every deletion.
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 void Compare(std::uint32_t seed, int files, int deletions, TTally& tally)
 {
     std::mt19937 random(seed);
     TestSupport::TScanFolder folder = TestSupport::GenerateScanFolder(random, files);
-    if (seed % 10 == 0) // a script file that cannot be read ends every scan that reaches it
+    // A script file that cannot be read ends every scan that reaches it (a dangling link:
+    // none on Windows, where Wine makes no links).
+    if (!kWindows && seed % 10 == 0)
         folder.Files.insert(folder.Files.begin() + static_cast<std::ptrdiff_t>(seed % folder.Files.size()),
             { "broken{" + std::to_string(seed) + "}.uni", {}, TestSupport::TScanFile::TKind::BrokenLink });
     TPrefixFixture reference;

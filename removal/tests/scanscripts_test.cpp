@@ -187,6 +187,9 @@ TEST(ScanScriptsTest, AssetsUsedByBlocksInOtherFilesStay)
 
 TEST(ScanScriptsTest, UnreadableScriptRaisesNamingItsWindowsPath)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine makes no links; the Win32 back end's table covers reparse points";
+#endif
     TPrefixFixture fx;
     fx.MakeDir("Import");
     std::filesystem::create_symlink("nowhere", fx.Host("Import/broken{.uni"));

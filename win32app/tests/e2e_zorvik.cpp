@@ -120,7 +120,7 @@ int wmain(int argc, wchar_t** argv)
     if (argc != 2)
         return Fail("usage: e2e_zorvik <zorvik.exe>");
     Texts::SetInterfaceLanguage(Platform::GetUILanguage(*Platform::SystemLanguageSource()));
-    const Removal::TDeleteTexts texts = Texts::DeleteTexts(true);
+    const Removal::TDeleteTexts texts = Removal::DeleteTexts(true);
 
     STARTUPINFOW startup {};
     startup.cb = sizeof startup;

@@ -195,7 +195,7 @@ TEST(MainWindowTest, TheQuestionIsAskedOverTheWindowWithNeinFocused)
         SetFocus(GetDlgItem(question, kIdJa));
     };
     SetTimer(nullptr, 0, 50, OnTimer);
-    EXPECT_EQ(main.AskQuestion("Wirklich?|<b>\"Sessel\""), Removal::kAnswerYes);
+    EXPECT_EQ(main.AskQuestion("Wirklich?|<b>\"Sessel\""), Removal::TAnswer::Ja);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(IsWindowEnabled(main.Handle()));
 }

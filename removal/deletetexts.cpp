@@ -4,25 +4,27 @@
 #include "deletionsummary.h"
 #include "texts.h"
 
-namespace Texts {
+namespace Removal {
 
-std::string PlanSummary(const Removal::TDeletionPlan& plan)
+using namespace Texts;
+
+std::string PlanSummary(const TDeletionPlan& plan)
 {
     TDeletionCounts counts;
     counts.ScriptsChanged = plan.ScriptsChanged();
     counts.ScriptsDeleted = plan.ScriptsDeleted();
     // A run that stops after the scan deletes no picture or surface file.
     if (!plan.StopsAfterScan) {
-        counts.Textures = plan.FilesOf(Removal::TPlannedAssetKind::Texture);
-        counts.Previews = plan.FilesOf(Removal::TPlannedAssetKind::Preview);
-        counts.Surfaces = plan.FilesOf(Removal::TPlannedAssetKind::Surface);
+        counts.Textures = plan.FilesOf(TPlannedAssetKind::Texture);
+        counts.Previews = plan.FilesOf(TPlannedAssetKind::Preview);
+        counts.Surfaces = plan.FilesOf(TPlannedAssetKind::Surface);
     }
     return DeletionSummary(counts);
 }
 
-Removal::TDeleteTexts DeleteTexts(bool furniture)
+TDeleteTexts DeleteTexts(bool furniture)
 {
-    Removal::TDeleteTexts texts;
+    TDeleteTexts texts;
     texts.Question = Txt(furniture ? TxtAskDeleteFurniture : TxtAskDeleteGadget);
     texts.NotDeleted = Txt(furniture ? TxtFurnitureNotDeleted : TxtGadgetNotDeleted);
     texts.PlannerRunning = Txt(TxtHostRunning);
@@ -41,4 +43,4 @@ Removal::TDeleteTexts DeleteTexts(bool furniture)
     return texts;
 }
 
-} // namespace Texts
+} // namespace Removal

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Removal;
 using namespace Texts;
-using Removal::TPlannedAssetKind;
-using Removal::TPlannedScript;
 
 TEST(DeleteTexts, EachKindGetsItsOwnQuestionAndFailureAndThePlanSummary)
 {
