@@ -24,7 +24,8 @@ public:
 
     virtual void ShowStatusPanel() = 0;
     virtual void HideStatusPanel() = 0;
-    // Shows text in the status panel and holds it for at least 500 milliseconds.
+    // Shows text in the status panel and holds it for at least 500 milliseconds (the
+    // windows' tests shorten the hold).
     virtual void ShowStatus(const std::string& text) = 0;
 
     // Remembers the cursor in force, sets the hourglass and disables the main window.
