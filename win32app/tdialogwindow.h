@@ -7,6 +7,7 @@
 // widest line and the button row, placed by its outer size centred over the owner window
 // and kept on its screen. Designed pixels are scaled by the monitor's resolution.
 
+#include "dialoganswer.h"
 #include "dialoglayout.h"
 
 #include <windows.h>
@@ -32,10 +33,11 @@ inline constexpr std::uint8_t kIconInformation = 0;
 inline constexpr std::uint8_t kIconError = 1;
 inline constexpr std::uint8_t kIconQuestion = 2;
 
-// Answers of the question: the button pressed; Escape and the close box answer Abbruch.
-inline constexpr std::uint8_t kAnswerJa = 0;
-inline constexpr std::uint8_t kAnswerNein = 1;
-inline constexpr std::uint8_t kAnswerAbbruch = 2;
+// Answers of the question, as its result byte: the button pressed; Escape and the close
+// box answer Abbruch.
+inline constexpr std::uint8_t kAnswerJa = static_cast<std::uint8_t>(Platform::TAnswer::Ja);
+inline constexpr std::uint8_t kAnswerNein = static_cast<std::uint8_t>(Platform::TAnswer::Nein);
+inline constexpr std::uint8_t kAnswerAbbruch = static_cast<std::uint8_t>(Platform::TAnswer::Abbruch);
 
 class TDialogWindow {
 public:

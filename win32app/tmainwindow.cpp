@@ -44,9 +44,6 @@ const TMainCaptions kDesigned { "Ostrel-M\xf6"
     "en",
     "Status", "Ja", "Nein", "Zorvik", "OK", "Fehler" };
 
-static_assert(
-    kAnswerJa == static_cast<std::uint8_t>(Removal::TAnswer::Ja), "the dialog answers with its byte");
-
 void RegisterOnce(const wchar_t* name, WNDPROC procedure, int background)
 {
     WNDCLASSEXW type {};
