@@ -5,7 +5,6 @@
 
 #include "clitexts.h"
 #include "output.h"
-#include "systemkind.h"
 #include "texts.h"
 #include "textutil.h"
 
@@ -16,7 +15,6 @@ namespace Cli {
 
 namespace {
 
-#ifndef _WIN32
 // A stable word per state, for scripts reading the text lines.
 const char* StateWord(Discovery::TPlannerState state)
 {
@@ -73,31 +71,10 @@ TJson SearchedJson(const std::vector<Discovery::TSearchedPlace>& places)
     return searched;
 }
 
-#endif
-
 } // namespace
 
 int PrefixesCommand(TReporter& reporter)
 {
-    if constexpr (!kUsesWinePrefixes) {
-        // The current user's registry is the one place the planner can be installed.
-        const TInstallation installation { Platform::TWinePrefix({}) };
-        const bool found = !installation.NoInstallation();
-        if (reporter.Json()) {
-            TJson prefixes = TJson::array();
-            if (found)
-                prefixes.push_back(TJson { { "manager", "windows" }, { "name", "current-user" },
-                    { "path", JsonText(installation.AgencyDir()) }, { "holdsPlanner", true },
-                    { "state", "planner" } });
-            reporter.Document(TJson { { "prefixes", prefixes }, { "searched", TJson::array() } });
-        } else if (found) {
-            reporter.Out() << "windows\tcurrent-user\t" << Shown(installation.AgencyDir()) << "\tplanner\n";
-        } else {
-            reporter.Out() << "none\n";
-        }
-        return kExitDone;
-    }
-#ifndef _WIN32
     const Discovery::TDiscovery found = Discovery::DiscoverPrefixes(Discovery::THome::FromEnvironment());
     if (reporter.Json()) {
         TJson prefixes = TJson::array();
@@ -117,15 +94,10 @@ int PrefixesCommand(TReporter& reporter)
                        << '\t' << ShownUtf8(candidate.Path.string()) << '\t' << StateWord(candidate.State)
                        << '\n';
     return kExitDone;
-#endif
 }
 
 int FailForSeveralPrefixes(const Discovery::TSelection& selection, TReporter& reporter)
 {
-#ifdef _WIN32
-    // Windows has one installation: there is nothing to choose from.
-    return reporter.Fail(kExitUsage, Texts::Txt(Texts::TxtCliSeveralPrefixes));
-#else
     TJson candidates = TJson::array();
     for (const Discovery::TCandidate& candidate : selection.Choices)
         candidates.push_back(CandidateJson(candidate));
@@ -136,29 +108,22 @@ int FailForSeveralPrefixes(const Discovery::TSelection& selection, TReporter& re
                        << Discovery::ManagerName(candidate.Manager) << ", " << ShownUtf8(candidate.Name)
                        << ")\n";
     return code;
-#endif
 }
 
 int FailWithoutInstallation(
     const Discovery::TSelection& selection, const TInstallation& installation, TReporter& reporter)
 {
+    const std::string home = Discovery::THome::FromEnvironment().Home.string();
     // A hive that exists but is unusable is named with its reason, as the window does.
     if (!installation.HiveProblem().empty())
         return reporter.Fail(kExitNoInstallation, installation.HiveProblem(),
             TJson { { "prefix", JsonUtf8(installation.Prefix().Root().string()) } });
-#ifdef _WIN32
-    // The current user's registry is the one place looked in.
-    (void)selection;
-    return reporter.Fail(kExitNoInstallation, Texts::Txt(Texts::TxtNoInstallation));
-#else
-    const std::string home = Discovery::THome::FromEnvironment().Home.string();
     const int code = reporter.Fail(kExitNoInstallation, Texts::Txt(Texts::TxtNoInstallation),
         TJson { { "prefix", JsonUtf8(installation.Prefix().Root().string()) },
             { "searched", SearchedJson(selection.Searched) } });
     reporter.Message(Texts::Txt(Texts::TxtSearchedIn) + " "
         + Platform::Utf8ToCp1252(Discovery::SearchedPlacesText(selection.Searched, home)));
     return code;
-#endif
 }
 
 } // namespace Cli
