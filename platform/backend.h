@@ -18,7 +18,8 @@ namespace Backend {
 
 // Throws EFileError naming file as the user knows it (DisplayName) with reason, or with
 // the text of the errno value err.
-[[noreturn]] void FailFile(const std::filesystem::path& file, std::string_view displayName, std::string reason);
+[[noreturn]] void FailFile(
+    const std::filesystem::path& file, std::string_view displayName, std::string reason);
 [[noreturn]] void FailFileErrno(const std::filesystem::path& file, std::string_view displayName, int err);
 
 // Makes the folder of lockFile when it is missing; EFileError naming the folder when it
