@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -34,6 +36,12 @@ bool PollLock(int waitMs, const std::function<void()>& whileWaiting, const std::
 // The system's part of RemovalAllowed, for an entry that exists, is no folder and is not
 // read-only: whether the entry's folder lets this process remove it.
 bool SystemAllowsRemoval(const TFileRemoval& file);
+
+// The rest of TWinePrefix::ToHostPath below the folder host of the path's drive: nothing
+// when that folder is not there, otherwise host with each of names (CP1252) as the disk
+// spells it where it exists ignoring case, as written from the first one that does not.
+std::optional<std::filesystem::path> ResolveOnDrive(
+    std::filesystem::path host, const std::vector<std::string_view>& names);
 
 } // namespace Backend
 

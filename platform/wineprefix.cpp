@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "wineprefix.h"
 
+#include "backend.h"
 #include "drivepath.h"
 #include "hostpath.h"
 #include "textutil.h"
@@ -36,6 +37,14 @@ TWinePrefix::TFolder TWinePrefix::OpenFolder(std::string_view windowsDir) const
     folder.Handle = std::move(handle);
     folder.Error = 0;
     return folder;
+}
+
+std::optional<std::filesystem::path> TWinePrefix::ToHostPath(std::string_view windowsPath) const
+{
+    const auto components = SplitDrivePath(windowsPath);
+    if (!components)
+        return std::nullopt;
+    return Backend::ResolveOnDrive(DriveFolder(components->Drive), components->Names);
 }
 
 } // namespace Platform

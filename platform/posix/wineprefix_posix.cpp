@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "wineprefix.h"
 
+#include "backend.h"
 #include "drivepath.h"
 #include "posixio.h"
 #include "textutil.h"
@@ -88,17 +89,14 @@ TFolderHandle TWinePrefix::OpenHostFolder(const std::filesystem::path& hostDir) 
     return current;
 }
 
-std::optional<std::filesystem::path> TWinePrefix::ToHostPath(std::string_view windowsPath) const
+std::optional<std::filesystem::path> Backend::ResolveOnDrive(
+    std::filesystem::path host, const std::vector<std::string_view>& names)
 {
-    const auto components = SplitDrivePath(windowsPath);
-    if (!components)
-        return std::nullopt;
-    std::filesystem::path host = DriveFolder(components->Drive);
     if (!HostFileExists(host, TExistence::EntryItself))
         return std::nullopt;
 
     bool resolving = true; // once a component is missing, the rest cannot exist either
-    for (const std::string_view component : components->Names) {
+    for (const std::string_view component : names) {
         const std::string utf8 = Cp1252ToUtf8(component);
         if (resolving) {
             if (auto found = ResolveComponentIgnoringCase(host, utf8)) {

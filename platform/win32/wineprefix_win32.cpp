@@ -5,6 +5,7 @@
 // taken from the folder's listing.
 #include "wineprefix.h"
 
+#include "backend.h"
 #include "drivepath.h"
 #include "hostpath.h"
 #include "inputfile.h"
@@ -116,16 +117,13 @@ TFolderHandle TWinePrefix::OpenHostFolder(const std::filesystem::path& hostDir) 
     return current;
 }
 
-std::optional<std::filesystem::path> TWinePrefix::ToHostPath(std::string_view windowsPath) const
+std::optional<std::filesystem::path> Backend::ResolveOnDrive(
+    std::filesystem::path host, const std::vector<std::string_view>& names)
 {
-    const auto components = SplitDrivePath(windowsPath);
-    if (!components)
-        return std::nullopt;
-    std::filesystem::path host = DriveFolder(components->Drive);
     if (!HostFileExists(host, TExistence::Entry))
         return std::nullopt;
     bool resolving = true; // once a component is missing, the rest cannot exist either
-    for (const std::string_view component : components->Names) {
+    for (const std::string_view component : names) {
         const std::wstring name = WideFromCp1252(component);
         // A colon would name a stream of a file, '*' and '?' a pattern: no such entry.
         if (!IsPlainName(name))
