@@ -1018,8 +1018,14 @@ void TMainForm::RestoreFromBundle(const Removal::TBundleInfo& bundle)
             TBusy& operator=(const TBusy&) = delete;
         } busy(*this);
         ShowStatus(Txt(Texts::TxtRestoring));
+        Removal::TRestoreOptions options;
+        // Each step is held in the panel as the deletion's steps are; the names come from
+        // the bundle, so they are shown on one line.
+        options.Progress = [this](const Removal::TRestoreStep& step) {
+            ShowStatus(Dialogs::VisibleText(Removal::RestoreStepText(step)));
+        };
         try {
-            result = Removal::RestoreBundle(bundle.Dir);
+            result = Removal::RestoreBundle(bundle.Dir, options);
         } catch (...) {
             ShowStatus(Txt(Texts::TxtError));
             throw;

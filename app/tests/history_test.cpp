@@ -155,9 +155,23 @@ TEST_F(HistoryTest, DeletedAndRestoredThroughTheWindowThePrefixIsAsBefore)
     EXPECT_TRUE(seen.Question.last().startsWith(QString::fromUtf8("Zurück kommen ")))
         << seen.Question.join('|').toStdString();
     EXPECT_TRUE(seen.Message.isEmpty()) << seen.Message.join('|').toStdString();
-    EXPECT_TRUE(seen.Status.contains(QStringLiteral("Stelle wieder her ...")))
-        << seen.Status.join('|').toStdString();
-    EXPECT_EQ(seen.Status.last(), QStringLiteral("OK"));
+    // The panel shows the start, each file as it is put back, the registry entry last
+    // (files first), and the outcome.
+    const auto& tisch = SampleHost::FindItem(host, "Tisch01:2");
+    QStringList files;
+    for (const fs::path& file : SampleHost::FilesRemovedWith(tisch))
+        files << QString::fromUtf8("Lege %1 zurück ...").arg(QString::fromStdString(file.filename().string()));
+    if (!tisch.SoleBlock)
+        files << QString::fromUtf8("Schreibe %1 zurück ...")
+                     .arg(QString::fromStdString(tisch.ScriptFile.filename().string()));
+    ASSERT_GE(seen.Status.size(), 3) << seen.Status.join('|').toStdString();
+    EXPECT_EQ(seen.Status.first(), QStringLiteral("Stelle wieder her ..."));
+    EXPECT_EQ(seen.Status.mid(seen.Status.size() - 2),
+        (QStringList { QStringLiteral("Stelle den Registrierungseintrag wieder her ..."), QStringLiteral("OK") }));
+    QStringList steps = seen.Status.mid(1, seen.Status.size() - 3);
+    steps.sort();
+    files.sort();
+    EXPECT_EQ(steps, files) << seen.Status.join('|').toStdString();
 
     EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
     EXPECT_EQ(MainForm->FurnitureCount, 7);
