@@ -960,8 +960,8 @@ std::string RestoreStepText(const TRestoreStep& step)
     case TRestoreStep::TKind::PutBackFile:
         break;
     }
-    std::string text = Texts::Txt(
-        step.Kind == TRestoreStep::TKind::RewriteScript ? Texts::TxtRestoringScript : Texts::TxtRestoringFile);
+    std::string text = Texts::Txt(step.Kind == TRestoreStep::TKind::RewriteScript ? Texts::TxtRestoringScript
+                                                                                  : Texts::TxtRestoringFile);
     if (const std::size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, step.Name);
     return text;

@@ -160,14 +160,16 @@ TEST_F(HistoryTest, DeletedAndRestoredThroughTheWindowThePrefixIsAsBefore)
     const auto& tisch = SampleHost::FindItem(host, "Tisch01:2");
     QStringList files;
     for (const fs::path& file : SampleHost::FilesRemovedWith(tisch))
-        files << QString::fromUtf8("Lege %1 zurück ...").arg(QString::fromStdString(file.filename().string()));
+        files
+            << QString::fromUtf8("Lege %1 zurück ...").arg(QString::fromStdString(file.filename().string()));
     if (!tisch.SoleBlock)
         files << QString::fromUtf8("Schreibe %1 zurück ...")
                      .arg(QString::fromStdString(tisch.ScriptFile.filename().string()));
     ASSERT_GE(seen.Status.size(), 3) << seen.Status.join('|').toStdString();
     EXPECT_EQ(seen.Status.first(), QStringLiteral("Stelle wieder her ..."));
     EXPECT_EQ(seen.Status.mid(seen.Status.size() - 2),
-        (QStringList { QStringLiteral("Stelle den Registrierungseintrag wieder her ..."), QStringLiteral("OK") }));
+        (QStringList {
+            QStringLiteral("Stelle den Registrierungseintrag wieder her ..."), QStringLiteral("OK") }));
     QStringList steps = seen.Status.mid(1, seen.Status.size() - 3);
     steps.sort();
     files.sort();
