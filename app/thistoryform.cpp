@@ -133,13 +133,12 @@ THistoryForm::THistoryForm(Removal::TBundleListing listing, QWidget* parent)
     // A damaged bundle is shown by its folder's name, greyed and out of reach of the
     // selection, with the reason it cannot be read.
     for (const Removal::TDamagedBundle& damaged : damaged_) {
-        const QString reason = Q(Dialogs::VisibleText(Platform::Utf8ToCp1252(damaged.Reason)));
+        const std::string reason = Dialogs::VisibleText(Platform::Utf8ToCp1252(damaged.Reason));
         auto* line = new QTreeWidgetItem(HistoryList,
             { QString(), QString(), Q(Dialogs::VisibleText(Platform::Utf8ToCp1252(damaged.Id))),
-                Q(FillIn(Texts::Txt(Texts::TxtStateDamaged),
-                    Dialogs::VisibleText(Platform::Utf8ToCp1252(damaged.Reason)))) });
+                Q(FillIn(Texts::Txt(Texts::TxtStateDamaged), reason)) });
         line->setFlags(Qt::NoItemFlags);
-        line->setToolTip(3, reason);
+        line->setToolTip(3, Q(reason));
     }
     for (int column = 0; column < HistoryList->columnCount(); ++column)
         HistoryList->resizeColumnToContents(column);
