@@ -37,7 +37,7 @@ int Run(int argc, char** argv, const TShownHook& shown)
         if (!start)
             return 0;
         TApplicationWindows windows { Platform::TWinePrefix(start->Prefix) };
-        MainForm->SearchedPlaces = start->SearchedPlaces;
+        MainForm->SetSearchedPlaces(start->SearchedPlaces);
         MainForm->SetPrefixName(start->Name);
         Guarded::Run(MainForm, [] { MainForm->StartUp(); });
         MainForm->show();

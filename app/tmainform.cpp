@@ -3,6 +3,7 @@
 
 #include "registry.h"
 
+#include "deleterequest.h"
 #include "deletetexts.h"
 #include "deleteworkflow.h"
 #include "guardedcall.h"
@@ -359,8 +360,8 @@ void TMainForm::CreateControls()
 
 void TMainForm::FormCreate()
 {
-    AgencyDir.clear();
-    ImportDir.clear();
+    agencyDir_.clear();
+    importDir_.clear();
     HideStatusPanel();
 }
 
@@ -519,7 +520,7 @@ void TMainForm::FormActivate()
 {
     QCoreApplication::processEvents();
     // Closing the message re-activates this window: the message is given once.
-    if (!NoInstallation) {
+    if (!noInstallation_) {
         OfferInterruptedDeletion();
         return;
     }
@@ -578,8 +579,8 @@ std::string TMainForm::NoInstallationText() const
         return FillIn(Texts::Txt(Texts::TxtHiveUnreadable), { Platform::Utf8ToCp1252(hiveFile_), reason });
     }
     std::string text = Texts::Txt(Texts::TxtNoInstallation);
-    if (!SearchedPlaces.empty())
-        text += "|" + Texts::Txt(Texts::TxtSearchedIn) + " " + SearchedPlaces;
+    if (!searchedPlaces_.empty())
+        text += "|" + Texts::Txt(Texts::TxtSearchedIn) + " " + searchedPlaces_;
     return text;
 }
 
@@ -599,7 +600,7 @@ void TMainForm::StartUp()
     // The window stands behind the no-installation message too: it speaks the language
     // from the start.
     ApplyLanguage();
-    if (NoInstallation)
+    if (noInstallation_)
         return;
     LoadBothLists();
     question_.SetFontPointSize(9);
@@ -609,9 +610,9 @@ void TMainForm::StartUp()
 void TMainForm::ReadDirectories()
 {
     const Host::THostDirectories directories = Host::ReadDirectories(prefix_);
-    AgencyDir = directories.AgencyDir;
-    ImportDir = directories.ImportDir;
-    NoInstallation = directories.NoInstallation;
+    agencyDir_ = directories.AgencyDir;
+    importDir_ = directories.ImportDir;
+    noInstallation_ = directories.NoInstallation;
     hiveFile_.clear();
     hiveSystemReason_.clear();
     hiveReason_ = nullptr;
@@ -766,23 +767,23 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
 
 void TMainForm::LoadBothLists()
 {
-    FurnitureCount = FillList(Removal::TItemKind::Furniture);
-    GadgetCount = FillList(Removal::TItemKind::Gadget);
+    furnitureCount_ = FillList(Removal::TItemKind::Furniture);
+    gadgetCount_ = FillList(Removal::TItemKind::Gadget);
     // Both first items' previews are looked for together: one walk of each picture tree,
     // with the answers each list's own search gives.
     const QScopedValueRollback<int> searching(previewSearches_, previewSearches_ + 1);
     TInputGuard guard(*this);
     Catalogue::TMoebelItem* furniture
-        = FurnitureCount > 0 ? ItemAt(*FurnCombo, FurnCombo->currentIndex()) : nullptr;
+        = furnitureCount_ > 0 ? ItemAt(*FurnCombo, FurnCombo->currentIndex()) : nullptr;
     Catalogue::TMoebelItem* gadget
-        = GadgetCount > 0 ? ItemAt(*GadgetCombo, GadgetCombo->currentIndex()) : nullptr;
+        = gadgetCount_ > 0 ? ItemAt(*GadgetCombo, GadgetCombo->currentIndex()) : nullptr;
     std::vector<Catalogue::TPreviewRequest> requests;
     if (furniture)
         requests.push_back({ furniture, true });
     if (gadget)
         requests.push_back({ gadget, false });
     UsePictureTrees();
-    Catalogue::LookupPreviews(fileSystem_, AgencyDir, requests, [&guard] { guard.Tick(); });
+    Catalogue::LookupPreviews(fileSystem_, agencyDir_, requests, [&guard] { guard.Tick(); });
     for (const Catalogue::TPreviewRequest& request : requests)
         if (request.Item->PreviewFile.empty())
             previewMisses_.NoteMiss(request.Item);
@@ -812,7 +813,7 @@ void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bo
         return;
     UsePictureTrees();
     if (!previewMisses_.KnownMiss(item)) {
-        Catalogue::LookupPreview(fileSystem_, AgencyDir, *item, servRule, [&guard] { guard.Tick(); });
+        Catalogue::LookupPreview(fileSystem_, agencyDir_, *item, servRule, [&guard] { guard.Tick(); });
         if (item->PreviewFile.empty())
             previewMisses_.NoteMiss(item);
     }
@@ -859,15 +860,8 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     const Catalogue::TMoebelItem* item = ItemAt(combo, combo.currentIndex());
     if (!item)
         return;
-    Removal::TDeleteRequest request;
-    request.Kind = kind;
-    request.BlockName = item->BlockName;
-    request.ValueName = item->ValueName;
-    request.AgencyDir = AgencyDir;
-    request.ImportDir = ImportDir;
-    request.DisplayText = item->DisplayText;
+    Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
     request.NameInQuestion = OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
-    request.BundleRoot = Removal::DefaultBundleRoot();
 
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(furniture);
 
@@ -918,8 +912,8 @@ void TMainForm::ProcessMessages()
 
 int TMainForm::ReloadList()
 {
-    const int count = deletingKind_ == Removal::TItemKind::Furniture ? (FurnitureCount = LoadFurnitureList())
-                                                                     : (GadgetCount = LoadGadgetList());
+    const int count = deletingKind_ == Removal::TItemKind::Furniture ? (furnitureCount_ = LoadFurnitureList())
+                                                                     : (gadgetCount_ = LoadGadgetList());
     // The reload's preview search ends with the window enabled, for the run's final text.
     if (count > 0)
         busyDisabler_.reset();
@@ -930,7 +924,7 @@ void TMainForm::UsePictureTrees()
 {
     std::vector<std::filesystem::path> roots;
     for (const char* tree : { "JPG\\", "BMP\\" })
-        if (const auto host = fileSystem_.ToHostPath(AgencyDir + tree))
+        if (const auto host = fileSystem_.ToHostPath(agencyDir_ + tree))
             roots.push_back(*host);
     previewMisses_.SetRoots(std::move(roots));
 }
@@ -962,7 +956,7 @@ Removal::TBundleListing TMainForm::PrefixBundles() const
 
 void TMainForm::RestoreKnopfClick()
 {
-    if (Busy() || NoInstallation)
+    if (Busy() || noInstallation_)
         return;
     std::vector<std::string> together;
     std::string note;

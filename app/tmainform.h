@@ -95,13 +95,16 @@ public:
     const Platform::TWinePrefix& Prefix() const { return prefix_; }
     const Platform::TFileSystem& FileSystem() const { return fileSystem_; }
 
-    std::string AgencyDir;
-    std::string ImportDir;
-    bool NoInstallation = true;
+    // The planner's directories as ReadDirectories found them (CP1252, Windows paths).
+    const std::string& AgencyDir() const { return agencyDir_; }
+    const std::string& ImportDir() const { return importDir_; }
+    bool NoInstallation() const { return noInstallation_; }
     // Where the planner was looked for (CP1252): named below the no-installation message.
-    std::string SearchedPlaces;
-    std::int32_t FurnitureCount = 0;
-    std::int32_t GadgetCount = 0;
+    const std::string& SearchedPlaces() const { return searchedPlaces_; }
+    void SetSearchedPlaces(std::string places) { searchedPlaces_ = std::move(places); }
+    // The number of lines of each list.
+    std::int32_t FurnitureCount() const { return furnitureCount_; }
+    std::int32_t GadgetCount() const { return gadgetCount_; }
 
     // The delete workflow's side of the window.
     Dialogs::TAnswer AskQuestion(const std::string& text) override;
@@ -218,5 +221,11 @@ private:
     QPushButton* OKKnopf = nullptr;
     QPushButton* RestoreKnopf = nullptr;
     Components::TWinXP* WinXP1 = nullptr;
+    std::string agencyDir_;
+    std::string importDir_;
+    bool noInstallation_ = true;
+    std::string searchedPlaces_;
+    std::int32_t furnitureCount_ = 0;
+    std::int32_t gadgetCount_ = 0;
     std::uint32_t statusHoldMs_ = kDefaultStatusHoldMs;
 };

@@ -88,9 +88,9 @@ void RunStartUp(benchmark::State& state, bool show)
             if (!QTest::qWaitForWindowExposed(MainForm))
                 state.SkipWithError("the window was not shown");
         }
-        benchmark::DoNotOptimize(MainForm->FurnitureCount);
+        benchmark::DoNotOptimize(MainForm->FurnitureCount());
         state.PauseTiming();
-        if (MainForm->FurnitureCount != expectedFurniture || MainForm->GadgetCount != expectedGadgets)
+        if (MainForm->FurnitureCount() != expectedFurniture || MainForm->GadgetCount() != expectedGadgets)
             state.SkipWithError("the lists are not complete");
         windows.reset();
         QCoreApplication::processEvents();

@@ -14,6 +14,7 @@
 # falls on the programs of a run alike, and each program's ratio to grep (its median over
 # grep's in the same run) is given per run and as the median over the runs.
 set -euo pipefail
+source "$(dirname "$0")/rounds.sh"
 tool=${1:?path to bench_registry_read}
 other=${2:-}
 rounds=${ROUNDS:-20}
@@ -44,33 +45,9 @@ for shape in many larger; do
   commands+=("$tool --one $dir/$shape-k300")
   [ -n "$other" ] && commands+=("$other --one $dir/$shape-k300")
 done
-for round in $(seq "$rounds"); do
-  if [ "$round" = 1 ]; then
-    hyperfine -N --warmup 2 --runs "$runs" "${prepare[@]}" --export-csv "$dir/$round.csv" "${commands[@]}"
-  else
-    hyperfine -N --warmup 2 --runs "$runs" "${prepare[@]}" --export-csv "$dir/$round.csv" "${commands[@]}" >/dev/null
-  fi
-done
+hyperfine_rounds "$dir" "$rounds" -N --warmup 2 --runs "$runs" "${prepare[@]}" "${commands[@]}"
 # Each program against the grep run before it, by the runs' medians (CSV column 4).
-awk -F, -v dir="$dir/" -v cold="$cold" '
-  FNR == 1 { next }
-  {
-    if ($1 ~ /^grep /) {
-      base = $4
+ratio_medians "$dir" "$rounds" '^grep ' '
       what = ($1 ~ /k5000/) ? "5,000 values" : "300 values, one read"
-      what = (($1 ~ /larger-/) ? "fewer, larger keys" : "many keys") ", " what (cold ? ", cold" : "")
-      next
-    }
-    key = $1; gsub(dir, "", key); key = what " | " key
-    if (!(key in seen)) { seen[key] = 1; order[++n] = key }
-    ratio[key, ++count[key]] = $4 / base
-  }
-  END {
-    for (i = 1; i <= n; ++i) {
-      key = order[i]; m = count[key]; line = ""
-      for (r = 1; r <= m; ++r) { v[r] = ratio[key, r]; line = line sprintf(" %.2f", v[r]) }
-      for (a = 1; a <= m; ++a) for (b = a + 1; b <= m; ++b) if (v[b] < v[a]) { t = v[a]; v[a] = v[b]; v[b] = t }
-      median = (m % 2) ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
-      printf "%s: x grep -F per run%s, median %.2f\n", key, line, median
-    }
-  }' $(for round in $(seq "$rounds"); do echo "$dir/$round.csv"; done)
+      what = (($1 ~ /larger-/) ? "fewer, larger keys" : "many keys") ", " what (cold ? ", cold" : "")' \
+  'grep -F' -v cold="$cold"

@@ -9,6 +9,7 @@
 # Short runs (RUNS, default 10) are made ROUNDS times (default 15); each program's ratio
 # to dd (medians of the same run) is given per run and as the median over the runs.
 set -euo pipefail
+source "$(dirname "$0")/rounds.sh"
 tool=${1:?path to bench_registry_delete}
 other=${2:-}
 rounds=${ROUNDS:-15}
@@ -21,25 +22,5 @@ ls -l "$dir/base/user.reg"
 prepare="cp $dir/base/user.reg $dir/run/user.reg && sync $dir/run/user.reg"
 commands=("dd if=$dir/base/user.reg of=$dir/dd/out bs=1M conv=fsync status=none" "$tool $dir/run 150")
 [ -n "$other" ] && commands+=("$other $dir/run 150")
-for round in $(seq "$rounds"); do
-  out=/dev/null
-  [ "$round" = 1 ] && out=/dev/stdout
-  hyperfine --warmup 1 --runs "$runs" --prepare "$prepare" --export-csv "$dir/$round.csv" "${commands[@]}" >"$out"
-done
-awk -F, -v dir="$dir/" '
-  FNR == 1 { next }
-  {
-    if ($1 ~ /^dd /) { base = $4; next }
-    key = $1; gsub(dir, "", key)
-    if (!(key in seen)) { seen[key] = 1; order[++n] = key }
-    ratio[key, ++count[key]] = $4 / base
-  }
-  END {
-    for (i = 1; i <= n; ++i) {
-      key = order[i]; m = count[key]; line = ""
-      for (r = 1; r <= m; ++r) { v[r] = ratio[key, r]; line = line sprintf(" %.2f", v[r]) }
-      for (a = 1; a <= m; ++a) for (b = a + 1; b <= m; ++b) if (v[b] < v[a]) { t = v[a]; v[a] = v[b]; v[b] = t }
-      median = (m % 2) ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
-      printf "registry step of a deletion | %s: x dd conv=fsync per run%s, median %.2f\n", key, line, median
-    }
-  }' $(for round in $(seq "$rounds"); do echo "$dir/$round.csv"; done)
+hyperfine_rounds "$dir" "$rounds" --warmup 1 --runs "$runs" --prepare "$prepare" "${commands[@]}"
+ratio_medians "$dir" "$rounds" '^dd ' 'what = "registry step of a deletion"' 'dd conv=fsync'

@@ -150,7 +150,7 @@ int DeleteCommand(
         // The reason an error stopped the item, on its line.
         std::string reason = report.Failure;
         for (const std::string& left : report.NotPutBack)
-            reason += (reason.empty() ? "" : "; ") + std::string("not put back: ") + left;
+            reason += (reason.empty() ? "" : "; ") + Texts::Fill(Texts::TxtCliNotPutBack, { left });
         if (reporter.Json()) {
             TJson kept = TJson::array();
             for (const std::string& file : report.Kept)

@@ -4,39 +4,12 @@
 #include "jsonwriter.h"
 #include "textutil.h"
 
-#include <cstdio>
-
 namespace Cli {
 
 std::string Shown(std::string_view cp1252, bool keepTabs)
 {
-    std::string shown;
-    shown.reserve(cp1252.size());
-    for (const char c : cp1252) {
-        const auto byte = static_cast<unsigned char>(c);
-        const char32_t code = Platform::Cp1252ToUnicode(byte);
-        if ((code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0)) || (keepTabs && byte == '\t')) {
-            shown += Platform::Cp1252ToUtf8(std::string_view(&c, 1));
-            continue;
-        }
-        switch (byte) {
-        case '\t':
-            shown += "\\t";
-            break;
-        case '\n':
-            shown += "\\n";
-            break;
-        case '\r':
-            shown += "\\r";
-            break;
-        default: {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        }
-        }
-    }
-    return shown;
+    // The escapes are ASCII: converting after escaping changes nothing of them.
+    return Platform::Cp1252ToUtf8(Platform::VisibleText(cp1252, keepTabs));
 }
 
 TJson JsonText(std::string_view cp1252)

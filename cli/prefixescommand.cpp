@@ -5,7 +5,6 @@
 
 #include "clitexts.h"
 #include "output.h"
-#include "systemkind.h"
 #include "texts.h"
 #include "textutil.h"
 
@@ -76,24 +75,6 @@ TJson SearchedJson(const std::vector<Discovery::TSearchedPlace>& places)
 
 int PrefixesCommand(TReporter& reporter)
 {
-    if (!kUsesWinePrefixes) {
-        // The current user's registry is the one place the planner can be installed.
-        const TInstallation installation { Platform::TWinePrefix({}) };
-        const bool found = !installation.NoInstallation();
-        if (reporter.Json()) {
-            TJson prefixes = TJson::array();
-            if (found)
-                prefixes.push_back(TJson { { "manager", "windows" }, { "name", "current-user" },
-                    { "path", JsonText(installation.AgencyDir()) }, { "holdsPlanner", true },
-                    { "state", "planner" } });
-            reporter.Document(TJson { { "prefixes", prefixes }, { "searched", TJson::array() } });
-        } else if (found) {
-            reporter.Out() << "windows\tcurrent-user\t" << Shown(installation.AgencyDir()) << "\tplanner\n";
-        } else {
-            reporter.Out() << "none\n";
-        }
-        return kExitDone;
-    }
     const Discovery::TDiscovery found = Discovery::DiscoverPrefixes(Discovery::THome::FromEnvironment());
     if (reporter.Json()) {
         TJson prefixes = TJson::array();

@@ -274,13 +274,11 @@ void TakePalette(jpeg_decompress_struct& cinfo, QImage& image)
     image.setColorTable(table);
 }
 
-} // namespace
-
-THeader ReadHeader(const QByteArray& data, const TDecodeOptions& options)
+// Reads the header and works out the output size under options; throws EJPEGError for a
+// broken header or a declared size past the limits.
+void ReadHeaderOf(TDecompressor& dec, const TDecodeOptions& options)
 {
-    TDecompressor dec(data);
     jpeg_decompress_struct& cinfo = dec.Info();
-    THeader header;
     dec.Run([&] {
         dec.UseSource();
         jpeg_read_header(&cinfo, TRUE);
@@ -288,6 +286,16 @@ THeader ReadHeader(const QByteArray& data, const TDecodeOptions& options)
         jpeg_calc_output_dimensions(&cinfo);
     });
     CheckDeclaredSize(cinfo, options);
+}
+
+} // namespace
+
+THeader ReadHeader(const QByteArray& data, const TDecodeOptions& options)
+{
+    TDecompressor dec(data);
+    jpeg_decompress_struct& cinfo = dec.Info();
+    THeader header;
+    ReadHeaderOf(dec, options);
     header.Width = static_cast<int>(cinfo.image_width);
     header.Height = static_cast<int>(cinfo.image_height);
     header.OutputWidth = static_cast<int>(cinfo.output_width);
@@ -301,13 +309,7 @@ QImage Decode(
 {
     TDecompressor dec(data);
     jpeg_decompress_struct& cinfo = dec.Info();
-    dec.Run([&] {
-        dec.UseSource();
-        jpeg_read_header(&cinfo, TRUE);
-        ApplyOptions(cinfo, options);
-        jpeg_calc_output_dimensions(&cinfo);
-    });
-    CheckDeclaredSize(cinfo, options);
+    ReadHeaderOf(dec, options);
     dec.Run([&] { jpeg_start_decompress(&cinfo); });
     QImage image = AllocateImage(
         static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), OutputFormat(options));

@@ -2,7 +2,6 @@
 #include "dialoglayout.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace Dialogs {
@@ -172,37 +171,6 @@ TMiddleCut CutInMiddle(
     }
     const auto [head, tail] = split(low);
     return { head, tail, true };
-}
-
-std::string VisibleText(std::string_view cp1252)
-{
-    std::string shown;
-    shown.reserve(cp1252.size());
-    for (const char c : cp1252) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unassigned = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-        if (byte >= 0x20 && byte != 0x7F && !unassigned) {
-            shown.push_back(c);
-            continue;
-        }
-        switch (byte) {
-        case '\t':
-            shown += "\\t";
-            break;
-        case '\n':
-            shown += "\\n";
-            break;
-        case '\r':
-            shown += "\\r";
-            break;
-        default: {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        }
-        }
-    }
-    return shown;
 }
 
 int PointsToPixels(int points)

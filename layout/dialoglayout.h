@@ -6,6 +6,8 @@
 // Pure arithmetic without any toolkit, so the Qt dialogs and the Win32 ones lay out from the
 // same rules, and it is tested without a window.
 
+#include "textutil.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -141,10 +143,8 @@ struct TMiddleCut {
 TMiddleCut CutInMiddle(
     std::size_t length, int maxWidth, const std::function<int(std::size_t head, std::size_t tail)>& width);
 
-// A name from outside (CP1252) as it may be shown on one line: every control character
-// (codes below 32, 127, and the C1 codes CP1252 leaves unassigned) is written out visibly,
-// as the command line shows it: \t, \n, \r, otherwise \x with two hex digits.
-std::string VisibleText(std::string_view cp1252);
+// A name from outside as it may be shown on one line (platform/textutil.h).
+using Platform::VisibleText;
 
 // Font sizes convert at 96 pixels per inch, the resolution the dialogs' pixel layout is made
 // for, rounding as Windows' MulDiv does.

@@ -2,6 +2,7 @@
 #include "textutil.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -126,6 +127,37 @@ std::string Cp1252ToUtf8(std::string_view text)
     for (char c : text)
         AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(c)));
     return out;
+}
+
+std::string VisibleText(std::string_view cp1252, bool keepTabs)
+{
+    std::string shown;
+    shown.reserve(cp1252.size());
+    for (const char c : cp1252) {
+        const auto byte = static_cast<unsigned char>(c);
+        const char32_t code = Cp1252ToUnicode(byte);
+        if ((code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0)) || (keepTabs && byte == '\t')) {
+            shown.push_back(c);
+            continue;
+        }
+        switch (byte) {
+        case '\t':
+            shown += "\\t";
+            break;
+        case '\n':
+            shown += "\\n";
+            break;
+        case '\r':
+            shown += "\\r";
+            break;
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        }
+        }
+    }
+    return shown;
 }
 
 std::string Utf8ToCp1252(std::string_view utf8, bool* lossless)

@@ -24,6 +24,12 @@ inline constexpr char kReplacementChar = '?';
 
 std::string Cp1252ToUtf8(std::string_view text);
 
+// A name from outside (CP1252) as it may be shown on one line, still CP1252: every control
+// character (codes below 32, 127, and the C1 codes CP1252 leaves unassigned) is written out
+// visibly, as \t, \n, \r, otherwise \x with two hex digits; a tab stays when keepTabs.
+// The window and the command line show names alike through it.
+std::string VisibleText(std::string_view cp1252, bool keepTabs = false);
+
 // Decodes UTF-8. A character CP1252 lacks, and every byte of an invalid UTF-8 sequence,
 // becomes kReplacementChar; *lossless (when given) tells whether that happened.
 std::string Utf8ToCp1252(std::string_view utf8, bool* lossless = nullptr);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "restore.h"
 
+#include "hostpath.h"
+
 #include "assetdeletion.h"
 #include "prefixlock.h"
 #include "scriptparser.h"
@@ -177,7 +179,7 @@ private:
         const fs::path relative = hostPath.lexically_relative(root.HostPath);
         std::vector<std::string> parts;
         for (const fs::path& part : relative) {
-            const std::string text = part.string();
+            const std::string text = Platform::Utf8FromPath(part);
             if (text.empty() || text == "." || text == "..")
                 return std::nullopt;
             parts.push_back(text);
@@ -338,7 +340,9 @@ std::optional<std::string> BytesAt(
     const Platform::TFolderHandle& folder, const std::string& name, std::string& reason)
 {
     try {
-        return Platform::ReadFileBytesAt(folder, name);
+        // The name is UTF-8: made a path as such (Windows would read a std::string in its
+        // ANSI code page).
+        return Platform::ReadFileBytesAt(folder, Platform::PathFromUtf8(name));
     } catch (const Platform::EFileError& error) {
         reason = error.Reason();
         return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include "fileerror.h"
 #include "folderhandle.h"
+#include "hostpath.h"
 #include "textutil.h"
 #include "userdata.h"
 
@@ -156,7 +157,7 @@ TJson EntryJson(const TBundleEntry& entry)
         if (row.Role == entry.Role)
             object["role"] = row.Name;
     object["windowsPath"] = Cp1252Json(entry.WindowsPath);
-    PutBytes(object, "hostPath", entry.HostPath.string());
+    PutBytes(object, "hostPath", Platform::Utf8FromPath(entry.HostPath));
     // The saved name is the original's file name, bytes as the host path: one that is not
     // UTF-8 is kept as hex, so that restore finds the file under the very name it has.
     PutBytes(object, "saved", entry.Saved);
@@ -198,7 +199,7 @@ TBundleEntry EntryFromJson(const TJson& object)
         if (role == row.Name)
             entry.Role = row.Role;
     entry.WindowsPath = Cp1252FromJson(object, "windowsPath");
-    entry.HostPath = GetBytes(object, "hostPath");
+    entry.HostPath = Platform::PathFromUtf8(GetBytes(object, "hostPath"));
     entry.Saved = GetBytes(object, "saved");
     entry.OriginalSha256 = Text(object, "originalSha256");
     entry.WrittenSha256 = Text(object, "writtenSha256");
@@ -262,7 +263,7 @@ void SaveManifest(const std::filesystem::path& bundleDir, const TBundleManifest&
 {
     TJson object = TJson::object();
     object["version"] = kManifestVersion;
-    PutBytes(object, "prefix", manifest.Prefix.string());
+    PutBytes(object, "prefix", Platform::Utf8FromPath(manifest.Prefix));
     object["kind"] = Host::KindName(manifest.Kind);
     object["valueName"] = Cp1252Json(manifest.ValueName);
     object["displayText"] = Cp1252Json(manifest.DisplayText);
@@ -293,7 +294,7 @@ TBundleManifest LoadManifest(const std::filesystem::path& bundleDir)
     if (version == object.end() || !version->is_number() || version->get<double>() != kManifestVersion)
         throw EBundleError(file.string() + ": not a restore bundle of this version");
     TBundleManifest manifest;
-    manifest.Prefix = GetBytes(object, "prefix");
+    manifest.Prefix = Platform::PathFromUtf8(GetBytes(object, "prefix"));
     manifest.Kind = Text(object, "kind") == Host::KindName(TItemKind::Gadget) ? TItemKind::Gadget
                                                                               : TItemKind::Furniture;
     manifest.ValueName = Cp1252FromJson(object, "valueName");

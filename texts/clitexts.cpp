@@ -320,6 +320,9 @@ const TTextTable TxtCliSeveralPrefixes { { "mehrere Wine-Pr\xe4"
                                            "fixe enthalten den Planer; eines mit --prefix DIR nennen",
     "several Wine prefixes hold the planner; name one with --prefix DIR" } };
 const TTextTable TxtCliNoneWindows { { "keine", "none" } };
+const TTextTable TxtCliNotPutBack { { "nicht zur\xfc"
+                                      "ckgestellt: %s",
+    "not put back: %s" } };
 const TTextTable TxtCliWriteError { { "Schreibfehler: %s", "write error: %s" } };
 
 std::string Fill(const TTextTable& table, std::initializer_list<std::string_view> parts)

@@ -60,6 +60,8 @@ extern const TTextTable TxtCliRestoreTogether;
 extern const TTextTable TxtCliNoPrefix;
 extern const TTextTable TxtCliSeveralPrefixes;
 extern const TTextTable TxtCliNoneWindows;
+// delete: a change an error left in place ("%s": the file).
+extern const TTextTable TxtCliNotPutBack;
 // Standard output or error could not be written ("%s": the reason).
 extern const TTextTable TxtCliWriteError;
 

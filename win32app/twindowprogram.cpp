@@ -6,6 +6,7 @@
 #include "wicpicture.h"
 #include "win32util.h"
 
+#include "deleterequest.h"
 #include "deletetexts.h"
 #include "deleteworkflow.h"
 #include "dialoglayout.h"
@@ -215,14 +216,7 @@ void TWindowProgram::DeleteSelected(TItemKind kind)
     const Catalogue::TMoebelItem* item = SelectedItem(kind);
     if (!item)
         return;
-    Removal::TDeleteRequest request;
-    request.Kind = kind;
-    request.BlockName = item->BlockName;
-    request.ValueName = item->ValueName;
-    request.AgencyDir = agencyDir_;
-    request.ImportDir = importDir_;
-    request.DisplayText = item->DisplayText;
-    request.BundleRoot = Removal::DefaultBundleRoot();
+    const Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(kind == TItemKind::Furniture);
     window_.SetDeletingKind(kind);
     // From the press to the run's end, the question included: a second press starts nothing.

@@ -136,7 +136,7 @@ TEST_P(AccessibilityTest, TheOutcomeOfARunIsAnnounced)
     Child<QPushButton>("DelGadgetKnopf")->click();
     Dialogs::WatchAnnouncements({});
     EXPECT_EQ(alerts, QStringList { QStringLiteral("OK") });
-    EXPECT_EQ(MainForm->GadgetCount, 3);
+    EXPECT_EQ(MainForm->GadgetCount(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AccessibilityTest, ::testing::Values("de_DE.UTF-8", "en_US.UTF-8"),

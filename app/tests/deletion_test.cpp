@@ -193,9 +193,9 @@ TEST_F(DeletionTest, FurnitureSharingItsScriptFileLosesOnlyItsBlockAndTheFilesNo
     EXPECT_EQ(Lines(*furniture),
         QStringList({ "anrichte", QString::fromUtf8("Bank Öko"), QString::fromUtf8("Bett 140 € ß"),
             "Couchtisch \"Glas\"", QString::fromUtf8("Sessel Ä"), QString::fromUtf8("Stühle") }));
-    EXPECT_EQ(MainForm->FurnitureCount, 6);
+    EXPECT_EQ(MainForm->FurnitureCount(), 6);
     EXPECT_EQ(furniture->currentIndex(), 0);
-    EXPECT_EQ(MainForm->GadgetCount, 4);
+    EXPECT_EQ(MainForm->GadgetCount(), 4);
 
     // The busy state is undone: the cursor from before the run, panel hidden, enabled.
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -229,8 +229,8 @@ TEST_F(DeletionTest, GadgetAloneInItsScriptFileTakesTheFileAlongInEnglish)
     EXPECT_FALSE(fs::exists(uhr.ScriptFile));
     EXPECT_EQ(Lines(*Child<QComboBox>("GadgetCombo")),
         QStringList({ QString::fromUtf8("Kinderstühle"), "Lampe", QString::fromUtf8("Vase Übergröße") }));
-    EXPECT_EQ(MainForm->GadgetCount, 3);
-    EXPECT_EQ(MainForm->FurnitureCount, 7);
+    EXPECT_EQ(MainForm->GadgetCount(), 3);
+    EXPECT_EQ(MainForm->FurnitureCount(), 7);
 }
 
 TEST_F(DeletionTest, AnsweringNeinChangesNothingAndShowsNoStatusPanel)
@@ -305,7 +305,7 @@ TEST_F(DeletionTest, ScriptFileThatCannotBeDeletedIsReportedAndNothingElseIsDele
     EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
     EXPECT_EQ(Lines(*Child<QComboBox>("GadgetCombo")), linesBefore);
     EXPECT_EQ(Child<QComboBox>("GadgetCombo")->currentIndex(), 2);
-    EXPECT_EQ(MainForm->GadgetCount, 4);
+    EXPECT_EQ(MainForm->GadgetCount(), 4);
 
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(Child<QFrame>("StatusPanel")->isVisible());
@@ -341,7 +341,7 @@ TEST_F(DeletionTest, ARaisedFailureIsPutBackAndReportedWithTheFileAndTheReason)
     EXPECT_TRUE(statusTexts.contains(QStringLiteral("Fehler")));
     EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
     EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
-    EXPECT_EQ(MainForm->FurnitureCount, 7);
+    EXPECT_EQ(MainForm->FurnitureCount(), 7);
     EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 7);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(MainForm->isEnabled());
@@ -397,7 +397,7 @@ TEST_F(DeletionTest, APlannerStartedDuringTheQuestionStopsTheRunBeforeAnyChange)
     for (const auto& asset : uhr.Assets)
         EXPECT_TRUE(fs::exists(asset.HostPath)) << asset.HostPath;
     EXPECT_EQ(TestSupport::ReadAll(host.UserHive), hiveBefore);
-    EXPECT_EQ(MainForm->GadgetCount, 4);
+    EXPECT_EQ(MainForm->GadgetCount(), 4);
     EXPECT_TRUE(MainForm->isEnabled());
 }
 
@@ -409,7 +409,7 @@ TEST_F(DeletionTest, ADeletionThroughTheWindowIsPutBackWholeFromItsBundle)
     MainForm->show();
     const auto before = TestSupport::SnapshotTree(host.Root);
     Delete("FurnCombo", "DelMoebelKnopf", 6, "JaKnopf"); // Tisch, beside other blocks
-    EXPECT_EQ(MainForm->FurnitureCount, 6);
+    EXPECT_EQ(MainForm->FurnitureCount(), 6);
     EXPECT_NE(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
 
     const auto bundles = Removal::ListBundles(Removal::DefaultBundleRoot());
@@ -475,7 +475,7 @@ protected:
 TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
 {
     Start("de_DE.UTF-8");
-    EXPECT_EQ(MainForm->GadgetCount, 3);
+    EXPECT_EQ(MainForm->GadgetCount(), 3);
     QStringList questionTexts;
     QStringList messageTexts;
     QString focus;
@@ -504,7 +504,7 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
             if (GetParam().Conflict || !GetParam().Undone)
                 return !messageTexts.isEmpty();
             return Removal::LoadManifest(bundle).State == Removal::TBundleState::Restored
-                && MainForm->GadgetCount == 4;
+                && MainForm->GadgetCount() == 4;
         },
         2000));
 
@@ -524,11 +524,11 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
             SampleHost::FindItem(host, "Uhr").Assets.front().HostPath.filename().string())))
             << messageTexts.join('|').toStdString();
         EXPECT_EQ(state, Removal::TBundleState::Started) << "offered again at the next start";
-        EXPECT_EQ(MainForm->GadgetCount, 3);
+        EXPECT_EQ(MainForm->GadgetCount(), 3);
     } else if (GetParam().Undone) {
         EXPECT_EQ(state, Removal::TBundleState::Restored);
         EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
-        EXPECT_EQ(MainForm->GadgetCount, 4);
+        EXPECT_EQ(MainForm->GadgetCount(), 4);
         EXPECT_EQ(Child<QComboBox>("GadgetCombo")->count(), 4);
     } else {
         // "Nein" keeps the way back: the bundle stays restorable and the user is told where.
@@ -537,7 +537,7 @@ TEST_P(InterruptedDeletionTest, IsOfferedBackAtTheFirstActivation)
                 + QString::fromUtf8("“ kann später über „Wiederherstellen…“ rückgängig gemacht werden."));
         EXPECT_EQ(
             state, GetParam().Restoring ? Removal::TBundleState::Restoring : Removal::TBundleState::Started);
-        EXPECT_EQ(MainForm->GadgetCount, 3);
+        EXPECT_EQ(MainForm->GadgetCount(), 3);
     }
 }
 

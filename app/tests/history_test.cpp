@@ -164,7 +164,7 @@ TEST_F(HistoryTest, DeletedAndRestoredThroughTheWindowThePrefixIsAsBefore)
     StartHere();
     const auto before = TestSupport::SnapshotTree(host.Root);
     DeleteFurniture(6); // Tisch
-    ASSERT_EQ(MainForm->FurnitureCount, 6);
+    ASSERT_EQ(MainForm->FurnitureCount(), 6);
     ASSERT_NE(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
 
     const TSeen seen = OpenHistory(false, true);
@@ -197,7 +197,7 @@ TEST_F(HistoryTest, DeletedAndRestoredThroughTheWindowThePrefixIsAsBefore)
     EXPECT_EQ(steps, files) << seen.Status.join('|').toStdString();
 
     EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
-    EXPECT_EQ(MainForm->FurnitureCount, 7);
+    EXPECT_EQ(MainForm->FurnitureCount(), 7);
     EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 7);
     EXPECT_TRUE(MainForm->isEnabled());
     EXPECT_FALSE(Child<QFrame>("StatusPanel")->isVisible());
@@ -249,7 +249,7 @@ TEST_P(HistoryRefusalTest, ChangesNothingAndSaysWhy)
             << seen.Message.join('|').toStdString();
     }
     EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
-    EXPECT_EQ(MainForm->FurnitureCount, c.deleteFirst ? 6 : 7);
+    EXPECT_EQ(MainForm->FurnitureCount(), c.deleteFirst ? 6 : 7);
     EXPECT_TRUE(MainForm->isEnabled());
 }
 
@@ -274,12 +274,12 @@ TEST_F(HistoryTest, CtrlZSelectsTheNewestRestorableDeletion)
         Removal::SaveManifest(bundles.front().Dir, manifest);
     }
     DeleteFurniture(2); // Bett 140 € ß
-    ASSERT_EQ(MainForm->FurnitureCount, 5);
+    ASSERT_EQ(MainForm->FurnitureCount(), 5);
 
     TSeen seen = OpenHistory(true, true);
     EXPECT_EQ(seen.Names, (QStringList { QString::fromUtf8("Bett 140 € ß"), QStringLiteral("Tisch") }));
     EXPECT_EQ(seen.Selected, 0);
-    EXPECT_EQ(MainForm->FurnitureCount, 6);
+    EXPECT_EQ(MainForm->FurnitureCount(), 6);
 
     // Bett is back: the newest that can still be undone is Tisch.
     seen = OpenHistory(true, false);

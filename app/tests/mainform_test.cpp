@@ -149,7 +149,7 @@ TEST_F(MainFormTest, WithoutAnInstallationTheCaptionsAreThoseOfTheLanguage)
     EXPECT_EQ(Child<QLabel>("StatusLabel")->text(), QString());
     EXPECT_EQ(Child<QComboBox>("FurnCombo")->count(), 0);
     EXPECT_EQ(Child<QComboBox>("GadgetCombo")->count(), 0);
-    EXPECT_TRUE(MainForm->NoInstallation);
+    EXPECT_TRUE(MainForm->NoInstallation());
 }
 
 TEST_F(MainFormTest, StatusPanelIsPlacedByTheOuterSizeOfTheWindow)

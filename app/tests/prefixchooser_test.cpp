@@ -244,7 +244,7 @@ TEST_F(PrefixChooserTest, WithoutAnInstallationTheMessageSaysWhereItLooked)
 
         AppTest::UseLocale(c.Locale);
         TApplicationWindows windows { Platform::TWinePrefix(start->Prefix) };
-        MainForm->SearchedPlaces = start->SearchedPlaces;
+        MainForm->SetSearchedPlaces(start->SearchedPlaces);
         MainForm->StartUp();
         QStringList texts;
         TestSupport::WhenModalShown(context, [&](QWidget& dialog) {

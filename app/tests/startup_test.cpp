@@ -82,8 +82,8 @@ TEST_F(StartUpTest, BothListsAreSortedWithTheirFirstItemSelectedAndPreviewed)
         QStringList({ "anrichte", "Bank Öko", "Bett 140 € ß", "Couchtisch \"Glas\"", "Sessel Ä", "Stühle",
             "Tisch" }));
     EXPECT_EQ(Lines(*gadgets), QStringList({ "Kinderstühle", "Lampe", "Uhr \\ Wand", "Vase Übergröße" }));
-    EXPECT_EQ(MainForm->FurnitureCount, 7);
-    EXPECT_EQ(MainForm->GadgetCount, 4);
+    EXPECT_EQ(MainForm->FurnitureCount(), 7);
+    EXPECT_EQ(MainForm->GadgetCount(), 4);
     EXPECT_EQ(furniture->currentIndex(), 0);
     EXPECT_EQ(gadgets->currentIndex(), 0);
     EXPECT_TRUE(MainForm->isEnabled());

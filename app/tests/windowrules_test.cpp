@@ -212,7 +212,7 @@ TEST_F(WindowRulesTest, ARunCannotBeCutIntoAndShowsItsTextsInTheirNormalColours)
     EXPECT_TRUE(MainForm->isVisible());
     for (const fs::path& file : SampleHost::FilesRemovedWith(tisch))
         EXPECT_FALSE(fs::exists(file)) << file;
-    EXPECT_EQ(MainForm->FurnitureCount, 6);
+    EXPECT_EQ(MainForm->FurnitureCount(), 6);
     // The window enabled again gives the focus back to the button that had it, which has it
     // as soon as the window manager activates the window again.
     EXPECT_EQ(MainForm->focusWidget(), deleteButton);
