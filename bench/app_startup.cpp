@@ -7,6 +7,7 @@
 // and a plain Qt window holding two empty lists and a combo box.
 
 #include "appwindows.h"
+#include "benchmain.h"
 #include "samplehost.h"
 #include "tempdir.h"
 #include "tmainform.h"
@@ -151,11 +152,5 @@ BENCHMARK(BM_StartUpAlone)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMil
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithApplication<QApplication>(argc, argv);
 }

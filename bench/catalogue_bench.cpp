@@ -2,6 +2,7 @@
 // List loading at 500 and 5,000 entries (the sort must stay n log n) and a preview search
 // that finds nothing in an Agency tree of 100,000 files.
 
+#include "benchmain.h"
 #include "itemlist.h"
 #include "previewlookup.h"
 #include "previewsearchmiss.h"
@@ -93,11 +94,5 @@ BENCHMARK(BM_FindPreviewFileMiss)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithApplication<QCoreApplication>(argc, argv);
 }

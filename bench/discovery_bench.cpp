@@ -3,6 +3,7 @@
 // user already accepts: one preview search (a miss in an Agency tree of 100,000 files,
 // the search's worst case). Both are timed here, in one run.
 
+#include "benchmain.h"
 #include "prefixdiscovery.h"
 #include "previewsearchmiss.h"
 
@@ -104,11 +105,5 @@ BENCHMARK(BM_PreviewSearchMiss)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithApplication<QCoreApplication>(argc, argv);
 }

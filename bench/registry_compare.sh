@@ -15,12 +15,7 @@
 # grep's in the same run) is given per run and as the median over the runs.
 set -euo pipefail
 source "$(dirname "$0")/rounds.sh"
-tool=${1:?path to bench_registry_read}
-other=${2:-}
-rounds=${ROUNDS:-20}
-runs=${RUNS:-15}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+compare_setup bench_registry_read 20 15 "$@"
 "$tool" --generate "$dir/many-k5000" 5000
 "$tool" --generate "$dir/many-k300" 300
 "$tool" --generate "$dir/larger-k5000" 5000 larger

@@ -10,12 +10,7 @@
 # to dd (medians of the same run) is given per run and as the median over the runs.
 set -euo pipefail
 source "$(dirname "$0")/rounds.sh"
-tool=${1:?path to bench_registry_delete}
-other=${2:-}
-rounds=${ROUNDS:-15}
-runs=${RUNS:-10}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+compare_setup bench_registry_delete 15 10 "$@"
 "$tool" --generate "$dir/base"
 mkdir -p "$dir/run" "$dir/dd"
 ls -l "$dir/base/user.reg"

@@ -2,6 +2,21 @@
 # Sourced by the comparison scripts: hyperfine in several short rounds, and each
 # program's ratio to a baseline command of the same round.
 
+# compare_setup PROGRAM ROUNDS RUNS "$@": the script's arguments, the program compared
+# (named PROGRAM in the message when it is missing) and another one to time beside it,
+# into tool and other; ROUNDS and RUNS from the environment, else the defaults given,
+# into rounds and runs; dir, a scratch folder removed when the script ends.
+compare_setup() {
+  local program=$1 default_rounds=$2 default_runs=$3
+  shift 3
+  tool=${1:?path to $program}
+  other=${2:-}
+  rounds=${ROUNDS:-$default_rounds}
+  runs=${RUNS:-$default_runs}
+  dir=$(mktemp -d)
+  trap 'rm -rf "$dir"' EXIT
+}
+
 # hyperfine_rounds DIR ROUNDS HYPERFINE-ARGUMENTS...: ROUNDS runs of hyperfine, the first
 # shown, each exported as DIR/<round>.csv.
 hyperfine_rounds() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "inputfile.h"
 
+#include "backend.h"
 #include "fileerror.h"
 #include "textutil.h"
 
@@ -8,8 +9,43 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace Platform {
+
+namespace Backend {
+
+void FailFile(const std::filesystem::path& file, std::string_view displayName, std::string reason)
+{
+    throw EFileError(DisplayName(file, displayName), std::move(reason));
+}
+
+void FailFileErrno(const std::filesystem::path& file, std::string_view displayName, int err)
+{
+    FailFile(file, displayName, std::strerror(err));
+}
+
+} // namespace Backend
+
+// Close() and Adopt() are the back end's: how a handle is closed, which value names none.
+TFileHandle::~TFileHandle()
+{
+    Close();
+}
+
+TFileHandle::TFileHandle(TFileHandle&& other) noexcept
+    : native_(std::exchange(other.native_, kClosed))
+{
+}
+
+TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        native_ = std::exchange(other.native_, kClosed);
+    }
+    return *this;
+}
 
 std::string TooLargeReason()
 {

@@ -66,6 +66,9 @@ public:
     TFolderHandle OpenHostFolder(const std::filesystem::path& hostDir) const;
 
 private:
+    // The folder drive X: (drive: 'a' to 'z') stands for: the back end's mapping.
+    std::filesystem::path DriveFolder(char drive) const;
+
     std::filesystem::path root_;
 };
 

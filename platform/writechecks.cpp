@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "writechecks.h"
 
+#include "backend.h"
 #include "folderhandle.h"
 
 namespace Platform {
@@ -11,6 +12,16 @@ std::optional<std::uint64_t> HostFileSize(const std::filesystem::path& file)
     if (info.Kind != TEntryKind::File)
         return std::nullopt;
     return info.Size;
+}
+
+bool RemovalAllowed(const TFileRemoval& file)
+{
+    const TEntryInfo info = EntryInfo(file.Folder, file.EntryName);
+    if (!info.Exists() || info.Kind == TEntryKind::Directory)
+        return false;
+    if (info.Kind != TEntryKind::Link && info.ReadOnly)
+        return false;
+    return Backend::SystemAllowsRemoval(file);
 }
 
 } // namespace Platform

@@ -6,6 +6,7 @@
 // the last holder unlocks and closes it.
 #include "filelock.h"
 
+#include "backend.h"
 #include "fileerror.h"
 
 #include <fcntl.h>
@@ -14,20 +15,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace Platform {
 
 namespace {
-
-constexpr auto kRetryInterval = std::chrono::milliseconds(50);
 
 // The locks this process holds, by the lock file's identity. The pid tells a forked child,
 // which inherits the table and the descriptors, that the entries are its parent's.
@@ -40,25 +36,6 @@ std::mutex gHeldMutex;
 std::map<std::pair<dev_t, ino_t>, THeldLock> gHeld;
 
 } // namespace
-
-TExclusiveFileLock::~TExclusiveFileLock()
-{
-    Release();
-}
-
-TExclusiveFileLock::TExclusiveFileLock(TExclusiveFileLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle))
-{
-}
-
-TExclusiveFileLock& TExclusiveFileLock::operator=(TExclusiveFileLock&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        handle_ = std::exchange(other.handle_, kNoHandle);
-    }
-    return *this;
-}
 
 void TExclusiveFileLock::Release()
 {
@@ -86,11 +63,7 @@ void TExclusiveFileLock::Release()
 TExclusiveFileLock TExclusiveFileLock::Acquire(
     const std::filesystem::path& lockFile, int waitMs, const std::function<void()>& whileWaiting)
 {
-    std::error_code ec;
-    if (lockFile.has_parent_path())
-        std::filesystem::create_directories(lockFile.parent_path(), ec);
-    if (ec)
-        throw EFileError(lockFile.parent_path().string(), ec.message());
+    Backend::MakeLockFolder(lockFile);
     const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw EFileError(lockFile.string(), std::strerror(errno));
@@ -112,26 +85,23 @@ TExclusiveFileLock TExclusiveFileLock::Acquire(
             return lock;
         }
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            lock.handle_ = fd;
-            const std::lock_guard guard(gHeldMutex);
-            gHeld[identity] = { ::getpid(), fd, 1 };
-            return lock;
-        }
+    const bool taken = Backend::PollLock(waitMs, whileWaiting, [&] {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
         const int error = errno;
         if (error != EWOULDBLOCK && error != EINTR) {
             ::close(fd);
             throw EFileError(lockFile.string(), std::strerror(error));
         }
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        if (whileWaiting)
-            whileWaiting();
-        std::this_thread::sleep_for(kRetryInterval);
+        return false;
+    });
+    if (!taken) {
+        ::close(fd);
+        return lock;
     }
-    ::close(fd);
+    lock.handle_ = fd;
+    const std::lock_guard guard(gHeldMutex);
+    gHeld[identity] = { ::getpid(), fd, 1 };
     return lock;
 }
 

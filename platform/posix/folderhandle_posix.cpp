@@ -49,29 +49,6 @@ void SetError(int* error, int value)
 
 } // namespace
 
-TFolderHandle::~TFolderHandle()
-{
-    CloseNative(native_, listing_);
-}
-
-TFolderHandle::TFolderHandle(TFolderHandle&& other) noexcept
-    : native_(std::exchange(other.native_, kClosed))
-    , path_(std::move(other.path_))
-    , listing_(std::exchange(other.listing_, nullptr))
-{
-}
-
-TFolderHandle& TFolderHandle::operator=(TFolderHandle&& other) noexcept
-{
-    if (this != &other) {
-        CloseNative(native_, listing_);
-        native_ = std::exchange(other.native_, kClosed);
-        path_ = std::move(other.path_);
-        listing_ = std::exchange(other.listing_, nullptr);
-    }
-    return *this;
-}
-
 void TFolderHandle::Close()
 {
     CloseNative(std::exchange(native_, kClosed), std::exchange(listing_, nullptr));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "inputfile.h"
 
-#include "fileerror.h"
+#include "backend.h"
 #include "posixio.h"
 
 #include <fcntl.h>
@@ -10,43 +10,12 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 namespace Platform {
 
-namespace {
-
-[[noreturn]] void Fail(const std::filesystem::path& file, std::string_view displayName, std::string reason)
-{
-    throw EFileError(DisplayName(file, displayName), std::move(reason));
-}
-
-[[noreturn]] void FailErrno(const std::filesystem::path& file, std::string_view displayName, int err)
-{
-    Fail(file, displayName, std::strerror(err));
-}
-
-} // namespace
-
-TFileHandle::~TFileHandle()
-{
-    Close();
-}
-
-TFileHandle::TFileHandle(TFileHandle&& other) noexcept
-    : native_(std::exchange(other.native_, kClosed))
-{
-}
-
-TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        native_ = std::exchange(other.native_, kClosed);
-    }
-    return *this;
-}
+using Backend::FailFile;
+using Backend::FailFileErrno;
 
 void TFileHandle::Close()
 {
@@ -115,16 +84,16 @@ TInputFile OpenInputFile(
     TInputFile file { TFileHandle::Adopt(
         ::openat(FdOf(folder), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) };
     if (!file.File.IsOpen())
-        FailErrno(name, displayName, errno);
+        FailFileErrno(name, displayName, errno);
     struct stat st { };
     if (::fstat(FdOf(file), &st) != 0)
-        FailErrno(name, displayName, errno);
+        FailFileErrno(name, displayName, errno);
     if (S_ISDIR(st.st_mode))
-        FailErrno(name, displayName, EISDIR);
+        FailFileErrno(name, displayName, EISDIR);
     if (!S_ISREG(st.st_mode))
-        Fail(name, displayName, "not a regular file");
+        FailFile(name, displayName, "not a regular file");
     if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxInputFileSize)
-        Fail(name, displayName, TooLargeReason());
+        FailFile(name, displayName, TooLargeReason());
     file.Size = static_cast<std::size_t>(st.st_size);
     return file;
 }

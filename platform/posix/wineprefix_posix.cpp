@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "wineprefix.h"
 
+#include "backend.h"
 #include "drivepath.h"
 #include "posixio.h"
 #include "textutil.h"
@@ -60,32 +61,9 @@ std::optional<std::string> FindEntryIgnoringCase(const TFolderHandle& folder, co
     return std::nullopt;
 }
 
-TWinePrefix::TFolder TWinePrefix::OpenFolder(std::string_view windowsDir) const
+std::filesystem::path TWinePrefix::DriveFolder(char drive) const
 {
-    TFolder folder;
-    folder.Error = ENOENT;
-    const auto components = SplitDrivePath(windowsDir);
-    if (!components)
-        return folder;
-    folder.HostPath = root_ / "dosdevices" / std::string { components->Drive, ':' };
-    TFolderHandle handle = TFolderHandle::Open(folder.HostPath, &folder.Error);
-    if (!handle.IsOpen())
-        return folder;
-    for (const std::string_view component : components->Names) {
-        const auto name = FindEntryIgnoringCase(handle, Cp1252ToUtf8(component));
-        if (!name) {
-            folder.Error = ENOENT;
-            return folder;
-        }
-        TFolderHandle below = handle.OpenBelow(*name, &folder.Error);
-        if (!below.IsOpen())
-            return folder;
-        folder.HostPath /= *name;
-        handle = std::move(below);
-    }
-    folder.Handle = std::move(handle);
-    folder.Error = 0;
-    return folder;
+    return root_ / "dosdevices" / std::string { drive, ':' };
 }
 
 TFolderHandle TWinePrefix::OpenHostFolder(const std::filesystem::path& hostDir) const
@@ -111,17 +89,14 @@ TFolderHandle TWinePrefix::OpenHostFolder(const std::filesystem::path& hostDir) 
     return current;
 }
 
-std::optional<std::filesystem::path> TWinePrefix::ToHostPath(std::string_view windowsPath) const
+std::optional<std::filesystem::path> Backend::ResolveOnDrive(
+    std::filesystem::path host, const std::vector<std::string_view>& names)
 {
-    const auto components = SplitDrivePath(windowsPath);
-    if (!components)
-        return std::nullopt;
-    std::filesystem::path host = root_ / "dosdevices" / std::string { components->Drive, ':' };
     if (!HostFileExists(host, TExistence::EntryItself))
         return std::nullopt;
 
     bool resolving = true; // once a component is missing, the rest cannot exist either
-    for (const std::string_view component : components->Names) {
+    for (const std::string_view component : names) {
         const std::string utf8 = Cp1252ToUtf8(component);
         if (resolving) {
             if (auto found = ResolveComponentIgnoringCase(host, utf8)) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "writechecks.h"
 
+#include "backend.h"
 #include "fileerror.h"
 #include "folderhandle.h"
 
@@ -33,13 +34,8 @@ void CheckRoomToWrite(const std::filesystem::path& folder, std::uint64_t bytes, 
                 + folder.string() + ")");
 }
 
-bool RemovalAllowed(const TFileRemoval& file)
+bool Backend::SystemAllowsRemoval(const TFileRemoval& file)
 {
-    const TEntryInfo info = EntryInfo(file.Folder, file.EntryName);
-    if (!info.Exists() || info.Kind == TEntryKind::Directory)
-        return false;
-    if (info.Kind != TEntryKind::Link && info.ReadOnly)
-        return false;
     // The folder the entry is removed from: the open folder, or the host path's parent.
     const bool open = file.Folder && file.Folder->IsOpen();
     const int dirFd = open ? static_cast<int>(file.Folder->Native()) : AT_FDCWD;

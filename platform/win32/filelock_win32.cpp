@@ -5,23 +5,19 @@
 // counts one more holder of the same handle; the last holder unlocks and closes it.
 #include "filelock.h"
 
+#include "backend.h"
 #include "fileerror.h"
 #include "widestring.h"
 
 #include <windows.h>
 
-#include <chrono>
 #include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace Platform {
 
 namespace {
-
-constexpr auto kRetryInterval = std::chrono::milliseconds(50);
 
 struct THeldLock {
     HANDLE Handle;
@@ -43,25 +39,6 @@ bool TryLock(HANDLE handle)
 }
 
 } // namespace
-
-TExclusiveFileLock::~TExclusiveFileLock()
-{
-    Release();
-}
-
-TExclusiveFileLock::TExclusiveFileLock(TExclusiveFileLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle))
-{
-}
-
-TExclusiveFileLock& TExclusiveFileLock::operator=(TExclusiveFileLock&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        handle_ = std::exchange(other.handle_, kNoHandle);
-    }
-    return *this;
-}
 
 void TExclusiveFileLock::Release()
 {
@@ -85,11 +62,7 @@ void TExclusiveFileLock::Release()
 TExclusiveFileLock TExclusiveFileLock::Acquire(
     const std::filesystem::path& lockFile, int waitMs, const std::function<void()>& whileWaiting)
 {
-    std::error_code ec;
-    if (lockFile.has_parent_path())
-        std::filesystem::create_directories(lockFile.parent_path(), ec);
-    if (ec)
-        throw EFileError(lockFile.parent_path().string(), ec.message());
+    Backend::MakeLockFolder(lockFile);
     // A link in the lock file's place is opened as itself, never followed.
     const HANDLE handle = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
@@ -115,26 +88,23 @@ TExclusiveFileLock TExclusiveFileLock::Acquire(
             return lock;
         }
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        if (TryLock(handle)) {
-            lock.handle_ = reinterpret_cast<std::intptr_t>(handle);
-            const std::lock_guard guard(gHeldMutex);
-            gHeld[identity] = { handle, 1 };
-            return lock;
-        }
+    const bool taken = Backend::PollLock(waitMs, whileWaiting, [&] {
+        if (TryLock(handle))
+            return true;
         const DWORD error = GetLastError();
         if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
             CloseHandle(handle);
             throw EFileError(lockFile.string(), Win32::ErrorText(error));
         }
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        if (whileWaiting)
-            whileWaiting();
-        std::this_thread::sleep_for(kRetryInterval);
+        return false;
+    });
+    if (!taken) {
+        CloseHandle(handle);
+        return lock;
     }
-    CloseHandle(handle);
+    lock.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    const std::lock_guard guard(gHeldMutex);
+    gHeld[identity] = { handle, 1 };
     return lock;
 }
 

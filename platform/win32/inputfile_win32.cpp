@@ -1,51 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "inputfile.h"
 
-#include "fileerror.h"
+#include "backend.h"
 #include "hostpath.h"
 #include "win32io.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace Platform {
 
 using namespace Win32;
 
-namespace {
-
-[[noreturn]] void Fail(const std::filesystem::path& file, std::string_view displayName, std::string reason)
-{
-    throw EFileError(DisplayName(file, displayName), std::move(reason));
-}
-
-[[noreturn]] void FailErrno(const std::filesystem::path& file, std::string_view displayName, int err)
-{
-    Fail(file, displayName, std::strerror(err));
-}
-
-} // namespace
-
-TFileHandle::~TFileHandle()
-{
-    Close();
-}
-
-TFileHandle::TFileHandle(TFileHandle&& other) noexcept
-    : native_(std::exchange(other.native_, kClosed))
-{
-}
-
-TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        native_ = std::exchange(other.native_, kClosed);
-    }
-    return *this;
-}
+using Backend::FailFile;
+using Backend::FailFileErrno;
 
 void TFileHandle::Close()
 {
@@ -79,16 +48,16 @@ TInputFile OpenInputFile(
                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!handle.IsOpen())
-        FailErrno(name, displayName, path.empty() ? ENOENT : ErrnoFromWin32(::GetLastError()));
+        FailFileErrno(name, displayName, path.empty() ? ENOENT : ErrnoFromWin32(::GetLastError()));
     const TOpenedEntry entry = Inspect(handle.Get(), path);
     if (!entry.Known)
-        FailErrno(name, displayName, ErrnoFromWin32(::GetLastError()));
+        FailFileErrno(name, displayName, ErrnoFromWin32(::GetLastError()));
     if (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY)
-        FailErrno(name, displayName, EISDIR);
+        FailFileErrno(name, displayName, EISDIR);
     if (entry.Attributes & FILE_ATTRIBUTE_DEVICE)
-        Fail(name, displayName, "not a regular file");
+        FailFile(name, displayName, "not a regular file");
     if (entry.Size > kMaxInputFileSize)
-        Fail(name, displayName, TooLargeReason());
+        FailFile(name, displayName, TooLargeReason());
     TInputFile file { TFileHandle::Adopt(reinterpret_cast<std::intptr_t>(handle.Release())) };
     file.Size = static_cast<std::size_t>(entry.Size);
     return file;

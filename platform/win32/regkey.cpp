@@ -32,6 +32,13 @@ TRegKey::~TRegKey()
     Close();
 }
 
+void TRegKey::Hold(HKEY key, bool writable, std::string_view path)
+{
+    key_ = key;
+    writable_ = writable;
+    path_ = path;
+}
+
 LSTATUS TRegKey::Open(std::string_view path, bool forChange)
 {
     Close();
@@ -40,11 +47,8 @@ LSTATUS TRegKey::Open(std::string_view path, bool forChange)
     const REGSAM access = forChange ? (KEY_READ | KEY_SET_VALUE) : KEY_READ;
     HKEY key = nullptr;
     const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, WideFromCp1252(path).c_str(), 0, access, &key);
-    if (status != ERROR_SUCCESS)
-        return status;
-    key_ = key;
-    writable_ = forChange;
-    path_ = path;
+    if (status == ERROR_SUCCESS)
+        Hold(key, forChange, path);
     return status;
 }
 
@@ -54,11 +58,8 @@ LSTATUS TRegKey::OpenOrCreate(std::string_view path)
     HKEY key = nullptr;
     const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, WideFromCp1252(path).c_str(), 0, nullptr,
         REG_OPTION_NON_VOLATILE, KEY_READ | KEY_SET_VALUE, nullptr, &key, nullptr);
-    if (status != ERROR_SUCCESS)
-        return status;
-    key_ = key;
-    writable_ = true;
-    path_ = path;
+    if (status == ERROR_SUCCESS)
+        Hold(key, true, path);
     return status;
 }
 

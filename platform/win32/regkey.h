@@ -68,6 +68,8 @@ public:
 
 private:
     std::optional<TRawValue> Query(const std::wstring& exactName) const;
+    // Takes key, just opened (the object holds none).
+    void Hold(HKEY key, bool writable, std::string_view path);
 
     HKEY key_ = nullptr;
     bool writable_ = false;

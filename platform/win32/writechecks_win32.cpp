@@ -4,6 +4,7 @@
 // right the file's or its folder's access list grants).
 #include "writechecks.h"
 
+#include "backend.h"
 #include "fileerror.h"
 #include "folderhandle.h"
 #include "widestring.h"
@@ -24,13 +25,8 @@ void CheckRoomToWrite(const std::filesystem::path& folder, std::uint64_t bytes, 
                 + Win32::Utf8FromWide(folder.wstring()) + ")");
 }
 
-bool RemovalAllowed(const TFileRemoval& file)
+bool Backend::SystemAllowsRemoval(const TFileRemoval& file)
 {
-    const TEntryInfo info = EntryInfo(file.Folder, file.EntryName);
-    if (!info.Exists() || info.Kind == TEntryKind::Directory)
-        return false;
-    if (info.Kind != TEntryKind::Link && info.ReadOnly)
-        return false;
     // Opening the entry itself (a link as the link) for deletion asks the access lists
     // exactly what the deletion will.
     const HANDLE handle
