@@ -547,7 +547,7 @@ void TMainForm::OfferInterruptedDeletion()
     const std::string question
         = FillIn(Texts::Txt(restoring ? Texts::TxtAskCompleteRestore : Texts::TxtAskUndoInterrupted),
             { OnOneLine(bundle->Manifest.DisplayText) });
-    if (AskQuestion(question) != Dialogs::TAnswer::Ja) {
+    if (AskQuestion(question) != Removal::TAnswer::Ja) {
         // The bundle stays as it is, restorable, and the history lists it first.
         ShowInformation(FillIn(Texts::Txt(Texts::TxtUndoLater), { OnOneLine(bundle->Manifest.DisplayText) }));
         return;
@@ -870,11 +870,11 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     Removal::RunDeleteWorkflow(*this, fileSystem_, request, texts);
 }
 
-Dialogs::TAnswer TMainForm::AskQuestion(const std::string& text)
+Removal::TAnswer TMainForm::AskQuestion(const std::string& text)
 {
     const std::vector<std::string> buttonTexts { Texts::Txt(Texts::TxtYes), Texts::Txt(Texts::TxtNo) };
-    return Dialogs::TAnswer { question_.Execute(Texts::kProgramName, text, Dialogs::kIconQuestion, this,
-        static_cast<std::uint8_t>(Dialogs::TAnswer::Nein), Dialogs::kJa | Dialogs::kNein, &buttonTexts,
+    return Removal::TAnswer { question_.Execute(Texts::kProgramName, text, Dialogs::kIconQuestion, this,
+        static_cast<std::uint8_t>(Removal::TAnswer::Nein), Dialogs::kJa | Dialogs::kNein, &buttonTexts,
         false) };
 }
 
@@ -982,7 +982,7 @@ void TMainForm::RestoreFromBundle(const Removal::TBundleInfo& bundle)
         + OnOneLine(NameForQuestion(manifest.Kind, manifest.DisplayText, manifest.ValueName));
     if (const std::string summary = RestoreSummary(manifest); !summary.empty())
         question += "|" + summary;
-    if (AskQuestion(question) != Dialogs::TAnswer::Ja)
+    if (AskQuestion(question) != Removal::TAnswer::Ja)
         return;
     // No other Zorvik changes the prefix while it is put back.
     const Platform::TExclusiveFileLock lock = Removal::LockPrefix(Removal::DefaultBundleRoot(),

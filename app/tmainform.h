@@ -107,7 +107,7 @@ public:
     std::int32_t GadgetCount() const { return gadgetCount_; }
 
     // The delete workflow's side of the window.
-    Dialogs::TAnswer AskQuestion(const std::string& text) override;
+    Removal::TAnswer AskQuestion(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
     void ShowInformation(const std::string& text);
     void BeginBusy() override;

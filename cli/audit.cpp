@@ -2,6 +2,7 @@
 #include "audit.h"
 
 #include "hostpath.h"
+#include "itemheader.h"
 #include "textutil.h"
 #include "treewalk.h"
 
@@ -76,9 +77,9 @@ std::unordered_set<std::string> AuditKeys(const TInstallation& installation)
 {
     std::unordered_set<std::string> keys;
     for (const TListedItem& listed : installation.Items()) {
-        const std::string lowerName = Platform::LowerAscii(listed.Item->BlockName);
-        keys.insert("furn" + lowerName);
-        keys.insert("serv" + lowerName);
+        const Removal::TItemHeader itemHeader(listed.Item->BlockName);
+        keys.insert(itemHeader.FurnName());
+        keys.insert(itemHeader.ServName());
     }
     return keys;
 }
@@ -106,11 +107,11 @@ TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurv
     const std::vector<std::string> probes = AuditProbes(installation);
     std::unordered_set<std::string> entryKeys;
     for (const TListedItem& listed : installation.Items()) {
-        const std::string lowerName = Platform::LowerAscii(listed.Item->BlockName);
-        entryKeys.insert("furn" + lowerName);
-        entryKeys.insert("serv" + lowerName);
-        bool held = headerKeys.contains("furn" + lowerName) || headerKeys.contains("serv" + lowerName);
-        if (!held && EndsInBlank(lowerName)) {
+        const Removal::TItemHeader itemHeader(listed.Item->BlockName);
+        entryKeys.insert(itemHeader.FurnName());
+        entryKeys.insert(itemHeader.ServName());
+        bool held = headerKeys.contains(itemHeader.FurnName()) || headerKeys.contains(itemHeader.ServName());
+        if (!held && EndsInBlank(listed.Item->BlockName)) {
             const auto probe
                 = std::find(probes.begin(), probes.end(), listed.Item->BlockName) - probes.begin();
             for (const TSurveyedScript& script : scripts)

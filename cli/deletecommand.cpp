@@ -6,16 +6,16 @@
 #include "output.h"
 #include "plancommand.h"
 
+#include "batchdeletion.h"
 #include "clitexts.h"
+#include "deleterequest.h"
 #include "deletetexts.h"
 #include "deleteworkflow.h"
-#include "restorebundle.h"
 #include "texts.h"
 #include "textutil.h"
-#include "wineserverprobe.h"
 
 #include <cstdio>
-#include <exception>
+#include <optional>
 
 namespace Cli {
 
@@ -31,14 +31,6 @@ Removal::TDeleteTexts DeleteTexts(TKind kind)
     texts.PlanSummary = {};
     return texts;
 }
-
-// What one run needs, copied before the first run: each reload releases the items.
-struct TDeletion {
-    TKind Kind;
-    std::string ValueName;
-    std::string BlockName;
-    std::string DisplayText;
-};
 
 const char* OutcomeName(Removal::TDeleteOutcome outcome)
 {
@@ -97,56 +89,43 @@ bool Confirm(const TInstallation& installation, const std::vector<TListedItem>& 
 int DeleteCommand(
     TInstallation& installation, const std::vector<TListedItem>& items, bool yes, TReporter& reporter)
 {
-    if (Platform::WineServerRunning(installation.Prefix()))
-        return reporter.Fail(kExitPlannerRunning, Txt(Texts::TxtHostRunning));
-    if (!yes) {
-        if (!reporter.Console().Interactive)
-            return reporter.Fail(kExitUsage, Texts::Txt(Texts::TxtCliNotTerminal));
-        if (!Confirm(installation, items, reporter)) {
-            if (reporter.Json())
-                reporter.Document(TJson { { "deleted", TJson::array() }, { "declined", true } });
-            return kExitNotDone;
-        }
-    }
-
-    std::vector<TDeletion> deletions;
+    // Copied before the first run: each reload releases the items.
+    std::vector<Removal::TDeleteRequest> requests;
     for (const TListedItem& item : items)
-        deletions.push_back(
-            { item.Kind, item.Item->ValueName, item.Item->BlockName, item.Item->DisplayText });
+        requests.push_back(Removal::DeleteRequestFor(
+            item.Kind, *item.Item, installation.AgencyDir(), installation.ImportDir()));
 
-    bool allDeleted = true;
-    bool plannerStarted = false;
-    TJson results = TJson::array();
-    for (const TDeletion& deletion : deletions) {
-        reporter.Err() << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName) << "\t\""
-                       << Shown(deletion.DisplayText) << "\"\n";
-        Removal::TDeleteRequest request;
-        request.Kind = deletion.Kind;
-        request.BlockName = deletion.BlockName;
-        request.ValueName = deletion.ValueName;
-        request.AgencyDir = installation.AgencyDir();
-        request.ImportDir = installation.ImportDir();
-        request.DisplayText = deletion.DisplayText;
-        request.BundleRoot = Removal::DefaultBundleRoot();
-        TConsoleWindow window(reporter, installation, deletion.Kind);
-        Removal::TDeleteReport report;
-        Removal::TDeleteOutcome outcome = Removal::TDeleteOutcome::Failed;
-        try {
-            outcome = Removal::RunDeleteWorkflow(
-                window, installation.FileSystem(), request, DeleteTexts(deletion.Kind), {}, &report);
-        } catch (const std::exception& error) {
-            // Past the workflow's own undo (the window's steps raising): still one line.
-            report.Failure = error.what();
-            reporter.Message(error.what());
-        }
-        // An entry that could not be deleted comes back with the reload: the item stays.
-        bool listed = false;
+    Removal::TBatchSteps steps;
+    std::optional<int> refused;
+    if (!yes)
+        steps.Confirm = [&](const std::vector<Removal::TDeleteRequest>&) {
+            if (!reporter.Console().Interactive) {
+                refused = reporter.Fail(kExitUsage, Texts::Txt(Texts::TxtCliNotTerminal));
+                return false;
+            }
+            return Confirm(installation, items, reporter);
+        };
+    steps.Run = [&](const Removal::TDeleteRequest& request, Removal::TDeleteReport& report) {
+        reporter.Err() << KindName(request.Kind) << '\t' << Shown(request.ValueName) << "\t\""
+                       << Shown(request.DisplayText) << "\"\n";
+        TConsoleWindow window(reporter, installation, request.Kind);
+        return Removal::RunDeleteWorkflow(
+            window, installation.FileSystem(), request, DeleteTexts(request.Kind), {}, &report);
+    };
+    steps.Listed = [&](const Removal::TDeleteRequest& request) {
         for (const TListedItem& item : installation.Items())
-            listed = listed || (item.Kind == deletion.Kind && item.Item->ValueName == deletion.ValueName);
-        const bool deleted = outcome == Removal::TDeleteOutcome::Deleted && !listed;
-        allDeleted = allDeleted && deleted;
-        const char* result
-            = deleted || outcome != Removal::TDeleteOutcome::Deleted ? OutcomeName(outcome) : "entry-kept";
+            if (item.Kind == request.Kind && item.Item->ValueName == request.ValueName)
+                return true;
+        return false;
+    };
+    TJson results = TJson::array();
+    steps.Finished = [&](const Removal::TBatchRun& run) {
+        const Removal::TDeleteRequest& deletion = run.Request;
+        const Removal::TDeleteReport& report = run.Report;
+        // Past the workflow's own undo (the window's steps raising): still one line.
+        if (run.Raised)
+            reporter.Message(report.Failure);
+        const char* result = run.EntryKept ? "entry-kept" : OutcomeName(run.Outcome);
         // The reason an error stopped the item, on its line.
         std::string reason = report.Failure;
         for (const std::string& left : report.NotPutBack)
@@ -170,18 +149,23 @@ int DeleteCommand(
                 reporter.Out() << "kept\t" << KindName(deletion.Kind) << '\t' << Shown(deletion.ValueName)
                                << '\t' << Shown(file) << '\n';
         }
-        // The planner was started meanwhile: Wine would undo whatever comes next.
-        if (outcome == Removal::TDeleteOutcome::PlannerRunning
-            || outcome == Removal::TDeleteOutcome::PlannerStarted) {
-            plannerStarted = true;
-            break;
-        }
+    };
+
+    const Removal::TBatchResult batch = Removal::DeleteBatch(installation.Prefix(), requests, steps);
+    if (batch.PlannerRunning)
+        return reporter.Fail(kExitPlannerRunning, Txt(Texts::TxtHostRunning));
+    if (refused)
+        return *refused;
+    if (batch.Declined) {
+        if (reporter.Json())
+            reporter.Document(TJson { { "deleted", TJson::array() }, { "declined", true } });
+        return kExitNotDone;
     }
     if (reporter.Json())
         reporter.Document(TJson { { "deleted", results }, { "declined", false } });
-    if (plannerStarted)
+    if (batch.PlannerStarted)
         return kExitPlannerRunning;
-    return allDeleted ? kExitDone : kExitNotDone;
+    return batch.AllDeleted(requests.size()) ? kExitDone : kExitNotDone;
 }
 
 } // namespace Cli

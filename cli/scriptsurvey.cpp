@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scriptsurvey.h"
 
+#include "itemheader.h"
 #include "namesearch.h"
 #include "scriptscan.h"
 
@@ -74,8 +75,7 @@ void AddHeaderKeys(const std::vector<std::string>& lines, const std::unordered_s
 
 bool IsItemBlock(const Removal::TScriptBlock& block, std::string_view blockName)
 {
-    const std::string lowerName = Platform::LowerAscii(blockName);
-    return block.HeaderName == "furn" + lowerName || block.HeaderName == "serv" + lowerName;
+    return Removal::TItemHeader(blockName).Names(block.HeaderName);
 }
 
 } // namespace Cli

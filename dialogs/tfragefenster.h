@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace Dialogs {
 
+using Platform::TAnswer;
+
 // The question dialog: a picture, up to ten lines of text, any of the buttons "Ja", "Nein"
 // and "Abbruch" and an optional check box. It sizes and places itself anew at every showing.
 class TFragefenster final : public TDialogForm {

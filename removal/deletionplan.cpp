@@ -3,6 +3,7 @@
 
 #include "assetdeletion.h"
 #include "entrydeletion.h"
+#include "itemheader.h"
 
 #include "fileerror.h"
 #include "folderhandle.h"
@@ -37,12 +38,11 @@ std::string FileNameOf(std::string_view windowsPath)
 // The item's blocks among a script's lines as they stood before the change.
 std::vector<TPlannedBlock> ItemBlocks(std::vector<std::string> lines, std::string_view blockName)
 {
-    const std::string lowerName = Platform::LowerAscii(blockName);
+    const TItemHeader itemHeader(blockName);
     std::vector<TPlannedBlock> blocks;
     const std::vector<TScriptBlock> collected = CollectBlocks(lines);
     for (const TScriptBlock& block : collected)
-        if (block.HeaderName == "furn" + lowerName || block.HeaderName == "serv" + lowerName
-            || collected.size() == 1)
+        if (itemHeader.Names(block.HeaderName) || collected.size() == 1)
             blocks.push_back({ block.HeaderName, block.FirstLine + 1, block.EndLine });
     return blocks;
 }

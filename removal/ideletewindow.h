@@ -7,7 +7,7 @@
 
 namespace Removal {
 
-using Dialogs::TAnswer;
+using Platform::TAnswer;
 
 // What the delete workflow needs of the main window. The window implements it; tests use
 // a fake that records the calls.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scriptscan.h"
 
+#include "itemheader.h"
 #include "namesearch.h"
 #include "scriptparser.h"
 
@@ -42,19 +43,6 @@ void AddNames(TScriptBlock& block, TAssetLists& lists)
     Append(lists.Jpegs, block.JpegNames);
     Append(lists.Bmps, block.BmpNames);
     lists.Previews.push_back(PreviewBaseName(block));
-}
-
-// The header test of the scan for one key, on a lower-cased line: "function", the key at
-// its first occurrence, then "(" (blanks and TABs allowed between).
-bool IsHeaderFor(std::string_view lowerLine, std::string_view key)
-{
-    const std::size_t at = lowerLine.find(key);
-    if (at == std::string_view::npos)
-        return false;
-    if (Platform::TrimView(lowerLine.substr(0, at)) != "function")
-        return false;
-    const std::string_view after = Platform::TrimView(lowerLine.substr(at + key.size()));
-    return !after.empty() && after.front() == '(';
 }
 
 // The lines between a block's header and its end (the end marker, when there is one,
@@ -142,9 +130,7 @@ TStripResult StripLines(const Platform::TFileSystem& fileSystem, const std::file
 
 std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_view blockName)
 {
-    const std::string lowerName = Platform::LowerAscii(blockName);
-    const std::string furnKey = "furn" + lowerName;
-    const std::string servKey = "serv" + lowerName;
+    const TItemHeader itemHeader(blockName);
     std::string lower;
     const auto count = static_cast<std::int32_t>(lines.size());
     for (std::int32_t i = 0; i < count; ++i) {
@@ -156,7 +142,7 @@ std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_v
         lower.resize(line.size());
         std::transform(
             line.begin(), line.end(), lower.begin(), [](char c) { return Platform::LowerAscii(c); });
-        if (IsHeaderFor(lower, furnKey) || IsHeaderFor(lower, servKey))
+        if (itemHeader.IsHeaderLine(lower))
             return i;
     }
     return -1;
@@ -168,15 +154,12 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
     TRemoveResult result;
     std::vector<TScriptBlock> blocks = CollectBlocks(lines);
 
-    const std::string lowerName = Platform::LowerAscii(blockName);
-    const std::string furnKey = "furn" + lowerName;
-    const std::string servKey = "serv" + lowerName;
+    const TItemHeader itemHeader(blockName);
     // The one block is the item's only when it is the header the scan matched; a header
     // the collection did not see (last line, inside an unterminated body, no blank after
     // "function") leaves another item's block as the only one.
     const auto isItems = [&](const TScriptBlock& block) {
-        return blocks.size() == 1 ? block.FirstLine == headerIndex
-                                  : block.HeaderName == furnKey || block.HeaderName == servKey;
+        return blocks.size() == 1 ? block.FirstLine == headerIndex : itemHeader.Names(block.HeaderName);
     };
     // Removing or deleting a block that ran into the next one would take that block along.
     for (const TScriptBlock& block : blocks)
