@@ -54,6 +54,13 @@ QString StateText(Removal::TBundleState state)
     }
 }
 
+std::string FillIn(std::string pattern, const std::string& value)
+{
+    if (const std::size_t at = pattern.find("%s"); at != std::string::npos)
+        pattern.replace(at, 2, value);
+    return pattern;
+}
+
 // The bundle's start (UTC, ISO 8601) in local time; as written when it cannot be read.
 QString LocalTime(const std::string& utc)
 {
@@ -87,9 +94,10 @@ void THistoryForm::SortForHistory(std::vector<Removal::TBundleInfo>& bundles)
     });
 }
 
-THistoryForm::THistoryForm(std::vector<Removal::TBundleInfo> bundles, QWidget* parent)
+THistoryForm::THistoryForm(Removal::TBundleListing listing, QWidget* parent)
     : QDialog(parent)
-    , bundles_(std::move(bundles))
+    , bundles_(std::move(listing.Bundles))
+    , damaged_(std::move(listing.Damaged))
 {
     SortForHistory(bundles_);
     setObjectName(QStringLiteral("HistoryForm"));
@@ -104,7 +112,7 @@ THistoryForm::THistoryForm(std::vector<Removal::TBundleInfo> bundles, QWidget* p
     HistoryList->setObjectName(QStringLiteral("HistoryList"));
     HistoryList->setRootIsDecorated(false);
     HistoryList->setUniformRowHeights(true);
-    HistoryList->setSelectionMode(QAbstractItemView::SingleSelection);
+    HistoryList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     HistoryList->setHeaderLabels({ QTxt(Texts::TxtHistoryTime), QTxt(Texts::TxtHistoryKind),
         QTxt(Texts::TxtHistoryName), QTxt(Texts::TxtHistoryState) });
     HistoryList->setAccessibleName(QTxt(Texts::TxtHistoryTitle));
@@ -122,8 +130,24 @@ THistoryForm::THistoryForm(std::vector<Removal::TBundleInfo> bundles, QWidget* p
             = QStringLiteral("\"%1\" [%2]").arg(name, Q(Dialogs::VisibleText(manifest.ValueName)));
         line->setToolTip(2, full);
     }
+    // A damaged bundle is shown by its folder's name, greyed and out of reach of the
+    // selection, with the reason it cannot be read.
+    for (const Removal::TDamagedBundle& damaged : damaged_) {
+        const std::string reason = Dialogs::VisibleText(Platform::Utf8ToCp1252(damaged.Reason));
+        auto* line = new QTreeWidgetItem(HistoryList,
+            { QString(), QString(), Q(Dialogs::VisibleText(Platform::Utf8ToCp1252(damaged.Id))),
+                Q(FillIn(Texts::Txt(Texts::TxtStateDamaged), reason)) });
+        line->setFlags(Qt::NoItemFlags);
+        line->setToolTip(3, Q(reason));
+    }
     for (int column = 0; column < HistoryList->columnCount(); ++column)
         HistoryList->resizeColumnToContents(column);
+
+    HinweisLabel = new QLabel(this);
+    HinweisLabel->setObjectName(QStringLiteral("HinweisLabel"));
+    HinweisLabel->setWordWrap(true);
+    HinweisLabel->setTextFormat(Qt::PlainText);
+    HinweisLabel->hide();
 
     LeerLabel = new QLabel(QTxt(Texts::TxtNothingToRestore), this);
     LeerLabel->setObjectName(QStringLiteral("LeerLabel"));
@@ -143,11 +167,12 @@ THistoryForm::THistoryForm(std::vector<Removal::TBundleInfo> bundles, QWidget* p
     buttons->addWidget(RestoreKnopf);
     buttons->addWidget(SchliessenKnopf);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(HinweisLabel);
     layout->addWidget(HistoryList);
     layout->addWidget(LeerLabel);
     layout->addLayout(buttons);
 
-    connect(HistoryList, &QTreeWidget::currentItemChanged, this, [this] { SelectionChanged(); });
+    connect(HistoryList, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(HistoryList, &QTreeWidget::itemActivated, this, [this] {
         if (RestoreKnopf->isEnabled())
             RestoreKnopfClick();
@@ -159,7 +184,8 @@ THistoryForm::THistoryForm(std::vector<Removal::TBundleInfo> bundles, QWidget* p
         [](const auto& bundle) { return Restorable(bundle.Manifest.State); });
     LeerLabel->setVisible(first == bundles_.end());
     if (first != bundles_.end())
-        HistoryList->setCurrentItem(HistoryList->topLevelItem(static_cast<int>(first - bundles_.begin())));
+        HistoryList->setCurrentItem(HistoryList->topLevelItem(static_cast<int>(first - bundles_.begin())), 0,
+            QItemSelectionModel::ClearAndSelect);
     SelectionChanged();
     if (RestoreKnopf->isEnabled())
         HistoryList->setFocus(Qt::TabFocusReason);
@@ -180,22 +206,63 @@ int THistoryForm::Run(QWidget* owner)
     return exec();
 }
 
-const Removal::TBundleInfo* THistoryForm::Chosen() const
+void THistoryForm::Preselect(const std::vector<std::string>& ids, const std::string& note)
 {
-    return chosen_ ? &bundles_[*chosen_] : nullptr;
+    QTreeWidgetItem* first = nullptr;
+    for (std::size_t i = 0; i < bundles_.size(); ++i) {
+        if (std::find(ids.begin(), ids.end(), bundles_[i].Id) == ids.end()
+            || !Restorable(bundles_[i].Manifest.State))
+            continue;
+        QTreeWidgetItem* line = HistoryList->topLevelItem(static_cast<int>(i));
+        if (!first) {
+            first = line;
+            // Explicit, so that no modifier key held meanwhile adds to the selection.
+            HistoryList->setCurrentItem(line, 0, QItemSelectionModel::ClearAndSelect);
+        }
+        line->setSelected(true);
+    }
+    HinweisLabel->setText(Q(Dialogs::VisibleText(note)));
+    HinweisLabel->setVisible(!note.empty());
+    SelectionChanged();
+    // The offer is taken with Restore: it has the focus.
+    if (RestoreKnopf->isEnabled())
+        RestoreKnopf->setFocus(Qt::TabFocusReason);
+}
+
+std::vector<Removal::TBundleInfo> THistoryForm::Chosen() const
+{
+    std::vector<Removal::TBundleInfo> chosen;
+    for (const std::size_t index : chosen_)
+        chosen.push_back(bundles_[index]);
+    return chosen;
+}
+
+std::vector<std::size_t> THistoryForm::SelectedBundles() const
+{
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < bundles_.size(); ++i)
+        if (HistoryList->topLevelItem(static_cast<int>(i))->isSelected())
+            rows.push_back(i);
+    return rows;
+}
+
+bool THistoryForm::SelectionRestorable() const
+{
+    const std::vector<std::size_t> rows = SelectedBundles();
+    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [this](std::size_t row) {
+        return Restorable(bundles_[row].Manifest.State);
+    });
 }
 
 void THistoryForm::SelectionChanged()
 {
-    const int row = HistoryList->indexOfTopLevelItem(HistoryList->currentItem());
-    RestoreKnopf->setEnabled(row >= 0 && Restorable(bundles_[static_cast<std::size_t>(row)].Manifest.State));
+    RestoreKnopf->setEnabled(SelectionRestorable());
 }
 
 void THistoryForm::RestoreKnopfClick()
 {
-    const int row = HistoryList->indexOfTopLevelItem(HistoryList->currentItem());
-    if (row < 0 || !Restorable(bundles_[static_cast<std::size_t>(row)].Manifest.State))
+    if (!SelectionRestorable())
         return;
-    chosen_ = static_cast<std::size_t>(row);
+    chosen_ = SelectedBundles();
     accept();
 }

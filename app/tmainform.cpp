@@ -949,49 +949,87 @@ std::string TMainForm::NameForQuestion(
     return name;
 }
 
-std::vector<Removal::TBundleInfo> TMainForm::PrefixBundles() const
+Removal::TBundleListing TMainForm::PrefixBundles() const
 {
-    std::vector<Removal::TBundleInfo> bundles;
-    for (Removal::TBundleInfo& bundle : Removal::ListBundles(Removal::DefaultBundleRoot()))
-        if (Removal::SamePrefix(bundle.Manifest.Prefix, prefix_.Root()))
-            bundles.push_back(std::move(bundle));
-    return bundles;
+    return Removal::ReadPrefixBundles(Removal::DefaultBundleRoot(), prefix_.Root());
 }
 
 void TMainForm::RestoreKnopfClick()
 {
     if (Busy() || noInstallation_)
         return;
-    THistoryForm history(PrefixBundles(), this);
-    if (history.Run(this) != QDialog::Accepted || !history.Chosen())
-        return;
-    const Removal::TBundleInfo chosen = *history.Chosen();
-    RestoreFromBundle(chosen);
+    std::vector<std::string> together;
+    std::string note;
+    // Items whose files another deletion keeps are offered again, selected with it.
+    for (;;) {
+        Removal::TBundleListing listing = PrefixBundles();
+        THistoryForm history(listing, this);
+        if (!together.empty())
+            history.Preselect(together, note);
+        if (history.Run(this) != QDialog::Accepted)
+            return;
+        const std::vector<Removal::TBundleInfo> chosen = history.Chosen();
+        if (chosen.empty())
+            return;
+        together = RestoreFromBundles(chosen);
+        if (together.empty())
+            return;
+        const auto names = [&](bool chosenOnes) {
+            std::string list;
+            for (const Removal::TBundleInfo& bundle : listing.Bundles) {
+                const bool isChosen = std::any_of(
+                    chosen.begin(), chosen.end(), [&](const auto& c) { return c.Id == bundle.Id; });
+                const bool isWanted
+                    = std::find(together.begin(), together.end(), bundle.Id) != together.end();
+                if (isWanted && isChosen == chosenOnes)
+                    list += (list.empty() ? "" : ", ")
+                        + OnOneLine(NameForQuestion(
+                            bundle.Manifest.Kind, bundle.Manifest.DisplayText, bundle.Manifest.ValueName));
+            }
+            return list;
+        };
+        note = FillIn(Texts::Txt(Texts::TxtRestoreTogether), { names(true), names(false) });
+    }
 }
 
-void TMainForm::RestoreFromBundle(const Removal::TBundleInfo& bundle)
+std::vector<std::string> TMainForm::RestoreFromBundles(const std::vector<Removal::TBundleInfo>& bundles)
 {
     using Texts::Txt;
     const QScopedValueRollback<bool> running(deletionRunning_, true);
     if (Platform::WineServerRunning(prefix_)) {
         ShowMessage(Txt(Texts::TxtHostRunning));
-        return;
+        return {};
     }
-    const Removal::TBundleManifest& manifest = bundle.Manifest;
-    std::string question = Txt(Texts::TxtAskRestore) + "|<b>"
-        + OnOneLine(NameForQuestion(manifest.Kind, manifest.DisplayText, manifest.ValueName));
-    if (const std::string summary = RestoreSummary(manifest); !summary.empty())
+    // The question names every item (as many as the dialog has lines for) and sums up
+    // what comes back.
+    std::string question = Txt(bundles.size() == 1 ? Texts::TxtAskRestore : Texts::TxtAskRestoreTogether);
+    const std::size_t room = Dialogs::kMaxLines - 2;
+    const std::size_t named = bundles.size() <= room ? bundles.size() : room - 1;
+    Removal::TBundleManifest all;
+    for (std::size_t i = 0; i < bundles.size(); ++i) {
+        const Removal::TBundleManifest& manifest = bundles[i].Manifest;
+        if (i < named)
+            question += "|<b>"
+                + OnOneLine(NameForQuestion(manifest.Kind, manifest.DisplayText, manifest.ValueName));
+        all.Entries.insert(all.Entries.end(), manifest.Entries.begin(), manifest.Entries.end());
+    }
+    if (named < bundles.size())
+        question += "|\x85 (+" + std::to_string(bundles.size() - named) + ")";
+    if (const std::string summary = RestoreSummary(all); !summary.empty())
         question += "|" + summary;
     if (AskQuestion(question) != Removal::TAnswer::Ja)
-        return;
+        return {};
     // No other Zorvik changes the prefix while it is put back.
     const Platform::TExclusiveFileLock lock = Removal::LockPrefix(Removal::DefaultBundleRoot(),
         prefix_.Root(), Removal::kPrefixLockWaitMs, [] { QCoreApplication::processEvents(); });
     if (!lock.Held()) {
         ShowMessage(Txt(Texts::TxtOtherZorvikRunning));
-        return;
+        return {};
     }
 
+    std::vector<std::filesystem::path> dirs;
+    for (const Removal::TBundleInfo& bundle : bundles)
+        dirs.push_back(bundle.Dir);
     Removal::TRestoreResult result;
     {
         // The busy state is undone on every way out, before a failure's error box.
@@ -1012,8 +1050,14 @@ void TMainForm::RestoreFromBundle(const Removal::TBundleInfo& bundle)
             TBusy& operator=(const TBusy&) = delete;
         } busy(*this);
         ShowStatus(Txt(Texts::TxtRestoring));
+        Removal::TRestoreOptions options;
+        // Each step is held in the panel as the deletion's steps are; the names come from
+        // the bundle, so they are shown on one line.
+        options.Progress = [this](const Removal::TRestoreStep& step) {
+            ShowStatus(Dialogs::VisibleText(Removal::RestoreStepText(step)));
+        };
         try {
-            result = Removal::RestoreBundle(bundle.Dir);
+            result = Removal::RestoreBundles(dirs, options);
         } catch (...) {
             ShowStatus(Txt(Texts::TxtError));
             throw;
@@ -1025,8 +1069,27 @@ void TMainForm::RestoreFromBundle(const Removal::TBundleInfo& bundle)
             ShowStatus(Txt(Texts::TxtError));
         }
     }
-    if (!result.Restored)
-        ShowMessage(ConflictsText(Txt(Texts::TxtRestoreConflicts), result.Conflicts));
+    if (result.Restored)
+        return {};
+    if (result.Busy) {
+        ShowMessage(Txt(Texts::TxtOtherZorvikRunning));
+        return {};
+    }
+    // When every conflict is a file that another bundle keeps, restoring them together
+    // mends it: the history offers that instead of a message.
+    std::size_t shared = 0;
+    for (const Removal::TNeededBundle& needed : result.NeededBundles)
+        shared += needed.Files.size();
+    if (!result.NeededBundles.empty() && shared == result.Conflicts.size()) {
+        std::vector<std::string> ids;
+        for (const Removal::TBundleInfo& bundle : bundles)
+            ids.push_back(bundle.Id);
+        for (const Removal::TNeededBundle& needed : result.NeededBundles)
+            ids.push_back(needed.Id);
+        return ids;
+    }
+    ShowMessage(ConflictsText(Txt(Texts::TxtRestoreConflicts), result.Conflicts));
+    return {};
 }
 
 void TMainForm::OKKnopfClick()

@@ -146,9 +146,13 @@ private:
     void KeepStatusColours();
     void NameControls();
     void DescribePreview(Components::TFramedImage& view, const Catalogue::TMoebelItem* item);
-    // The deletions of this prefix, as their bundles hold them.
-    std::vector<Removal::TBundleInfo> PrefixBundles() const;
-    void RestoreFromBundle(const Removal::TBundleInfo& bundle);
+    // The deletions of this prefix, as their bundles hold them, and its damaged bundles.
+    Removal::TBundleListing PrefixBundles() const;
+    // Asks, then puts the bundles back in one all-or-nothing run with the busy state and
+    // the status panel. When the items use files that only other bundles keep, no message
+    // is shown: the ids to restore together (these bundles and those) are returned, for the
+    // history to offer; otherwise nothing is.
+    std::vector<std::string> RestoreFromBundles(const std::vector<Removal::TBundleInfo>& bundles);
     // The item's caption in quotes, with its value name in brackets where the caption alone
     // does not tell it apart (empty, blank, or shared in its list), for one dialog line.
     std::string NameForQuestion(

@@ -127,7 +127,12 @@ int RestoreCommand(
     std::vector<std::filesystem::path> dirs;
     for (const Removal::TBundleInfo* bundle : chosen)
         dirs.push_back(bundle->Dir);
-    const Removal::TRestoreResult result = Removal::RestoreBundles(dirs);
+    // Each step on standard error, as a deletion shows its steps.
+    Removal::TRestoreOptions options;
+    options.Progress = [&reporter](const Removal::TRestoreStep& step) {
+        reporter.Err() << "  " << Shown(Removal::RestoreStepText(step)) << std::endl;
+    };
+    const Removal::TRestoreResult result = Removal::RestoreBundles(dirs, options);
     if (result.Busy)
         return reporter.Fail(kExitNotDone, Texts::Txt(Texts::TxtOtherZorvikRunning));
     TJson conflicts = TJson::array();

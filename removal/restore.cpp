@@ -20,6 +20,8 @@
 #include "textutil.h"
 #include "wineprefix.h"
 
+#include "texts.h"
+
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -737,6 +739,7 @@ public:
 
     void PutBack(const TEntryPlan& plan)
     {
+        Report(*plan.Entry);
         switch (plan.Entry->Kind) {
         case TBundleEntryKind::ScriptRewrite:
             Rewrite(plan);
@@ -783,6 +786,33 @@ public:
     }
 
 private:
+    void Report(const TBundleEntry& entry) const
+    {
+        if (!options_.Progress)
+            return;
+        TRestoreStep step;
+        switch (entry.Kind) {
+        case TBundleEntryKind::ScriptRewrite:
+            step.Kind = TRestoreStep::TKind::RewriteScript;
+            break;
+        case TBundleEntryKind::FileRemoval:
+            step.Kind = TRestoreStep::TKind::PutBackFile;
+            break;
+        case TBundleEntryKind::RegistryValue:
+            step.Kind = TRestoreStep::TKind::RegistryValue;
+            break;
+        }
+        if (entry.Kind == TBundleEntryKind::RegistryValue) {
+            step.WindowsPath = entry.Key;
+            step.Name = entry.ValueName;
+        } else {
+            step.WindowsPath = entry.WindowsPath;
+            const std::size_t slash = entry.WindowsPath.find_last_of('\\');
+            step.Name = slash == std::string::npos ? entry.WindowsPath : entry.WindowsPath.substr(slash + 1);
+        }
+        options_.Progress(step);
+    }
+
     void DropSaved(const TEntryPlan& plan)
     {
         const TBundleRun& bundle = bundles_[plan.Bundle];
@@ -924,6 +954,22 @@ private:
 };
 
 } // namespace
+
+std::string RestoreStepText(const TRestoreStep& step)
+{
+    switch (step.Kind) {
+    case TRestoreStep::TKind::RegistryValue:
+        return Texts::Txt(Texts::TxtRestoringRegistry);
+    case TRestoreStep::TKind::RewriteScript:
+    case TRestoreStep::TKind::PutBackFile:
+        break;
+    }
+    std::string text = Texts::Txt(step.Kind == TRestoreStep::TKind::RewriteScript ? Texts::TxtRestoringScript
+                                                                                  : Texts::TxtRestoringFile);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, step.Name);
+    return text;
+}
 
 TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRestoreOptions& options)
 {

@@ -51,6 +51,17 @@ struct TRestoreResult {
     bool Busy = false;
 };
 
+// One change a restore is about to make, for a progress display: a file put back, a script
+// file written back with its block, or the registry entry.
+struct TRestoreStep {
+    enum class TKind { PutBackFile, RewriteScript, RegistryValue } Kind = TKind::PutBackFile;
+    std::string WindowsPath; // the file (CP1252); the key for the registry entry
+    std::string Name; // the file's name, or the value's name (CP1252)
+};
+
+// The step as the status panel and the console show it, in the interface language.
+std::string RestoreStepText(const TRestoreStep& step);
+
 enum class TRestoreMode {
     Restore, // on request: refused while the planner runs; the bundles end Restored
     UndoRun, // the run's own undo after the planner started: files only, no lock taken
@@ -71,6 +82,10 @@ struct TRestoreOptions {
     // A deletion's own undo, inside its run: the run holds the prefix's lock, and it puts
     // back only what it has just taken, so the shared files are not looked at either.
     bool WithinRun = false;
+    // Told before each file is put back and before the registry entry, in that order (the
+    // undo after a failure is not reported). It may process the window's messages; what
+    // it throws stops the run, which is then undone.
+    std::function<void(const TRestoreStep&)> Progress;
     // Test seams: BeforeChange runs before each change the restore makes to the disk (the
     // bundle's manifest included), so a test can end the process there; CopyAcross makes
     // every saved file come back by copy, as from a bundle on another file system.

@@ -116,6 +116,14 @@ const TTextTable TxtRestoreConflicts { { "Das L\xf6schen kann nicht r\xfc"
                                          "ckg\xe4"
                                          "ngig gemacht werden:",
     "The deletion cannot be undone:" } };
+const TTextTable TxtRestoringFile { { "Lege %s zur\xfc"
+                                      "ck ...",
+    "Putting back %s ..." } };
+const TTextTable TxtRestoringScript { { "Schreibe %s zur\xfc"
+                                        "ck ...",
+    "Writing back %s ..." } };
+const TTextTable TxtRestoringRegistry { { "Stelle den Registrierungseintrag wieder her ...",
+    "Restoring the registry entry ..." } };
 const TTextTable TxtOtherZorvikRunning { { "Ein anderes Zorvik \xe4ndert gerade diese Installation. Es wurde "
                                            "nichts ge\xe4ndert.",
     "Another Zorvik is changing this installation. Nothing was changed." } };

@@ -91,6 +91,11 @@ extern const TTextTable TxtAskUndoInterrupted;
 extern const TTextTable TxtAskCompleteRestore;
 extern const TTextTable TxtRestoreFailed;
 extern const TTextTable TxtRestoreConflicts;
+// The steps of a restore: a file put back, a script file written back with the item's
+// block ("%s": the file's name), the registry entry.
+extern const TTextTable TxtRestoringFile;
+extern const TTextTable TxtRestoringScript;
+extern const TTextTable TxtRestoringRegistry;
 // A deletion or restore of this prefix that another Zorvik program is running.
 extern const TTextTable TxtOtherZorvikRunning;
 // A deletion stopped by a failure and put back ("%s": what failed), and one whose undo

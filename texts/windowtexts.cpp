@@ -29,6 +29,17 @@ const TTextTable TxtStateUnsettled { { "r\xfc"
                                        "ckg\xe4"
                                        "ngig gemacht, ungekl\xe4rt",
     "undone, unsettled" } };
+const TTextTable TxtStateDamaged { { "besch\xe4"
+                                     "digt: %s",
+    "damaged: %s" } };
+const TTextTable TxtAskRestoreTogether { { "Wollen Sie diese Elemente zusammen wiederherstellen?",
+    "Do you want to restore these items together?" } };
+const TTextTable TxtRestoreTogether {
+    { "%s braucht Dateien, die nur mit %s gel\xf6scht wurden. Beide sind "
+      "ausgew\xe4hlt: \x84Wiederherstellen\x93 stellt sie zusammen wieder her.",
+        "%s uses files that were deleted only with %s. Both are selected: \"Restore\" puts them back "
+        "together." }
+};
 const TTextTable TxtStateRestoring { { "Wiederherstellen unterbrochen", "restore interrupted" } };
 const TTextTable TxtAskRestore { { "Wollen Sie dieses Element wiederherstellen?",
     "Do you want to restore this item?" } };

@@ -27,9 +27,16 @@ extern const TTextTable TxtStateUndone;
 extern const TTextTable TxtStateRestored;
 extern const TTextTable TxtStateRestoring;
 extern const TTextTable TxtStateUnsettled;
+// A bundle that cannot be read ("%s": why).
+extern const TTextTable TxtStateDamaged;
 // The restore's question ("%s": what comes back), its progress text, and what a "Nein" to
 // an interrupted deletion leaves ("%s": the item's caption).
 extern const TTextTable TxtAskRestore;
+// The question for several bundles put back in one run.
+extern const TTextTable TxtAskRestoreTogether;
+// The history's note when the chosen items use files that only other deletions keep (the
+// first "%s": the chosen items, the second: the items of those deletions).
+extern const TTextTable TxtRestoreTogether;
 extern const TTextTable TxtRestoreBringsBack;
 extern const TTextTable TxtPicture;
 extern const TTextTable TxtPictures;

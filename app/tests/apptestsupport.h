@@ -23,8 +23,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace AppTest {
 
@@ -46,6 +48,18 @@ inline void UseLocale(const char* locale)
 {
     unsetenv("LANGUAGE");
     setenv("LC_ALL", locale, 1);
+}
+
+// Adds value lines at the top of the furniture key of the written hive.
+inline void AddFurnitureValues(const SampleHost::TSampleHost& host, const std::string& lines)
+{
+    std::string hive = TestSupport::ReadAll(host.UserHive);
+    const std::string section = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2]";
+    const std::size_t at = hive.find(section);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t lineEnd = hive.find('\n', at) + 1;
+    hive.insert(lineEnd, lines);
+    std::ofstream(host.UserHive, std::ios::binary | std::ios::trunc) << hive;
 }
 
 // The program's windows over a sample installation in a temporary prefix.

@@ -7,6 +7,8 @@
 
 #include "fakewineserver.h"
 #include "restorebundle.h"
+#include "textutil.h"
+#include "tmoebelitem.h"
 #include "treesnapshot.h"
 
 #include <QComboBox>
@@ -18,9 +20,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -59,6 +64,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
     }
 
+    // Deletes the furniture item with that value name through the window.
+    void DeleteFurnitureItem(const char* valueName)
+    {
+        auto* list = Child<QComboBox>("FurnCombo");
+        for (int row = 0; row < list->count(); ++row)
+            if (MainForm->ItemAt(*list, row)->ValueName == valueName)
+                return DeleteFurniture(row);
+        ADD_FAILURE() << valueName;
+    }
+
     // Deletes the furniture line index through the window, answering "Ja".
     void DeleteFurniture(int index)
     {
@@ -73,6 +88,8 @@ protected:
     // What one opening of the history showed and what followed.
     struct TSeen {
         QStringList Names; // the lines' display texts, in order
+        QStringList States;
+        QList<bool> Selectable;
         int Selected = -1;
         bool RestoreEnabled = false;
         bool EmptyNoteShown = false;
@@ -100,8 +117,12 @@ protected:
         TestSupport::WhenModalShown(context, [this, &seen, restore](QWidget& history) {
             EXPECT_EQ(history.objectName(), QStringLiteral("HistoryForm"));
             auto* list = TestSupport::Child<QTreeWidget>(history, "HistoryList");
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                seen.Names << list->topLevelItem(i)->text(2);
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* line = list->topLevelItem(i);
+                seen.Names << line->text(2);
+                seen.States << line->text(3);
+                seen.Selectable << line->flags().testFlag(Qt::ItemIsSelectable);
+            }
             seen.Selected = list->indexOfTopLevelItem(list->currentItem());
             seen.RestoreEnabled = TestSupport::Child<QPushButton>(history, "RestoreKnopf")->isEnabled();
             seen.EmptyNoteShown = TestSupport::Child<QLabel>(history, "LeerLabel")->isVisible();
@@ -155,9 +176,25 @@ TEST_F(HistoryTest, DeletedAndRestoredThroughTheWindowThePrefixIsAsBefore)
     EXPECT_TRUE(seen.Question.last().startsWith(QString::fromUtf8("Zurück kommen ")))
         << seen.Question.join('|').toStdString();
     EXPECT_TRUE(seen.Message.isEmpty()) << seen.Message.join('|').toStdString();
-    EXPECT_TRUE(seen.Status.contains(QStringLiteral("Stelle wieder her ...")))
-        << seen.Status.join('|').toStdString();
-    EXPECT_EQ(seen.Status.last(), QStringLiteral("OK"));
+    // The panel shows the start, each file as it is put back, the registry entry last
+    // (files first), and the outcome.
+    const auto& tisch = SampleHost::FindItem(host, "Tisch01:2");
+    QStringList files;
+    for (const fs::path& file : SampleHost::FilesRemovedWith(tisch))
+        files
+            << QString::fromUtf8("Lege %1 zurück ...").arg(QString::fromStdString(file.filename().string()));
+    if (!tisch.SoleBlock)
+        files << QString::fromUtf8("Schreibe %1 zurück ...")
+                     .arg(QString::fromStdString(tisch.ScriptFile.filename().string()));
+    ASSERT_GE(seen.Status.size(), 3) << seen.Status.join('|').toStdString();
+    EXPECT_EQ(seen.Status.first(), QStringLiteral("Stelle wieder her ..."));
+    EXPECT_EQ(seen.Status.mid(seen.Status.size() - 2),
+        (QStringList {
+            QStringLiteral("Stelle den Registrierungseintrag wieder her ..."), QStringLiteral("OK") }));
+    QStringList steps = seen.Status.mid(1, seen.Status.size() - 3);
+    steps.sort();
+    files.sort();
+    EXPECT_EQ(steps, files) << seen.Status.join('|').toStdString();
 
     EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
     EXPECT_EQ(MainForm->FurnitureCount(), 7);
@@ -249,6 +286,123 @@ TEST_F(HistoryTest, CtrlZSelectsTheNewestRestorableDeletion)
     EXPECT_EQ(seen.Names.size(), 2);
     EXPECT_EQ(seen.Selected, 1);
     EXPECT_TRUE(seen.RestoreEnabled);
+}
+
+// A bundle that cannot be read is listed, greyed, with its reason; the others stay
+// restorable around it.
+TEST_F(HistoryTest, DamagedBundlesAreListedGreyedWithTheirReason)
+{
+    StartHere();
+    DeleteFurniture(6); // Tisch
+    const fs::path damaged = Removal::DefaultBundleRoot() / "20200101T100000Z-furniture-Kaputt";
+    fs::create_directories(damaged);
+    temp.Write(damaged / "manifest.json", "{ not json");
+
+    const TSeen seen = OpenHistory(false, false);
+    ASSERT_EQ(seen.Names.size(), 2) << seen.Names.join('|').toStdString();
+    EXPECT_EQ(seen.Names.at(0), QStringLiteral("Tisch"));
+    EXPECT_EQ(seen.Names.at(1), QStringLiteral("20200101T100000Z-furniture-Kaputt"));
+    EXPECT_TRUE(seen.States.at(1).startsWith(QString::fromUtf8("beschädigt: ")))
+        << seen.States.at(1).toStdString();
+    EXPECT_GT(seen.States.at(1).size(), QString::fromUtf8("beschädigt: ").size()) << "the reason is shown";
+    EXPECT_EQ(seen.Selectable, (QList<bool> { true, false }));
+    EXPECT_EQ(seen.Selected, 0);
+    EXPECT_TRUE(seen.RestoreEnabled);
+    EXPECT_TRUE(fs::exists(damaged / "manifest.json")) << "a damaged bundle is left as it is";
+}
+
+// Two items in different script files share a texture and a surface file: deleting the
+// first keeps them, deleting the second takes them. Restoring the first alone would
+// bring it back without them: the history opens again with both selected and says why,
+// and one run puts both back.
+TEST_F(HistoryTest, SharedFilesOfAnotherDeletionAreRestoredTogether)
+{
+    Start("de_DE.UTF-8", {}, [](const SampleHost::TSampleHost& planted) {
+        // The value at its place in Wine's order (names ignoring case), as a restore puts it.
+        std::string hive = TestSupport::ReadAll(planted.UserHive);
+        std::size_t at = hive.find("[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2]");
+        ASSERT_NE(at, std::string::npos);
+        for (at = hive.find('\n', at) + 1; at < hive.size() && hive[at] != '\n';
+             at = hive.find('\n', at) + 1) {
+            if (hive[at] != '"')
+                continue;
+            const std::string name = hive.substr(at + 1, hive.find('"', at + 1) - at - 1);
+            if (Platform::LowerAscii(name) > "hocker")
+                break;
+        }
+        hive.insert(at, "\"Hocker\"=\"Hocker\"\n");
+        std::ofstream(planted.UserHive, std::ios::binary | std::ios::trunc) << hive;
+        std::ofstream(planted.ImportDir / "Ostrel{Hocker}.uni", std::ios::binary)
+            << "function furnHocker(px, py, pz, rot)\r\n"
+               "\tfurnsetmat(__furntex(\"Leder_Braun.jpg\"),\"Polster\",0,0);\r\n"
+               "furnend();\r\n";
+    });
+    MainForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    const auto before = TestSupport::SnapshotTree(host.Root);
+    const fs::path texture = host.AgencyDir / "JPG/Stoffe/Leder_Braun.JPG";
+    DeleteFurnitureItem("Sessel01");
+    ASSERT_TRUE(fs::exists(texture)) << "the other item still uses it";
+    DeleteFurnitureItem("Hocker");
+    ASSERT_FALSE(fs::exists(texture));
+
+    // Each dialog in turn: the history (Sessel chosen), the question, the history again,
+    // the question for both; a message would be recorded and closed.
+    struct TTurn {
+        QStringList Selected;
+        QString Note;
+        bool RestoreEnabled = false;
+    };
+    std::vector<TTurn> histories;
+    std::vector<QStringList> questions;
+    QStringList messages;
+    std::function<void(QWidget&)> answer = [&](QWidget& dialog) {
+        TestSupport::WhenModalShown(context, answer);
+        if (dialog.objectName() == QStringLiteral("HistoryForm")) {
+            auto* list = TestSupport::Child<QTreeWidget>(dialog, "HistoryList");
+            if (histories.empty()) {
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    if (list->topLevelItem(i)->text(2) == QString::fromUtf8("Sessel Ä"))
+                        list->setCurrentItem(list->topLevelItem(i), 0, QItemSelectionModel::ClearAndSelect);
+            }
+            TTurn turn;
+            for (const QTreeWidgetItem* line : list->selectedItems())
+                turn.Selected << line->text(2);
+            turn.Selected.sort();
+            const auto* note = TestSupport::Child<QLabel>(dialog, "HinweisLabel");
+            turn.Note = note->isVisible() ? note->text() : QString();
+            turn.RestoreEnabled = TestSupport::Child<QPushButton>(dialog, "RestoreKnopf")->isEnabled();
+            histories.push_back(turn);
+            TestSupport::ClickButton(dialog, histories.size() <= 2 ? "RestoreKnopf" : "SchliessenKnopf");
+        } else if (dialog.findChild<QPushButton*>(QStringLiteral("JaKnopf"))) {
+            questions.push_back(ShownTexts(dialog));
+            TestSupport::ClickButton(dialog, "JaKnopf");
+        } else {
+            messages << ShownTexts(dialog);
+            TestSupport::ClickButton(dialog, "OKKnopf");
+        }
+    };
+    TestSupport::WhenModalShown(context, answer);
+    Child<QPushButton>("RestoreKnopf")->click();
+    for (QTimer* pending : context.findChildren<QTimer*>())
+        delete pending;
+
+    ASSERT_EQ(histories.size(), 2u);
+    EXPECT_EQ(histories[0].Selected, QStringList { QString::fromUtf8("Sessel Ä") });
+    EXPECT_EQ(
+        histories[1].Selected, (QStringList { QStringLiteral("Hocker"), QString::fromUtf8("Sessel Ä") }));
+    EXPECT_TRUE(histories[1].RestoreEnabled);
+    EXPECT_TRUE(histories[1].Note.contains(QString::fromUtf8("\"Sessel Ä\" braucht Dateien")))
+        << histories[1].Note.toStdString();
+    EXPECT_TRUE(histories[1].Note.contains(QStringLiteral("\"Hocker\""))) << histories[1].Note.toStdString();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].first(), QStringLiteral("Wollen Sie diese Elemente zusammen wiederherstellen?"));
+    EXPECT_TRUE(questions[1].contains(QStringLiteral("\"Hocker\""))) << questions[1].join('|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(host.Root)), "");
+    for (const Removal::TBundleInfo& bundle : Removal::ListBundles(Removal::DefaultBundleRoot()))
+        EXPECT_EQ(bundle.Manifest.State, Removal::TBundleState::Restored) << bundle.Id;
 }
 
 } // namespace

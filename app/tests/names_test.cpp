@@ -27,17 +27,7 @@ namespace {
 
 const std::string kLongText(5000, 'W');
 
-// Adds value lines at the top of the furniture key of the written hive.
-void AddFurnitureValues(const SampleHost::TSampleHost& host, const std::string& lines)
-{
-    std::string hive = TestSupport::ReadAll(host.UserHive);
-    const std::string section = "[Software\\\\vinta\\\\Plansmith\\\\1.0\\\\FurnitureK2]";
-    const std::size_t at = hive.find(section);
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t lineEnd = hive.find('\n', at) + 1;
-    hive.insert(lineEnd, lines);
-    std::ofstream(host.UserHive, std::ios::binary | std::ios::trunc) << hive;
-}
+using AppTest::AddFurnitureValues;
 
 class NamesTest : public TAppFixture {
 protected:

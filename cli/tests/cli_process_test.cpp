@@ -517,6 +517,10 @@ TEST_F(CliProcess, HistoryListsEachDeletionsBundleAndRestorePutsThePrefixBack)
     // The newest first, then the one named; then the prefix is as it was.
     const TRun newest = Cli({ "restore" }, env);
     EXPECT_EQ(newest.ExitCode, 0) << newest.Err;
+    // Its steps on standard error, the registry entry after the files.
+    const std::size_t script = newest.Err.find("  Writing back Ostrel{Moebel}.uni ...\n");
+    EXPECT_NE(script, std::string::npos) << newest.Err;
+    EXPECT_LT(script, newest.Err.find("  Restoring the registry entry ...\n")) << newest.Err;
     const QString armchairId = bundles[1].toObject()["id"].toString();
     const TRun named = Cli({ "restore", armchairId, "--json" }, env);
     EXPECT_EQ(named.ExitCode, 0) << named.Err;
