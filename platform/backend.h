@@ -5,6 +5,8 @@
 // of a portable operation that each back end supplies. For platform/ only: the domain
 // includes the public headers.
 
+#include "inputfile.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,9 +39,13 @@ bool PollLock(int waitMs, const std::function<void()>& whileWaiting, const std::
 // read-only: whether the entry's folder lets this process remove it.
 bool SystemAllowsRemoval(const TFileRemoval& file);
 
-// The rest of TWinePrefix::ToHostPath below the folder host of the path's drive: nothing
-// when that folder is not there, otherwise host with each of names (CP1252) as the disk
-// spells it where it exists ignoring case, as written from the first one that does not.
+// How the folder of a drive must exist for ToHostPath to map a path on it.
+extern const TExistence kDriveExistence;
+
+// The rest of TWinePrefix::ToHostPath below the folder host of the path's drive (there,
+// by kDriveExistence): host with each of names (CP1252) as the disk spells it where it
+// exists ignoring case, as written from the first one that does not; nothing for a name
+// the system cannot hold.
 std::optional<std::filesystem::path> ResolveOnDrive(
     std::filesystem::path host, const std::vector<std::string_view>& names);
 

@@ -4,6 +4,7 @@
 #include "backend.h"
 #include "drivepath.h"
 #include "hostpath.h"
+#include "inputfile.h"
 #include "textutil.h"
 
 #include <cerrno>
@@ -44,7 +45,10 @@ std::optional<std::filesystem::path> TWinePrefix::ToHostPath(std::string_view wi
     const auto components = SplitDrivePath(windowsPath);
     if (!components)
         return std::nullopt;
-    return Backend::ResolveOnDrive(DriveFolder(components->Drive), components->Names);
+    std::filesystem::path drive = DriveFolder(components->Drive);
+    if (!HostFileExists(drive, Backend::kDriveExistence))
+        return std::nullopt;
+    return Backend::ResolveOnDrive(std::move(drive), components->Names);
 }
 
 } // namespace Platform

@@ -89,12 +89,12 @@ TFolderHandle TWinePrefix::OpenHostFolder(const std::filesystem::path& hostDir) 
     return current;
 }
 
+// The drive is the dosdevices link: it counts as there even when what it leads to is not.
+const TExistence Backend::kDriveExistence = TExistence::EntryItself;
+
 std::optional<std::filesystem::path> Backend::ResolveOnDrive(
     std::filesystem::path host, const std::vector<std::string_view>& names)
 {
-    if (!HostFileExists(host, TExistence::EntryItself))
-        return std::nullopt;
-
     bool resolving = true; // once a component is missing, the rest cannot exist either
     for (const std::string_view component : names) {
         const std::string utf8 = Cp1252ToUtf8(component);

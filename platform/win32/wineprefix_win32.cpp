@@ -117,11 +117,11 @@ TFolderHandle TWinePrefix::OpenHostFolder(const std::filesystem::path& hostDir) 
     return current;
 }
 
+const TExistence Backend::kDriveExistence = TExistence::Entry;
+
 std::optional<std::filesystem::path> Backend::ResolveOnDrive(
     std::filesystem::path host, const std::vector<std::string_view>& names)
 {
-    if (!HostFileExists(host, TExistence::Entry))
-        return std::nullopt;
     bool resolving = true; // once a component is missing, the rest cannot exist either
     for (const std::string_view component : names) {
         const std::wstring name = WideFromCp1252(component);
