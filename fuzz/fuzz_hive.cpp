@@ -73,7 +73,7 @@ void CheckKey(std::string_view file, std::u16string_view key)
     CheckPieces(file, key, lookup, values);
     if (lookup != TKeyLookup::Found)
         return;
-    const std::span<const TValue> found = values.Values();
+    const TKeyValues::TList found = values.Values();
     for (std::size_t i = 0; i < found.size(); ++i) {
         Check(values.Find(found[i].Name) == static_cast<int>(i));
         for (const TByteRange& line : found[i].Lines)

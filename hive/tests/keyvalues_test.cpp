@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <stdexcept>
@@ -14,6 +15,26 @@
 
 using namespace Hive;
 using namespace Hive::Testing;
+
+namespace {
+
+// A text value's line for name, every unit outside printable ASCII escaped.
+std::string ValueLine(std::u16string_view name)
+{
+    std::string line = "\"";
+    for (const char16_t unit : name) {
+        if (unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\') {
+            line += static_cast<char>(unit);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%04x", static_cast<unsigned>(unit));
+            line += hex;
+        }
+    }
+    return line + "\"=\"\"\n";
+}
+
+} // namespace
 
 // A name given again and again is one value with the last data and every line, in file
 // order, wherever its lines went as they grew; erasing a value leaves the others whole.
@@ -64,8 +85,13 @@ TEST(HiveKeyValues, NamesAreFoundIgnoringCaseWhateverTheirLengthAndTheHashSeed)
     for (const std::uint64_t seed :
         { TKeyValues::ProcessSeed(), std::uint64_t { 0 }, std::uint64_t { 1 }, ~std::uint64_t { 0 } }) {
         TKeyValues values(seed);
-        for (const std::u16string& name : names)
-            values.Merge(TValue { name, kRegSz, {}, {} });
+        std::size_t offset = 0;
+        for (const std::u16string& name : names) {
+            const std::string line = ValueLine(name);
+            values.Add(line, offset, name);
+            offset += line.size();
+        }
+        values.Seal();
         ASSERT_EQ(values.Values().size(), names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::u16string kelvin = FoldCase(names[i]);
