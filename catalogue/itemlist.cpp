@@ -39,17 +39,10 @@ TItemList LoadItemList(
         Platform::TRegistry registry(prefix);
         if (!registry.OpenKeyReadOnly(key))
             return items;
-        std::vector<std::string> names;
-        registry.GetValueNames(names);
-        items.reserve(names.size());
-        for (auto& name : names) {
-            try {
-                std::string text = registry.ReadString(name);
-                items.push_back(std::make_unique<TMoebelItem>(std::move(name), std::move(text)));
-            } catch (const Platform::ERegistryError&) {
-                // A value that is not text is no item: passed over without a message.
-            }
-        }
+        // A value that is not text is no item: ReadStrings passes over it.
+        registry.ReadStrings([&items](std::string_view name, std::string_view text) {
+            items.push_back(std::make_unique<TMoebelItem>(std::string(name), std::string(text)));
+        });
     }
     SortItems(items, language);
     return items;

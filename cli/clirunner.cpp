@@ -180,7 +180,9 @@ int RunCommand(const TCommandLine& line, TReporter& reporter)
     // A deletion undone while the planner started may have left the registry without
     // the item's value while its files are back: set right before anything reads it.
     Removal::SettleUndoneRuns(Removal::DefaultBundleRoot(), selection.Prefix);
-    TInstallation installation { Platform::TWinePrefix(selection.Prefix) };
+    // A command about named items looks each up in the keys first.
+    const bool namesItems = command == "plan" || command == "show" || command == "delete";
+    TInstallation installation { Platform::TWinePrefix(selection.Prefix), !namesItems };
     if (installation.NoInstallation())
         return FailWithoutInstallation(selection, installation, reporter);
 

@@ -48,8 +48,9 @@ std::string HiveProblemText(const Host::THostDirectories& directories)
 
 } // namespace
 
-TInstallation::TInstallation(Platform::TWinePrefix prefix)
-    : hiveScope_({ std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys) })
+TInstallation::TInstallation(Platform::TWinePrefix prefix, bool readsLists)
+    : hiveScope_(readsLists ? std::vector<std::string>(std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys))
+                            : std::vector<std::string> { Host::kDirectoriesKey })
     , fileSystem_(std::move(prefix))
 {
     const Host::THostDirectories directories = Host::ReadDirectories(fileSystem_.Prefix());
@@ -77,7 +78,7 @@ std::optional<TListedItem> TInstallation::FindValue(std::string_view name)
         std::string text;
         {
             Platform::TRegistry registry(fileSystem_.Prefix());
-            if (!registry.OpenKeyReadOnly(key) || !registry.ValueExists(name))
+            if (!registry.OpenKeyReadOnly(key, name) || !registry.ValueExists(name))
                 continue;
             ++holders;
             try {
