@@ -512,7 +512,7 @@ void TMainForm::DescribePreview(Components::TFramedImage& view, const Catalogue:
 {
     using Texts::Txt;
     const bool shown = item && !view.Picture().Empty();
-    view.setAccessibleName(item ? Q(Dialogs::VisibleText(item->DisplayText)) : Q(Txt(Texts::TxtNoPreview)));
+    view.setAccessibleName(item ? Q(Dialogs::VisibleText(item->DisplayText())) : Q(Txt(Texts::TxtNoPreview)));
     view.setAccessibleDescription(Q(Txt(shown ? Texts::TxtPreviewShown : Texts::TxtNoPreview)));
 }
 
@@ -745,9 +745,9 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
         std::vector<TItemLines::TLine> texts;
         texts.reserve(items.size());
         for (const auto& item : items) {
-            TItemLines::TLine line { Q(Dialogs::VisibleText(item->DisplayText)), {} };
-            if (!CaptionTellsApart(kind, item->DisplayText))
-                line.Tip = Q(NameForQuestion(kind, item->DisplayText, item->ValueName));
+            TItemLines::TLine line { Q(Dialogs::VisibleText(item->DisplayText())), {} };
+            if (!CaptionTellsApart(kind, std::string(item->DisplayText())))
+                line.Tip = Q(NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
             texts.push_back(std::move(line));
         }
         lines.Reset(std::move(texts));
@@ -785,7 +785,7 @@ void TMainForm::LoadBothLists()
     UsePictureTrees();
     Catalogue::LookupPreviews(fileSystem_, agencyDir_, requests, [&guard] { guard.Tick(); });
     for (const Catalogue::TPreviewRequest& request : requests)
-        if (request.Item->PreviewFile.empty())
+        if (request.Item->PreviewFile().empty())
             previewMisses_.NoteMiss(request.Item);
     if (furniture)
         ShowFoundPreview(*MoebelImage, *furniture);
@@ -814,7 +814,7 @@ void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bo
     UsePictureTrees();
     if (!previewMisses_.KnownMiss(item)) {
         Catalogue::LookupPreview(fileSystem_, agencyDir_, *item, servRule, [&guard] { guard.Tick(); });
-        if (item->PreviewFile.empty())
+        if (item->PreviewFile().empty())
             previewMisses_.NoteMiss(item);
     }
     ShowFoundPreview(view, *item);
@@ -822,7 +822,7 @@ void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bo
 
 void TMainForm::ShowFoundPreview(Components::TFramedImage& view, const Catalogue::TMoebelItem& item)
 {
-    const std::string& previewFile = item.PreviewFile;
+    const std::string& previewFile = item.PreviewFile();
     bool loaded = false;
     if (!previewFile.empty()) {
         if (const auto hostPath = fileSystem_.ToHostPath(previewFile)) {
@@ -861,7 +861,7 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     if (!item)
         return;
     Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
-    request.NameInQuestion = OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
+    request.NameInQuestion = OnOneLine(NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
 
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(furniture);
 
@@ -936,7 +936,7 @@ bool TMainForm::CaptionTellsApart(Removal::TItemKind kind, const std::string& di
     const Catalogue::TItemList& items
         = kind == Removal::TItemKind::Furniture ? furnitureItems_ : gadgetItems_;
     const auto same = std::count_if(
-        items.begin(), items.end(), [&](const auto& item) { return item->DisplayText == displayText; });
+        items.begin(), items.end(), [&](const auto& item) { return item->DisplayText() == displayText; });
     return same <= 1;
 }
 

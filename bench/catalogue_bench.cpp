@@ -69,7 +69,7 @@ void BM_SortItems(benchmark::State& state)
     const auto loaded = Catalogue::LoadFurnitureItems(prefix, locale);
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& item : loaded)
-        entries.emplace_back(item->ValueName, item->DisplayText);
+        entries.emplace_back(item->ValueName(), item->DisplayText());
     std::shuffle(entries.begin(), entries.end(), std::mt19937(17));
     for (auto _ : state) {
         state.PauseTiming();

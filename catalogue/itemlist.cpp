@@ -4,7 +4,11 @@
 #include "plannerkeys.h"
 #include "registry.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,21 +20,68 @@ Platform::TCollationLanguage CollationLanguage(int langIndex)
     return langIndex == 0 ? Platform::TCollationLanguage::German : Platform::TCollationLanguage::English;
 }
 
+void TItemList::clear()
+{
+    items_.clear();
+    order_.clear();
+    blocks_.clear();
+    blockUsed_ = 0;
+    blockSize_ = 0;
+}
+
+char* TItemList::Room(std::size_t bytes)
+{
+    constexpr std::size_t kBlockBytes = std::size_t { 64 } << 10;
+    if (blocks_.empty() || blockSize_ - blockUsed_ < bytes) {
+        // Texts larger than a block get one of their own; the current block stays in use.
+        if (bytes > kBlockBytes / 4 && !blocks_.empty()) {
+            blocks_.insert(blocks_.end() - 1, std::make_unique_for_overwrite<char[]>(bytes));
+            return blocks_[blocks_.size() - 2].get();
+        }
+        blockSize_ = std::max(kBlockBytes, bytes);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    char* at = blocks_.back().get() + blockUsed_;
+    blockUsed_ += bytes;
+    return at;
+}
+
+TMoebelItem& TItemList::Add(std::string_view valueName, std::string_view displayText)
+{
+    if (items_.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many catalogue items");
+    char* texts = Room(std::max<std::size_t>(valueName.size() + displayText.size(), 1));
+    if (!valueName.empty())
+        std::memcpy(texts, valueName.data(), valueName.size());
+    if (!displayText.empty())
+        std::memcpy(texts + valueName.size(), displayText.data(), displayText.size());
+    order_.push_back(static_cast<std::uint32_t>(items_.size()));
+    items_.push_back(TMoebelItem(texts, valueName.size(), displayText.size()));
+    return items_.back();
+}
+
+void TItemList::Reorder(const std::vector<std::size_t>& order)
+{
+    std::vector<std::uint32_t> reordered;
+    reordered.reserve(order.size());
+    for (const std::size_t index : order)
+        reordered.push_back(order_[index]);
+    order_ = std::move(reordered);
+}
+
 void SortItems(TItemList& items, Platform::TCollationLanguage language)
 {
     const Platform::TCaptionCollator collator(language);
     std::vector<std::string_view> texts;
     texts.reserve(items.size());
-    for (const auto& item : items)
-        texts.emplace_back(item->DisplayText);
+    for (const auto item : items)
+        texts.push_back(item->DisplayText());
     const std::vector<std::size_t> order = collator.StableOrder(texts);
-
-    TItemList sorted;
-    sorted.reserve(items.size());
-    for (std::size_t index : order)
-        sorted.push_back(std::move(items[index]));
-    items = std::move(sorted);
+    texts = {};
+    items.Reorder(order);
 }
+
 TItemList LoadItemList(
     const Platform::TWinePrefix& prefix, std::string_view key, Platform::TCollationLanguage language)
 {
@@ -40,9 +91,7 @@ TItemList LoadItemList(
         if (!registry.OpenKeyReadOnly(key))
             return items;
         // A value that is not text is no item: ReadStrings passes over it.
-        registry.ReadStrings([&items](std::string_view name, std::string_view text) {
-            items.push_back(std::make_unique<TMoebelItem>(std::string(name), std::string(text)));
-        });
+        registry.ReadStrings([&items](std::string_view name, std::string_view text) { items.Add(name, text); });
     }
     SortItems(items, language);
     return items;

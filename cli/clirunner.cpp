@@ -51,8 +51,8 @@ int ListCommand(const TInstallation& installation, std::optional<TKind> only, TR
             item["preview"] = preview.empty() ? TJson() : JsonText(preview);
             array.push_back(std::move(item));
         } else {
-            reporter.Out() << KindName(listed.Kind) << '\t' << Shown(listed.Item->ValueName) << '\t'
-                           << Shown(listed.Item->BlockName) << '\t' << Shown(listed.Item->DisplayText) << '\t'
+            reporter.Out() << KindName(listed.Kind) << '\t' << Shown(listed.Item->ValueName()) << '\t'
+                           << Shown(listed.Item->BlockName()) << '\t' << Shown(listed.Item->DisplayText()) << '\t'
                            << (preview.empty() ? std::string("-") : Shown(preview)) << '\n';
         }
     }
@@ -65,7 +65,7 @@ int ShowCommand(const TInstallation& installation, const TListedItem& item, TRep
 {
     // Only the files that can hold the item's header first; when one does, every
     // candidate file, for the other blocks that use its names.
-    const std::string& blockName = item.Item->BlockName;
+    const std::string blockName(item.Item->BlockName());
     std::vector<TSurveyedScript> scripts = SurveyScripts(
         installation.FileSystem(), installation.ImportDir(), false, { blockName }, nullptr, blockName);
     if (std::any_of(scripts.begin(), scripts.end(),

@@ -92,8 +92,7 @@ std::optional<TListedItem> TInstallation::FindValue(std::string_view name)
         const auto stored = lines ? Hive::ValueLineName(*lines) : std::nullopt;
         if (!stored || Platform::Utf16ToCp1252(*stored) != name)
             return std::nullopt;
-        found_.push_back(std::make_unique<Catalogue::TMoebelItem>(std::string(name), std::move(text)));
-        found = TListedItem { kind, found_.back().get() };
+        found = TListedItem { kind, &found_.Add(name, text) };
     }
     if (holders != 1)
         return std::nullopt;

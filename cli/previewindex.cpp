@@ -56,7 +56,7 @@ std::vector<std::string> TPreviewIndex::FilesFor(std::string_view prefix) const
 std::vector<std::string> TPreviewIndex::PrefixesOf(const TListedItem& item)
 {
     // As the window searches: the furniture tab with the "serv" rule.
-    return Catalogue::PreviewPrefixes(item.Item->BlockName, item.Kind == TKind::Furniture);
+    return Catalogue::PreviewPrefixes(item.Item->BlockName(), item.Kind == TKind::Furniture);
 }
 
 std::string TPreviewIndex::PreviewOf(const TListedItem& item) const

@@ -693,6 +693,9 @@ struct TRegistry::TImpl {
             return false;
         }
         const std::u16string path = Cp1252ToUtf16(key);
+        std::optional<std::string> onlyName;
+        if (only)
+            onlyName.emplace(*only);
         Hive::TKeyLookup lookup = Hive::TKeyLookup::NoKey;
         try {
             if (!writable && tReadSnapshot && !only) {
@@ -711,7 +714,7 @@ struct TRegistry::TImpl {
                     // The values the lines of a restore bundle were just read from.
                     Values = std::move(recent->Values);
                     State = recent->State;
-                    only = recent->ValueName;
+                    onlyName = std::move(recent->ValueName);
                     lookup = Hive::TKeyLookup::Found;
                 } else if (writable) {
                     const TFileLookup found = LookUpInFile(FdOf(input), shown, path, Values);
@@ -741,8 +744,7 @@ struct TRegistry::TImpl {
         Writable = writable;
         KeyPath = path;
         Key = key;
-        if (only)
-            Only = std::string(*only);
+        Only = std::move(onlyName);
         return true;
     }
 

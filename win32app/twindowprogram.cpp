@@ -136,7 +136,7 @@ int TWindowProgram::FillList(TItemKind kind)
     std::vector<std::string> lines;
     lines.reserve(items.size());
     for (const auto& item : items)
-        lines.push_back(Dialogs::VisibleText(item->DisplayText));
+        lines.push_back(Dialogs::VisibleText(item->DisplayText()));
     const int count = window_.SetLines(kind, lines);
     if (count == 0)
         ShowFoundPreview(kind, nullptr); // an emptied list shows no item's preview
@@ -193,10 +193,10 @@ void TWindowProgram::ShowFoundPreview(TItemKind kind, const Catalogue::TMoebelIt
 {
     TFramedImageView& view = window_.View(kind);
     std::optional<TDecodedPicture> picture;
-    if (item && !item->PreviewFile.empty()) {
-        if (const auto hostPath = fileSystem_.ToHostPath(item->PreviewFile)) {
+    if (item && !item->PreviewFile().empty()) {
+        if (const auto hostPath = fileSystem_.ToHostPath(item->PreviewFile())) {
             try {
-                const std::string bytes = Platform::ReadFileBytes(*hostPath, item->PreviewFile);
+                const std::string bytes = Platform::ReadFileBytes(*hostPath, item->PreviewFile());
                 picture = DecodePicture(
                     std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {});
             } catch (const std::exception&) {
@@ -207,7 +207,7 @@ void TWindowProgram::ShowFoundPreview(TItemKind kind, const Catalogue::TMoebelIt
     const bool shown = picture.has_value();
     view.SetPicture(std::move(picture));
     AnnotateControl(view.Handle(),
-        FromCp1252(item ? Dialogs::VisibleText(item->DisplayText) : Txt(Texts::TxtNoPreview)),
+        FromCp1252(item ? Dialogs::VisibleText(item->DisplayText()) : Txt(Texts::TxtNoPreview)),
         FromCp1252(Txt(shown ? Texts::TxtPreviewShown : Texts::TxtNoPreview)));
 }
 

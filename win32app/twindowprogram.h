@@ -9,6 +9,7 @@
 #include "tmainwindow.h"
 
 #include "fileops.h"
+#include "itemlist.h"
 #include "tmoebelitem.h"
 #include "wineprefix.h"
 
@@ -48,8 +49,8 @@ private:
     TMainWindow window_;
     std::string agencyDir_;
     std::string importDir_;
-    std::vector<std::unique_ptr<Catalogue::TMoebelItem>> furniture_;
-    std::vector<std::unique_ptr<Catalogue::TMoebelItem>> gadgets_;
+    Catalogue::TItemList furniture_;
+    Catalogue::TItemList gadgets_;
 };
 
 // A failure's message in an error box over owner.

@@ -157,11 +157,11 @@ TEST(SortItems, GivesTheCollatorKeysOrderWithAndWithoutPlainKeys)
 
             TItemList items;
             for (std::size_t i = 0; i < texts.size(); ++i)
-                items.push_back(std::make_unique<TMoebelItem>(std::to_string(i), texts[i]));
+                items.Add(std::to_string(i), texts[i]);
             Catalogue::SortItems(items, Catalogue::CollationLanguage(lang));
             std::vector<std::string> sorted;
             for (const auto& item : items)
-                sorted.push_back(item->DisplayText + "#" + item->ValueName);
+                sorted.push_back(std::string(item->DisplayText()) + "#" + std::string(item->ValueName()));
             ASSERT_EQ(sorted, OrderByCollatorKeys(texts, lang)) << "lang " << lang << ", seed " << seed;
         }
     }
