@@ -75,7 +75,7 @@ void BM_SortItems(benchmark::State& state)
         state.PauseTiming();
         Catalogue::TItemList items;
         for (const auto& [name, text] : entries)
-            items.push_back(std::make_unique<Catalogue::TMoebelItem>(name, text));
+            items.Add(name, text);
         state.ResumeTiming();
         Catalogue::SortItems(items, locale);
         benchmark::DoNotOptimize(items);
