@@ -85,6 +85,27 @@ void DecodeName(std::string_view lines, std::u16string& out)
 
 } // namespace
 
+void TKeyValues::KeepOnly(std::function<bool(std::u16string_view)> wanted, std::u16string_view plain)
+{
+    wanted_ = std::move(wanted);
+    hasPlain_ = wanted_ && !plain.empty();
+    plainFolded_.clear();
+    for (const char16_t unit : plain)
+        plainFolded_.push_back(FoldUnit(unit));
+}
+
+bool TKeyValues::WantsPlain(std::string_view bytes) const
+{
+    if (bytes.size() != plainFolded_.size())
+        return false;
+    // From the end: the names of a catalogue share their beginnings more than their ends.
+    for (std::size_t i = bytes.size(); i-- > 0;) {
+        if (FoldUnit(static_cast<unsigned char>(bytes[i])) != plainFolded_[i])
+            return false;
+    }
+    return true;
+}
+
 std::uint64_t TKeyValues::FileOffset(std::uint64_t at) const
 {
     const std::span<const TChunk> chunks = chunks_.View();

@@ -228,9 +228,17 @@ public:
 
     // While a filter is set, a lookup keeps only the values whose name it accepts: one
     // value of a large key is found without room for the others.
-    void KeepOnly(std::function<bool(std::u16string_view)> wanted) { wanted_ = std::move(wanted); }
+    void KeepOnly(std::function<bool(std::u16string_view)> wanted) { KeepOnly(std::move(wanted), {}); }
+    // The same, where wanted takes a name of printable ASCII alone (no escape in the file)
+    // exactly when it equals plain ignoring case: such names are then told from the file's
+    // bytes, without decoding them.
+    void KeepOnly(std::function<bool(std::u16string_view)> wanted, std::u16string_view plain);
     bool Filtered() const { return static_cast<bool>(wanted_); }
     bool Wants(std::u16string_view name) const { return !wanted_ || wanted_(name); }
+    // For a filter given a plain name: whether the quoted name written as bytes (a run
+    // without '"', '\\', NUL or bytes from 0x80 on) is wanted.
+    bool HasPlain() const { return hasPlain_; }
+    bool WantsPlain(std::string_view bytes) const;
 
     // A value's lines as the file has them from fileBegin on (the value's own lines and
     // nothing else), its name already decoded. Merged with values given before under the
@@ -277,6 +285,8 @@ private:
 
     std::uint64_t seed_ = ProcessSeed();
     std::function<bool(std::u16string_view)> wanted_;
+    bool hasPlain_ = false;
+    std::u16string plainFolded_;
     TGrowingArray<char> lines_;
     TGrowingArray<TRecord> records_;
     TGrowingArray<TChunk> chunks_;

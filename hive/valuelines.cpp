@@ -195,6 +195,29 @@ TSectionEnd ParseSection(std::string_view file, std::size_t pos, TKeyValues& val
             const std::string_view s = Content(file, line);
             std::size_t p = i - line.Begin;
             bool parse = !values.Filtered();
+            if (!parse && values.HasPlain() && At(s, p) == '"') {
+                // A name of plain bytes is told from them.
+                const std::size_t close = s.find('"', p + 1);
+                const std::string_view bytes
+                    = s.substr(p + 1, close == std::string_view::npos ? 0 : close - p - 1);
+                const bool plain = close != std::string_view::npos
+                    && std::none_of(bytes.begin(), bytes.end(), [](char c) {
+                           const auto byte = static_cast<unsigned char>(c);
+                           return byte == '\\' || byte == 0 || byte >= 0x80;
+                       });
+                if (plain) {
+                    std::size_t q = SkipSpaces(s, close + 1);
+                    parse = values.WantsPlain(bytes)
+                        || (At(s, q) == '=' && s.substr(SkipSpaces(s, q + 1)).starts_with("hex"));
+                    if (!parse) {
+                        end = line.End;
+                        if (more && end >= file.size())
+                            return { line.Begin, false };
+                        pos = end;
+                        continue;
+                    }
+                }
+            }
             if (!parse) {
                 parsed.Name.clear();
                 p = At(s, p) == '@' ? p + 1 : DecodeRun(s, p + 1, '"', parsed.Name);

@@ -388,9 +388,13 @@ bool LosslessInCp1252(std::u16string_view name)
 // named so ignoring case, and those whose names read with '?' in CP1252.
 void KeepOnlyFor(Hive::TKeyValues& values, std::string_view name)
 {
-    values.KeepOnly([wanted = Cp1252ToUtf16(name)](std::u16string_view candidate) {
-        return Hive::NamesEqual(candidate, wanted) || !LosslessInCp1252(candidate);
-    });
+    // A name of ASCII alone is never read with '?': it is wanted exactly when it is name.
+    const std::u16string wanted = Cp1252ToUtf16(name);
+    values.KeepOnly(
+        [wanted](std::u16string_view candidate) {
+            return Hive::NamesEqual(candidate, wanted) || !LosslessInCp1252(candidate);
+        },
+        wanted);
 }
 
 // A string value's text in CP1252, as Utf16ToCp1252(Hive::StringData(data)) gives it, in
@@ -871,6 +875,19 @@ void TRegistry::ReadStrings(const std::function<void(std::string_view name, std:
         text = StringDataToCp1252(value.Bytes);
         visit(name, text);
     }
+}
+
+std::optional<std::string> TRegistry::StoredName(std::string_view name) const
+{
+    impl_->HoldAll(name);
+    if (!impl_->Open)
+        return std::nullopt;
+    const TMatch match = FindValue(impl_->Values, name);
+    if (match.Index < 0 || match.Ambiguous)
+        return std::nullopt;
+    std::u16string stored;
+    impl_->Values.NameOf(static_cast<std::size_t>(match.Index), stored);
+    return Utf16ToCp1252(stored);
 }
 
 void TRegistry::GetValueNames(std::vector<std::string>& names) const

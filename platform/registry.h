@@ -124,6 +124,9 @@ public:
     // REG_SZ and REG_EXPAND_SZ (unexpanded), up to the first NUL; a value without data
     // reads as "" whatever its type. Any other type raises ERegistryError.
     std::string ReadString(std::string_view name) const;
+    // The name of the value ReadString reads for name, as the key holds it (the key finds
+    // names ignoring case); nothing when there is none or the name is ambiguous.
+    std::optional<std::string> StoredName(std::string_view name) const;
     // Value names in the file's order; appended to names.
     void GetValueNames(std::vector<std::string>& names) const;
     // Each value ReadString reads without raising, in the file's order: its name as

@@ -230,7 +230,10 @@ void ExpectEachValueFoundAlone(const std::string& file, std::u16string_view key,
     const auto alone = [&](std::u16string_view name, std::size_t pieceSize, std::string_view shown) {
         TKeyValues values;
         const std::u16string wanted(name);
-        values.KeepOnly([&wanted](std::u16string_view candidate) { return NamesEqual(candidate, wanted); });
+        // With the name given as plain too (pieces of 3), names of plain bytes are told
+        // from them.
+        values.KeepOnly([&wanted](std::u16string_view candidate) { return NamesEqual(candidate, wanted); },
+            pieceSize == 3 ? std::u16string_view(wanted) : std::u16string_view());
         TKeyLookup found = TKeyLookup::NoKey;
         if (pieceSize == 0) {
             found = FindKey(file, key, values);

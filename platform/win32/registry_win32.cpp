@@ -173,6 +173,14 @@ void TRegistry::GetValueNames(std::vector<std::string>& names) const
     impl_->Key.GetValueNames(names);
 }
 
+std::optional<std::string> TRegistry::StoredName(std::string_view name) const
+{
+    const std::optional<TRawValue> raw = impl_->Key.ReadRaw(name);
+    if (!raw)
+        return std::nullopt;
+    return Cp1252FromWide(raw->Name);
+}
+
 void TRegistry::ReadStrings(const std::function<void(std::string_view name, std::string_view text)>& visit) const
 {
     std::vector<std::string> names;
