@@ -93,7 +93,8 @@ std::vector<std::string> AuditProbes(const TInstallation& installation)
     return probes;
 }
 
-TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts)
+TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts,
+    const std::unordered_set<std::string>& entryKeys)
 {
     TAuditReport report;
     const Platform::TFileSystem& fileSystem = installation.FileSystem();
@@ -105,11 +106,8 @@ TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurv
     for (const TSurveyedScript& script : scripts)
         headerKeys.insert(script.HeaderKeys.begin(), script.HeaderKeys.end());
     const std::vector<std::string> probes = AuditProbes(installation);
-    std::unordered_set<std::string> entryKeys;
     for (const TListedItem& listed : installation.Items()) {
         const Removal::TItemHeader itemHeader(listed.Item->BlockName());
-        entryKeys.insert(itemHeader.FurnName());
-        entryKeys.insert(itemHeader.ServName());
         bool held = headerKeys.contains(itemHeader.FurnName()) || headerKeys.contains(itemHeader.ServName());
         if (!held && EndsInBlank(listed.Item->BlockName())) {
             const auto probe
