@@ -747,7 +747,8 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
         for (const auto& item : items) {
             TItemLines::TLine line { Q(Dialogs::VisibleText(item->DisplayText())), {} };
             if (!CaptionTellsApart(kind, std::string(item->DisplayText())))
-                line.Tip = Q(NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
+                line.Tip = Q(
+                    NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
             texts.push_back(std::move(line));
         }
         lines.Reset(std::move(texts));
@@ -861,7 +862,8 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     if (!item)
         return;
     Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
-    request.NameInQuestion = OnOneLine(NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
+    request.NameInQuestion
+        = OnOneLine(NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
 
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(furniture);
 

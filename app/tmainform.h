@@ -3,8 +3,8 @@
 
 #include "deleteworkflow.h"
 #include "fileops.h"
-#include "itemlist.h"
 #include "ideletewindow.h"
+#include "itemlist.h"
 #include "restorebundle.h"
 #include "tpreviewmisses.h"
 #include "twindowdisabler.h"

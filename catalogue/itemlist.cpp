@@ -91,7 +91,8 @@ TItemList LoadItemList(
         if (!registry.OpenKeyReadOnly(key))
             return items;
         // A value that is not text is no item: ReadStrings passes over it.
-        registry.ReadStrings([&items](std::string_view name, std::string_view text) { items.Add(name, text); });
+        registry.ReadStrings(
+            [&items](std::string_view name, std::string_view text) { items.Add(name, text); });
     }
     SortItems(items, language);
     return items;

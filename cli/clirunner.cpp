@@ -52,8 +52,8 @@ int ListCommand(const TInstallation& installation, std::optional<TKind> only, TR
             array.push_back(std::move(item));
         } else {
             reporter.Out() << KindName(listed.Kind) << '\t' << Shown(listed.Item->ValueName()) << '\t'
-                           << Shown(listed.Item->BlockName()) << '\t' << Shown(listed.Item->DisplayText()) << '\t'
-                           << (preview.empty() ? std::string("-") : Shown(preview)) << '\n';
+                           << Shown(listed.Item->BlockName()) << '\t' << Shown(listed.Item->DisplayText())
+                           << '\t' << (preview.empty() ? std::string("-") : Shown(preview)) << '\n';
         }
     }
     if (reporter.Json())

@@ -48,8 +48,9 @@ std::string HiveProblemText(const Host::THostDirectories& directories)
 } // namespace
 
 TInstallation::TInstallation(Platform::TWinePrefix prefix, bool readsLists)
-    : hiveScope_(readsLists ? std::vector<std::string>(std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys))
-                            : std::vector<std::string> { Host::kDirectoriesKey })
+    : hiveScope_(readsLists
+            ? std::vector<std::string>(std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys))
+            : std::vector<std::string> { Host::kDirectoriesKey })
     , fileSystem_(std::move(prefix))
 {
     const Host::THostDirectories directories = Host::ReadDirectories(fileSystem_.Prefix());

@@ -167,8 +167,8 @@ std::vector<TByteRange> TKeyValues::LinesOf(std::size_t index) const
             return repeat->Lines;
     }
     const std::uint64_t begin = FileOffset(record.Begin);
-    return { TByteRange { static_cast<std::size_t>(begin),
-        static_cast<std::size_t>(begin + (record.Size & ~kRepeated)) } };
+    return { TByteRange {
+        static_cast<std::size_t>(begin), static_cast<std::size_t>(begin + (record.Size & ~kRepeated)) } };
 }
 
 int TKeyValues::Find(std::u16string_view name) const
@@ -302,8 +302,8 @@ void TKeyValues::CopyFrom(const TKeyValues& other)
 void TKeyValues::Erase(std::size_t index)
 {
     records_.Erase(index);
-    auto repeat = std::lower_bound(repeats_.begin(), repeats_.end(), index,
-        [](const TRepeat& r, std::size_t i) { return r.Index < i; });
+    auto repeat = std::lower_bound(
+        repeats_.begin(), repeats_.end(), index, [](const TRepeat& r, std::size_t i) { return r.Index < i; });
     if (repeat != repeats_.end() && repeat->Index == index)
         repeat = repeats_.erase(repeat);
     for (; repeat != repeats_.end(); ++repeat)

@@ -200,11 +200,11 @@ TSectionEnd ParseSection(std::string_view file, std::size_t pos, TKeyValues& val
                 const std::size_t close = s.find('"', p + 1);
                 const std::string_view bytes
                     = s.substr(p + 1, close == std::string_view::npos ? 0 : close - p - 1);
-                const bool plain = close != std::string_view::npos
-                    && std::none_of(bytes.begin(), bytes.end(), [](char c) {
-                           const auto byte = static_cast<unsigned char>(c);
-                           return byte == '\\' || byte == 0 || byte >= 0x80;
-                       });
+                const bool plain
+                    = close != std::string_view::npos && std::none_of(bytes.begin(), bytes.end(), [](char c) {
+                          const auto byte = static_cast<unsigned char>(c);
+                          return byte == '\\' || byte == 0 || byte >= 0x80;
+                      });
                 if (plain) {
                     std::size_t q = SkipSpaces(s, close + 1);
                     parse = values.WantsPlain(bytes)
@@ -222,7 +222,8 @@ TSectionEnd ParseSection(std::string_view file, std::size_t pos, TKeyValues& val
                 parsed.Name.clear();
                 p = At(s, p) == '@' ? p + 1 : DecodeRun(s, p + 1, '"', parsed.Name);
                 parse = p == std::string_view::npos || values.Wants(parsed.Name)
-                    || (At(s, p = SkipSpaces(s, p)) == '=' && s.substr(SkipSpaces(s, p + 1)).starts_with("hex"));
+                    || (At(s, p = SkipSpaces(s, p)) == '='
+                        && s.substr(SkipSpaces(s, p + 1)).starts_with("hex"));
             }
             if (parse) {
                 ParseValueAt(file, line, i, parsed);

@@ -507,11 +507,11 @@ std::optional<std::string> ReadValueLines(
     const TMatch match = FindValue(values, valueName);
     if (match.Index < 0 || match.Ambiguous)
         return std::nullopt;
-    const auto lines
-        = LinesFromFile(FdOf(input), values.LinesOf(static_cast<std::size_t>(match.Index)));
+    const auto lines = LinesFromFile(FdOf(input), values.LinesOf(static_cast<std::size_t>(match.Index)));
     if (!lines || !Unchanged(IdentityOf(FdOf(input)), lookup.State))
         return ReadValueLinesWhole(hive, path, valueName);
-    tRecentLookup.emplace(TRecentLookup { hive, path, *lookup.State, std::move(values), std::string(valueName) });
+    tRecentLookup.emplace(
+        TRecentLookup { hive, path, *lookup.State, std::move(values), std::string(valueName) });
     return lines;
 }
 
@@ -839,7 +839,8 @@ std::string TRegistry::ReadString(std::string_view name) const
     return StringDataToCp1252(value.Bytes);
 }
 
-void TRegistry::ReadStrings(const std::function<void(std::string_view name, std::string_view text)>& visit) const
+void TRegistry::ReadStrings(
+    const std::function<void(std::string_view name, std::string_view text)>& visit) const
 {
     impl_->HoldAll();
     if (!impl_->Open)

@@ -90,8 +90,8 @@ TEST_F(StartUpTest, BothListsAreSortedWithTheirFirstItemSelectedAndPreviewed)
 
     const auto& anrichte = SampleHost::FindItem(host, "Anrichte05");
     EXPECT_EQ(SelectedItem(*furniture).ValueName(), "Anrichte05");
-    EXPECT_EQ(
-        SelectedItem(*furniture).PreviewFile(), "C:\\Programme\\Plansmith\\Agency\\BMP\\__FDlg_Anrichte05.bmp");
+    EXPECT_EQ(SelectedItem(*furniture).PreviewFile(),
+        "C:\\Programme\\Plansmith\\Agency\\BMP\\__FDlg_Anrichte05.bmp");
     ExpectViewShows(*Child<QWidget>("MoebelImage"), anrichte.PreviewFile);
 
     const auto& stuehle = SampleHost::FindItem(host, Platform::Utf8ToCp1252("Stühle03"));

@@ -181,7 +181,8 @@ std::optional<std::string> TRegistry::StoredName(std::string_view name) const
     return Cp1252FromWide(raw->Name);
 }
 
-void TRegistry::ReadStrings(const std::function<void(std::string_view name, std::string_view text)>& visit) const
+void TRegistry::ReadStrings(
+    const std::function<void(std::string_view name, std::string_view text)>& visit) const
 {
     std::vector<std::string> names;
     impl_->Key.GetValueNames(names);
