@@ -305,16 +305,27 @@ HWND TMainWindow::Control(int id) const
 
 Removal::TAnswer TMainWindow::AskQuestion(const std::string& text)
 {
-    const std::vector<std::string> buttonTexts { captions_.Yes, captions_.No };
+    TQuestionOptions question;
+    question.Title = captions_.ProgramName;
+    question.Text = text;
+    question.IconKind = TIconKind::Question;
+    question.OwnerForm = window_;
+    question.DefaultButton = TAnswer::Nein;
+    question.Buttons = TButtons::Ja | TButtons::Nein;
+    question.ButtonTexts = { captions_.Yes, captions_.No };
     question_.SetFontPointSize(kFontPoints);
-    return Removal::TAnswer { question_.Execute(captions_.ProgramName, text, kIconQuestion, window_,
-        kAnswerNein, Dialogs::kJa | Dialogs::kNein, &buttonTexts, false) };
+    return question_.Execute(question);
 }
 
 void TMainWindow::ShowMessage(const std::string& text)
 {
+    TQuestionOptions message;
+    message.Title = captions_.ProgramName;
+    message.Text = text;
+    message.IconKind = TIconKind::Error;
+    message.OwnerForm = window_;
     message_.SetFontPointSize(kFontPoints);
-    message_.Execute(captions_.ProgramName, text, kIconError, window_, 0, 0, nullptr, false);
+    message_.Execute(message);
 }
 
 void TMainWindow::ShowStatusPanel()
