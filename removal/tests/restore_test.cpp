@@ -610,11 +610,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
 // prefix's file system and once as on another (copies, never a saved copy gone first).
 TEST_F(RestoreTest, ARestoreCutOffAtEveryChangeIsCompletedOrUndone)
 {
+    // No planner runs here; the probe's own cases are elsewhere.
+    TestSupport::TTempDir noServer;
+    Platform::TServerLocations quiet(noServer.Path());
+    quiet.ProcRoot = noServer.Path();
     for (const bool across : { false, true }) {
         const auto restoreWith = [&](const std::filesystem::path& dir, std::function<void()> hook) {
             TRestoreOptions options;
             options.CopyAcross = across;
             options.BeforeChange = std::move(hook);
+            options.Locations = quiet;
             return RestoreBundle(dir, options);
         };
         ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
@@ -623,11 +628,17 @@ TEST_F(RestoreTest, ARestoreCutOffAtEveryChangeIsCompletedOrUndone)
         ASSERT_EQ(Unchanged(), "");
         std::filesystem::remove_all(OnlyBundle());
         ASSERT_GT(changes, 8);
+        // Every case starts from one deletion, made once and copied back: the prefix without
+        // the item and its complete bundle.
+        ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+        const TestSupport::TTreeCopy deletedPrefix(fixture_.Root());
+        const TestSupport::TTreeCopy deletedBundles(Request().BundleRoot);
         for (const bool kill : { true, false }) {
             for (int k = 1; k <= changes; ++k) {
                 const std::string what = std::string(across ? "across, " : "same disk, ")
                     + (kill ? "killed" : "failing") + " at change " + std::to_string(k);
-                ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted) << what;
+                deletedPrefix.PutBack();
+                deletedBundles.PutBack();
                 const auto dir = OnlyBundle();
                 const auto deleted = TestSupport::SnapshotTree(fixture_.Root());
                 int n = 0;
