@@ -35,27 +35,6 @@ const char* const kQuestionCheckbox = "Diese Frage beim n\xE4"
 const char* const kMessageCheckbox = "Diese Meldung beim n\xE4"
                                      "chsten Mal nicht wieder anzeigen.";
 
-void RegisterOnce(const wchar_t* name)
-{
-    WNDCLASSEXW type {};
-    type.cbSize = sizeof type;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &type))
-        return;
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = DefWindowProcW;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    type.lpszClassName = name;
-    RegisterClassExW(&type);
-}
-
-HWND NewControl(HWND parent, const wchar_t* type, DWORD style, int id)
-{
-    return CreateWindowExW(0, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
 void Place(HWND control, int left, int top, int width, int height, UINT dpi)
 {
     SetWindowPos(control, nullptr, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi), Scale(height, dpi),
@@ -100,25 +79,25 @@ TDialogWindow::~TDialogWindow()
 void TDialogWindow::Create()
 {
     const wchar_t* name = kind_ == TKind::Question ? kQuestionClass : kMessageClass;
-    RegisterOnce(name);
+    RegisterWindowClass(name, DefWindowProcW, COLOR_BTNFACE, false);
     window_ = CreateWindowExW(
         kExStyle, name, name, kStyle, 0, 0, 100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TDialogWindow::Procedure));
 
-    picture_ = NewControl(window_, L"STATIC", SS_ICON | SS_REALSIZECONTROL, kIdPicture);
+    picture_ = NewChild(window_, L"STATIC", SS_ICON | SS_REALSIZECONTROL, kIdPicture);
     for (int i = 0; i < Dialogs::kMaxLines; ++i)
         lines_[static_cast<std::size_t>(i)]
-            = NewControl(window_, L"STATIC", SS_LEFT | SS_NOPREFIX, kIdFirstLine + i);
+            = NewChild(window_, L"STATIC", SS_LEFT | SS_NOPREFIX, kIdFirstLine + i);
     // The focus order is the creation order: the buttons, then the check box.
     if (kind_ == TKind::Question) {
-        ja_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdJa);
-        nein_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdNein);
-        abbruch_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdAbbruch);
+        ja_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdJa);
+        nein_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdNein);
+        abbruch_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdAbbruch);
     } else {
-        ok_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdOK);
+        ok_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdOK);
     }
-    checkbox_ = NewControl(window_, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, kIdCheckbox);
+    checkbox_ = NewChild(window_, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, kIdCheckbox);
 }
 
 int TDialogWindow::Dpi() const
