@@ -189,9 +189,9 @@ int RunCommand(const TCommandLine& line, TReporter& reporter)
     // A deletion undone while the planner started may have left the registry without
     // the item's value while its files are back: set right before anything reads it.
     Removal::SettleUndoneRuns(Removal::DefaultBundleRoot(), selection.Prefix);
-    // A command about named items looks each up in the keys first.
-    const bool namesItems = command == "plan" || command == "show" || command == "delete";
-    TInstallation installation { Platform::TWinePrefix(selection.Prefix), !namesItems };
+    // A command about named items looks each up in the keys first: the lists are read only
+    // when that does not settle it.
+    TInstallation installation { Platform::TWinePrefix(selection.Prefix), command.Needs != TNeeds::Items };
     if (installation.NoInstallation())
         return FailWithoutInstallation(selection, installation, reporter);
     if (command.Needs == TNeeds::Installation)
