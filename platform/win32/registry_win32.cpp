@@ -178,7 +178,7 @@ std::optional<std::string> TRegistry::StoredName(std::string_view name) const
     const std::optional<TRawValue> raw = impl_->Key.ReadRaw(name);
     if (!raw)
         return std::nullopt;
-    return Cp1252FromWide(raw->Name);
+    return Win32::Cp1252FromWide(raw->Name);
 }
 
 void TRegistry::ReadStrings(
