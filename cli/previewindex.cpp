@@ -7,6 +7,8 @@
 #include "textutil.h"
 #include "treewalk.h"
 
+#include <algorithm>
+
 namespace Cli {
 
 namespace {
@@ -72,13 +74,32 @@ std::string TPreviewIndex::PreviewOf(const TListedItem& item) const
 TPreviewPrefixes::TPreviewPrefixes(const std::vector<TListedItem>& items)
 {
     for (const TListedItem& item : items) {
-        for (std::string& prefix : TPreviewIndex::PrefixesOf(item)) {
+        for (const std::string& prefix : TPreviewIndex::PrefixesOf(item)) {
             if (lengths_.size() <= prefix.size())
                 lengths_.resize(prefix.size() + 1, false);
             lengths_[prefix.size()] = true;
-            prefixes_.insert(std::move(prefix));
+            prefixes_.emplace_back(texts_.size(), prefix.size());
+            texts_ += prefix;
         }
     }
+    const auto text = [this](const std::pair<std::size_t, std::size_t>& at) {
+        return std::string_view(texts_).substr(at.first, at.second);
+    };
+    std::sort(
+        prefixes_.begin(), prefixes_.end(), [&](const auto& a, const auto& b) { return text(a) < text(b); });
+    prefixes_.erase(std::unique(prefixes_.begin(), prefixes_.end(),
+                        [&](const auto& a, const auto& b) { return text(a) == text(b); }),
+        prefixes_.end());
+    prefixes_.shrink_to_fit();
+}
+
+bool TPreviewPrefixes::Contains(std::string_view prefix) const
+{
+    const auto at = std::lower_bound(
+        prefixes_.begin(), prefixes_.end(), prefix, [this](const auto& a, std::string_view b) {
+            return std::string_view(texts_).substr(a.first, a.second) < b;
+        });
+    return at != prefixes_.end() && std::string_view(texts_).substr(at->first, at->second) == prefix;
 }
 
 void TPreviewPrefixes::ForEachMatch(
@@ -95,7 +116,7 @@ void TPreviewPrefixes::ForEachMatch(
         if (!lengths_[dot])
             continue;
         prefix = Platform::LowerAscii(fileName.substr(0, dot));
-        if (prefixes_.contains(prefix) && Catalogue::MatchesPreviewName(fileName, prefix))
+        if (Contains(prefix) && Catalogue::MatchesPreviewName(fileName, prefix))
             visit(prefix);
     }
 }

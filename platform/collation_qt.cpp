@@ -81,7 +81,14 @@ int TCaptionCollator::Compare(std::string_view a, std::string_view b) const
 std::vector<std::size_t> TCaptionCollator::StableOrder(const std::vector<std::string_view>& texts) const
 {
     {
+        // Room for the longest keys at once (a text's key takes at most three bytes a
+        // character and one more): what is not written is never touched, and the keys are
+        // not copied as they grow.
+        std::size_t room = 0;
+        for (const std::string_view text : texts)
+            room += 3 * text.size() + 1;
         std::string bytes;
+        bytes.reserve(room);
         std::vector<std::size_t> ends;
         ends.reserve(texts.size());
         for (const std::string_view text : texts) {
@@ -90,14 +97,15 @@ std::vector<std::size_t> TCaptionCollator::StableOrder(const std::vector<std::st
             ends.push_back(bytes.size());
         }
         if (ends.size() == texts.size()) {
-            std::vector<std::string_view> keys;
-            keys.reserve(texts.size());
-            std::size_t start = 0;
-            for (const std::size_t end : ends) {
-                keys.emplace_back(bytes.data() + start, end - start);
-                start = end;
-            }
-            return StableOrderOfKeys(keys);
+            const auto key = [&](std::size_t i) {
+                const std::size_t start = i == 0 ? 0 : ends[i - 1];
+                return std::string_view(bytes.data() + start, ends[i] - start);
+            };
+            std::vector<std::size_t> order(texts.size());
+            std::iota(order.begin(), order.end(), std::size_t { 0 });
+            std::stable_sort(
+                order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+            return order;
         }
     }
     std::vector<QCollatorSortKey> keys;
