@@ -14,11 +14,12 @@ std::string BlockNameOf(std::string_view valueName)
 }
 
 TMoebelItem::TMoebelItem(std::string_view valueName, std::string_view displayText)
-    : own_(std::make_unique_for_overwrite<char[]>(valueName.size() + displayText.size() + 1))
 {
-    std::memcpy(own_.get(), valueName.data(), valueName.size());
-    std::memcpy(own_.get() + valueName.size(), displayText.data(), displayText.size());
-    Point(own_.get(), valueName.size(), displayText.size());
+    std::unique_ptr<char[]>& texts = Extra().Texts;
+    texts = std::make_unique_for_overwrite<char[]>(valueName.size() + displayText.size() + 1);
+    std::memcpy(texts.get(), valueName.data(), valueName.size());
+    std::memcpy(texts.get() + valueName.size(), displayText.data(), displayText.size());
+    Point(texts.get(), valueName.size(), displayText.size());
 }
 
 TMoebelItem::TMoebelItem(const char* texts, std::size_t valueLength, std::size_t textLength)
@@ -29,8 +30,7 @@ TMoebelItem::TMoebelItem(const char* texts, std::size_t valueLength, std::size_t
 TMoebelItem::TMoebelItem(const TMoebelItem& other)
     : TMoebelItem(other.ValueName(), other.DisplayText())
 {
-    if (other.preview_)
-        preview_ = std::make_unique<std::string>(*other.preview_);
+    SetPreviewFile(other.PreviewFile());
 }
 
 TMoebelItem& TMoebelItem::operator=(const TMoebelItem& other)
@@ -52,24 +52,25 @@ void TMoebelItem::Point(const char* texts, std::size_t valueLength, std::size_t 
     texts_ = texts;
     valueLength_ = static_cast<std::uint32_t>(valueLength);
     textLength_ = static_cast<std::uint32_t>(textLength);
-    const void* colon = std::memchr(texts, ':', valueLength);
-    blockLength_ = colon ? static_cast<std::uint32_t>(static_cast<const char*>(colon) - texts) : valueLength_;
+}
+
+TMoebelItem::TExtra& TMoebelItem::Extra()
+{
+    if (!extra_)
+        extra_ = std::make_unique<TExtra>();
+    return *extra_;
 }
 
 const std::string& TMoebelItem::PreviewFile() const
 {
     static const std::string kNone;
-    return preview_ ? *preview_ : kNone;
+    return extra_ ? extra_->Preview : kNone;
 }
 
 void TMoebelItem::SetPreviewFile(std::string path)
 {
-    if (path.empty())
-        preview_.reset();
-    else if (preview_)
-        *preview_ = std::move(path);
-    else
-        preview_ = std::make_unique<std::string>(std::move(path));
+    if (extra_ || !path.empty())
+        Extra().Preview = std::move(path);
 }
 
 } // namespace Catalogue

@@ -32,7 +32,7 @@ public:
     // The value's text: the line's caption.
     std::string_view DisplayText() const { return { texts_ + valueLength_, textLength_ }; }
     // Names the script block and the preview picture.
-    std::string_view BlockName() const { return { texts_, blockLength_ }; }
+    std::string_view BlockName() const { return ValueName().substr(0, ValueName().find(':')); }
     // Windows path of the preview once found; empty until then.
     const std::string& PreviewFile() const;
     void SetPreviewFile(std::string path);
@@ -43,12 +43,17 @@ private:
     TMoebelItem(const char* texts, std::size_t valueLength, std::size_t textLength);
     void Point(const char* texts, std::size_t valueLength, std::size_t textLength);
 
+    // What few items have: a preview found, the texts of an item made on its own.
+    struct TExtra {
+        std::string Preview;
+        std::unique_ptr<char[]> Texts;
+    };
+    TExtra& Extra();
+
     const char* texts_ = nullptr;
     std::uint32_t valueLength_ = 0;
     std::uint32_t textLength_ = 0;
-    std::uint32_t blockLength_ = 0;
-    std::unique_ptr<char[]> own_; // the texts of an item made on its own
-    std::unique_ptr<std::string> preview_; // none until a preview is found
+    std::unique_ptr<TExtra> extra_;
 };
 
 } // namespace Catalogue
