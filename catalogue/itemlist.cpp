@@ -61,25 +61,25 @@ TMoebelItem& TItemList::Add(std::string_view valueName, std::string_view display
     return items_.back();
 }
 
-void TItemList::Reorder(const std::vector<std::size_t>& order)
+void TItemList::Reorder(const std::vector<std::uint32_t>& order)
 {
     std::vector<std::uint32_t> reordered;
     reordered.reserve(order.size());
-    for (const std::size_t index : order)
+    for (const std::uint32_t index : order)
         reordered.push_back(order_[index]);
     order_ = std::move(reordered);
+}
+
+void TItemList::Reverse()
+{
+    std::reverse(order_.begin(), order_.end());
 }
 
 void SortItems(TItemList& items, Platform::TCollationLanguage language)
 {
     const Platform::TCaptionCollator collator(language);
-    std::vector<std::string_view> texts;
-    texts.reserve(items.size());
-    for (const auto item : items)
-        texts.push_back(item->DisplayText());
-    const std::vector<std::size_t> order = collator.StableOrder(texts);
-    texts = {};
-    items.Reorder(order);
+    items.Reorder(
+        collator.StableOrder(items.size(), [&items](std::size_t i) { return items[i]->DisplayText(); }));
 }
 
 TItemList LoadItemList(
@@ -90,10 +90,12 @@ TItemList LoadItemList(
         Platform::TRegistry registry(prefix);
         if (!registry.OpenKeyReadOnly(key))
             return items;
-        // A value that is not text is no item: ReadStrings passes over it.
-        registry.ReadStrings(
+        // A value that is not text is no item: TakeStrings passes over it. The last value
+        // comes first, so the key's room goes as the items take theirs.
+        registry.TakeStrings(
             [&items](std::string_view name, std::string_view text) { items.Add(name, text); });
     }
+    items.Reverse();
     SortItems(items, language);
     return items;
 }

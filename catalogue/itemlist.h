@@ -82,7 +82,9 @@ public:
     // A new last item with copies of the texts, kept in the list's blocks.
     TMoebelItem& Add(std::string_view valueName, std::string_view displayText);
     // Puts the items in the order given: order[i] is the index of the item to stand at i.
-    void Reorder(const std::vector<std::size_t>& order);
+    void Reorder(const std::vector<std::uint32_t>& order);
+    // Puts the items in the opposite order.
+    void Reverse();
 
 private:
     char* Room(std::size_t bytes);

@@ -73,6 +73,16 @@ std::string TPreviewIndex::PreviewOf(const TListedItem& item) const
 
 TPreviewPrefixes::TPreviewPrefixes(const std::vector<TListedItem>& items)
 {
+    // Their room first, so that neither table is copied as it grows.
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (const TListedItem& item : items)
+        for (const std::string& prefix : TPreviewIndex::PrefixesOf(item)) {
+            ++count;
+            bytes += prefix.size();
+        }
+    prefixes_.reserve(count);
+    texts_.reserve(bytes);
     for (const TListedItem& item : items) {
         for (const std::string& prefix : TPreviewIndex::PrefixesOf(item)) {
             if (lengths_.size() <= prefix.size())

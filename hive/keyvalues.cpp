@@ -287,6 +287,19 @@ void TKeyValues::Seal()
     index_.Resize(entries);
 }
 
+void TKeyValues::DropFrom(std::size_t index)
+{
+    // A value given more than once reads its data from a later occurrence's lines.
+    if (!repeats_.empty() || index >= records_.Size())
+        return;
+    constexpr std::size_t kStep = std::size_t { 1 } << 20;
+    const auto begin = static_cast<std::size_t>(records_[index].Begin);
+    if (lines_.Size() - begin >= kStep)
+        lines_.ShrinkTo(begin);
+    if ((records_.Size() - index) * sizeof(TRecord) >= kStep)
+        records_.ShrinkTo(index);
+}
+
 void TKeyValues::CopyFrom(const TKeyValues& other)
 {
     seed_ = other.seed_;

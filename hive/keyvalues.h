@@ -4,6 +4,7 @@
 // The values of one key as a lookup gathers them: typed data in the registry's own form,
 // found by name ignoring case, with the file's lines each value came from.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -119,6 +120,17 @@ public:
     {
         Reserve(count);
         size_ = count;
+    }
+    // Drops the elements from count on and gives their room back.
+    void ShrinkTo(std::size_t count)
+    {
+        if (count >= size_)
+            return;
+        size_ = count;
+        if (void* shrunk = std::realloc(data_, std::max<std::size_t>(count, 1) * sizeof(T))) {
+            data_ = static_cast<T*>(shrunk);
+            capacity_ = std::max<std::size_t>(count, 1);
+        }
     }
     T* Data() { return data_; }
     const T* Data() const { return data_; }
@@ -247,6 +259,9 @@ public:
     // Makes one value of each name given more than once. A lookup calls it once it has
     // added every value; Add after it starts a new round.
     void Seal();
+    // The values from index on are read no more (the last ones read first, the table
+    // cleared after): their room may go back, a megabyte at a time.
+    void DropFrom(std::size_t index);
     // Takes a copy of other's values (a filter stays as it is).
     void CopyFrom(const TKeyValues& other);
     void Erase(std::size_t index);

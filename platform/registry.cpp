@@ -839,6 +839,22 @@ std::string TRegistry::ReadString(std::string_view name) const
     return StringDataToCp1252(value.Bytes);
 }
 
+namespace {
+
+// Whether name, shown in CP1252 as shown, finds its own value when looked up by that:
+// every unit has a character, and the characters give the units back.
+bool FoundByShownName(std::u16string_view name, const std::string& shown, bool lossless)
+{
+    if (!lossless)
+        return false;
+    for (const char16_t unit : name)
+        if (unit >= 0x80)
+            return Cp1252ToUtf16(shown) == name;
+    return true;
+}
+
+} // namespace
+
 void TRegistry::ReadStrings(
     const std::function<void(std::string_view name, std::string_view text)>& visit) const
 {
@@ -852,12 +868,7 @@ void TRegistry::ReadStrings(
         values.Decode(i, value);
         bool lossless = true;
         const std::string name = Utf16ToCp1252(value.Name, &lossless);
-        bool own = lossless;
-        for (std::size_t k = 0; own && k < value.Name.size(); ++k)
-            own = value.Name[k] < 0x80;
-        if (!own && lossless)
-            own = Cp1252ToUtf16(name) == value.Name;
-        if (!own) {
+        if (!FoundByShownName(value.Name, name, lossless)) {
             // A name that reads as another: the value ReadString finds by what it reads.
             try {
                 text = ReadString(name);
@@ -876,6 +887,47 @@ void TRegistry::ReadStrings(
         text = StringDataToCp1252(value.Bytes);
         visit(name, text);
     }
+}
+
+void TRegistry::TakeStrings(const std::function<void(std::string_view name, std::string_view text)>& visit)
+{
+    impl_->HoldAll();
+    if (!impl_->Open)
+        return;
+    Hive::TKeyValues& values = impl_->Values;
+    // Names that read as another's are read first, while every value is there to find.
+    std::vector<std::pair<std::size_t, std::optional<std::string>>> others;
+    std::u16string stored;
+    for (std::size_t i = 0; i < values.Size(); ++i) {
+        values.NameOf(i, stored);
+        bool lossless = true;
+        const std::string name = Utf16ToCp1252(stored, &lossless);
+        if (FoundByShownName(stored, name, lossless))
+            continue;
+        try {
+            others.emplace_back(i, ReadString(name));
+        } catch (const ERegistryError&) {
+            others.emplace_back(i, std::nullopt);
+        }
+    }
+    Hive::TParsedValue value;
+    std::string text;
+    for (std::size_t i = values.Size(); i-- > 0;) {
+        values.Decode(i, value);
+        const std::string name = Utf16ToCp1252(value.Name);
+        if (!others.empty() && others.back().first == i) {
+            if (others.back().second)
+                visit(name, *others.back().second);
+            others.pop_back();
+        } else if (value.Bytes.empty()) {
+            visit(name, {});
+        } else if (value.Type == Hive::kRegSz || value.Type == Hive::kRegExpandSz) {
+            text = StringDataToCp1252(value.Bytes);
+            visit(name, text);
+        }
+        values.DropFrom(i);
+    }
+    impl_->Close();
 }
 
 std::optional<std::string> TRegistry::StoredName(std::string_view name) const

@@ -133,6 +133,10 @@ public:
     // GetValueNames gives it and what ReadString gives for that name. The views last for
     // the call.
     void ReadStrings(const std::function<void(std::string_view name, std::string_view text)>& visit) const;
+    // ReadStrings from the last value to the first, each value's room given back once it
+    // is read, so that a large key is never held beside all of what is made of it; closes
+    // the key.
+    void TakeStrings(const std::function<void(std::string_view name, std::string_view text)>& visit);
     // Deletes the value when it exists, rewriting only its lines; true when it was removed.
     // Needs OpenKey. Looks at the hive as it is now and writes nothing when it cannot be
     // parsed, the key or value is gone, the name is ambiguous or a wineserver runs. The

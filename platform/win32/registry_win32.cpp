@@ -173,6 +173,16 @@ void TRegistry::GetValueNames(std::vector<std::string>& names) const
     impl_->Key.GetValueNames(names);
 }
 
+void TRegistry::TakeStrings(const std::function<void(std::string_view name, std::string_view text)>& visit)
+{
+    std::vector<std::pair<std::string, std::string>> strings;
+    ReadStrings(
+        [&strings](std::string_view name, std::string_view text) { strings.emplace_back(name, text); });
+    for (auto at = strings.rbegin(); at != strings.rend(); ++at)
+        visit(at->first, at->second);
+    impl_->Key.Close();
+}
+
 std::optional<std::string> TRegistry::StoredName(std::string_view name) const
 {
     const std::optional<TRawValue> raw = impl_->Key.ReadRaw(name);
