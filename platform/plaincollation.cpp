@@ -67,7 +67,7 @@ TPlainCollation::TPlainCollation(const QCollator& collator)
             single.push_back(order[i]);
             continue;
         }
-        const QString text(QChar(order[i]));
+        const QString text { QChar(order[i]) };
         const bool above = i == 0 || compare(text, QString(QChar(order[i - 1])) + highest) > 0;
         const bool below = i + 1 == order.size() || compare(text + highest, QString(QChar(order[i + 1]))) < 0;
         if (above && below)
