@@ -6,6 +6,7 @@
 // Pure arithmetic without any toolkit, so the Qt dialogs and the Win32 ones lay out from the
 // same rules, and it is tested without a window.
 
+#include "dialoganswer.h"
 #include "textutil.h"
 
 #include <cstddef>
@@ -41,7 +42,7 @@ struct TRect {
     bool operator==(const TRect&) const = default;
 };
 
-inline constexpr int kMaxLines = 10;
+inline constexpr int kMaxLines = Platform::kDialogLines;
 inline constexpr int kTextLeft = 80;
 inline constexpr int kPictureLeft = 16;
 // Client width = widest line + this: the text starts at 80 and keeps 32 pixels to the right.
