@@ -56,7 +56,8 @@ THistoryForm::THistoryForm(Removal::THistory history, QWidget* parent)
     HistoryList->setAccessibleName(QTxt(Texts::TxtHistoryTitle));
     HistoryList->setMinimumWidth(560);
     for (const Removal::THistoryRow& row : history_.Rows) {
-        auto* line = new QTreeWidgetItem(HistoryList, { Q(row.Time), Q(row.Kind), Q(row.Name), Q(row.State) });
+        auto* line
+            = new QTreeWidgetItem(HistoryList, { Q(row.Time), Q(row.Kind), Q(row.Name), Q(row.State) });
         if (row.Damaged) {
             // Greyed and out of reach of the selection.
             line->setFlags(Qt::NoItemFlags);

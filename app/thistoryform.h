@@ -18,9 +18,9 @@ class QTreeWidget;
 
 // The deletions of the prefix that can be looked back on: the history's rows (time in
 // local time, kind, display text, state; interrupted ones first, then newest first, then the
-// damaged bundles greyed, with their reason, never chosen), with Restore and Close. Several lines may be selected; Restore is offered while every selected bundle can
-// still be put back, and accepting the dialog names those bundles: the window restores
-// them together, all or nothing.
+// damaged bundles greyed, with their reason, never chosen), with Restore and Close. Several lines may be
+// selected; Restore is offered while every selected bundle can still be put back, and accepting the dialog
+// names those bundles: the window restores them together, all or nothing.
 class THistoryForm final : public QDialog {
     Q_OBJECT
 

@@ -52,8 +52,9 @@ bool Restorable(TBundleState state)
 void SortForHistory(std::vector<TBundleInfo>& bundles)
 {
     std::stable_sort(bundles.begin(), bundles.end(), [](const TBundleInfo& a, const TBundleInfo& b) {
-        const auto cutOff
-            = [](TBundleState state) { return state == TBundleState::Started || state == TBundleState::Restoring; };
+        const auto cutOff = [](TBundleState state) {
+            return state == TBundleState::Started || state == TBundleState::Restoring;
+        };
         const bool aCut = cutOff(a.Manifest.State);
         const bool bCut = cutOff(b.Manifest.State);
         if (aCut != bCut)
@@ -75,7 +76,8 @@ THistory MakeHistory(TBundleListing listing)
         const TBundleManifest& manifest = bundle.Manifest;
         THistoryRow row;
         row.Time = StartText(manifest.StartTime);
-        row.Kind = Txt(manifest.Kind == TItemKind::Furniture ? Texts::TxtKindFurniture : Texts::TxtKindGadget);
+        row.Kind
+            = Txt(manifest.Kind == TItemKind::Furniture ? Texts::TxtKindFurniture : Texts::TxtKindGadget);
         row.Name = Platform::VisibleText(manifest.DisplayText);
         row.State = StateText(manifest.State);
         // The value name tells apart items whose captions are alike or blank.
