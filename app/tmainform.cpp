@@ -772,11 +772,8 @@ Removal::TAnswer TMainForm::AskQuestion(const std::string& text)
 
 void TMainForm::ShowMessage(const std::string& text)
 {
-    // The workflow breaks its messages' lines with line feeds (a console shows them so);
-    // the dialog's lines are separated by "|".
-    std::string lines = text;
-    std::replace(lines.begin(), lines.end(), '\n', '|');
-    message_.Execute(Texts::kProgramName, lines, Dialogs::kIconError, this, nullptr, false);
+    message_.Execute(
+        Texts::kProgramName, Dialogs::LinesFromLineFeeds(text), Dialogs::kIconError, this, nullptr, false);
 }
 
 void TMainForm::ShowInformation(const std::string& text)

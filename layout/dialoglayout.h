@@ -144,6 +144,10 @@ struct TMiddleCut {
 TMiddleCut CutInMiddle(
     std::size_t length, int maxWidth, const std::function<int(std::size_t head, std::size_t tail)>& width);
 
+// A message broken into lines with line feeds (the workflows write their messages so, for
+// a console too) with the dialogs' line separator "|" in their place.
+std::string LinesFromLineFeeds(std::string text);
+
 // A name from outside as it may be shown on one line (platform/textutil.h).
 using Platform::VisibleText;
 

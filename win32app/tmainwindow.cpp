@@ -28,6 +28,8 @@ constexpr int kComboDropHeight = 200;
 constexpr RECT kDeleteButton { 288, 26, 288 + 145, 26 + 25 };
 constexpr RECT kView { 24, 71, 24 + 220, 71 + 220 };
 constexpr RECT kOKKnopf { 344, 396, 344 + 131, 396 + 25 };
+// In line with the close button and as large, at the left edge of the tabs.
+constexpr RECT kRestoreKnopf { 16, 396, 16 + 131, 396 + 25 };
 constexpr SIZE kStatusPanel { 257, 97 };
 constexpr POINT kStatusTitle { 24, 24 };
 constexpr RECT kStatusLabel { 24, 50, 24 + 210, 50 + 15 };
@@ -42,7 +44,7 @@ const TMainCaptions kDesigned { "Ostrel-M\xf6"
     "Gegenst\xe4nde", "L\xf6schen", "L\xf6schen",
     "Schlie\xdf"
     "en",
-    "Status", "Ja", "Nein", "Zorvik", "OK", "Fehler" };
+    "Wiederherstellen\x85", "Status", "Ja", "Nein", "Zorvik", "OK", "Fehler" };
 
 void RegisterOnce(const wchar_t* name, WNDPROC procedure, int background)
 {
@@ -129,10 +131,14 @@ TMainWindow::TMainWindow()
             { outer.cx, outer.cy }, { work.left, work.top, work.right - work.left, work.bottom - work.top });
     SetWindowPos(window_, nullptr, at.X, at.Y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     HideStatusPanel();
+    ACCEL undo { FVIRTKEY | FCONTROL, 'Z', kIdUndo };
+    shortcuts_ = CreateAcceleratorTableW(&undo, 1);
 }
 
 TMainWindow::~TMainWindow()
 {
+    if (shortcuts_)
+        DestroyAcceleratorTable(shortcuts_);
     if (IsWindow(window_)) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
@@ -166,6 +172,9 @@ void TMainWindow::CreateControls()
     delGadget_
         = NewChild(gadgetSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelGadgetKnopf);
     gadgetImage_ = std::make_unique<TFramedImageView>(gadgetSheet_, kIdGadgetImage, RECT {});
+    // The focus goes from the pages to the restore button, then to the close button.
+    restoreKnopf_ = NewChild(
+        window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_CLIPSIBLINGS, kIdRestoreKnopf);
     okKnopf_ = NewChild(
         window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_CLIPSIBLINGS, kIdOKKnopf);
 
@@ -182,8 +191,8 @@ void TMainWindow::LayOut(UINT dpi)
     DeleteObject(boldFont_);
     font_ = CreateDialogFont(kFontPoints, false, dpi);
     boldFont_ = CreateDialogFont(kFontPoints, true, dpi);
-    for (HWND control :
-        { pageControl_, furnCombo_, delMoebel_, gadgetCombo_, delGadget_, okKnopf_, statusLabel_ })
+    for (HWND control : { pageControl_, furnCombo_, delMoebel_, gadgetCombo_, delGadget_, restoreKnopf_,
+             okKnopf_, statusLabel_ })
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     SendMessageW(statusTitle_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), TRUE);
     moebelImage_->SetFont(font_);
@@ -205,6 +214,7 @@ void TMainWindow::LayOut(UINT dpi)
     PlaceScaled(moebelImage_->Handle(), kView, {}, dpi);
     PlaceScaled(gadgetImage_->Handle(), kView, {}, dpi);
     PlaceScaled(okKnopf_, kOKKnopf, {}, dpi);
+    PlaceScaled(restoreKnopf_, kRestoreKnopf, {}, dpi);
 
     SetWindowPos(statusPanel_, nullptr, 0, 0, Scale(kStatusPanel.cx, dpi), Scale(kStatusPanel.cy, dpi),
         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
@@ -229,6 +239,7 @@ void TMainWindow::ApplyCaptions(const TMainCaptions& captions)
     SetWindowTextW(delMoebel_, FromCp1252(captions.DeleteFurniture).c_str());
     SetWindowTextW(delGadget_, FromCp1252(captions.DeleteGadget).c_str());
     SetWindowTextW(okKnopf_, FromCp1252(captions.Close).c_str());
+    SetWindowTextW(restoreKnopf_, FromCp1252(captions.Restore).c_str());
     SetWindowTextW(statusTitle_, FromCp1252(captions.Status).c_str());
     SetWindowTextW(statusLabel_, L"");
     // A list is named after its page; the page control after the pages it holds.
@@ -314,7 +325,21 @@ Removal::TAnswer TMainWindow::AskQuestion(const std::string& text)
 void TMainWindow::ShowMessage(const std::string& text)
 {
     message_.SetFontPointSize(kFontPoints);
-    message_.Execute(captions_.ProgramName, text, kIconError, window_, 0, 0, nullptr, false);
+    message_.Execute(
+        captions_.ProgramName, Dialogs::LinesFromLineFeeds(text), kIconError, window_, 0, 0, nullptr, false);
+}
+
+void TMainWindow::ShowInformation(const std::string& text)
+{
+    message_.SetFontPointSize(kFontPoints);
+    message_.Execute(captions_.ProgramName, text, kIconInformation, window_, 0, 0, nullptr, false);
+}
+
+bool TMainWindow::TranslateShortcut(MSG& message)
+{
+    if (!shortcuts_ || (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
+        return false;
+    return TranslateAcceleratorW(window_, shortcuts_, &message) != 0;
 }
 
 void TMainWindow::ShowStatusPanel()
@@ -415,6 +440,12 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             if (!Busy() && handlers_.Delete)
                 handlers_.Delete(
                     id == kIdDelMoebelKnopf ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget);
+            return 0;
+        }
+        // The button, or Ctrl+Z (an accelerator's command): no second run while one is under way.
+        if ((code == BN_CLICKED && id == kIdRestoreKnopf) || (code == 1 && id == kIdUndo)) {
+            if (!Busy() && handlers_.Restore)
+                handlers_.Restore();
             return 0;
         }
         if (code == BN_CLICKED && id == kIdOKKnopf) {

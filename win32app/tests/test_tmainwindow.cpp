@@ -141,7 +141,7 @@ TEST(MainWindowTest, BusyStateKeepsTheStatusReadableAndIgnoresCloseAndDelete)
     TMainWindow main;
     HWND window = main.Handle();
     int deletes = 0;
-    main.SetHandlers({ {}, [&](TItemKind) { ++deletes; }, {} });
+    main.SetHandlers({ {}, [&](TItemKind) { ++deletes; }, {}, {} });
     ShowWindow(window, SW_SHOW);
     main.SetRunning(true);
     main.ShowStatusPanel();
