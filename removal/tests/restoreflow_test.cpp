@@ -165,8 +165,8 @@ TEST_P(RestoreFlowCaseTest, RestoresOrChangesNothingAndSaysWhy)
           "ck kommen 1 Uni-Datei, 1 Bild, 1 Surface-Datei und der Registrierungseintrag.";
     EXPECT_EQ(window.Logged(question), c.Asked) << testing::PrintToString(window.Log);
     EXPECT_EQ(window.LoggedStarting("message:"), *c.Message != '\0') << testing::PrintToString(window.Log);
-    EXPECT_TRUE(window.LoggedStarting(std::string("message:") + c.Message)
-        || !window.LoggedStarting("message:"))
+    EXPECT_TRUE(
+        window.LoggedStarting(std::string("message:") + c.Message) || !window.LoggedStarting("message:"))
         << testing::PrintToString(window.Log);
     if (c.Restored) {
         // The run: the busy state around its start, each step, the reload and the outcome.
