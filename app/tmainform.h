@@ -3,7 +3,6 @@
 
 #include "deleteworkflow.h"
 #include "fileops.h"
-#include "ideletewindow.h"
 #include "restorebundle.h"
 #include "restoreflow.h"
 #include "tpreviewmisses.h"
@@ -46,7 +45,7 @@ struct TTextTable;
 // The program's main window: two tabs with the installed furniture and gadgets, each with
 // its list, delete button and preview view, a close button and the status panel that the
 // delete workflow and the restore flow show their progress in.
-class TMainForm final : public QWidget, public Removal::IDeleteWindow, public Removal::IRestoreWindow {
+class TMainForm final : public QWidget, public Removal::IRestoreWindow {
     Q_OBJECT
 
 public:

@@ -9,7 +9,7 @@
 // never opens a window itself: it works through IRestoreWindow, which both main windows
 // implement and which its tests fake.
 
-#include "dialoganswer.h"
+#include "ideletewindow.h"
 #include "itemkind.h"
 #include "restore.h"
 #include "restorebundle.h"
@@ -24,28 +24,14 @@
 
 namespace Removal {
 
-using Platform::TAnswer;
-
-// What the restore flow needs of the main window. Texts are CP1252; the dialogs' lines are
-// separated by "|", a line starting with "<b>" is bold.
-class IRestoreWindow {
+// What the restore flow needs of the main window: what the delete workflow needs (the
+// question, the error message, the status panel, the busy state), and the information
+// message, both lists, the history dialog and the items' names. Texts are CP1252; the
+// dialogs' lines are separated by "|", a line starting with "<b>" is bold.
+class IRestoreWindow : public IDeleteWindow {
 public:
-    virtual ~IRestoreWindow() = default;
-
-    // The question (title "Zorvik", buttons "Ja"/"Nein", "Nein" focused).
-    virtual TAnswer AskQuestion(const std::string& text) = 0;
-    // A modal message with the error picture, and one with the information picture.
-    virtual void ShowMessage(const std::string& text) = 0;
+    // A modal message with the information picture.
     virtual void ShowInformation(const std::string& text) = 0;
-
-    virtual void ShowStatusPanel() = 0;
-    virtual void HideStatusPanel() = 0;
-    // Shows text in the status panel and holds it, as the delete workflow's steps are held.
-    virtual void ShowStatus(const std::string& text) = 0;
-    // The hourglass and the disabled window, and back.
-    virtual void BeginBusy() = 0;
-    virtual void EndBusy() = 0;
-    virtual void ProcessMessages() = 0;
 
     // Loads both lists again (each with its first line selected and its preview shown).
     virtual void ReloadLists() = 0;

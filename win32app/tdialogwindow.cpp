@@ -133,7 +133,6 @@ std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string&
         return kind_ == TKind::Question ? kAnswerAbbruch : 0;
     const bool question = kind_ == TKind::Question;
     // The dialog goes to its owner's monitor first, so that it measures at that resolution.
-    const RECT screen = MonitorRect(owner, false);
     const RECT work = MonitorRect(owner, true);
     SetWindowPos(window_, nullptr, work.left, work.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
     const UINT dpi = static_cast<UINT>(Dpi());
@@ -235,63 +234,26 @@ std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string&
     // The outer size decides the place: centred over the owner's frame, then on the screen.
     const SIZE outer = OuterSize(Scale(geometry_.ClientWidth, static_cast<UINT>(dpi)),
         Scale(geometry_.ClientHeight, static_cast<UINT>(dpi)), kStyle, kExStyle, dpi);
-    const Dialogs::TRect screenRect { screen.left, screen.top, screen.right - screen.left,
-        screen.bottom - screen.top };
-    const Dialogs::TRect workRect { work.left, work.top, work.right - work.left, work.bottom - work.top };
-    Dialogs::TPoint at;
-    if (owner) {
-        RECT ownerRect;
-        GetWindowRect(owner, &ownerRect);
-        at = Dialogs::PlaceOverOwner({ ownerRect.left, ownerRect.top, ownerRect.right - ownerRect.left,
-                                         ownerRect.bottom - ownerRect.top },
-            { outer.cx, outer.cy }, screenRect);
-    } else {
-        at = Dialogs::CentreOnScreen({ outer.cx, outer.cy }, screenRect);
-    }
-    at = Dialogs::KeepOnScreen(at, { outer.cx, outer.cy }, workRect);
-    placedAt_ = { at.X, at.Y };
+    placedAt_ = DialogPlace(owner, outer);
     SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    SetWindowPos(window_, HWND_TOPMOST, at.X, at.Y, outer.cx, outer.cy, SWP_NOACTIVATE);
+    SetWindowPos(window_, HWND_TOPMOST, placedAt_.x, placedAt_.y, outer.cx, outer.cy, SWP_NOACTIVATE);
 
-    // Modal: the owner takes no input until the dialog closes.
     answer_ = question ? kAnswerAbbruch : 0;
     running_ = true;
-    const bool ownerEnabled = owner && IsWindowEnabled(owner);
-    if (ownerEnabled)
-        EnableWindow(owner, FALSE);
-    ShowWindow(window_, SW_SHOW);
-    SetForegroundWindow(window_);
-    HWND focus = question ? (defaultButton == kAnswerJa    ? ja_
-                         : defaultButton == kAnswerNein    ? nein_
-                         : defaultButton == kAnswerAbbruch ? abbruch_
-                                                           : nullptr)
-                          : ok_;
-    if (!focus || !IsWindowVisible(focus))
-        focus = GetNextDlgTabItem(window_, nullptr, FALSE);
-    if (focus)
-        SetFocus(focus);
-
-    MSG message;
-    bool quit = false;
-    while (running_) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got <= 0) {
-            quit = true;
-            break;
-        }
-        if (TakeKey(message) || IsDialogMessageW(window_, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    RunModal(
+        window_, owner,
+        [&]() -> HWND {
+            HWND focus = question ? (defaultButton == kAnswerJa    ? ja_
+                                 : defaultButton == kAnswerNein    ? nein_
+                                 : defaultButton == kAnswerAbbruch ? abbruch_
+                                                                   : nullptr)
+                                  : ok_;
+            if (!focus || !IsWindowVisible(focus))
+                focus = GetNextDlgTabItem(window_, nullptr, FALSE);
+            return focus;
+        },
+        running_, [this](const MSG& message) { return TakeKey(message); });
     running_ = false;
-    if (ownerEnabled)
-        EnableWindow(owner, TRUE);
-    ShowWindow(window_, SW_HIDE);
-    if (owner)
-        SetActiveWindow(owner);
-    if (quit)
-        PostQuitMessage(static_cast<int>(message.wParam));
     return answer_;
 }
 

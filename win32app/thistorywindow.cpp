@@ -148,7 +148,6 @@ void THistoryWindow::Fill(const std::vector<std::size_t>& selected)
 void THistoryWindow::LayOut(HWND owner, const std::string& note)
 {
     // The dialog goes to its owner's monitor first, so that it measures at that resolution.
-    const RECT screen = MonitorRect(owner, false);
     const RECT work = MonitorRect(owner, true);
     SetWindowPos(window_, nullptr, work.left, work.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
     const UINT dpi = WindowDpi(window_);
@@ -198,23 +197,9 @@ void THistoryWindow::LayOut(HWND owner, const std::string& note)
 
     // The outer size decides the place: centred over the owner's frame, then on the screen.
     const SIZE outer = OuterSize(Scale(width, dpi), Scale(height, dpi), kStyle, kExStyle, dpi);
-    const Dialogs::TRect screenRect { screen.left, screen.top, screen.right - screen.left,
-        screen.bottom - screen.top };
-    const Dialogs::TRect workRect { work.left, work.top, work.right - work.left, work.bottom - work.top };
-    Dialogs::TPoint at;
-    if (owner) {
-        RECT ownerRect;
-        GetWindowRect(owner, &ownerRect);
-        at = Dialogs::PlaceOverOwner({ ownerRect.left, ownerRect.top, ownerRect.right - ownerRect.left,
-                                         ownerRect.bottom - ownerRect.top },
-            { outer.cx, outer.cy }, screenRect);
-    } else {
-        at = Dialogs::CentreOnScreen({ outer.cx, outer.cy }, screenRect);
-    }
-    at = Dialogs::KeepOnScreen(at, { outer.cx, outer.cy }, workRect);
-    placedAt_ = { at.X, at.Y };
+    placedAt_ = DialogPlace(owner, outer);
     SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    SetWindowPos(window_, HWND_TOP, at.X, at.Y, outer.cx, outer.cy, SWP_NOACTIVATE);
+    SetWindowPos(window_, HWND_TOP, placedAt_.x, placedAt_.y, outer.cx, outer.cy, SWP_NOACTIVATE);
 }
 
 std::vector<std::size_t> THistoryWindow::Execute(const Removal::THistory& history,
@@ -234,43 +219,20 @@ std::vector<std::size_t> THistoryWindow::Execute(const Removal::THistory& histor
     LayOut(owner, offered.empty() ? std::string() : note);
     SelectionChanged();
 
-    // Modal: the owner takes no input until the dialog closes.
+    // Modal: the owner takes no input until the dialog closes. The offer is taken with
+    // Restore; otherwise the list has the focus while there is something to restore.
     running_ = true;
-    const bool ownerEnabled = owner && IsWindowEnabled(owner);
-    if (ownerEnabled)
-        EnableWindow(owner, FALSE);
-    ShowWindow(window_, SW_SHOW);
-    SetForegroundWindow(window_);
-    // The offer is taken with Restore; otherwise the list has the focus while there is
-    // something to restore.
-    const bool restorable = IsWindowEnabled(restore_) != FALSE;
-    SetFocus(!restorable ? close_ : offered.empty() ? list_ : restore_);
-
-    MSG message;
-    bool quit = false;
-    while (running_) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got <= 0) {
-            quit = true;
-            break;
-        }
-        if (TakeKey(message) || IsDialogMessageW(window_, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    RunModal(
+        window_, owner,
+        [&] { return !IsWindowEnabled(restore_) ? close_
+                  : offered.empty()             ? list_
+                                                : restore_; }, running_,
+        [this](const MSG& message) { return TakeKey(message); });
     running_ = false;
-    if (ownerEnabled)
-        EnableWindow(owner, TRUE);
-    ShowWindow(window_, SW_HIDE);
-    if (owner)
-        SetActiveWindow(owner);
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcW));
     DestroyWindow(window_);
     window_ = nullptr;
     history_ = nullptr;
-    if (quit)
-        PostQuitMessage(static_cast<int>(message.wParam));
     return chosen_;
 }
 

@@ -50,6 +50,7 @@ public:
     void BeginBusy() override { window_.BeginBusy(); }
     void EndBusy() override { window_.EndBusy(); }
     void ProcessMessages() override { window_.ProcessMessages(); }
+    int ReloadList() override { return window_.ReloadList(); }
     void ReloadLists() override { LoadBothLists(); }
     std::vector<Removal::TBundleInfo> ChooseFromHistory(const Removal::THistory& history,
         const std::vector<std::size_t>& offered, const std::string& note) override;

@@ -43,6 +43,11 @@ public:
     void BeginBusy() override { Log.push_back("busy"); }
     void EndBusy() override { Log.push_back("endbusy"); }
     void ProcessMessages() override { }
+    int ReloadList() override
+    {
+        ADD_FAILURE() << "the restore reloads both lists";
+        return 0;
+    }
     void ReloadLists() override { Log.push_back("reload"); }
     std::vector<TBundleInfo> ChooseFromHistory(
         const THistory& history, const std::vector<std::size_t>& offered, const std::string&) override
