@@ -34,33 +34,6 @@ const char* const kQuestionCheckbox = "Diese Frage beim n\xE4"
 const char* const kMessageCheckbox = "Diese Meldung beim n\xE4"
                                      "chsten Mal nicht wieder anzeigen.";
 
-void RegisterOnce(const wchar_t* name)
-{
-    WNDCLASSEXW type {};
-    type.cbSize = sizeof type;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &type))
-        return;
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = DefWindowProcW;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    type.lpszClassName = name;
-    RegisterClassExW(&type);
-}
-
-HWND NewControl(HWND parent, const wchar_t* type, DWORD style, int id)
-{
-    return CreateWindowExW(0, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
-void Place(HWND control, int left, int top, int width, int height, UINT dpi)
-{
-    SetWindowPos(control, nullptr, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi), Scale(height, dpi),
-        SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 std::wstring Caption(const std::vector<std::string>* replaced, std::size_t index, const char* designed)
 {
     return FromCp1252(replaced && replaced->size() > index ? (*replaced)[index] : std::string(designed));
@@ -99,7 +72,7 @@ TDialogWindow::~TDialogWindow()
 void TDialogWindow::Create()
 {
     const wchar_t* name = kind_ == TKind::Question ? kQuestionClass : kMessageClass;
-    RegisterOnce(name);
+    RegisterWindowClass(name, DefWindowProcW);
     window_ = CreateWindowExW(
         kExStyle, name, name, kStyle, 0, 0, 100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -182,7 +155,8 @@ std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string&
     ShowWindow(picture_, icon ? SW_SHOWNA : SW_HIDE);
     if (icon) {
         SendMessageW(picture_, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, icon)), 0);
-        Place(picture_, Dialogs::kPictureLeft, geometry_.PictureTop, kPictureExtent, kPictureExtent, dpi);
+        PlaceDesigned(
+            picture_, Dialogs::kPictureLeft, geometry_.PictureTop, kPictureExtent, kPictureExtent, dpi);
         SetAccessibleName(picture_, PictureName(iconKind));
     }
     std::wstring description;
@@ -216,19 +190,21 @@ std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string&
             ShowWindow(row[i].first, (shownButtons & row[i].second) ? SW_SHOWNA : SW_HIDE);
         }
         if (geometry_.Buttons) {
-            Place(ja_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
-            Place(nein_, geometry_.Buttons->Nein, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
-            Place(abbruch_, geometry_.Buttons->Abbruch, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+            PlaceDesigned(ja_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+            PlaceDesigned(
+                nein_, geometry_.Buttons->Nein, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+            PlaceDesigned(
+                abbruch_, geometry_.Buttons->Abbruch, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
         }
         SetWindowTextW(checkbox_, Caption(buttonTexts, 3, kQuestionCheckbox).c_str());
     } else {
         SetWindowTextW(ok_, Caption(buttonTexts, 0, kCaptionOK).c_str());
-        Place(ok_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+        PlaceDesigned(ok_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
         ShowWindow(ok_, SW_SHOWNA);
         SetWindowTextW(checkbox_, Caption(buttonTexts, 1, kMessageCheckbox).c_str());
     }
     SendMessageW(checkbox_, BM_SETCHECK, BST_UNCHECKED, 0);
-    Place(checkbox_, kCheckboxLeft, geometry_.CheckboxTop, kCheckboxWidth, kCheckboxHeight, dpi);
+    PlaceDesigned(checkbox_, kCheckboxLeft, geometry_.CheckboxTop, kCheckboxWidth, kCheckboxHeight, dpi);
     ShowWindow(checkbox_, showCheckbox ? SW_SHOWNA : SW_HIDE);
 
     // The outer size decides the place: centred over the owner's frame, then on the screen.

@@ -29,33 +29,6 @@ constexpr int kLineHeight = 17;
 constexpr int kButtonWidth = 89;
 constexpr int kButtonHeight = 25;
 
-void RegisterOnce()
-{
-    WNDCLASSEXW type {};
-    type.cbSize = sizeof type;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), kHistoryClass, &type))
-        return;
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = DefWindowProcW;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    type.lpszClassName = kHistoryClass;
-    RegisterClassExW(&type);
-}
-
-HWND NewControl(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle = 0)
-{
-    return CreateWindowExW(exStyle, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
-void Place(HWND control, int left, int top, int width, int height, UINT dpi)
-{
-    SetWindowPos(control, nullptr, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi), Scale(height, dpi),
-        SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void SetCell(HWND list, int row, int column, const std::string& text)
 {
     std::wstring wide = FromCp1252(text);
@@ -80,7 +53,7 @@ void THistoryWindow::Create(const THistoryCaptions& captions)
 {
     INITCOMMONCONTROLSEX controls { sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES };
     InitCommonControlsEx(&controls);
-    RegisterOnce();
+    RegisterWindowClass(kHistoryClass, DefWindowProcW);
     window_ = CreateWindowExW(kExStyle, kHistoryClass, FromCp1252(captions.Title).c_str(), kStyle, 0, 0, 100,
         100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -184,15 +157,15 @@ void THistoryWindow::LayOut(HWND owner, const std::string& note)
     const int below = (emptyShown ? kLineHeight + kGap : 0) + kGap + kButtonHeight + kMargin;
     const int listHeight = std::max(kMinListHeight, std::min(kListHeight, roomHeight - top - below));
     if (!note.empty())
-        Place(note_, kMargin, kMargin, inner, noteHeight, dpi);
-    Place(list_, kMargin, top, inner, listHeight, dpi);
+        PlaceDesigned(note_, kMargin, kMargin, inner, noteHeight, dpi);
+    PlaceDesigned(list_, kMargin, top, inner, listHeight, dpi);
     top += listHeight + kGap;
     if (emptyShown) {
-        Place(empty_, kMargin, top, inner, kLineHeight, dpi);
+        PlaceDesigned(empty_, kMargin, top, inner, kLineHeight, dpi);
         top += kLineHeight + kGap;
     }
-    Place(close_, width - kMargin - kButtonWidth, top, kButtonWidth, kButtonHeight, dpi);
-    Place(restore_, width - kMargin - 2 * kButtonWidth - kGap, top, kButtonWidth, kButtonHeight, dpi);
+    PlaceDesigned(close_, width - kMargin - kButtonWidth, top, kButtonWidth, kButtonHeight, dpi);
+    PlaceDesigned(restore_, width - kMargin - 2 * kButtonWidth - kGap, top, kButtonWidth, kButtonHeight, dpi);
     const int height = top + kButtonHeight + kMargin;
 
     // The outer size decides the place: centred over the owner's frame, then on the screen.

@@ -46,22 +46,6 @@ const TMainCaptions kDesigned { "Ostrel-M\xf6"
     "en",
     "Wiederherstellen\x85", "Status", "Ja", "Nein", "Zorvik", "OK", "Fehler" };
 
-void RegisterOnce(const wchar_t* name, WNDPROC procedure, int background)
-{
-    WNDCLASSEXW type {};
-    type.cbSize = sizeof type;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &type))
-        return;
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = procedure;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1));
-    type.lpszClassName = name;
-    type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-    RegisterClassExW(&type);
-}
-
 LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_PAINT) {
@@ -91,17 +75,10 @@ LRESULT CALLBACK SheetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-HWND NewChild(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle = 0)
-{
-    return CreateWindowExW(exStyle, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
 void PlaceScaled(HWND control, const RECT& designed, POINT origin, UINT dpi, int extraHeight = 0)
 {
-    SetWindowPos(control, nullptr, Scale(origin.x + designed.left, dpi), Scale(origin.y + designed.top, dpi),
-        Scale(designed.right - designed.left, dpi), Scale(designed.bottom - designed.top + extraHeight, dpi),
-        SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceDesigned(control, origin.x + designed.left, origin.y + designed.top, designed.right - designed.left,
+        designed.bottom - designed.top + extraHeight, dpi);
 }
 
 } // namespace
@@ -110,9 +87,9 @@ TMainWindow::TMainWindow()
 {
     INITCOMMONCONTROLSEX controls { sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES };
     InitCommonControlsEx(&controls);
-    RegisterOnce(kMainClass, &TMainWindow::Procedure, COLOR_BTNFACE);
-    RegisterOnce(kPanelClass, PanelProcedure, COLOR_BTNFACE);
-    RegisterOnce(kSheetClass, SheetProcedure, COLOR_BTNFACE);
+    RegisterWindowClass(kMainClass, &TMainWindow::Procedure, COLOR_BTNFACE, true);
+    RegisterWindowClass(kPanelClass, PanelProcedure, COLOR_BTNFACE, true);
+    RegisterWindowClass(kSheetClass, SheetProcedure, COLOR_BTNFACE, true);
     window_ = CreateWindowExW(kExStyle, kMainClass, FromCp1252(kDesigned.Title).c_str(), kStyle,
         kDesignedPosition.x, kDesignedPosition.y, kClientWidth, kClientHeight, nullptr, nullptr,
         GetModuleHandleW(nullptr), this);
@@ -151,37 +128,38 @@ void TMainWindow::CreateControls()
 {
     // The pages are children of the tab control, so they lie over its pane, and the focus
     // goes from the tab control into the shown page's controls, then to the close button.
-    pageControl_ = NewChild(window_, WC_TABCONTROLW,
+    pageControl_ = NewControl(window_, WC_TABCONTROLW,
         WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, kIdPageControl, WS_EX_CONTROLPARENT);
     TCITEMW item {};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(L"");
     SendMessageW(pageControl_, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     SendMessageW(pageControl_, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
-    moebelSheet_ = NewChild(
+    moebelSheet_ = NewControl(
         pageControl_, kSheetClass, WS_VISIBLE | WS_CLIPCHILDREN, kIdMoebelSheet, WS_EX_CONTROLPARENT);
-    gadgetSheet_ = NewChild(pageControl_, kSheetClass, WS_CLIPCHILDREN, kIdGadgetSheet, WS_EX_CONTROLPARENT);
+    gadgetSheet_
+        = NewControl(pageControl_, kSheetClass, WS_CLIPCHILDREN, kIdGadgetSheet, WS_EX_CONTROLPARENT);
 
-    furnCombo_ = NewChild(moebelSheet_, WC_COMBOBOXW,
+    furnCombo_ = NewControl(moebelSheet_, WC_COMBOBOXW,
         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, kIdFurnCombo);
     delMoebel_
-        = NewChild(moebelSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelMoebelKnopf);
+        = NewControl(moebelSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelMoebelKnopf);
     moebelImage_ = std::make_unique<TFramedImageView>(moebelSheet_, kIdMoebelImage, RECT {});
-    gadgetCombo_ = NewChild(gadgetSheet_, WC_COMBOBOXW,
+    gadgetCombo_ = NewControl(gadgetSheet_, WC_COMBOBOXW,
         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, kIdGadgetCombo);
     delGadget_
-        = NewChild(gadgetSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelGadgetKnopf);
+        = NewControl(gadgetSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelGadgetKnopf);
     gadgetImage_ = std::make_unique<TFramedImageView>(gadgetSheet_, kIdGadgetImage, RECT {});
     // The focus goes from the pages to the restore button, then to the close button.
-    restoreKnopf_ = NewChild(
+    restoreKnopf_ = NewControl(
         window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_CLIPSIBLINGS, kIdRestoreKnopf);
-    okKnopf_ = NewChild(
+    okKnopf_ = NewControl(
         window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_CLIPSIBLINGS, kIdOKKnopf);
 
     // Above everything when shown.
-    statusPanel_ = NewChild(window_, kPanelClass, WS_CLIPSIBLINGS, kIdStatusPanel);
-    statusTitle_ = NewChild(statusPanel_, WC_STATICW, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kIdStatusTitle);
-    statusLabel_ = NewChild(
+    statusPanel_ = NewControl(window_, kPanelClass, WS_CLIPSIBLINGS, kIdStatusPanel);
+    statusTitle_ = NewControl(statusPanel_, WC_STATICW, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kIdStatusTitle);
+    statusLabel_ = NewControl(
         statusPanel_, WC_STATICW, WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, kIdStatusLabel);
 }
 
