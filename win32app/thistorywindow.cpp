@@ -81,10 +81,7 @@ void THistoryWindow::Create(const THistoryCaptions& captions)
     SetWindowTextW(empty_, FromCp1252(captions.NothingToRestore).c_str());
     SetWindowTextW(restore_, FromCp1252(captions.Restore).c_str());
     SetWindowTextW(close_, FromCp1252(captions.Close).c_str());
-    // The list is named after the dialog, as the Qt history names its list.
-    const std::size_t dash = captions.Title.rfind(" \x97 ");
-    SetAccessibleName(
-        list_, FromCp1252(dash == std::string::npos ? captions.Title : captions.Title.substr(dash + 3)));
+    SetAccessibleName(list_, FromCp1252(captions.ListName));
 }
 
 void THistoryWindow::Fill(const std::vector<std::size_t>& selected)

@@ -30,6 +30,7 @@ inline constexpr int kIdHistoryEmpty = 205;
 // The dialog's texts in the interface language (CP1252).
 struct THistoryCaptions {
     std::string Title = "Zorvik";
+    std::string ListName; // the list's name for a screen reader
     std::string Time;
     std::string Kind;
     std::string Name;

@@ -35,6 +35,8 @@ THistoryCaptions HistoryCaptions()
 {
     THistoryCaptions captions;
     captions.Title = std::string(Texts::kProgramName) + " \x97 " + Txt(Texts::TxtHistoryTitle);
+    // The list is named after the dialog's subject, as the Qt history names its list.
+    captions.ListName = Txt(Texts::TxtHistoryTitle);
     captions.Time = Txt(Texts::TxtHistoryTime);
     captions.Kind = Txt(Texts::TxtHistoryKind);
     captions.Name = Txt(Texts::TxtHistoryName);

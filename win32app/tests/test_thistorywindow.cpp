@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <functional>
 #include <optional>
@@ -27,6 +28,26 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
     KillTimer(nullptr, id);
     if (g_inspect)
         g_inspect();
+}
+
+// The name a screen reader reads for a control (MSAA).
+std::wstring AccessibleName(HWND control)
+{
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+            reinterpret_cast<void**>(&accessible))))
+        return L"(no accessible object)";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name)
+        result = name;
+    SysFreeString(name);
+    accessible->Release();
+    return result;
 }
 
 Removal::TBundleInfo Bundle(const char* id, const char* start, TBundleState state)
@@ -54,6 +75,7 @@ THistoryCaptions Captions()
 {
     THistoryCaptions captions;
     captions.Title = "Zorvik \x97 Verlauf";
+    captions.ListName = "Verlauf";
     captions.Time = "Zeit";
     captions.Kind = "Art";
     captions.Name = "Name";
@@ -95,6 +117,7 @@ void Select(HWND list, int row)
 
 TEST(HistoryWindowTest, PlacedOverItsOwnerWithTheNewestRestorableSelected)
 {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     HWND owner = Owner();
     const Removal::THistory history = SampleHistory();
     THistoryWindow dialog;
@@ -130,6 +153,10 @@ TEST(HistoryWindowTest, PlacedOverItsOwnerWithTheNewestRestorableSelected)
         HWND restore = GetDlgItem(window, kIdHistoryRestore);
         EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
         EXPECT_EQ(SelectedRows(list), std::vector<int> { 1 }) << "Mitte: the newest that can be put back";
+        // A screen reader names the list after the dialog, the buttons by their captions.
+        EXPECT_EQ(AccessibleName(list), L"Verlauf");
+        EXPECT_EQ(AccessibleName(restore), L"Wiederherstellen");
+        EXPECT_EQ(AccessibleName(GetDlgItem(window, kIdHistoryClose)), L"Schlie\u00dfen");
         EXPECT_EQ(GetFocus(), list);
         EXPECT_TRUE(IsWindowEnabled(restore));
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, kIdHistoryEmpty)));
@@ -153,6 +180,7 @@ TEST(HistoryWindowTest, PlacedOverItsOwnerWithTheNewestRestorableSelected)
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_FALSE(FindWindowW(L"THistoryForm", nullptr));
     DestroyWindow(owner);
+    CoUninitialize();
 }
 
 TEST(HistoryWindowTest, AnOfferSelectsItsRowsAndNothingRestorableOffersOnlyClose)
