@@ -28,6 +28,8 @@ constexpr int kMinClientWidth = 2 * kMargin + 2 * 89 + kGap;
 constexpr int kLineHeight = 17;
 constexpr int kButtonWidth = 89;
 constexpr int kButtonHeight = 25;
+constexpr int kButtonPadding = 24;
+constexpr int kCellPadding = 16;
 
 void SetCell(HWND list, int row, int column, const std::string& text)
 {
@@ -99,8 +101,6 @@ void THistoryWindow::Fill(const std::vector<std::size_t>& selected)
         SetCell(list_, at, 2, rows[i].Name);
         SetCell(list_, at, 3, rows[i].State);
     }
-    for (int column = 0; column < 4; ++column)
-        SendMessageW(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE_USEHEADER);
     bool first = true;
     for (const std::size_t row : selected) {
         if (!Removal::RowsRestorable(*history_, { row }))
@@ -112,6 +112,26 @@ void THistoryWindow::Fill(const std::vector<std::size_t>& selected)
         if (first)
             SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE);
         first = false;
+    }
+}
+
+void THistoryWindow::FitColumns(const THistoryCaptions& captions)
+{
+    // Each column as wide as its widest cell or its heading, with the list's own margins.
+    const UINT dpi = WindowDpi(list_);
+    const auto width = [this](const std::string& text) {
+        return static_cast<int>(
+            SendMessageW(list_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(FromCp1252(text).c_str())));
+    };
+    const std::array<const std::string*, 4> headings { &captions.Time, &captions.Kind, &captions.Name,
+        &captions.State };
+    for (std::size_t column = 0; column < headings.size(); ++column) {
+        int widest = width(*headings[column]);
+        for (const Removal::THistoryRow& row : history_->Rows) {
+            const std::array<const std::string*, 4> cells { &row.Time, &row.Kind, &row.Name, &row.State };
+            widest = std::max(widest, width(*cells[column]));
+        }
+        SendMessageW(list_, LVM_SETCOLUMNWIDTH, column, widest + Scale(kCellPadding, dpi));
     }
 }
 
@@ -161,8 +181,17 @@ void THistoryWindow::LayOut(HWND owner, const std::string& note)
         PlaceDesigned(empty_, kMargin, top, inner, kLineHeight, dpi);
         top += kLineHeight + kGap;
     }
-    PlaceDesigned(close_, width - kMargin - kButtonWidth, top, kButtonWidth, kButtonHeight, dpi);
-    PlaceDesigned(restore_, width - kMargin - 2 * kButtonWidth - kGap, top, kButtonWidth, kButtonHeight, dpi);
+    // Both buttons as wide as the wider caption needs, at least the designed width.
+    int buttonWidth = kButtonWidth;
+    for (HWND button : { restore_, close_ }) {
+        wchar_t caption[128] {};
+        GetWindowTextW(button, caption, 128);
+        buttonWidth
+            = std::max(buttonWidth, Unscale(MeasureText(button, font_, caption).cx, dpi) + kButtonPadding);
+    }
+    buttonWidth = std::min(buttonWidth, (inner - kGap) / 2);
+    PlaceDesigned(close_, width - kMargin - buttonWidth, top, buttonWidth, kButtonHeight, dpi);
+    PlaceDesigned(restore_, width - kMargin - 2 * buttonWidth - kGap, top, buttonWidth, kButtonHeight, dpi);
     const int height = top + kButtonHeight + kMargin;
 
     // The outer size decides the place: centred over the owner's frame, then on the screen.
@@ -187,6 +216,7 @@ std::vector<std::size_t> THistoryWindow::Execute(const Removal::THistory& histor
             selected.push_back(*first);
     Fill(selected);
     LayOut(owner, offered.empty() ? std::string() : note);
+    FitColumns(captions);
     SelectionChanged();
 
     // Modal: the owner takes no input until the dialog closes. The offer is taken with

@@ -64,6 +64,7 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Create(const THistoryCaptions& captions);
     void Fill(const std::vector<std::size_t>& selected);
+    void FitColumns(const THistoryCaptions& captions);
     // Places the controls and the window over owner at the owner's monitor's resolution.
     void LayOut(HWND owner, const std::string& note);
     std::vector<std::size_t> SelectedRows() const;
