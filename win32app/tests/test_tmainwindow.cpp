@@ -87,6 +87,7 @@ TEST(MainWindowTest, ControlsStandAtTheirDesignedPlaces)
     EXPECT_EQ(restore.right - restore.left, ok.right - ok.left);
     EXPECT_EQ(restore.bottom - restore.top, ok.bottom - ok.top);
     EXPECT_EQ(TextOf(main.Control(kIdRestoreKnopf)), L"Wiederherstellen\u2026");
+    EXPECT_EQ(TextOf(main.Control(kIdOKKnopf)), L"Schlie\u00dfen");
     EXPECT_EQ(GetNextDlgTabItem(window, main.Control(kIdRestoreKnopf), FALSE), main.Control(kIdOKKnopf));
     // The page's controls keep their designed distances from each other.
     const RECT combo = ChildRect(main, kIdFurnCombo);
