@@ -8,10 +8,11 @@
 #include "dialoglayout.h"
 #include "win32util.h"
 
+#include "windowtestsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
-#include <oleacc.h>
 
 #include <functional>
 #include <optional>
@@ -21,34 +22,9 @@ namespace {
 using namespace Win32Ui;
 using Removal::TBundleState;
 
-std::function<void()> g_inspect;
-
-void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(nullptr, id);
-    if (g_inspect)
-        g_inspect();
-}
-
-// The name a screen reader reads for a control (MSAA).
-std::wstring AccessibleName(HWND control)
-{
-    IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-            reinterpret_cast<void**>(&accessible))))
-        return L"(no accessible object)";
-    VARIANT self;
-    VariantInit(&self);
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    BSTR name = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(accessible->get_accName(self, &name)) && name)
-        result = name;
-    SysFreeString(name);
-    accessible->Release();
-    return result;
-}
+using WindowTest::AccessibleName;
+using WindowTest::g_inspect;
+using WindowTest::OnTimer;
 
 Removal::TBundleInfo Bundle(const char* id, const char* start, TBundleState state)
 {

@@ -7,9 +7,9 @@
 
 #include "win32util.h"
 
-#include <gtest/gtest.h>
+#include "windowtestsupport.h"
 
-#include <oleacc.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -18,14 +18,9 @@ namespace {
 using namespace Win32Ui;
 using Removal::TItemKind;
 
-std::function<void()> g_inspect;
-
-void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(nullptr, id);
-    if (g_inspect)
-        g_inspect();
-}
+using WindowTest::AccessibleName;
+using WindowTest::g_inspect;
+using WindowTest::OnTimer;
 
 // Where a control of main stands, in main's client coordinates.
 RECT ChildRect(const TMainWindow& main, int id)
@@ -34,26 +29,6 @@ RECT ChildRect(const TMainWindow& main, int id)
     GetWindowRect(main.Control(id), &rect);
     MapWindowPoints(nullptr, main.Handle(), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-}
-
-// The name a screen reader reads for a control (MSAA).
-std::wstring AccessibleName(HWND control)
-{
-    IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-            reinterpret_cast<void**>(&accessible))))
-        return L"(no accessible object)";
-    VARIANT self;
-    VariantInit(&self);
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    BSTR name = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(accessible->get_accName(self, &name)) && name)
-        result = name;
-    SysFreeString(name);
-    accessible->Release();
-    return result;
 }
 
 std::wstring TextOf(HWND window)
