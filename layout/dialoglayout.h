@@ -7,6 +7,7 @@
 // same rules, and it is tested without a window.
 
 #include "dialoganswer.h"
+#include "dialogoptions.h"
 #include "textutil.h"
 
 #include <cstddef>
@@ -53,11 +54,6 @@ inline constexpr int kHeightExtraWithCheckbox = 60;
 inline constexpr int kHeightExtraWithoutCheckbox = 40;
 inline constexpr int kCheckboxFromBottom = 26;
 
-// Button bits of the question dialog.
-inline constexpr uint8_t kJa = 1;
-inline constexpr uint8_t kNein = 2;
-inline constexpr uint8_t kAbbruch = 4;
-
 struct TextLine {
     std::string Caption;
     bool Bold = false;
@@ -82,7 +78,7 @@ inline int HalfTruncated(int value)
     return value / 2;
 }
 
-int ButtonCount(uint8_t buttons);
+int ButtonCount(TButtons buttons);
 
 // Width of a row of count buttons of buttonWidth with kButtonGap between them.
 inline int RowWidth(int count, int buttonWidth)
@@ -103,7 +99,7 @@ struct ButtonLefts {
 
 // Left edges of the question dialog's buttons in a client area clientWidth wide; nothing when
 // no button is shown. The row is measured with the width of "Nein", as all three are equal.
-std::optional<ButtonLefts> PlaceButtons(int clientWidth, uint8_t buttons, int jaWidth, int neinWidth);
+std::optional<ButtonLefts> PlaceButtons(int clientWidth, TButtons buttons, int jaWidth, int neinWidth);
 
 // Left edge of the message dialog's single button.
 inline int PlaceSingleButton(int clientWidth, int buttonWidth)
@@ -202,9 +198,9 @@ struct TDialogGeometry {
     std::optional<ButtonLefts> Buttons;
 };
 
-// The question dialog: buttons is a set of kJa/kNein/kAbbruch, "<b>" makes a line bold.
-TDialogGeometry LayOutQuestion(std::string_view text, int points, uint8_t buttons, int jaWidth, int neinWidth,
-    bool showCheckbox, const TLineMeasure& measure);
+// The question dialog with the buttons of the set; "<b>" makes a line bold.
+TDialogGeometry LayOutQuestion(std::string_view text, int points, TButtons buttons, int jaWidth,
+    int neinWidth, bool showCheckbox, const TLineMeasure& measure);
 
 // The message dialog with its single button of buttonWidth; "<b>" is shown as written.
 TDialogGeometry LayOutMessage(

@@ -55,20 +55,20 @@ void THistoryWindow::Create(const THistoryCaptions& captions)
 {
     INITCOMMONCONTROLSEX controls { sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES };
     InitCommonControlsEx(&controls);
-    RegisterWindowClass(kHistoryClass, DefWindowProcW);
+    RegisterWindowClass(kHistoryClass, DefWindowProcW, COLOR_BTNFACE, false);
     window_ = CreateWindowExW(kExStyle, kHistoryClass, FromCp1252(captions.Title).c_str(), kStyle, 0, 0, 100,
         100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&THistoryWindow::Procedure));
 
     // The focus order is the creation order: the list, Restore, Close.
-    note_ = NewControl(window_, WC_STATICW, SS_LEFT | SS_NOPREFIX, kIdHistoryNote);
-    list_ = NewControl(window_, WC_LISTVIEWW, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS,
+    note_ = NewChild(window_, WC_STATICW, SS_LEFT | SS_NOPREFIX, kIdHistoryNote);
+    list_ = NewChild(window_, WC_LISTVIEWW, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS,
         kIdHistoryList, WS_EX_CLIENTEDGE);
     SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
-    empty_ = NewControl(window_, WC_STATICW, SS_LEFT | SS_NOPREFIX, kIdHistoryEmpty);
-    restore_ = NewControl(window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdHistoryRestore);
-    close_ = NewControl(window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdHistoryClose);
+    empty_ = NewChild(window_, WC_STATICW, SS_LEFT | SS_NOPREFIX, kIdHistoryEmpty);
+    restore_ = NewChild(window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdHistoryRestore);
+    close_ = NewChild(window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdHistoryClose);
 
     const std::array<const std::string*, 4> headings { &captions.Time, &captions.Kind, &captions.Name,
         &captions.State };

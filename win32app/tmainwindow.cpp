@@ -128,38 +128,37 @@ void TMainWindow::CreateControls()
 {
     // The pages are children of the tab control, so they lie over its pane, and the focus
     // goes from the tab control into the shown page's controls, then to the close button.
-    pageControl_ = NewControl(window_, WC_TABCONTROLW,
+    pageControl_ = NewChild(window_, WC_TABCONTROLW,
         WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, kIdPageControl, WS_EX_CONTROLPARENT);
     TCITEMW item {};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(L"");
     SendMessageW(pageControl_, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     SendMessageW(pageControl_, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
-    moebelSheet_ = NewControl(
+    moebelSheet_ = NewChild(
         pageControl_, kSheetClass, WS_VISIBLE | WS_CLIPCHILDREN, kIdMoebelSheet, WS_EX_CONTROLPARENT);
-    gadgetSheet_
-        = NewControl(pageControl_, kSheetClass, WS_CLIPCHILDREN, kIdGadgetSheet, WS_EX_CONTROLPARENT);
+    gadgetSheet_ = NewChild(pageControl_, kSheetClass, WS_CLIPCHILDREN, kIdGadgetSheet, WS_EX_CONTROLPARENT);
 
-    furnCombo_ = NewControl(moebelSheet_, WC_COMBOBOXW,
+    furnCombo_ = NewChild(moebelSheet_, WC_COMBOBOXW,
         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, kIdFurnCombo);
     delMoebel_
-        = NewControl(moebelSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelMoebelKnopf);
+        = NewChild(moebelSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelMoebelKnopf);
     moebelImage_ = std::make_unique<TFramedImageView>(moebelSheet_, kIdMoebelImage, RECT {});
-    gadgetCombo_ = NewControl(gadgetSheet_, WC_COMBOBOXW,
+    gadgetCombo_ = NewChild(gadgetSheet_, WC_COMBOBOXW,
         WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, kIdGadgetCombo);
     delGadget_
-        = NewControl(gadgetSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelGadgetKnopf);
+        = NewChild(gadgetSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelGadgetKnopf);
     gadgetImage_ = std::make_unique<TFramedImageView>(gadgetSheet_, kIdGadgetImage, RECT {});
     // The focus goes from the pages to the restore button, then to the close button.
-    restoreKnopf_ = NewControl(
+    restoreKnopf_ = NewChild(
         window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_CLIPSIBLINGS, kIdRestoreKnopf);
-    okKnopf_ = NewControl(
+    okKnopf_ = NewChild(
         window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_CLIPSIBLINGS, kIdOKKnopf);
 
     // Above everything when shown.
-    statusPanel_ = NewControl(window_, kPanelClass, WS_CLIPSIBLINGS, kIdStatusPanel);
-    statusTitle_ = NewControl(statusPanel_, WC_STATICW, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kIdStatusTitle);
-    statusLabel_ = NewControl(
+    statusPanel_ = NewChild(window_, kPanelClass, WS_CLIPSIBLINGS, kIdStatusPanel);
+    statusTitle_ = NewChild(statusPanel_, WC_STATICW, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kIdStatusTitle);
+    statusLabel_ = NewChild(
         statusPanel_, WC_STATICW, WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, kIdStatusLabel);
 }
 
@@ -294,23 +293,38 @@ HWND TMainWindow::Control(int id) const
 
 Removal::TAnswer TMainWindow::AskQuestion(const std::string& text)
 {
-    const std::vector<std::string> buttonTexts { captions_.Yes, captions_.No };
+    TQuestionOptions question;
+    question.Title = captions_.ProgramName;
+    question.Text = text;
+    question.IconKind = TIconKind::Question;
+    question.OwnerForm = window_;
+    question.DefaultButton = TAnswer::Nein;
+    question.Buttons = TButtons::Ja | TButtons::Nein;
+    question.ButtonTexts = { captions_.Yes, captions_.No };
     question_.SetFontPointSize(kFontPoints);
-    return Removal::TAnswer { question_.Execute(captions_.ProgramName, text, kIconQuestion, window_,
-        kAnswerNein, Dialogs::kJa | Dialogs::kNein, &buttonTexts, false) };
+    return question_.Execute(question);
 }
 
 void TMainWindow::ShowMessage(const std::string& text)
 {
+    TQuestionOptions message;
+    message.Title = captions_.ProgramName;
+    message.Text = Dialogs::LinesFromLineFeeds(text);
+    message.IconKind = TIconKind::Error;
+    message.OwnerForm = window_;
     message_.SetFontPointSize(kFontPoints);
-    message_.Execute(
-        captions_.ProgramName, Dialogs::LinesFromLineFeeds(text), kIconError, window_, 0, 0, nullptr, false);
+    message_.Execute(message);
 }
 
 void TMainWindow::ShowInformation(const std::string& text)
 {
+    TQuestionOptions message;
+    message.Title = captions_.ProgramName;
+    message.Text = text;
+    message.IconKind = TIconKind::Information;
+    message.OwnerForm = window_;
     message_.SetFontPointSize(kFontPoints);
-    message_.Execute(captions_.ProgramName, text, kIconInformation, window_, 0, 0, nullptr, false);
+    message_.Execute(message);
 }
 
 bool TMainWindow::TranslateShortcut(MSG& message)

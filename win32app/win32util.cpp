@@ -106,7 +106,7 @@ UINT WindowDpi(HWND window)
     return SystemDpi();
 }
 
-void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background, bool withIcon)
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background, bool programIcon)
 {
     WNDCLASSEXW type {};
     type.cbSize = sizeof type;
@@ -116,15 +116,15 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background,
     type.lpfnWndProc = procedure;
     type.hInstance = GetModuleHandleW(nullptr);
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    if (background >= 0)
+    if (background != kNoBackground)
         type.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1));
     type.lpszClassName = name;
-    if (withIcon)
+    if (programIcon)
         type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
     RegisterClassExW(&type);
 }
 
-HWND NewControl(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle)
+HWND NewChild(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle)
 {
     return CreateWindowExW(exStyle, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);

@@ -36,13 +36,14 @@ inline int Unscale(int pixels, UINT dpi)
     return static_cast<int>((static_cast<long long>(pixels) * kDesignedDpi + dpi - 1) / dpi);
 }
 
-// Registers a window class of the program once: procedure, the arrow cursor, background (a
-// system colour index; negative: none) and, when withIcon, the program's icon.
-void RegisterWindowClass(
-    const wchar_t* name, WNDPROC procedure, int background = COLOR_BTNFACE, bool withIcon = false);
+// Registers the window class name once in the process: procedure, the arrow cursor, the
+// system colour background as its brush (kNoBackground: none) and, with programIcon, the
+// program's icon.
+inline constexpr int kNoBackground = -1;
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background, bool programIcon);
 
-// A child control of parent with its identifier, placed later.
-HWND NewControl(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle = 0);
+// A child control of the window class type, sized and placed later.
+HWND NewChild(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle = 0);
 
 // Places control at a designed rectangle (pixels at 96 per inch) scaled to dpi.
 void PlaceDesigned(HWND control, int left, int top, int width, int height, UINT dpi);
