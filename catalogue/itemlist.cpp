@@ -110,4 +110,23 @@ TItemList LoadGadgetItems(const Platform::TWinePrefix& prefix, Platform::TCollat
     return LoadItemList(prefix, Host::kGadgetsKey, language);
 }
 
+bool CaptionTellsApart(const TItemList& items, std::string_view displayText)
+{
+    const bool blank = std::all_of(
+        displayText.begin(), displayText.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+    if (blank)
+        return false;
+    const auto same = std::count_if(
+        items.begin(), items.end(), [&](const auto& item) { return item->DisplayText() == displayText; });
+    return same <= 1;
+}
+
+std::string NameForQuestion(const TItemList& items, std::string_view displayText, std::string_view valueName)
+{
+    std::string name = "\"" + std::string(displayText) + "\"";
+    if (!CaptionTellsApart(items, displayText))
+        name += " [" + std::string(valueName) + "]";
+    return name;
+}
+
 } // namespace Catalogue

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -114,5 +115,13 @@ TItemList LoadItemList(
 // LoadItemList on the planner's furniture and gadget keys.
 TItemList LoadFurnitureItems(const Platform::TWinePrefix& prefix, Platform::TCollationLanguage language);
 TItemList LoadGadgetItems(const Platform::TWinePrefix& prefix, Platform::TCollationLanguage language);
+
+// Whether displayText alone tells its item apart in items (one list): not empty, not only
+// characters up to 32, and held by at most one item.
+bool CaptionTellsApart(const TItemList& items, std::string_view displayText);
+
+// The item's caption in quotes, with its value name in brackets where the caption alone
+// does not tell it apart in items ("\"Gleich\" [Item00100]"): how the dialogs name an item.
+std::string NameForQuestion(const TItemList& items, std::string_view displayText, std::string_view valueName);
 
 } // namespace Catalogue
