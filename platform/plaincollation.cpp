@@ -49,9 +49,11 @@ TPlainCollation::TPlainCollation(const QCollator& collator)
             continue;
         const QChar c(static_cast<char16_t>(unicode));
         const QString text(c);
-        if (!c.isPrint() || c.isLetterOrNumber() || c.isSpace() || text.normalized(QString::NormalizationForm_KD) != text || compare(text, QString()) == 0)
+        if (!c.isPrint() || c.isLetterOrNumber() || c.isSpace()
+            || text.normalized(QString::NormalizationForm_KD) != text || compare(text, QString()) == 0)
             continue;
-        if (std::any_of(ascii.begin(), ascii.end(), [&](char16_t a) { return compare(text, QString(QChar(a))) == 0; }))
+        if (std::any_of(ascii.begin(), ascii.end(),
+                [&](char16_t a) { return compare(text, QString(QChar(a))) == 0; }))
             continue;
         signs.emplace_back(c.unicode(), static_cast<unsigned char>(byte));
     }
@@ -62,7 +64,8 @@ TPlainCollation::TPlainCollation(const QCollator& collator)
     const QString highest(QChar(ascii.back()));
     std::vector<char16_t> single;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const bool isSign = std::none_of(ascii.begin(), ascii.end(), [&](char16_t a) { return a == order[i]; });
+        const bool isSign
+            = std::none_of(ascii.begin(), ascii.end(), [&](char16_t a) { return a == order[i]; });
         if (!isSign) {
             single.push_back(order[i]);
             continue;
