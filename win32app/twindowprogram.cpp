@@ -240,7 +240,8 @@ void TWindowProgram::DeleteSelected(TItemKind kind)
     if (!item)
         return;
     Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
-    request.NameInQuestion = Removal::OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
+    request.NameInQuestion = Removal::OnOneLine(
+        NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(kind == TItemKind::Furniture);
     window_.SetDeletingKind(kind);
     // From the press to the run's end, the question included: a second press starts nothing.
