@@ -247,15 +247,27 @@ thread_local std::optional<TRecentLookup> tRecentLookup;
 // The hive changed while it was being copied: the copy is dropped.
 struct THiveChanged { };
 
-// Copies bytes [begin, end) of from to to's offset through buffer, a piece at a time that
-// stays in the processor's cache. (copy_file_range, which keeps the bytes in the kernel,
-// was measured slower here: ext4 without reflinks splices page by page.)
+// Copies bytes [begin, end) of from to to's offset. The kernel copies between the page
+// caches (copy_file_range), which spares the round trip through our memory; where it
+// cannot (another file system, an old kernel) or stops short, the rest goes through
+// buffer, a large piece at a time.
 void CopyRange(
     int from, int to, std::size_t begin, std::size_t end, std::string& buffer, const std::string& shown)
 {
-    buffer.resize(std::size_t { 128 } << 10);
     auto at = static_cast<off_t>(begin);
     std::size_t left = end - begin;
+    while (left > 0) {
+        loff_t in = at;
+        const ssize_t n = ::copy_file_range(from, &in, to, nullptr, left, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (left > 0)
+        buffer.resize(std::size_t { 1 } << 20);
     while (left > 0) {
         const ssize_t n = ::pread(from, buffer.data(), std::min(left, buffer.size()), at);
         if (n < 0 && errno == EINTR)
@@ -642,11 +654,12 @@ struct TRegistry::TImpl {
     // change during the lookup.
     std::optional<THiveIdentity> State;
 
-    bool OpenKey(std::string_view key, bool writable)
+    // lookForServer: false when the caller has just looked for a live server itself.
+    bool OpenKey(std::string_view key, bool writable, bool lookForServer = true)
     {
         Close();
         Failure = TRegistryFailure::None;
-        if (writable && WineServerRunning(Prefix, ServerLocations)) {
+        if (writable && lookForServer && WineServerRunning(Prefix, ServerLocations)) {
             Failure = TRegistryFailure::HostRunning;
             return false;
         }
@@ -704,6 +717,9 @@ struct TRegistry::TImpl {
         KeyPath = path;
         return true;
     }
+
+    // DeleteValue on the open key once no server was seen.
+    bool DeleteOpenValue(std::string_view name);
 
     void Close()
     {
@@ -782,6 +798,23 @@ bool TRegistry::DeleteValue(std::string_view name)
         impl.Failure = TRegistryFailure::HostRunning;
         return false;
     }
+    return impl.DeleteOpenValue(name);
+}
+
+bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name)
+{
+    TImpl& impl = *impl_;
+    impl.Close();
+    if (WineServerRunning(impl.Prefix, impl.ServerLocations)) {
+        impl.Failure = TRegistryFailure::HostRunning;
+        return false;
+    }
+    return impl.OpenKey(key, true, false) && impl.DeleteOpenValue(name);
+}
+
+bool TRegistry::TImpl::DeleteOpenValue(std::string_view name)
+{
+    TImpl& impl = *this;
     const auto hive = impl.Prefix.UserHive();
     if (!HostFileExists(hive, TExistence::Entry))
         return false;
