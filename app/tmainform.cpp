@@ -59,6 +59,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -124,6 +126,16 @@ const Texts::TTextTable* HiveReasonText(Host::THiveProblem problem)
 bool BlankCaption(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+// How a question names an item: its caption in quotes, and its value's name after it when
+// the caption does not tell it apart (TMainForm::CaptionTellsApart).
+std::string QuestionName(const std::string& displayText, const std::string& valueName, bool tellsApart)
+{
+    std::string name = "\"" + displayText + "\"";
+    if (!tellsApart)
+        name += " [" + valueName + "]";
+    return name;
 }
 
 // "n uni-files, n pictures, n surface files and the registry entry": what a bundle puts back.
@@ -742,12 +754,19 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
         // The catalogue gives the sorted order; the list shows one line per item in it,
         // control characters written out. A line whose caption cannot tell it apart names
         // its value in its tooltip and to a screen reader.
+        // Each caption is counted once, so the lines cost the same per item however many
+        // there are.
+        std::unordered_map<std::string_view, std::size_t> captions;
+        captions.reserve(items.size());
+        for (const auto& item : items)
+            ++captions[item->DisplayText];
         std::vector<TItemLines::TLine> texts;
         texts.reserve(items.size());
         for (const auto& item : items) {
             TItemLines::TLine line { Q(Dialogs::VisibleText(item->DisplayText)), {} };
-            if (!CaptionTellsApart(kind, item->DisplayText))
-                line.Tip = Q(NameForQuestion(kind, item->DisplayText, item->ValueName));
+            const bool tellsApart = !BlankCaption(item->DisplayText) && captions[item->DisplayText] <= 1;
+            if (!tellsApart)
+                line.Tip = Q(QuestionName(item->DisplayText, item->ValueName, false));
             texts.push_back(std::move(line));
         }
         lines.Reset(std::move(texts));
@@ -943,10 +962,7 @@ bool TMainForm::CaptionTellsApart(Removal::TItemKind kind, const std::string& di
 std::string TMainForm::NameForQuestion(
     Removal::TItemKind kind, const std::string& displayText, const std::string& valueName) const
 {
-    std::string name = "\"" + displayText + "\"";
-    if (!CaptionTellsApart(kind, displayText))
-        name += " [" + valueName + "]";
-    return name;
+    return QuestionName(displayText, valueName, CaptionTellsApart(kind, displayText));
 }
 
 Removal::TBundleListing TMainForm::PrefixBundles() const
