@@ -654,6 +654,10 @@ TEST(Registry, ARunningWineServerBlocksChangesButNotReading)
         ASSERT_TRUE(late.Locked());
         EXPECT_FALSE(registry.DeleteValue("Vase"));
         EXPECT_EQ(ReadAll(host.Hive()), kWine8Hive);
+        // The opening and the deletion in one, with one look for the server.
+        EXPECT_FALSE(registry.DeleteValueOfKey(kGadgets, "Vase")) << c.form;
+        EXPECT_EQ(registry.LastFailure(), TRegistryFailure::HostRunning);
+        EXPECT_EQ(ReadAll(host.Hive()), kWine8Hive);
     }
 }
 
