@@ -16,12 +16,14 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <new>
 #include <optional>
 #include <span>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -247,27 +249,15 @@ thread_local std::optional<TRecentLookup> tRecentLookup;
 // The hive changed while it was being copied: the copy is dropped.
 struct THiveChanged { };
 
-// Copies bytes [begin, end) of from to to's offset. The kernel copies between the page
-// caches (copy_file_range), which spares the round trip through our memory; where it
-// cannot (another file system, an old kernel) or stops short, the rest goes through
-// buffer, a large piece at a time.
+// Copies bytes [begin, end) of from to to's offset through buffer, a piece at a time that
+// stays in the processor's cache. (copy_file_range, which keeps the bytes in the kernel,
+// was measured slower here: ext4 without reflinks splices page by page.)
 void CopyRange(
     int from, int to, std::size_t begin, std::size_t end, std::string& buffer, const std::string& shown)
 {
+    buffer.resize(std::size_t { 128 } << 10);
     auto at = static_cast<off_t>(begin);
     std::size_t left = end - begin;
-    while (left > 0) {
-        loff_t in = at;
-        const ssize_t n = ::copy_file_range(from, &in, to, nullptr, left, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        at += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (left > 0)
-        buffer.resize(std::size_t { 1 } << 20);
     while (left > 0) {
         const ssize_t n = ::pread(from, buffer.data(), std::min(left, buffer.size()), at);
         if (n < 0 && errno == EINTR)
@@ -283,13 +273,51 @@ void CopyRange(
     }
 }
 
+// A live server seen before the new hive was renamed into place: nothing was written.
+struct TServerSeen { };
+
+// The look for a live server that a deletion makes while it copies the hive, on a thread
+// of its own: the copy is no change (its rename is), so the look only has to be answered
+// before the rename. Without a thread to be had it is made at once.
+class TServerLook final {
+public:
+    TServerLook(const TWinePrefix& prefix, const TServerLocations& locations)
+    {
+        try {
+            answer_ = std::async(
+                std::launch::async, [&prefix, &locations] { return WineServerRunning(prefix, locations); });
+        } catch (const std::system_error&) {
+            running_ = WineServerRunning(prefix, locations);
+        }
+    }
+
+    // Waits for the answer the first time.
+    bool Running()
+    {
+        if (answer_.valid())
+            running_ = answer_.get();
+        return running_;
+    }
+
+    // Raises TServerSeen while a server runs.
+    void BeforeChange()
+    {
+        if (Running())
+            throw TServerSeen {};
+    }
+
+private:
+    std::future<bool> answer_; // waited for on destruction too
+    bool running_ = false;
+};
+
 // Replaces the hive by a copy of the open file fd, in the state it had when the value
 // named name was found there, without the value's line ranges: the old bytes copied as
 // they stand, never held in memory whole. The cut needs no parse of the result (see
 // Hive::IsValueCut); false, with nothing written, when a range no longer holds the value's
 // lines or the file changed meanwhile.
 bool WriteHiveWithout(const std::filesystem::path& hive, int fd, const THiveIdentity& state,
-    std::span<const Hive::TByteRange> lines, std::u16string_view name)
+    std::span<const Hive::TByteRange> lines, std::u16string_view name, TServerLook* look)
 {
     const std::string shown = hive.string();
     std::vector<Hive::TByteRange> ranges(lines.begin(), lines.end());
@@ -320,6 +348,8 @@ bool WriteHiveWithout(const std::filesystem::path& hive, int fd, const THiveIden
                 // What was copied is what the lookup saw only while the file stayed as it was.
                 if (!Unchanged(IdentityOf(fd), state))
                     throw THiveChanged {};
+                if (look)
+                    look->BeforeChange();
             },
             shown);
     } catch (const THiveChanged&) {
@@ -718,8 +748,9 @@ struct TRegistry::TImpl {
         return true;
     }
 
-    // DeleteValue on the open key once no server was seen.
-    bool DeleteOpenValue(std::string_view name);
+    // DeleteValue on the open key once no server was seen, or, with look, while look
+    // finds out (TServerSeen when it sees one).
+    bool DeleteOpenValue(std::string_view name, TServerLook* look = nullptr);
 
     void Close()
     {
@@ -805,14 +836,26 @@ bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name)
 {
     TImpl& impl = *impl_;
     impl.Close();
-    if (WineServerRunning(impl.Prefix, impl.ServerLocations)) {
+    // The look runs beside the opening and the copy; its answer stands first, as if it had
+    // been made before them: a live server is reported whatever else failed.
+    TServerLook look(impl.Prefix, impl.ServerLocations);
+    bool removed = false;
+    try {
+        removed = impl.OpenKey(key, true, false) && impl.DeleteOpenValue(name, &look);
+    } catch (const TServerSeen&) {
+    } catch (...) {
+        if (!look.Running())
+            throw;
+    }
+    if (look.Running()) {
+        impl.Close();
         impl.Failure = TRegistryFailure::HostRunning;
         return false;
     }
-    return impl.OpenKey(key, true, false) && impl.DeleteOpenValue(name);
+    return removed;
 }
 
-bool TRegistry::TImpl::DeleteOpenValue(std::string_view name)
+bool TRegistry::TImpl::DeleteOpenValue(std::string_view name, TServerLook* look)
 {
     TImpl& impl = *this;
     const auto hive = impl.Prefix.UserHive();
@@ -846,7 +889,7 @@ bool TRegistry::TImpl::DeleteOpenValue(std::string_view name)
                     return false;
                 const auto index = static_cast<std::size_t>(match.Index);
                 const Hive::TValue& value = impl.Values.Values()[index];
-                if (WriteHiveWithout(hive, fd, state, value.Lines, value.Name)) {
+                if (WriteHiveWithout(hive, fd, state, value.Lines, value.Name, look)) {
                     impl.Values.Erase(index);
                     impl.State.reset();
                     return true;
@@ -866,7 +909,10 @@ bool TRegistry::TImpl::DeleteOpenValue(std::string_view name)
         return false;
     const auto index = static_cast<std::size_t>(match.Index);
     const auto& lines = impl.Values.Values()[index].Lines;
-    WriteHive(hive, Hive::WithoutRanges(bytes, { lines.begin(), lines.end() }));
+    const std::string without = Hive::WithoutRanges(bytes, { lines.begin(), lines.end() });
+    if (look)
+        look->BeforeChange();
+    WriteHive(hive, without);
     impl.Values.Erase(index);
     return true;
 }

@@ -13,8 +13,8 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,7 +84,8 @@ std::optional<std::string> ProcessInFolder(const std::filesystem::path& procRoot
     char target[4096];
     while (const dirent* entry = list.Next()) {
         const std::string_view name = entry->d_name;
-        if (name.empty() || name.size() > NAME_MAX || name.find_first_not_of("0123456789") != std::string_view::npos)
+        if (name.empty() || name.size() > NAME_MAX
+            || name.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
         std::memcpy(link, name.data(), name.size());
         std::memcpy(link + name.size(), "/cwd", sizeof "/cwd");
