@@ -67,9 +67,9 @@ std::optional<std::string> DebianServerFolderName(const TWinePrefix& prefix)
 
 // A process of the current user whose working directory is the server folder. The link
 // reads as the path seen from here, or from the process's own mount namespace when the
-// folder is not visible here; the last component is the folder's name either way. The
-// link of another user's process is unreadable or, for root, read and then refused by
-// its owner, so only a match costs a look at who owns the process.
+// folder is not visible here; the last component is the folder's name either way. Who
+// owns the process is asked only of a match: another user's link cannot be read, and for
+// root the owner rules the match out afterwards.
 std::optional<std::string> ProcessInFolder(const std::filesystem::path& procRoot, const std::string& folder)
 {
     TUniqueFd proc(::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
