@@ -635,13 +635,14 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
         // The catalogue gives the sorted order; the list shows one line per item in it,
         // control characters written out. A line whose caption cannot tell it apart names
         // its value in its tooltip and to a screen reader.
+        const std::vector<bool> apart = Catalogue::CaptionsTellApart(items);
         std::vector<TItemLines::TLine> texts;
         texts.reserve(items.size());
-        for (const auto& item : items) {
-            TItemLines::TLine line { Q(Dialogs::VisibleText(item->DisplayText())), {} };
-            if (!Catalogue::CaptionTellsApart(items, item->DisplayText()))
-                line.Tip = Q(
-                    NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Catalogue::TMoebelItem& item = *items[i];
+            TItemLines::TLine line { Q(Dialogs::VisibleText(item.DisplayText())), {} };
+            if (!apart[i])
+                line.Tip = Q(Catalogue::NameForQuestion(item.DisplayText(), item.ValueName(), false));
             texts.push_back(std::move(line));
         }
         lines.Reset(std::move(texts));
