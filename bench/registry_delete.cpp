@@ -26,13 +26,11 @@ int DeleteOne(const char* prefixPath, unsigned item)
 {
     const Platform::TWinePrefix prefix { prefixPath };
     const std::string name = Bench::RegistryBenchValueName(item);
-    const auto lines = Platform::ReadValueLines(prefix, Bench::kRegistryBenchKey, name);
-    if (!lines)
-        return 1;
+    std::string lines;
     const Platform::TFileSystem fileSystem(prefix);
-    return fileSystem.DeleteRegistryValue(Bench::kRegistryBenchKey, name) == Platform::TValueRemoval::Removed
-        ? 0
-        : 1;
+    const auto result = fileSystem.DeleteRegistryValueKeepingLines(
+        Bench::kRegistryBenchKey, name, [&](std::string_view kept) { lines = kept; });
+    return result == Platform::TValueRemoval::Removed && !lines.empty() ? 0 : 1;
 }
 
 } // namespace

@@ -123,13 +123,39 @@ void TFileSystem::SaveHostLines(const std::filesystem::path& file, std::string_v
     SaveLinesToHost(file, lines, displayName);
 }
 
-TValueRemoval TFileSystem::DeleteRegistryValue(std::string_view key, std::string_view valueName) const
+namespace {
+
+TValueRemoval RemovalOf(bool removed, const TRegistry& registry)
 {
-    TRegistry registry(prefix_);
-    if (registry.DeleteValueOfKey(key, valueName))
+    if (removed)
         return TValueRemoval::Removed;
     return registry.LastFailure() == TRegistryFailure::HostRunning ? TValueRemoval::HostRunning
                                                                    : TValueRemoval::NotThere;
+}
+
+} // namespace
+
+TValueRemoval TFileSystem::DeleteRegistryValue(std::string_view key, std::string_view valueName) const
+{
+    TRegistry registry(prefix_);
+    const bool removed = registry.DeleteValueOfKey(key, valueName);
+    return RemovalOf(removed, registry);
+}
+
+TValueRemoval TFileSystem::DeleteRegistryValueKeepingLines(std::string_view key, std::string_view valueName,
+    const std::function<void(std::string_view lines)>& keep) const
+{
+    TRegistry registry(prefix_);
+    const bool removed = registry.DeleteValueOfKey(key, valueName, keep);
+    return RemovalOf(removed, registry);
+}
+
+TValueRemoval TFileSystemDecorator::DeleteRegistryValueKeepingLines(std::string_view key,
+    std::string_view valueName, const std::function<void(std::string_view lines)>& keep) const
+{
+    if (const auto lines = ReadValueLines(Prefix(), key, valueName))
+        keep(*lines);
+    return DeleteRegistryValue(key, valueName);
 }
 
 std::vector<std::string> TFileSystem::LoadLines(std::string_view windowsPath) const

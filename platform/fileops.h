@@ -149,6 +149,11 @@ public:
         const TFileRemoval& file, const TFolderHandle& target, const std::string& targetName) const;
     // Deletes a value of a key below HKEY_CURRENT_USER (TRegistry::DeleteValue).
     virtual TValueRemoval DeleteRegistryValue(std::string_view key, std::string_view valueName) const;
+    // DeleteRegistryValue, handing the value's lines to keep before the hive changes
+    // (TRegistry::DeleteValueOfKey with keep): a restore journal keeps them this way while
+    // the hive is read only once.
+    virtual TValueRemoval DeleteRegistryValueKeepingLines(std::string_view key, std::string_view valueName,
+        const std::function<void(std::string_view lines)>& keep) const;
 
 private:
     TWinePrefix prefix_;
@@ -194,6 +199,10 @@ public:
     {
         return inner_->DeleteRegistryValue(key, valueName);
     }
+    // Through this layer's DeleteRegistryValue, so that a layer changing only that one
+    // sees every deletion of a value.
+    TValueRemoval DeleteRegistryValueKeepingLines(std::string_view key, std::string_view valueName,
+        const std::function<void(std::string_view lines)>& keep) const override;
 
 private:
     const TFileSystem* inner_;

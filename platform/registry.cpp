@@ -318,24 +318,37 @@ private:
 // they stand, never held in memory whole. The cut needs no parse of the result (see
 // Hive::IsValueCut); false, with nothing written, when a range no longer holds the value's
 // lines or the file changed meanwhile.
-bool WriteHiveWithout(const std::filesystem::path& hive, int fd, const THiveIdentity& state,
-    std::span<const Hive::TByteRange> lines, std::u16string_view name, TServerLook* look)
+// The value's line ranges in file order, each checked in the open file fd of size bytes
+// to still hold a whole line of the value named name (see Hive::IsValueCut); nothing when
+// one does not.
+std::optional<std::vector<Hive::TByteRange>> CheckedCuts(
+    int fd, std::size_t size, std::span<const Hive::TByteRange> lines, std::u16string_view name)
 {
-    const std::string shown = hive.string();
     std::vector<Hive::TByteRange> ranges(lines.begin(), lines.end());
     std::sort(ranges.begin(), ranges.end(),
         [](const Hive::TByteRange& a, const Hive::TByteRange& b) { return a.Begin < b.Begin; });
-    const auto size = static_cast<std::size_t>(state.Size);
     std::size_t kept = 0;
     std::string cut;
     for (const Hive::TByteRange& range : ranges) {
         if (range.Begin == 0 || range.Begin < kept || range.End <= range.Begin || range.End > size)
-            return false;
+            return std::nullopt;
         if (!ReadRange(fd, range.Begin - 1, range.End, cut)
             || !Hive::IsValueCut(cut, range.End == size, name))
-            return false;
+            return std::nullopt;
         kept = range.End;
     }
+    return ranges;
+}
+
+bool WriteHiveWithout(const std::filesystem::path& hive, int fd, const THiveIdentity& state,
+    std::span<const Hive::TByteRange> lines, std::u16string_view name, TServerLook* look)
+{
+    const std::string shown = hive.string();
+    const auto size = static_cast<std::size_t>(state.Size);
+    const auto cuts = CheckedCuts(fd, size, lines, name);
+    if (!cuts)
+        return false;
+    const std::vector<Hive::TByteRange>& ranges = *cuts;
     std::string buffer;
     try {
         AtomicWriteFileWith(
@@ -359,6 +372,70 @@ bool WriteHiveWithout(const std::filesystem::path& hive, int fd, const THiveIden
     }
     return true;
 }
+
+// A hive file read for a lookup whose every piece is also written to a copy (to): one
+// reading of the file serves the lookup and the copy.
+class TCopyingHiveReader final : public Hive::THiveReader {
+public:
+    TCopyingHiveReader(int from, int to, const std::string& shown)
+        : reader_(from, shown)
+        , to_(to)
+        , shown_(shown)
+    {
+    }
+
+    std::size_t Read(char* data, std::size_t size) override
+    {
+        const std::size_t n = reader_.Read(data, size);
+        if (!WriteAll(to_, std::string_view(data, n))) {
+            writeFailed_ = true;
+            throw EFileError(shown_, std::strerror(errno));
+        }
+        return n;
+    }
+
+    // Copies what the lookup left unread.
+    void CopyRest()
+    {
+        std::string buffer(std::size_t { 128 } << 10, '\0');
+        while (Read(buffer.data(), buffer.size()) > 0) {
+        }
+    }
+
+    // Whether an EFileError came from writing the copy rather than from reading the file.
+    bool WriteFailed() const { return writeFailed_; }
+
+private:
+    TFileHiveReader reader_;
+    int to_;
+    const std::string& shown_;
+    bool writeFailed_ = false;
+};
+
+// Turns to, a whole copy of the open file from of size bytes, into one without the
+// ranges (in file order): what follows the first range is copied again from from, closed
+// up, and the copy cut to its new length.
+void CutRangesFromCopy(int from, int to, std::size_t size, std::span<const Hive::TByteRange> ranges,
+    const std::string& shown)
+{
+    if (ranges.empty())
+        return;
+    if (::lseek(to, static_cast<off_t>(ranges.front().Begin), SEEK_SET) < 0)
+        throw EFileError(shown, std::strerror(errno));
+    std::string buffer;
+    std::size_t pos = ranges.front().End;
+    for (const Hive::TByteRange& range : ranges.subspan(1)) {
+        CopyRange(from, to, pos, range.Begin, buffer, shown);
+        pos = range.End;
+    }
+    CopyRange(from, to, pos, size, buffer, shown);
+    const off_t length = ::lseek(to, 0, SEEK_CUR);
+    if (length < 0 || ::ftruncate(to, length) != 0)
+        throw EFileError(shown, std::strerror(errno));
+}
+
+// The deletion in one reading found nothing to delete (the failure is recorded).
+struct TNothingDeleted { };
 
 struct TMatch {
     int Index = -1;
@@ -816,6 +893,12 @@ struct TRegistry::TImpl {
     // finds out (TServerSeen when it sees one).
     bool DeleteOpenValue(std::string_view name, TServerLook* look = nullptr);
 
+    // DeleteValueOfKey with keep in one reading of a hive with one name, while look finds
+    // out; nothing when it cannot be done so (several hard links, or the file changed while
+    // it was read): the deletion is then made the usual way.
+    std::optional<bool> DeleteInOneReading(std::string_view key, std::string_view name,
+        const std::function<void(std::string_view lines)>& keep, TServerLook& look);
+
     void Close()
     {
         Open = false;
@@ -1037,6 +1120,121 @@ bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name)
         return false;
     }
     return removed;
+}
+
+bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name,
+    const std::function<void(std::string_view lines)>& keep)
+{
+    TImpl& impl = *impl_;
+    impl.Close();
+    impl.Failure = TRegistryFailure::None;
+    tRecentLookup.reset();
+    std::optional<bool> removed;
+    {
+        TServerLook look(impl.Prefix, impl.ServerLocations);
+        try {
+            removed = impl.DeleteInOneReading(key, name, keep, look);
+        } catch (const TServerSeen&) {
+        } catch (...) {
+            if (!look.Running())
+                throw;
+        }
+        if (look.Running()) {
+            impl.Close();
+            impl.Failure = TRegistryFailure::HostRunning;
+            return false;
+        }
+    }
+    impl.Close();
+    if (removed)
+        return *removed;
+    if (const auto lines = ReadValueLines(impl.Prefix, key, name))
+        keep(*lines);
+    const bool deleted = DeleteValueOfKey(key, name);
+    impl.Close();
+    return deleted;
+}
+
+std::optional<bool> TRegistry::TImpl::DeleteInOneReading(std::string_view key, std::string_view name,
+    const std::function<void(std::string_view lines)>& keep, TServerLook& look)
+{
+    const auto hive = Prefix.UserHive();
+    if (!HostFileExists(hive, TExistence::Entry)) {
+        Failure = TRegistryFailure::NoHive;
+        return false;
+    }
+    const std::string shown = hive.string();
+    std::optional<TInputFile> input;
+    try {
+        input.emplace(OpenInputFile(hive, shown));
+    } catch (const EFileError&) {
+        Failure = TRegistryFailure::Unreadable;
+        return false;
+    }
+    const int fd = FdOf(*input);
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || st.st_nlink > 1)
+        return std::nullopt;
+    const THiveIdentity before(st);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    const std::u16string path = Cp1252ToUtf16(key);
+    Values.KeepOnly(nullptr);
+    KeepOnlyFor(Values, name);
+    bool copying = false;
+    try {
+        AtomicWriteFileWith(
+            hive,
+            [&](int to) {
+                copying = true;
+                TCopyingHiveReader reader(fd, to, shown);
+                Hive::TKeyLookup lookup = Hive::TKeyLookup::NoKey;
+                try {
+                    lookup = Hive::FindKey(reader, path, Values);
+                    reader.CopyRest();
+                } catch (const EFileError&) {
+                    if (reader.WriteFailed())
+                        throw;
+                    Failure = TRegistryFailure::Unreadable;
+                    throw TNothingDeleted {};
+                }
+                // Lines found in a file that changed meanwhile tell nothing.
+                if (!Unchanged(IdentityOf(fd), before))
+                    throw THiveChanged {};
+                if (lookup != Hive::TKeyLookup::Found) {
+                    Failure = lookup == Hive::TKeyLookup::Unparseable ? TRegistryFailure::Unparseable
+                                                                      : TRegistryFailure::NoKey;
+                    throw TNothingDeleted {};
+                }
+                const TMatch match = FindValue(Values, name);
+                if (match.Index < 0 || match.Ambiguous)
+                    throw TNothingDeleted {};
+                const auto index = static_cast<std::size_t>(match.Index);
+                const std::vector<Hive::TByteRange> lines = Values.LinesOf(index);
+                std::u16string stored;
+                Values.NameOf(index, stored);
+                const auto cuts = CheckedCuts(fd, size, lines, stored);
+                const auto kept = cuts ? LinesFromFile(fd, lines) : std::nullopt;
+                if (!kept)
+                    throw THiveChanged {};
+                CutRangesFromCopy(fd, to, size, *cuts, shown);
+                keep(*kept);
+                look.BeforeChange();
+                // What was copied is what the lookup saw only while the file stayed as it was.
+                if (!Unchanged(IdentityOf(fd), before))
+                    throw THiveChanged {};
+            },
+            shown);
+    } catch (const THiveChanged&) {
+        return std::nullopt;
+    } catch (const TNothingDeleted&) {
+        return false;
+    } catch (const EFileError&) {
+        // No copy could be begun: the usual way tells whether there is anything to delete.
+        if (!copying)
+            return std::nullopt;
+        throw;
+    }
+    return true;
 }
 
 bool TRegistry::TImpl::DeleteOpenValue(std::string_view name, TServerLook* look)

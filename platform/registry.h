@@ -152,6 +152,15 @@ public:
     // copied. False as either gives it; LastFailure() is HostRunning when a server stopped
     // the deletion, whatever else failed, and the key is closed then.
     bool DeleteValueOfKey(std::string_view key, std::string_view name);
+    // DeleteValueOfKey, handing the value's lines (as ReadValueLines gives them) to keep
+    // once they are known and before anything changes; whatever keep throws leaves the hive
+    // as it was. keep is not called when the value is not there, and is called again with
+    // the lines as they then stand when the hive changed before it could be replaced (the
+    // last lines handed over are the ones removed). On Linux a hive with one name is read
+    // once: the copy without the value is written as the key is looked up. The key is
+    // closed afterwards.
+    bool DeleteValueOfKey(std::string_view key, std::string_view name,
+        const std::function<void(std::string_view lines)>& keep);
 
 private:
     struct TImpl;

@@ -200,18 +200,23 @@ std::vector<bool> TRestoreJournal::RemoveFiles(const std::vector<Platform::TFile
 Platform::TValueRemoval TRestoreJournal::DeleteRegistryValue(
     std::string_view key, std::string_view valueName) const
 {
-    const auto lines = Platform::ReadValueLines(Prefix(), key, valueName);
-    if (!lines)
-        return Inner().DeleteRegistryValue(key, valueName);
-    TBundleEntry entry;
-    entry.Kind = TBundleEntryKind::RegistryValue;
-    entry.Key = std::string(key);
-    entry.ValueName = std::string(valueName);
-    entry.Lines = *lines;
-    manifest_.Entries.push_back(std::move(entry));
-    Save();
-    const Platform::TValueRemoval result = Inner().DeleteRegistryValue(key, valueName);
-    if (result != Platform::TValueRemoval::Removed)
+    // The value's lines are in the saved manifest before the hive changes; handed over
+    // again after the hive changed meanwhile, they replace the ones recorded.
+    bool recorded = false;
+    const Platform::TValueRemoval result
+        = Inner().DeleteRegistryValueKeepingLines(key, valueName, [&](std::string_view lines) {
+              if (!recorded) {
+                  TBundleEntry entry;
+                  entry.Kind = TBundleEntryKind::RegistryValue;
+                  entry.Key = std::string(key);
+                  entry.ValueName = std::string(valueName);
+                  manifest_.Entries.push_back(std::move(entry));
+                  recorded = true;
+              }
+              manifest_.Entries.back().Lines = std::string(lines);
+              Save();
+          });
+    if (recorded && result != Platform::TValueRemoval::Removed)
         manifest_.Entries.pop_back();
     return result;
 }

@@ -233,4 +233,14 @@ bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name)
     return impl.Open(key, true, false) && impl.Key.DeleteValue(name);
 }
 
+bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name,
+    const std::function<void(std::string_view lines)>& keep)
+{
+    if (const auto lines = ReadValueLines(impl_->Prefix, key, name))
+        keep(*lines);
+    const bool deleted = DeleteValueOfKey(key, name);
+    impl_->Key.Close();
+    return deleted;
+}
+
 } // namespace Platform
