@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Platform;
 using TestSupport::ReadAll;
@@ -610,6 +613,73 @@ TEST(Registry, DeleteFollowsASymlinkAndWritesAHardLinkedHiveInPlace)
     }
 }
 
+// The deletion in one reading of the hive: the lines handed over before anything changes
+// are the ones ReadValueLines gives, and the hive is the old one without them (every
+// occurrence of a name given twice, the file's last line without a line end, a hard-linked
+// hive rewritten in place). Nothing is handed over or written when the value is not there,
+// and what keep throws leaves the hive as it was.
+TEST(Registry, DeleteInOneReadingHandsOverTheLinesBeforeAnythingChanges)
+{
+    const std::string repeated
+        = "WINE REGISTRY Version 2\n\n[K] 1\n\"a\"=\"1\"\n\"b\"=\"x\"\n\n[k] 2\n\"A\"=\"2\"\n";
+    std::string unterminated = kWine8Hive;
+    unterminated.pop_back();
+    const std::string unparseable
+        = "WINE REGISTRY Version 3\n" + kWine8Hive.substr(kWine8Hive.find('\n') + 1);
+    struct Case {
+        const std::string& hive;
+        const char* key;
+        std::string name;
+        std::vector<std::string> lines; // in file order; none: nothing to delete
+        bool hardLinked = false;
+    };
+    const Case cases[] = {
+        { kWine8Hive, kGadgets, "bin",
+            { "\"Bin\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\\\n"
+              "  18,19,1a,1b,1c,1d,1e,1f,20\n" } },
+        { kWine8Hive, kFurniture, "Sessel01:2",
+            { "\"Sessel01:2\"=\"Sessel \\\"Bequem\\\" \\xc4 \\xf6 \\xdf \\x20ac\"\n" } },
+        { kWine8Hive, kGadgets, "Vase", { "\"Vase\"=\"\"\n" }, true },
+        { repeated, "K", "a", { "\"a\"=\"1\"\n", "\"A\"=\"2\"\n" } },
+        { unterminated, kGadgets, "Later", { "\"Later\"=\"spaeter\"" } },
+        { kWine8Hive, kGadgets, "Absent", {} },
+        { kWine8Hive, "Software\\vinta\\None", "Vase", {} },
+        { unparseable, kGadgets, "Vase", {} },
+    };
+    for (const Case& c : cases) {
+        TPrefix host(c.hive);
+        const auto other = host.Temp.Path() / "backup.reg";
+        if (c.hardLinked)
+            std::filesystem::create_hard_link(host.Hive(), other);
+        std::string expected = c.hive;
+        std::string lines;
+        for (const std::string& line : c.lines) {
+            expected = Without(expected, line);
+            lines += line;
+        }
+        std::vector<std::string> kept;
+        TRegistry registry = host.Registry();
+        EXPECT_EQ(registry.DeleteValueOfKey(
+                      c.key, c.name, [&](std::string_view handed) { kept.emplace_back(handed); }),
+            !c.lines.empty())
+            << c.name;
+        EXPECT_EQ(kept, c.lines.empty() ? std::vector<std::string> {} : std::vector<std::string> { lines })
+            << c.name;
+        EXPECT_EQ(ReadAll(host.Hive()), expected) << c.name;
+        if (c.hardLinked)
+            EXPECT_EQ(ReadAll(other), expected) << c.name;
+        EXPECT_EQ(EntryCount(host.Root), 1u) << c.name << ": no temporary file left";
+    }
+
+    TPrefix host(kWine8Hive);
+    TRegistry registry = host.Registry();
+    EXPECT_THROW(registry.DeleteValueOfKey(
+                     kGadgets, "Vase", [](std::string_view) { throw std::runtime_error("not kept"); }),
+        std::runtime_error);
+    EXPECT_EQ(ReadAll(host.Hive()), kWine8Hive);
+    EXPECT_EQ(EntryCount(host.Root), 1u);
+}
+
 namespace {
 
 // A stand-in wineserver: a child process that holds the write lock on the lock file.
@@ -712,6 +782,10 @@ TEST(Registry, ARunningWineServerBlocksChangesButNotReading)
         // the copy is written: the copy goes again.
         const std::size_t entries = EntryCount(host.Root);
         EXPECT_FALSE(registry.DeleteValueOfKey(kGadgets, "Vase")) << c.form;
+        EXPECT_EQ(registry.LastFailure(), TRegistryFailure::HostRunning);
+        EXPECT_EQ(ReadAll(host.Hive()), kWine8Hive);
+        EXPECT_EQ(EntryCount(host.Root), entries);
+        EXPECT_FALSE(registry.DeleteValueOfKey(kGadgets, "Vase", [](std::string_view) {})) << c.form;
         EXPECT_EQ(registry.LastFailure(), TRegistryFailure::HostRunning);
         EXPECT_EQ(ReadAll(host.Hive()), kWine8Hive);
         EXPECT_EQ(EntryCount(host.Root), entries);
