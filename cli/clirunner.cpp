@@ -191,7 +191,12 @@ int RunCommand(const TCommandLine& line, TReporter& reporter)
     Removal::SettleUndoneRuns(Removal::DefaultBundleRoot(), selection.Prefix);
     // A command about named items looks each up in the keys first: the lists are read only
     // when that does not settle it.
-    TInstallation installation { Platform::TWinePrefix(selection.Prefix), command.Needs != TNeeds::Items };
+    std::vector<std::string> names;
+    if (command.Needs == TNeeds::Items)
+        for (const std::string& text : line.Arguments)
+            names.push_back(Platform::Utf8ToCp1252(text));
+    TInstallation installation { Platform::TWinePrefix(selection.Prefix), command.Needs != TNeeds::Items,
+        std::move(names) };
     if (installation.NoInstallation())
         return FailWithoutInstallation(selection, installation, reporter);
     if (command.Needs == TNeeds::Installation)

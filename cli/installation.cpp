@@ -47,10 +47,14 @@ std::string HiveProblemText(const Host::THostDirectories& directories)
 
 } // namespace
 
-TInstallation::TInstallation(Platform::TWinePrefix prefix, bool readsLists)
+TInstallation::TInstallation(
+    Platform::TWinePrefix prefix, bool readsLists, const std::vector<std::string>& itemNames)
     : hiveScope_(readsLists
             ? std::vector<std::string>(std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys))
-            : std::vector<std::string> { Host::kDirectoriesKey })
+            : std::vector<std::string> { Host::kDirectoriesKey },
+        itemNames.empty() ? std::vector<std::string> {}
+                          : std::vector<std::string> { Host::kFurnitureKey, Host::kGadgetsKey },
+        itemNames)
     , fileSystem_(std::move(prefix))
 {
     const Host::THostDirectories directories = Host::ReadDirectories(fileSystem_.Prefix());

@@ -34,7 +34,10 @@ public:
     // registered. The lists are read when first asked for.
     // readsLists: the lists will be read, so the pass over the hive that finds the
     // directories gathers both keys too; otherwise the lists are read when asked for.
-    explicit TInstallation(Platform::TWinePrefix prefix, bool readsLists = true);
+    // itemNames: the value names (CP1252) FindValue will be asked for; that pass keeps
+    // what the keys hold for them, so that looking them up reads the hive no more.
+    explicit TInstallation(
+        Platform::TWinePrefix prefix, bool readsLists = true, const std::vector<std::string>& itemNames = {});
 
     bool NoInstallation() const { return noInstallation_; }
     // With NoInstallation: the message for a user.reg that exists but cannot be read or

@@ -398,8 +398,7 @@ public:
     void CopyRest()
     {
         std::string buffer(std::size_t { 128 } << 10, '\0');
-        while (Read(buffer.data(), buffer.size()) > 0) {
-        }
+        while (Read(buffer.data(), buffer.size()) > 0) { }
     }
 
     // Whether an EFileError came from writing the copy rather than from reading the file.
@@ -415,8 +414,8 @@ private:
 // Turns to, a whole copy of the open file from of size bytes, into one without the
 // ranges (in file order): what follows the first range is copied again from from, closed
 // up, and the copy cut to its new length.
-void CutRangesFromCopy(int from, int to, std::size_t size, std::span<const Hive::TByteRange> ranges,
-    const std::string& shown)
+void CutRangesFromCopy(
+    int from, int to, std::size_t size, std::span<const Hive::TByteRange> ranges, const std::string& shown)
 {
     if (ranges.empty())
         return;
@@ -503,17 +502,30 @@ bool LosslessInCp1252(std::u16string_view name)
     return true;
 }
 
-// Makes a lookup into values keep only what FindValue may find for name: the values
-// named so ignoring case, and those whose names read with '?' in CP1252.
-void KeepOnlyFor(Hive::TKeyValues& values, std::string_view name)
+// Makes a lookup into values keep only what FindValue may find for any of names: the
+// values named so ignoring case, and those whose names read with '?' in CP1252.
+void KeepOnlyForAny(Hive::TKeyValues& values, const std::vector<std::u16string>& names)
 {
     // A name of ASCII alone is never read with '?': it is wanted exactly when it is name.
-    const std::u16string wanted = Cp1252ToUtf16(name);
-    values.KeepOnly(
-        [wanted](std::u16string_view candidate) {
-            return Hive::NamesEqual(candidate, wanted) || !LosslessInCp1252(candidate);
-        },
-        wanted);
+    if (names.size() == 1) {
+        values.KeepOnly(
+            [wanted = names.front()](std::u16string_view candidate) {
+                return Hive::NamesEqual(candidate, wanted) || !LosslessInCp1252(candidate);
+            },
+            names.front());
+        return;
+    }
+    values.KeepOnly([names](std::u16string_view candidate) {
+        return !LosslessInCp1252(candidate)
+            || std::any_of(names.begin(), names.end(),
+                [&](const std::u16string& wanted) { return Hive::NamesEqual(candidate, wanted); });
+    });
+}
+
+// KeepOnlyForAny for one name.
+void KeepOnlyFor(Hive::TKeyValues& values, std::string_view name)
+{
+    KeepOnlyForAny(values, { Cp1252ToUtf16(name) });
 }
 
 // A string value's text in CP1252, as Utf16ToCp1252(Hive::StringData(data)) gives it, in
@@ -678,6 +690,9 @@ struct THiveReadScope::TSnapshot {
     // The scope's keys, what the last pass over FoundHive found of each, and the file's
     // state that pass read (none when it could not be told).
     std::vector<std::u16string> Keys;
+    // Per key: whether only the values one-value openings of Names can find are kept.
+    std::vector<bool> Named;
+    std::vector<std::u16string> Names;
     std::filesystem::path FoundHive;
     std::optional<THiveIdentity> FoundIdentity;
     std::vector<Hive::TKeyValues> Found;
@@ -722,6 +737,9 @@ void PassOverScopeKeys(THiveReadScope::TSnapshot& snapshot, const std::filesyste
     TInputFile input = OpenInputFile(hive, shown);
     TFileHiveReader reader(FdOf(input), shown);
     std::vector<Hive::TKeyValues> found(snapshot.Keys.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (snapshot.Named[i])
+            KeepOnlyForAny(found[i], snapshot.Names);
     std::vector<Hive::TKeyLookup> lookups = Hive::FindKeys(reader, snapshot.Keys, found);
     snapshot.FoundHive = hive;
     snapshot.Found = std::move(found);
@@ -743,12 +761,37 @@ std::optional<Hive::TKeyLookup> TakeFound(THiveReadScope::TSnapshot& snapshot,
     if (key == snapshot.Keys.end())
         return std::nullopt;
     const auto index = static_cast<std::size_t>(key - snapshot.Keys.begin());
+    if (snapshot.Named[index])
+        return std::nullopt;
     // Without an identity there is no complete pass to take from (Taken is looked at only
     // with one).
     if (!StillAsRead(hive, snapshot.FoundHive, snapshot.FoundIdentity) || snapshot.Taken[index])
         PassOverScopeKeys(snapshot, hive);
     snapshot.Taken[index] = true;
     values = std::move(snapshot.Found[index]);
+    return snapshot.Lookups[index];
+}
+
+// TakeFound for a one-value opening of name: a copy of what the pass kept of a key the
+// scope holds for names that include it.
+std::optional<Hive::TKeyLookup> CopyFoundFor(THiveReadScope::TSnapshot& snapshot,
+    const std::filesystem::path& hive, std::u16string_view path, std::string_view name,
+    Hive::TKeyValues& values)
+{
+    const std::u16string wanted = Cp1252ToUtf16(name);
+    const bool asked = std::any_of(snapshot.Names.begin(), snapshot.Names.end(),
+        [&](const std::u16string& held) { return Hive::NamesEqual(held, wanted); });
+    const auto key = std::find(snapshot.Keys.begin(), snapshot.Keys.end(), path);
+    if (!asked || key == snapshot.Keys.end()
+        || !snapshot.Named[static_cast<std::size_t>(key - snapshot.Keys.begin())])
+        return std::nullopt;
+    if (!StillAsRead(hive, snapshot.FoundHive, snapshot.FoundIdentity))
+        PassOverScopeKeys(snapshot, hive);
+    // The pass may have left the key list (a file that could not be told).
+    const auto index = static_cast<std::size_t>(key - snapshot.Keys.begin());
+    if (index >= snapshot.Found.size())
+        return std::nullopt;
+    values.CopyFrom(snapshot.Found[index]);
     return snapshot.Lookups[index];
 }
 
@@ -759,12 +802,21 @@ THiveReadScope::THiveReadScope()
 {
 }
 
-THiveReadScope::THiveReadScope(std::vector<std::string> keys)
+THiveReadScope::THiveReadScope(
+    std::vector<std::string> keys, std::vector<std::string> namedKeys, std::vector<std::string> valueNames)
 {
     if (!tReadSnapshot) {
         snapshot_ = std::make_unique<TSnapshot>();
-        for (const std::string& key : keys)
+        for (const std::string& key : keys) {
             snapshot_->Keys.push_back(Cp1252ToUtf16(key));
+            snapshot_->Named.push_back(false);
+        }
+        for (const std::string& key : namedKeys) {
+            snapshot_->Keys.push_back(Cp1252ToUtf16(key));
+            snapshot_->Named.push_back(true);
+        }
+        for (const std::string& name : valueNames)
+            snapshot_->Names.push_back(Cp1252ToUtf16(name));
         tReadSnapshot = snapshot_.get();
     }
 }
@@ -823,7 +875,12 @@ struct TRegistry::TImpl {
             onlyName.emplace(*only);
         Hive::TKeyLookup lookup = Hive::TKeyLookup::NoKey;
         try {
-            if (!writable && tReadSnapshot && !only) {
+            std::optional<Hive::TKeyLookup> copied;
+            if (!writable && tReadSnapshot && only)
+                copied = CopyFoundFor(*tReadSnapshot, hive, path, *only, Values);
+            if (copied) {
+                lookup = *copied;
+            } else if (!writable && tReadSnapshot && !only) {
                 if (const auto found = TakeFound(*tReadSnapshot, hive, path, Values))
                     lookup = *found;
                 else
@@ -898,6 +955,27 @@ struct TRegistry::TImpl {
     // it was read): the deletion is then made the usual way.
     std::optional<bool> DeleteInOneReading(std::string_view key, std::string_view name,
         const std::function<void(std::string_view lines)>& keep, TServerLook& look);
+
+    // Runs deletion while a look for a live server is made beside it. The look's answer
+    // stands first, as if it had been made before: false, with HostRunning and the key
+    // closed, when a server was seen, whatever deletion did or raised.
+    bool WithoutServer(const std::function<void(TServerLook& look)>& deletion)
+    {
+        TServerLook look(Prefix, ServerLocations);
+        try {
+            deletion(look);
+        } catch (const TServerSeen&) {
+        } catch (...) {
+            if (!look.Running())
+                throw;
+        }
+        if (look.Running()) {
+            Close();
+            Failure = TRegistryFailure::HostRunning;
+            return false;
+        }
+        return true;
+    }
 
     void Close()
     {
@@ -1103,48 +1181,26 @@ bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name)
 {
     TImpl& impl = *impl_;
     impl.Close();
-    // The look runs beside the opening and the copy; its answer stands first, as if it had
-    // been made before them: a live server is reported whatever else failed.
-    TServerLook look(impl.Prefix, impl.ServerLocations);
+    // The look runs beside the opening and the copy.
     bool removed = false;
-    try {
-        removed = impl.OpenKey(key, true, std::nullopt, false) && impl.DeleteOpenValue(name, &look);
-    } catch (const TServerSeen&) {
-    } catch (...) {
-        if (!look.Running())
-            throw;
-    }
-    if (look.Running()) {
-        impl.Close();
-        impl.Failure = TRegistryFailure::HostRunning;
+    if (!impl.WithoutServer([&](TServerLook& look) {
+            removed = impl.OpenKey(key, true, name, false) && impl.DeleteOpenValue(name, &look);
+        }))
         return false;
-    }
     return removed;
 }
 
-bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name,
-    const std::function<void(std::string_view lines)>& keep)
+bool TRegistry::DeleteValueOfKey(
+    std::string_view key, std::string_view name, const std::function<void(std::string_view lines)>& keep)
 {
     TImpl& impl = *impl_;
     impl.Close();
     impl.Failure = TRegistryFailure::None;
     tRecentLookup.reset();
     std::optional<bool> removed;
-    {
-        TServerLook look(impl.Prefix, impl.ServerLocations);
-        try {
-            removed = impl.DeleteInOneReading(key, name, keep, look);
-        } catch (const TServerSeen&) {
-        } catch (...) {
-            if (!look.Running())
-                throw;
-        }
-        if (look.Running()) {
-            impl.Close();
-            impl.Failure = TRegistryFailure::HostRunning;
-            return false;
-        }
-    }
+    if (!impl.WithoutServer(
+            [&](TServerLook& look) { removed = impl.DeleteInOneReading(key, name, keep, look); }))
+        return false;
     impl.Close();
     if (removed)
         return *removed;

@@ -77,10 +77,17 @@ void InsertValueLines(const TWinePrefix& prefix, std::string_view key, std::stri
 // found while the file's device, inode, size and modification time are those the pass
 // read; one after a change, or of a key already taken, passes over the file anew. The
 // keys of a nested scope are not looked at.
+//
+// Keys given as namedKeys are for one-value openings (OpenKeyReadOnly(key, valueName))
+// of the names valueNames (CP1252) only: the pass keeps of them only what such openings
+// can find, and each such opening takes a copy of it, as often as asked, while the file
+// is as the pass read it. An opening of every value of such a key, or for another name,
+// reads the hive as outside the list of keys.
 class THiveReadScope final {
 public:
     THiveReadScope();
-    explicit THiveReadScope(std::vector<std::string> keys);
+    explicit THiveReadScope(std::vector<std::string> keys, std::vector<std::string> namedKeys = {},
+        std::vector<std::string> valueNames = {});
     ~THiveReadScope();
     THiveReadScope(const THiveReadScope&) = delete;
     THiveReadScope& operator=(const THiveReadScope&) = delete;
@@ -159,8 +166,8 @@ public:
     // last lines handed over are the ones removed). On Linux a hive with one name is read
     // once: the copy without the value is written as the key is looked up. The key is
     // closed afterwards.
-    bool DeleteValueOfKey(std::string_view key, std::string_view name,
-        const std::function<void(std::string_view lines)>& keep);
+    bool DeleteValueOfKey(
+        std::string_view key, std::string_view name, const std::function<void(std::string_view lines)>& keep);
 
 private:
     struct TImpl;

@@ -292,6 +292,47 @@ TEST(Registry, ReadScopeWithKeysReadsWhatTheFileHolds)
     }
 }
 
+// One-value openings of the names a scope was given take a copy of what its one pass kept
+// while the file is as the pass read it (by its state), as often as asked, and answer as
+// outside a scope: any case, a name that reads with '?'. A name the scope was not given,
+// an opening of every value and a changed file read the file as it is now.
+TEST(Registry, ReadScopeWithNamedKeysServesOneValueOpeningsFromItsPass)
+{
+    constexpr const char* kDirectories = "Software\\vinta\\Plansmith\\1.0\\Directories";
+    TPrefix host(kWine8Hive);
+    {
+        const THiveReadScope scope({ kDirectories }, { kFurniture, kGadgets }, { "Sessel01:2", "Vase" });
+        TRegistry registry = host.Registry();
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kDirectories)); // the pass
+        std::string renamed = kWine8Hive;
+        renamed.replace(renamed.find("\"Vase\""), 6, "\"Vasf\"");
+        host.RewriteKeepingTime(renamed);
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets, "vase"));
+            EXPECT_TRUE(registry.ValueExists("vase")) << "from the pass";
+            EXPECT_EQ(registry.StoredName("vase"), "Vase");
+            ASSERT_TRUE(registry.OpenKeyReadOnly(kFurniture, "Sessel01:2"));
+            EXPECT_EQ(registry.ReadString("Sessel01:2"), "Sessel \"Bequem\" \xc4 \xf6 \xdf \x80");
+            ASSERT_TRUE(registry.OpenKeyReadOnly(kFurniture, "Vase"));
+            EXPECT_FALSE(registry.ValueExists("Vase"));
+        }
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets, "Vasf"));
+        EXPECT_TRUE(registry.ValueExists("Vasf")) << "not given to the scope";
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets));
+        EXPECT_TRUE(registry.ValueExists("Vasf")) << "every value";
+        EXPECT_FALSE(registry.ValueExists("Vase"));
+
+        host.Temp.Write("prefix/user.reg", Without(kWine8Hive, "\"Vase\"=\"\"\n"));
+        ASSERT_TRUE(registry.OpenKeyReadOnly(kGadgets, "Vase"));
+        EXPECT_FALSE(registry.ValueExists("Vase")) << "passed over anew";
+    }
+    TPrefix lossy("WINE REGISTRY Version 2\n[K]\n\"a\\x4e00\"=\"eins\"\n\"b\"=\"zwei\"\n");
+    const THiveReadScope scope({}, { "K" }, { "A?" });
+    TRegistry registry = lossy.Registry();
+    ASSERT_TRUE(registry.OpenKeyReadOnly("K", "A?"));
+    EXPECT_EQ(registry.ReadString("a?"), "eins");
+}
+
 TEST(Registry, OpeningFailsWithoutCreatingAnything)
 {
     {
@@ -666,8 +707,9 @@ TEST(Registry, DeleteInOneReadingHandsOverTheLinesBeforeAnythingChanges)
         EXPECT_EQ(kept, c.lines.empty() ? std::vector<std::string> {} : std::vector<std::string> { lines })
             << c.name;
         EXPECT_EQ(ReadAll(host.Hive()), expected) << c.name;
-        if (c.hardLinked)
+        if (c.hardLinked) {
             EXPECT_EQ(ReadAll(other), expected) << c.name;
+        }
         EXPECT_EQ(EntryCount(host.Root), 1u) << c.name << ": no temporary file left";
     }
 

@@ -89,7 +89,7 @@ struct THiveReadScope::TSnapshot { };
 
 THiveReadScope::THiveReadScope() = default;
 
-THiveReadScope::THiveReadScope(std::vector<std::string>)
+THiveReadScope::THiveReadScope(std::vector<std::string>, std::vector<std::string>, std::vector<std::string>)
 {
 }
 
@@ -233,8 +233,8 @@ bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name)
     return impl.Open(key, true, false) && impl.Key.DeleteValue(name);
 }
 
-bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name,
-    const std::function<void(std::string_view lines)>& keep)
+bool TRegistry::DeleteValueOfKey(
+    std::string_view key, std::string_view name, const std::function<void(std::string_view lines)>& keep)
 {
     if (const auto lines = ReadValueLines(impl_->Prefix, key, name))
         keep(*lines);
