@@ -637,12 +637,8 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
         // its value in its tooltip and to a screen reader.
         std::vector<TItemLines::TLine> texts;
         texts.reserve(items.size());
-        for (const auto& item : items) {
-            TItemLines::TLine line { Q(Dialogs::VisibleText(item->DisplayText)), {} };
-            if (!Catalogue::CaptionTellsApart(items, item->DisplayText))
-                line.Tip = Q(NameForQuestion(kind, item->DisplayText, item->ValueName));
-            texts.push_back(std::move(line));
-        }
+        for (const Catalogue::TListLine& line : Catalogue::ListLines(items))
+            texts.push_back({ Q(line.Caption), Q(line.Tip) });
         lines.Reset(std::move(texts));
     }
     // New items: nothing known of their previews.

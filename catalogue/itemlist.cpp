@@ -3,11 +3,13 @@
 
 #include "plannerkeys.h"
 #include "registry.h"
+#include "textutil.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace Catalogue {
@@ -66,11 +68,24 @@ TItemList LoadGadgetItems(const Platform::TWinePrefix& prefix, Platform::TCollat
     return LoadItemList(prefix, Host::kGadgetsKey, language);
 }
 
+namespace {
+
+bool Blank(std::string_view displayText)
+{
+    return std::all_of(
+        displayText.begin(), displayText.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+std::string QuotedWithValueName(std::string_view displayText, std::string_view valueName)
+{
+    return "\"" + std::string(displayText) + "\" [" + std::string(valueName) + "]";
+}
+
+} // namespace
+
 bool CaptionTellsApart(const TItemList& items, std::string_view displayText)
 {
-    const bool blank = std::all_of(
-        displayText.begin(), displayText.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
-    if (blank)
+    if (Blank(displayText))
         return false;
     const auto same = std::count_if(
         items.begin(), items.end(), [&](const auto& item) { return item->DisplayText == displayText; });
@@ -79,10 +94,26 @@ bool CaptionTellsApart(const TItemList& items, std::string_view displayText)
 
 std::string NameForQuestion(const TItemList& items, std::string_view displayText, std::string_view valueName)
 {
-    std::string name = "\"" + std::string(displayText) + "\"";
     if (!CaptionTellsApart(items, displayText))
-        name += " [" + std::string(valueName) + "]";
-    return name;
+        return QuotedWithValueName(displayText, valueName);
+    return "\"" + std::string(displayText) + "\"";
+}
+
+std::vector<TListLine> ListLines(const TItemList& items)
+{
+    std::unordered_map<std::string_view, std::size_t> holders;
+    holders.reserve(items.size());
+    for (const auto& item : items)
+        ++holders[item->DisplayText];
+    std::vector<TListLine> lines;
+    lines.reserve(items.size());
+    for (const auto& item : items) {
+        TListLine line { Platform::VisibleText(item->DisplayText), {} };
+        if (Blank(item->DisplayText) || holders[item->DisplayText] > 1)
+            line.Tip = Platform::VisibleText(QuotedWithValueName(item->DisplayText, item->ValueName));
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 } // namespace Catalogue

@@ -43,4 +43,17 @@ bool CaptionTellsApart(const TItemList& items, std::string_view displayText);
 // does not tell it apart in items ("\"Gleich\" [Item00100]"): how the dialogs name an item.
 std::string NameForQuestion(const TItemList& items, std::string_view displayText, std::string_view valueName);
 
+// One line of a list as both windows show it (CP1252).
+struct TListLine {
+    std::string Caption; // the display text, control characters written out
+    // Where the caption alone does not tell the item apart: the caption in quotes and the
+    // value name in brackets, written out alike, for the line's tooltip and its accessible
+    // name. Empty otherwise.
+    std::string Tip;
+};
+
+// The lines of items in their order. Shared captions are counted once for the whole list,
+// so a long list of equal captions costs no more than any other.
+std::vector<TListLine> ListLines(const TItemList& items);
+
 } // namespace Catalogue

@@ -156,11 +156,7 @@ int TWindowProgram::FillList(TItemKind kind)
     const auto collation = Catalogue::CollationLanguage(Texts::LangIndex());
     items = furniture ? Catalogue::LoadFurnitureItems(prefix_, collation)
                       : Catalogue::LoadGadgetItems(prefix_, collation);
-    std::vector<std::string> lines;
-    lines.reserve(items.size());
-    for (const auto& item : items)
-        lines.push_back(Dialogs::VisibleText(item->DisplayText));
-    const int count = window_.SetLines(kind, lines);
+    const int count = window_.SetLines(kind, Catalogue::ListLines(items));
     if (count == 0)
         ShowFoundPreview(kind, nullptr); // an emptied list shows no item's preview
     return count;

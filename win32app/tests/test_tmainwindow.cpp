@@ -2,7 +2,8 @@
 // The Win32 main window as the delete workflow sees it: its controls and their designed
 // places, the lists in Windows' own order, the busy state (disabled, hourglass, the status
 // panel readable, a close request and a second delete ignored), the question answered
-// through its dialog, and the status panel centred by the window's outer size.
+// through its dialog, the status panel centred by the window's outer size, and the lines'
+// tips for a mouse and a screen reader.
 #include "tmainwindow.h"
 
 #include "win32util.h"
@@ -10,6 +11,8 @@
 #include "windowtestsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
 
 #include <functional>
 
@@ -112,7 +115,10 @@ TEST(MainWindowTest, ListsAreInWindowsOrderAndMapBackToTheirItems)
     // Windows orders a sorted combo box by the user's locale, ignoring case, umlauts beside
     // their base letters.
     const std::vector<std::string> texts { "Zebra", "\xc4pfel", "apfel", "Birne", "\xe4rger" };
-    ASSERT_EQ(main.SetLines(TItemKind::Furniture, texts), 5);
+    std::vector<Catalogue::TListLine> lines;
+    for (const std::string& text : texts)
+        lines.push_back({ text, {} });
+    ASSERT_EQ(main.SetLines(TItemKind::Furniture, lines), 5);
     const std::vector<std::size_t> order = main.LineOrder(TItemKind::Furniture);
     ASSERT_EQ(order.size(), 5u);
     EXPECT_EQ(order.back(), 0u); // "Zebra" last
@@ -120,6 +126,85 @@ TEST(MainWindowTest, ListsAreInWindowsOrderAndMapBackToTheirItems)
     EXPECT_EQ(main.Selected(TItemKind::Furniture), order.front());
     EXPECT_EQ(main.SetLines(TItemKind::Gadget, {}), 0);
     EXPECT_FALSE(main.Selected(TItemKind::Gadget));
+}
+
+// The main window's tooltip control.
+HWND TipsOf(HWND main)
+{
+    struct TFind {
+        HWND Owner;
+        HWND Found;
+    } find { main, nullptr };
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) {
+            auto* f = reinterpret_cast<TFind*>(data);
+            wchar_t type[64] {};
+            GetClassNameW(window, type, 64);
+            if (std::wstring(type) == TOOLTIPS_CLASSW && GetWindow(window, GW_OWNER) == f->Owner) {
+                f->Found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.Found;
+}
+
+// The text the window gives its tooltip for control.
+std::wstring TipText(const TMainWindow& main, HWND control)
+{
+    NMTTDISPINFOW info {};
+    info.hdr.hwndFrom = TipsOf(main.Handle());
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(control);
+    info.hdr.code = TTN_GETDISPINFOW;
+    info.uFlags = TTF_IDISHWND;
+    SendMessageW(main.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    return info.lpszText ? info.lpszText : L"";
+}
+
+// A line whose caption does not tell its item apart names its value in the tooltip, in the
+// list's accessible description while it is selected, and as the open list's line name.
+TEST(MainWindowTest, ALineThatCannotBeToldApartNamesItsValue)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        TMainWindow main;
+        TMainCaptions captions;
+        captions.FurnitureTab = "M\xf6"
+                                "bel";
+        main.ApplyCaptions(captions);
+        ASSERT_TRUE(TipsOf(main.Handle()));
+        // Given out of order: the box sorts them, the tips follow their lines.
+        ASSERT_EQ(main.SetLines(TItemKind::Furniture,
+                      { { "Tisch", "" }, { "Gleich", "\"Gleich\" [G2]" }, { "Gleich", "\"Gleich\" [G1]" },
+                          { "", "\"\" [Leer]" } }),
+            4);
+        HWND combo = main.Control(kIdFurnCombo);
+        COMBOBOXINFO box {};
+        box.cbSize = sizeof box;
+        ASSERT_TRUE(GetComboBoxInfo(combo, &box));
+        const std::vector<std::size_t> order = main.LineOrder(TItemKind::Furniture);
+        const std::vector<std::wstring> expected { L"", L"\"Gleich\" [G2]", L"\"Gleich\" [G1]", L"\"\" [Leer]" };
+        for (int at = 0; at < 4; ++at) {
+            SCOPED_TRACE(at);
+            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+            // As a user's choice does: the box tells its parent.
+            SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(kIdFurnCombo, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(combo));
+            const std::wstring& tip = expected[order[static_cast<std::size_t>(at)]];
+            EXPECT_EQ(main.LineTip(TItemKind::Furniture, at), tip);
+            EXPECT_EQ(TipText(main, combo), tip);
+            EXPECT_EQ(AccessibleName(combo), L"M\u00f6bel");
+            EXPECT_EQ(WindowTest::AccessibleText(combo, CHILDID_SELF, true), tip);
+            if (!tip.empty())
+                EXPECT_EQ(WindowTest::AccessibleText(box.hwndList, at + 1, false), tip);
+        }
+        EXPECT_TRUE(main.LineTip(TItemKind::Furniture, 4).empty());
+        // The open list's tooltip is the line's under the mouse; none over no line.
+        EXPECT_TRUE(TipText(main, box.hwndList).empty());
+    }
+    CoUninitialize();
 }
 
 TEST(MainWindowTest, BusyStateKeepsTheStatusReadableAndIgnoresCloseAndDelete)
