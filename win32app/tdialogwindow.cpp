@@ -3,6 +3,8 @@
 
 #include "win32util.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -80,9 +82,21 @@ void TDialogWindow::Create()
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TDialogWindow::Procedure));
 
     picture_ = NewChild(window_, L"STATIC", SS_ICON | SS_REALSIZECONTROL, kIdPicture);
-    for (int i = 0; i < Dialogs::kMaxLines; ++i)
-        lines_[static_cast<std::size_t>(i)]
-            = NewChild(window_, L"STATIC", SS_LEFT | SS_NOPREFIX, kIdFirstLine + i);
+    // A line takes the mouse (SS_NOTIFY), so that a cut line's tooltip can show its whole text.
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+        GetModuleHandleW(nullptr), nullptr);
+    for (int i = 0; i < Dialogs::kMaxLines; ++i) {
+        HWND line = NewChild(window_, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, kIdFirstLine + i);
+        lines_[static_cast<std::size_t>(i)] = line;
+        TTTOOLINFOW tool {};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(line);
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     // The focus order is the creation order: the buttons, then the check box.
     if (kind_ == TKind::Question) {
         ja_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdJa);
@@ -92,6 +106,31 @@ void TDialogWindow::Create()
         ok_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdOK);
     }
     checkbox_ = NewChild(window_, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, kIdCheckbox);
+}
+
+void TDialogWindow::SetLineTip(HWND line, std::wstring text)
+{
+    TTTOOLINFOW tool {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(line);
+    tool.lpszText = text.data();
+    SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::wstring TDialogWindow::LineTip(int index) const
+{
+    if (index < 0 || index >= Dialogs::kMaxLines)
+        return {};
+    std::wstring text(65536, L'\0');
+    TTTOOLINFOW tool {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(lines_[static_cast<std::size_t>(index)]);
+    tool.lpszText = text.data();
+    SendMessageW(tips_, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
 }
 
 int TDialogWindow::Dpi() const
@@ -172,11 +211,14 @@ TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
             picture_, Dialogs::kPictureLeft, geometry_.PictureTop, kPictureExtent, kPictureExtent, dpi);
         SetAccessibleName(picture_, PictureName(iconKind));
     }
+    // A whole line in a tooltip wraps within the work area.
+    SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, (work.right - work.left) / 2);
     std::wstring description;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         HWND label = lines_[i];
         if (i >= geometry_.Lines.size()) {
             ShowWindow(label, SW_HIDE);
+            SetLineTip(label, {});
             continue;
         }
         const Dialogs::TextLine& line = geometry_.Lines[i];
@@ -189,7 +231,10 @@ TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
             Scale(Dialogs::LineTop(static_cast<int>(i) + 1, geometry_.LineHeight), dpi), size.cx, size.cy,
             SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(label, SW_SHOWNA);
-        description += (description.empty() ? L"" : L" ") + FromCp1252(line.Caption);
+        // A cut line's tooltip is its whole text; a whole one has none.
+        std::wstring whole = FromCp1252(line.Caption);
+        SetLineTip(label, whole != caption ? TipText(whole) : std::wstring());
+        description += (description.empty() ? L"" : L" ") + whole;
     }
     SetAccessibleDescription(window_, description);
 

@@ -61,6 +61,8 @@ public:
     POINT PlacedAt() const { return placedAt_; }
     HWND Handle() const { return window_; }
     bool Visible() const { return window_ && IsWindowVisible(window_); }
+    // The tooltip of the line at index (from 0): the whole text of a line shown cut, else empty.
+    std::wstring LineTip(int index) const;
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -71,6 +73,7 @@ private:
     TAnswer Dismissed() const { return kind_ == TKind::Question ? TAnswer::Abbruch : TAnswer::Ja; }
     bool TakeKey(const MSG& message);
     int Dpi() const;
+    void SetLineTip(HWND line, std::wstring text);
 
     TKind kind_;
     HWND window_ = nullptr;
@@ -81,6 +84,7 @@ private:
     HWND abbruch_ = nullptr;
     HWND ok_ = nullptr;
     HWND checkbox_ = nullptr;
+    HWND tips_ = nullptr;
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
     int points_ = 8;

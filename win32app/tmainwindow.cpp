@@ -311,7 +311,8 @@ void TMainWindow::CreateTips()
             const Removal::TItemKind kind
                 = combo == furnCombo_ ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget;
             // A screen reader reads a line by its tip where its caption does not tell it apart.
-            AnnotateChildren(list, [this, kind](long child) { return LineTip(kind, static_cast<int>(child) - 1); });
+            AnnotateChildren(
+                list, [this, kind](long child) { return LineTip(kind, static_cast<int>(child) - 1); });
         }
     }
 }
@@ -347,9 +348,10 @@ std::wstring TMainWindow::TipFor(HWND control) const
 void TMainWindow::DescribeSelectedLine(Removal::TItemKind kind)
 {
     HWND combo = Combo(kind);
-    const std::string& page = kind == Removal::TItemKind::Furniture ? captions_.FurnitureTab : captions_.GadgetTab;
-    AnnotateControl(combo, FromCp1252(page),
-        LineTip(kind, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))));
+    const std::string& page
+        = kind == Removal::TItemKind::Furniture ? captions_.FurnitureTab : captions_.GadgetTab;
+    AnnotateControl(
+        combo, FromCp1252(page), LineTip(kind, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))));
 }
 
 std::optional<std::size_t> TMainWindow::Selected(Removal::TItemKind kind) const
@@ -548,7 +550,7 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (header->hwndFrom == tips_ && header->code == TTN_GETDISPINFOW) {
             auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
             // Kept until the next request: the tooltip reads the text after this returns.
-            tipText_ = TipFor(reinterpret_cast<HWND>(info->hdr.idFrom));
+            tipText_ = TipText(TipFor(reinterpret_cast<HWND>(info->hdr.idFrom)));
             info->lpszText = tipText_.data();
             return 0;
         }
@@ -558,6 +560,21 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
+    case WM_ACTIVATE:
+        // The focus goes back where it was when the window was left; at first to the
+        // furniture list, with its focus mark shown from the start, not only after a key.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(window_, focus))
+                focusBefore_ = focus;
+        } else if (!HIWORD(wParam)) {
+            HWND focus = focusBefore_ && IsChild(window_, focusBefore_) && IsWindowVisible(focusBefore_)
+                ? focusBefore_
+                : furnCombo_;
+            SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+            SetFocus(focus);
+        }
+        return 0;
     case WM_SETCURSOR:
         if (Busy()) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));

@@ -157,6 +157,8 @@ private:
     HWND restoreKnopf_ = nullptr;
     HACCEL shortcuts_ = nullptr;
     HWND tips_ = nullptr;
+    // The control that had the focus when the window was last left.
+    HWND focusBefore_ = nullptr;
     std::wstring tipText_;
     // Each list's tips by the index of the lines as given (the lines' item data).
     std::vector<std::wstring> furnitureTips_;

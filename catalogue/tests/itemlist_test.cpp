@@ -123,7 +123,10 @@ TEST(ListLines, WriteOutControlCharactersAndNameTheValueWhereTheCaptionDoesNotTe
         { "Blank", "   ", "   ", "\"   \" [Blank]" },
         // A caption of control characters only is blank too; the tip shows them as the line does.
         { "Tab\x01", "\t\n", "\\t\\n", "\"\\t\\n\" [Tab\\x01]" },
-        { "Ctl", "Ctl\x01" "A\rB", "Ctl\\x01A\\rB", "" },
+        { "Ctl",
+            "Ctl\x01"
+            "A\rB",
+            "Ctl\\x01A\\rB", "" },
     };
     TItemList items;
     for (const TListLineCase& c : cases)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The designed pixel positions scaled by the screen's resolution, whatever it is: the main
 // window's client area and controls, the question's client area from the shared layout,
-// and both windows wholly on the screen's work area. Run at 96 pixels per inch and, with
-// ZORVIK_EXPECT_DPI set, at another resolution the prefix was given.
+// the history dialog, all wholly on the screen's work area; and the history dialog laid
+// out again when it is moved to a monitor of another resolution. Run at 96 pixels per inch
+// and, with ZORVIK_EXPECT_DPI set, at another resolution the prefix was given.
 #include "tdialogwindow.h"
+#include "thistorywindow.h"
 #include "tmainwindow.h"
 #include "win32util.h"
 
@@ -11,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -81,6 +86,87 @@ TEST(ScalingTest, TheWindowAndTheQuestionScaleWithTheScreen)
                      "chten Sie dieses M\xf6"
                      "belst\xfc"
                      "ck l\xf6schen?|<b>\"Sessel Alba\"|Ge\xe4ndert wird 1 Skriptdatei.");
+}
+
+RECT InDialog(HWND dialog, int id)
+{
+    RECT rect;
+    GetWindowRect(GetDlgItem(dialog, id), &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The history dialog's controls at dpi: the list's margins, the buttons' height and gap, the
+// font's size, and all of it on the work area. (The frame is left out: Wine keeps it at the
+// screen's resolution whatever the message says.)
+void ExpectHistoryAt(HWND dialog, UINT dpi)
+{
+    const RECT close = InDialog(dialog, kIdHistoryClose);
+    const RECT restore = InDialog(dialog, kIdHistoryRestore);
+    EXPECT_EQ(close.bottom - close.top, Scale(25, dpi));
+    EXPECT_EQ(close.left - restore.right, Scale(8, dpi));
+    RECT list;
+    list = InDialog(dialog, kIdHistoryList);
+    EXPECT_EQ(list.left, Scale(12, dpi));
+    EXPECT_EQ(list.top, Scale(12, dpi));
+    EXPECT_EQ(close.right - list.left, Scale(600 - 2 * 12, dpi));
+    EXPECT_EQ(close.top - list.bottom, Scale(8, dpi));
+    LOGFONTW font {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(dialog, kIdHistoryList), WM_GETFONT, 0, 0)),
+        sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -MulDiv(9, static_cast<int>(dpi), 72));
+    ExpectOnWorkArea(dialog);
+}
+
+TEST(ScalingTest, TheHistoryScalesWithTheScreenAndFollowsAResolutionChange)
+{
+    TMainWindow main;
+    ShowWindow(main.Handle(), SW_SHOW);
+    const UINT dpi = WindowDpi(main.Handle());
+    const UINT other = dpi == 96 ? 144 : 96;
+    Removal::TBundleListing listing;
+    Removal::TBundleInfo bundle;
+    bundle.Id = "Sessel";
+    bundle.Manifest.DisplayText = "Sessel Alba";
+    bundle.Manifest.StartTime = "2026-01-01T10:00:00Z";
+    bundle.Manifest.State = Removal::TBundleState::Complete;
+    listing.Bundles = { bundle };
+    const Removal::THistory history = Removal::MakeHistory(listing);
+    THistoryCaptions captions;
+    captions.Time = "Zeit";
+    captions.Kind = "Art";
+    captions.Name = "Name";
+    captions.State = "Zustand";
+    captions.Restore = "Wiederherstellen";
+    captions.Close = "Schlie\xdf"
+                     "en";
+    THistoryWindow dialog;
+    bool inspected = false;
+    g_inspect = [&] {
+        HWND window = dialog.Handle();
+        EXPECT_EQ(dialog.Dpi(), dpi);
+        ExpectHistoryAt(window, dpi);
+        // Dragged onto a monitor of the other resolution: the system suggests a rectangle
+        // there (here, where the dialog stands).
+        RECT suggested;
+        GetWindowRect(window, &suggested);
+        SendMessageW(window, 0x02E0, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_EQ(dialog.Dpi(), other);
+        ExpectHistoryAt(window, other);
+        RECT moved;
+        GetWindowRect(window, &moved);
+        const RECT work = MonitorRect(window, true);
+        EXPECT_EQ(moved.left, std::min(suggested.left, work.right - (moved.right - moved.left)));
+        EXPECT_EQ(moved.top, std::min(suggested.top, work.bottom - (moved.bottom - moved.top)));
+        // Still the dialog it was: the row selected, Restore on.
+        EXPECT_EQ(SendMessageW(GetDlgItem(window, kIdHistoryList), LVM_GETSELECTEDCOUNT, 0, 0), 1);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kIdHistoryRestore)));
+        inspected = true;
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    };
+    SetTimer(nullptr, 0, 50, OnTimer);
+    EXPECT_TRUE(dialog.Execute(history, {}, "", main.Handle(), captions).empty());
+    EXPECT_TRUE(inspected);
 }
 
 } // namespace

@@ -181,7 +181,7 @@ TEST_F(DialogTest, MessageKeepsTheBoldMarkAndEnterIsOK)
     EXPECT_FALSE(dialog.Visible());
 }
 
-TEST_F(DialogTest, EscapeAnswersAbbruchAndALongLineStaysOnTheScreen)
+TEST_F(DialogTest, EscapeAnswersAbbruchAndALongLineIsCutToStayOnTheScreen)
 {
     TDialogWindow dialog(TDialogWindow::TKind::Question);
     dialog.SetFontPointSize(9);
@@ -198,6 +198,23 @@ TEST_F(DialogTest, EscapeAnswersAbbruchAndALongLineStaysOnTheScreen)
             RECT client;
             GetClientRect(window, &client);
             EXPECT_LE(no.right, client.right);
+            // Cut in its middle; the whole line in the dialog's description, and as much of it
+            // as a tooltip keeps, cut in its middle too, in the line's tooltip.
+            const std::wstring whole(5000, L'W');
+            wchar_t shown[6000] {};
+            GetWindowTextW(GetDlgItem(window, kIdFirstLine + 1), shown, 6000);
+            const std::wstring cut = shown;
+            EXPECT_LT(cut.size(), whole.size());
+            EXPECT_EQ(cut.front(), L'W');
+            EXPECT_EQ(cut.back(), L'W');
+            EXPECT_NE(cut.find(L'\u2026'), std::wstring::npos);
+            const std::wstring tip = dialog.LineTip(1);
+            EXPECT_EQ(tip.size(), kTipChars);
+            EXPECT_EQ(tip, TipText(whole));
+            EXPECT_EQ(tip.find_first_not_of(L'W'), tip.find(L'\u2026'));
+            EXPECT_EQ(tip.find(L'\u2026'), tip.rfind(L'\u2026'));
+            EXPECT_TRUE(dialog.LineTip(0).empty()) << "a whole line needs no tooltip";
+            EXPECT_EQ(WindowTest::AccessibleText(window, CHILDID_SELF, true), L"Frage " + whole + L" Ende");
         },
         VK_ESCAPE);
     EXPECT_EQ(answer, TAnswer::Abbruch);

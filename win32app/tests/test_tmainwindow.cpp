@@ -79,6 +79,23 @@ TEST(MainWindowTest, ControlsStandAtTheirDesignedPlaces)
     EXPECT_FALSE(IsWindowVisible(main.Control(kIdStatusPanel)));
 }
 
+// Shown, the window gives the focus to the furniture list with its focus mark, and takes it
+// back to the control that had it after another window was in front.
+TEST(MainWindowTest, TheFurnitureListHasTheFocusAndShowsItFromTheStart)
+{
+    TMainWindow main;
+    HWND window = main.Handle();
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    EXPECT_EQ(GetFocus(), main.Control(kIdFurnCombo));
+    EXPECT_EQ(SendMessageW(main.Control(kIdFurnCombo), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0);
+    SetFocus(main.Control(kIdOKKnopf));
+    SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SetFocus(nullptr);
+    SendMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFocus(), main.Control(kIdOKKnopf));
+}
+
 TEST(MainWindowTest, EveryControlHasAName)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -185,7 +202,8 @@ TEST(MainWindowTest, ALineThatCannotBeToldApartNamesItsValue)
         box.cbSize = sizeof box;
         ASSERT_TRUE(GetComboBoxInfo(combo, &box));
         const std::vector<std::size_t> order = main.LineOrder(TItemKind::Furniture);
-        const std::vector<std::wstring> expected { L"", L"\"Gleich\" [G2]", L"\"Gleich\" [G1]", L"\"\" [Leer]" };
+        const std::vector<std::wstring> expected { L"", L"\"Gleich\" [G2]", L"\"Gleich\" [G1]",
+            L"\"\" [Leer]" };
         for (int at = 0; at < 4; ++at) {
             SCOPED_TRACE(at);
             SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
@@ -201,6 +219,16 @@ TEST(MainWindowTest, ALineThatCannotBeToldApartNamesItsValue)
                 EXPECT_EQ(WindowTest::AccessibleText(box.hwndList, at + 1, false), tip);
         }
         EXPECT_TRUE(main.LineTip(TItemKind::Furniture, 4).empty());
+        // A tip longer than a tooltip keeps is cut in its middle: the value name still shows.
+        const std::string longCaption(3000, 'W');
+        main.SetLines(TItemKind::Furniture,
+            { { longCaption, "\"" + longCaption + "\" [Lang1]" },
+                { longCaption, "\"" + longCaption + "\" [Lang2]" } });
+        const std::wstring longTip = TipText(main, combo);
+        EXPECT_EQ(longTip.size(), kTipChars);
+        EXPECT_NE(longTip.find(L'\u2026'), std::wstring::npos);
+        const std::wstring end = longTip.substr(longTip.size() - 10);
+        EXPECT_TRUE(end == L"W\" [Lang1]" || end == L"W\" [Lang2]") << std::string(end.begin(), end.end());
         // The open list's tooltip is the line's under the mouse; none over no line.
         EXPECT_TRUE(TipText(main, box.hwndList).empty());
     }
