@@ -2,6 +2,7 @@
 #include "twindowprogram.h"
 
 #include "accessiblename.h"
+#include "errorbox.h"
 
 #include "wicpicture.h"
 #include "win32util.h"
@@ -261,7 +262,7 @@ void ShowError(HWND owner, const std::exception& error)
                           static_cast<int>(what.size()), nullptr, 0)
         > 0;
     const std::wstring text = utf8 ? FromUtf8(what) : FromCp1252(what);
-    MessageBoxW(owner, text.c_str(), FromCp1252(Texts::kProgramName).c_str(), MB_ICONERROR | MB_OK);
+    ShowErrorBox(owner, text, FromCp1252(Texts::kProgramName));
 }
 
 } // namespace Win32Ui

@@ -2,6 +2,7 @@
 // The Win32 dialogs against the layout unit the Qt dialogs use: for the same texts the
 // same lines, line pitch, client size, button row and placement over the owner, measured
 // on the real windows under Wine.
+#include "errorbox.h"
 #include "tdialogwindow.h"
 
 #include "dialoglayout.h"
@@ -218,6 +219,42 @@ TEST_F(DialogTest, EscapeAnswersAbbruchAndALongLineIsCutToStayOnTheScreen)
         },
         VK_ESCAPE);
     EXPECT_EQ(answer, TAnswer::Abbruch);
+}
+
+// An error about a very long path or name stays on the screen: the run is cut in its middle,
+// its beginning and end in view, the whole text in the box's description and tooltip.
+TEST_F(DialogTest, AnErrorBoxWithALongRunStaysOnTheScreen)
+{
+    std::wstring path = L"C:\\";
+    while (path.size() < 1000)
+        path += L"Ordner\\";
+    path += L"Datei.uni";
+    for (const std::wstring& run : { path, std::wstring(1000, L'x') + L"y" }) {
+        const std::wstring text = L"Die Datei kann nicht gelesen werden: " + run;
+        bool inspected = false;
+        g_inspect = [&] {
+            HWND box = FindWindowW(L"#32770", L"Zorvik");
+            ASSERT_TRUE(box);
+            RECT outer;
+            GetWindowRect(box, &outer);
+            const RECT work = MonitorRect(box, true);
+            EXPECT_GE(outer.left, work.left);
+            EXPECT_LE(outer.right, work.right);
+            EXPECT_LE(outer.bottom, work.bottom);
+            wchar_t shown[2048] {};
+            GetDlgItemTextW(box, 0xFFFF, shown, 2048);
+            const std::wstring line = shown;
+            EXPECT_EQ(line.rfind(L"Die Datei kann nicht gelesen werden: ", 0), 0u) << "the words stay whole";
+            EXPECT_NE(line.find(L'\u2026'), std::wstring::npos);
+            EXPECT_EQ(line.back(), run.back()) << "the run's end, the file name, stays in view";
+            EXPECT_EQ(WindowTest::AccessibleText(box, CHILDID_SELF, true), text);
+            inspected = true;
+            PostMessageW(box, WM_CLOSE, 0, 0);
+        };
+        SetTimer(nullptr, 0, 100, OnTimer);
+        ShowErrorBox(owner_, text, L"Zorvik");
+        EXPECT_TRUE(inspected);
+    }
 }
 
 } // namespace
