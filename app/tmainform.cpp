@@ -813,11 +813,7 @@ int TMainForm::ReloadList()
 
 void TMainForm::UsePictureTrees()
 {
-    std::vector<std::filesystem::path> roots;
-    for (const char* tree : { "JPG\\", "BMP\\" })
-        if (const auto host = fileSystem_.ToHostPath(agencyDir_ + tree))
-            roots.push_back(*host);
-    previewMisses_.SetRoots(std::move(roots));
+    previewMisses_.SetRoots(Catalogue::PictureTreeRoots(fileSystem_, agencyDir_));
 }
 
 const Catalogue::TItemList& TMainForm::Items(Removal::TItemKind kind) const

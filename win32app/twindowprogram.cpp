@@ -157,6 +157,8 @@ int TWindowProgram::FillList(TItemKind kind)
     const auto collation = Catalogue::CollationLanguage(Texts::LangIndex());
     items = furniture ? Catalogue::LoadFurnitureItems(prefix_, collation)
                       : Catalogue::LoadGadgetItems(prefix_, collation);
+    // New items: nothing known of their previews.
+    previewMisses_.Clear();
     const int count = window_.SetLines(kind, Catalogue::ListLines(items));
     if (count == 0)
         ShowFoundPreview(kind, nullptr); // an emptied list shows no item's preview
@@ -175,7 +177,11 @@ void TWindowProgram::LoadBothLists()
         requests.push_back({ furniture, true });
     if (gadget)
         requests.push_back({ gadget, false });
+    previewMisses_.SetRoots(Catalogue::PictureTreeRoots(fileSystem_, agencyDir_));
     Catalogue::LookupPreviews(fileSystem_, agencyDir_, requests);
+    for (const Catalogue::TPreviewRequest& request : requests)
+        if (request.Item->PreviewFile.empty())
+            previewMisses_.NoteMiss(request.Item);
     if (furniture)
         ShowFoundPreview(TItemKind::Furniture, furniture);
     if (gadget)
@@ -205,7 +211,13 @@ void TWindowProgram::ShowPreview(TItemKind kind)
     if (!item)
         return;
     // The search runs without handling messages, so the window takes no input meanwhile.
-    Catalogue::LookupPreview(fileSystem_, agencyDir_, *item, kind == TItemKind::Furniture);
+    // A search that found nothing is not made again while the picture trees stay as they were.
+    previewMisses_.SetRoots(Catalogue::PictureTreeRoots(fileSystem_, agencyDir_));
+    if (!previewMisses_.KnownMiss(item)) {
+        Catalogue::LookupPreview(fileSystem_, agencyDir_, *item, kind == TItemKind::Furniture);
+        if (item->PreviewFile.empty())
+            previewMisses_.NoteMiss(item);
+    }
     ShowFoundPreview(kind, item);
 }
 

@@ -13,6 +13,7 @@
 #include "restoreflow.h"
 
 #include "fileops.h"
+#include "previewmisses.h"
 #include "tmoebelitem.h"
 #include "wineprefix.h"
 
@@ -79,6 +80,8 @@ private:
     std::string importDir_;
     std::vector<std::unique_ptr<Catalogue::TMoebelItem>> furniture_;
     std::vector<std::unique_ptr<Catalogue::TMoebelItem>> gadgets_;
+    // Items whose search found nothing, not searched again while the picture trees stay.
+    Catalogue::TPreviewMisses previewMisses_;
 };
 
 // A failure's message in an error box over owner.
