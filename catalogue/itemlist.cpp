@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Catalogue {
 
@@ -70,47 +71,59 @@ TItemList LoadGadgetItems(const Platform::TWinePrefix& prefix, Platform::TCollat
 
 namespace {
 
-bool Blank(std::string_view displayText)
+// A caption that shows nothing to tell an item by: empty, or only characters up to 32.
+bool BlankCaption(std::string_view text)
 {
-    return std::all_of(
-        displayText.begin(), displayText.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
-}
-
-std::string QuotedWithValueName(std::string_view displayText, std::string_view valueName)
-{
-    return "\"" + std::string(displayText) + "\" [" + std::string(valueName) + "]";
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
 } // namespace
 
 bool CaptionTellsApart(const TItemList& items, std::string_view displayText)
 {
-    if (Blank(displayText))
+    if (BlankCaption(displayText))
         return false;
     const auto same = std::count_if(
         items.begin(), items.end(), [&](const auto& item) { return item->DisplayText == displayText; });
     return same <= 1;
 }
 
+std::vector<bool> CaptionsTellApart(const TItemList& items)
+{
+    std::unordered_map<std::string_view, std::size_t> captions;
+    captions.reserve(items.size());
+    for (const auto& item : items)
+        ++captions[item->DisplayText];
+    std::vector<bool> apart;
+    apart.reserve(items.size());
+    for (const auto& item : items)
+        apart.push_back(!BlankCaption(item->DisplayText) && captions[item->DisplayText] <= 1);
+    return apart;
+}
+
 std::string NameForQuestion(const TItemList& items, std::string_view displayText, std::string_view valueName)
 {
-    if (!CaptionTellsApart(items, displayText))
-        return QuotedWithValueName(displayText, valueName);
-    return "\"" + std::string(displayText) + "\"";
+    return NameForQuestion(displayText, valueName, CaptionTellsApart(items, displayText));
+}
+
+std::string NameForQuestion(std::string_view displayText, std::string_view valueName, bool tellsApart)
+{
+    std::string name = "\"" + std::string(displayText) + "\"";
+    if (!tellsApart)
+        name += " [" + std::string(valueName) + "]";
+    return name;
 }
 
 std::vector<TListLine> ListLines(const TItemList& items)
 {
-    std::unordered_map<std::string_view, std::size_t> holders;
-    holders.reserve(items.size());
-    for (const auto& item : items)
-        ++holders[item->DisplayText];
+    const std::vector<bool> apart = CaptionsTellApart(items);
     std::vector<TListLine> lines;
     lines.reserve(items.size());
-    for (const auto& item : items) {
-        TListLine line { Platform::VisibleText(item->DisplayText), {} };
-        if (Blank(item->DisplayText) || holders[item->DisplayText] > 1)
-            line.Tip = Platform::VisibleText(QuotedWithValueName(item->DisplayText, item->ValueName));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TMoebelItem& item = *items[i];
+        TListLine line { Platform::VisibleText(item.DisplayText), {} };
+        if (!apart[i])
+            line.Tip = Platform::VisibleText(NameForQuestion(item.DisplayText, item.ValueName, false));
         lines.push_back(std::move(line));
     }
     return lines;
