@@ -9,6 +9,7 @@
 #include "tmainwindow.h"
 #include "win32util.h"
 
+#include "historysample.h"
 #include "windowtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ namespace {
 
 using namespace Win32Ui;
 
+using WindowTest::ExpectOnWorkArea;
 using WindowTest::g_inspect;
 using WindowTest::OnTimer;
 
@@ -32,17 +34,6 @@ RECT InClient(const TMainWindow& main, int id)
     GetWindowRect(main.Control(id), &rect);
     MapWindowPoints(nullptr, main.Handle(), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-}
-
-void ExpectOnWorkArea(HWND window)
-{
-    RECT outer;
-    GetWindowRect(window, &outer);
-    const RECT work = MonitorRect(window, true);
-    EXPECT_GE(outer.left, work.left);
-    EXPECT_GE(outer.top, work.top);
-    EXPECT_LE(outer.right, work.right);
-    EXPECT_LE(outer.bottom, work.bottom);
 }
 
 TEST(ScalingTest, TheWindowAndTheQuestionScaleWithTheScreen)
@@ -124,22 +115,7 @@ TEST(ScalingTest, TheHistoryScalesWithTheScreenAndFollowsAResolutionChange)
     ShowWindow(main.Handle(), SW_SHOW);
     const UINT dpi = WindowDpi(main.Handle());
     const UINT other = dpi == 96 ? 144 : 96;
-    Removal::TBundleListing listing;
-    Removal::TBundleInfo bundle;
-    bundle.Id = "Sessel";
-    bundle.Manifest.DisplayText = "Sessel Alba";
-    bundle.Manifest.StartTime = "2026-01-01T10:00:00Z";
-    bundle.Manifest.State = Removal::TBundleState::Complete;
-    listing.Bundles = { bundle };
-    const Removal::THistory history = Removal::MakeHistory(listing);
-    THistoryCaptions captions;
-    captions.Time = "Zeit";
-    captions.Kind = "Art";
-    captions.Name = "Name";
-    captions.State = "Zustand";
-    captions.Restore = "Wiederherstellen";
-    captions.Close = "Schlie\xdf"
-                     "en";
+    const Removal::THistory history = HistorySample::SampleHistory();
     THistoryWindow dialog;
     bool inspected = false;
     g_inspect = [&] {
@@ -165,7 +141,7 @@ TEST(ScalingTest, TheHistoryScalesWithTheScreenAndFollowsAResolutionChange)
         PostMessageW(window, WM_CLOSE, 0, 0);
     };
     SetTimer(nullptr, 0, 50, OnTimer);
-    EXPECT_TRUE(dialog.Execute(history, {}, "", main.Handle(), captions).empty());
+    EXPECT_TRUE(dialog.Execute(history, {}, "", main.Handle(), HistorySample::Captions()).empty());
     EXPECT_TRUE(inspected);
 }
 

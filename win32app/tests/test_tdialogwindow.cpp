@@ -235,12 +235,7 @@ TEST_F(DialogTest, AnErrorBoxWithALongRunStaysOnTheScreen)
         g_inspect = [&] {
             HWND box = FindWindowW(L"#32770", L"Zorvik");
             ASSERT_TRUE(box);
-            RECT outer;
-            GetWindowRect(box, &outer);
-            const RECT work = MonitorRect(box, true);
-            EXPECT_GE(outer.left, work.left);
-            EXPECT_LE(outer.right, work.right);
-            EXPECT_LE(outer.bottom, work.bottom);
+            WindowTest::ExpectOnWorkArea(box);
             wchar_t shown[2048] {};
             GetDlgItemTextW(box, 0xFFFF, shown, 2048);
             const std::wstring line = shown;

@@ -2,11 +2,16 @@
 #pragma once
 
 // What the window tests share: a look into a modal dialog while its loop runs (a timer
-// that calls an inspection), and the name and description a screen reader reads.
+// that calls an inspection), the name and description a screen reader reads, and a window
+// wholly on the screen.
+
+#include "win32util.h"
 
 #include <windows.h>
 
 #include <oleacc.h>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -49,6 +54,18 @@ inline std::wstring AccessibleText(HWND control, long child, bool description)
 inline std::wstring AccessibleName(HWND control)
 {
     return AccessibleText(control, CHILDID_SELF, false);
+}
+
+// All of window's frame on the work area of its monitor.
+inline void ExpectOnWorkArea(HWND window)
+{
+    RECT outer;
+    GetWindowRect(window, &outer);
+    const RECT work = Win32Ui::MonitorRect(window, true);
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.right, work.right);
+    EXPECT_LE(outer.bottom, work.bottom);
 }
 
 } // namespace WindowTest
