@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tdialogwindow.h"
 
+#include "dialoglayout.h"
 #include "win32util.h"
 
 #include <commctrl.h>
@@ -146,21 +147,15 @@ std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string&
         title, text, iconKind, owner, defaultButton, buttons, buttonTexts, showCheckbox)));
 }
 
-TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
+SIZE TDialogWindow::LayOut(const TQuestionOptions& options, UINT dpi, const RECT& work)
 {
     const std::string& text = options.Text;
     const TIconKind iconKind = options.IconKind;
-    HWND owner = options.OwnerForm;
     const TButtons buttons = options.Buttons;
     const std::vector<std::string>& buttonTexts = options.ButtonTexts;
     const bool showCheckbox = options.ShowCheckbox;
-    if (running_)
-        return Dismissed();
     const bool question = kind_ == TKind::Question;
-    // The dialog goes to its owner's monitor first, so that it measures at that resolution.
-    const RECT work = MonitorRect(owner, true);
-    SetWindowPos(window_, nullptr, work.left, work.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
-    const UINT dpi = static_cast<UINT>(Dpi());
+    dpi_ = dpi;
 
     DeleteObject(font_);
     DeleteObject(boldFont_);
@@ -264,9 +259,38 @@ TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
     PlaceDesigned(checkbox_, kCheckboxLeft, geometry_.CheckboxTop, kCheckboxWidth, kCheckboxHeight, dpi);
     ShowWindow(checkbox_, showCheckbox ? SW_SHOWNA : SW_HIDE);
 
-    // The outer size decides the place: centred over the owner's frame, then on the screen.
-    const SIZE outer = OuterSize(Scale(geometry_.ClientWidth, static_cast<UINT>(dpi)),
+    return OuterSize(Scale(geometry_.ClientWidth, static_cast<UINT>(dpi)),
         Scale(geometry_.ClientHeight, static_cast<UINT>(dpi)), kStyle, kExStyle, dpi);
+}
+
+void TDialogWindow::ResolutionChanged(UINT dpi, const RECT& suggested)
+{
+    // Moved to a monitor of another resolution: laid out again for it, where the system
+    // suggests, and all of it on that monitor's work area.
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const SIZE outer = LayOut(shown_, dpi, work);
+    const Dialogs::TPoint at = Dialogs::KeepOnScreen({ suggested.left, suggested.top },
+        { outer.cx, outer.cy }, { work.left, work.top, work.right - work.left, work.bottom - work.top });
+    placedAt_ = { at.X, at.Y };
+    SetWindowPos(window_, nullptr, at.X, at.Y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
+{
+    if (running_)
+        return Dismissed();
+    const bool question = kind_ == TKind::Question;
+    HWND owner = options.OwnerForm;
+    shown_ = options;
+    // The dialog goes to its owner's monitor first, so that it measures at that resolution.
+    const RECT work = MonitorRect(owner, true);
+    SetWindowPos(window_, nullptr, work.left, work.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    const SIZE outer = LayOut(shown_, static_cast<UINT>(Dpi()), work);
+    // The outer size decides the place: centred over the owner's frame, then on the screen.
     placedAt_ = DialogPlace(owner, outer);
     SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     SetWindowPos(window_, HWND_TOPMOST, placedAt_.x, placedAt_.y, outer.cx, outer.cy, SWP_NOACTIVATE);
@@ -360,6 +384,10 @@ LRESULT TDialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORBTN:
         SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case 0x02E0: // WM_DPICHANGED: the dialog moved to a monitor of another resolution
+        if (running_)
+            ResolutionChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     default:
         break;
     }

@@ -59,6 +59,8 @@ public:
     // The last showing's layout in designed pixels, and where its frame went.
     const Dialogs::TDialogGeometry& Geometry() const { return geometry_; }
     POINT PlacedAt() const { return placedAt_; }
+    // The resolution the last showing is laid out at.
+    UINT LaidOutDpi() const { return dpi_; }
     HWND Handle() const { return window_; }
     bool Visible() const { return window_ && IsWindowVisible(window_); }
     // The tooltip of the line at index (from 0): the whole text of a line shown cut, else empty.
@@ -73,6 +75,11 @@ private:
     TAnswer Dismissed() const { return kind_ == TKind::Question ? TAnswer::Abbruch : TAnswer::Ja; }
     bool TakeKey(const MSG& message);
     int Dpi() const;
+    // Lays the showing out at dpi for a monitor of that work area: fonts, lines, picture,
+    // buttons, check box; returns the window's outer size.
+    SIZE LayOut(const TQuestionOptions& options, UINT dpi, const RECT& work);
+    // WM_DPICHANGED while shown: laid out again at dpi, placed at the suggested rectangle.
+    void ResolutionChanged(UINT dpi, const RECT& suggested);
     void SetLineTip(HWND line, std::wstring text);
 
     TKind kind_;
@@ -92,6 +99,8 @@ private:
     TAnswer answer_ = TAnswer::Abbruch;
     Dialogs::TDialogGeometry geometry_;
     POINT placedAt_ {};
+    TQuestionOptions shown_;
+    UINT dpi_ = 96;
 };
 
 } // namespace Win32Ui

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The designed pixel positions scaled by the screen's resolution, whatever it is: the main
 // window's client area and controls, the question's client area from the shared layout,
-// the history dialog, all wholly on the screen's work area; and the history dialog laid
-// out again when it is moved to a monitor of another resolution. Run at 96 pixels per inch
+// the history dialog, all wholly on the screen's work area; and the question and the history
+// dialog laid out again when moved to a monitor of another resolution. Run at 96 pixels per inch
 // and, with ZORVIK_EXPECT_DPI set, at another resolution the prefix was given.
 #include "tdialogwindow.h"
 #include "thistorywindow.h"
@@ -36,7 +36,7 @@ RECT InClient(const TMainWindow& main, int id)
     return rect;
 }
 
-TEST(ScalingTest, TheWindowAndTheQuestionScaleWithTheScreen)
+TEST(ScalingTest, TheWindowAndTheQuestionScaleWithTheScreenAndTheQuestionFollowsAChange)
 {
     TMainWindow main;
     const UINT dpi = WindowDpi(main.Handle());
@@ -69,6 +69,22 @@ TEST(ScalingTest, TheWindowAndTheQuestionScaleWithTheScreen)
         GetWindowRect(GetDlgItem(question, kIdNein), &no);
         MapWindowPoints(nullptr, question, reinterpret_cast<POINT*>(&no), 2);
         EXPECT_EQ(no.top, Scale(g.ButtonTop, dpi));
+        ExpectOnWorkArea(question);
+        // Moved onto a monitor of the other resolution: laid out again for it.
+        const UINT other = dpi == 96 ? 144 : 96;
+        RECT suggested;
+        GetWindowRect(question, &suggested);
+        SendMessageW(question, 0x02E0, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_EQ(main.Question().LaidOutDpi(), other);
+        const Dialogs::TDialogGeometry& again = main.Question().Geometry();
+        GetWindowRect(GetDlgItem(question, kIdNein), &no);
+        MapWindowPoints(nullptr, question, reinterpret_cast<POINT*>(&no), 2);
+        EXPECT_EQ(no.top, Scale(again.ButtonTop, other));
+        EXPECT_EQ(no.left, Scale(again.Buttons->Nein, other));
+        LOGFONTW font {};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(question, kIdNein), WM_GETFONT, 0, 0)),
+            sizeof font, &font);
+        EXPECT_EQ(font.lfHeight, -MulDiv(9, static_cast<int>(other), 72));
         ExpectOnWorkArea(question);
         PostMessageW(question, WM_CLOSE, 0, 0);
     };

@@ -215,8 +215,9 @@ TEST(MainWindowTest, ALineThatCannotBeToldApartNamesItsValue)
             EXPECT_EQ(TipText(main, combo), tip);
             EXPECT_EQ(AccessibleName(combo), L"M\u00f6bel");
             EXPECT_EQ(WindowTest::AccessibleText(combo, CHILDID_SELF, true), tip);
-            if (!tip.empty())
+            if (!tip.empty()) {
                 EXPECT_EQ(WindowTest::AccessibleText(box.hwndList, at + 1, false), tip);
+            }
         }
         EXPECT_TRUE(main.LineTip(TItemKind::Furniture, 4).empty());
         // A tip longer than a tooltip keeps is cut in its middle: the value name still shows.
