@@ -5,7 +5,10 @@
 // "TMeldungsfenster"), laid out by the same rules as the Qt dialogs (the layout unit): up to
 // ten lines split at "|", a bold line for "<b>" in the question, the client area from the
 // widest line and the button row, placed by its outer size centred over the owner window
-// and kept on its screen. Designed pixels are scaled by the monitor's resolution.
+// and kept on its screen. Designed pixels are scaled by the monitor's resolution, and the
+// dialog is laid out again when moved to a monitor of another one. A line too wide for the
+// screen is cut in its middle; its whole text is the line's tooltip and part of the
+// dialog's accessible description.
 
 #include "dialoganswer.h"
 #include "dialoglayout.h"
