@@ -180,7 +180,7 @@ void TWindowProgram::LoadBothLists()
     previewMisses_.SetRoots(Catalogue::PictureTreeRoots(fileSystem_, agencyDir_));
     Catalogue::LookupPreviews(fileSystem_, agencyDir_, requests);
     for (const Catalogue::TPreviewRequest& request : requests)
-        if (request.Item->PreviewFile.empty())
+        if (request.Item->PreviewFile().empty())
             previewMisses_.NoteMiss(request.Item);
     if (furniture)
         ShowFoundPreview(TItemKind::Furniture, furniture);
@@ -215,7 +215,7 @@ void TWindowProgram::ShowPreview(TItemKind kind)
     previewMisses_.SetRoots(Catalogue::PictureTreeRoots(fileSystem_, agencyDir_));
     if (!previewMisses_.KnownMiss(item)) {
         Catalogue::LookupPreview(fileSystem_, agencyDir_, *item, kind == TItemKind::Furniture);
-        if (item->PreviewFile.empty())
+        if (item->PreviewFile().empty())
             previewMisses_.NoteMiss(item);
     }
     ShowFoundPreview(kind, item);
@@ -225,10 +225,10 @@ void TWindowProgram::ShowFoundPreview(TItemKind kind, const Catalogue::TMoebelIt
 {
     TFramedImageView& view = window_.View(kind);
     std::optional<TDecodedPicture> picture;
-    if (item && !item->PreviewFile.empty()) {
-        if (const auto hostPath = fileSystem_.ToHostPath(item->PreviewFile)) {
+    if (item && !item->PreviewFile().empty()) {
+        if (const auto hostPath = fileSystem_.ToHostPath(item->PreviewFile())) {
             try {
-                const std::string bytes = Platform::ReadFileBytes(*hostPath, item->PreviewFile);
+                const std::string bytes = Platform::ReadFileBytes(*hostPath, item->PreviewFile());
                 picture = DecodePicture(
                     std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {});
             } catch (const std::exception&) {
@@ -239,7 +239,7 @@ void TWindowProgram::ShowFoundPreview(TItemKind kind, const Catalogue::TMoebelIt
     const bool shown = picture.has_value();
     view.SetPicture(std::move(picture));
     AnnotateControl(view.Handle(),
-        FromCp1252(item ? Dialogs::VisibleText(item->DisplayText) : Txt(Texts::TxtNoPreview)),
+        FromCp1252(item ? Dialogs::VisibleText(item->DisplayText()) : Txt(Texts::TxtNoPreview)),
         FromCp1252(Txt(shown ? Texts::TxtPreviewShown : Texts::TxtNoPreview)));
 }
 
@@ -249,7 +249,8 @@ void TWindowProgram::DeleteSelected(TItemKind kind)
     if (!item)
         return;
     Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
-    request.NameInQuestion = Removal::OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
+    request.NameInQuestion = Removal::OnOneLine(
+        NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(kind == TItemKind::Furniture);
     window_.SetDeletingKind(kind);
     // From the press to the run's end, the question included: a second press starts nothing.

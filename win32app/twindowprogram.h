@@ -13,6 +13,7 @@
 #include "restoreflow.h"
 
 #include "fileops.h"
+#include "itemlist.h"
 #include "previewmisses.h"
 #include "tmoebelitem.h"
 #include "wineprefix.h"
@@ -78,8 +79,8 @@ private:
     bool noInstallation_ = true;
     std::string agencyDir_;
     std::string importDir_;
-    std::vector<std::unique_ptr<Catalogue::TMoebelItem>> furniture_;
-    std::vector<std::unique_ptr<Catalogue::TMoebelItem>> gadgets_;
+    Catalogue::TItemList furniture_;
+    Catalogue::TItemList gadgets_;
     // Items whose search found nothing, not searched again while the picture trees stay.
     Catalogue::TPreviewMisses previewMisses_;
 };
