@@ -3,6 +3,7 @@
 
 #include "accessiblename.h"
 #include "errorbox.h"
+#include "tsearchguard.h"
 
 #include "wicpicture.h"
 #include "win32util.h"
@@ -178,7 +179,8 @@ void TWindowProgram::LoadBothLists()
     if (gadget)
         requests.push_back({ gadget, false });
     previewMisses_.SetRoots(Catalogue::PictureTreeRoots(fileSystem_, agencyDir_));
-    Catalogue::LookupPreviews(fileSystem_, agencyDir_, requests);
+    TSearchGuard guard(window_);
+    Catalogue::LookupPreviews(fileSystem_, agencyDir_, requests, [&guard] { guard.Tick(); });
     for (const Catalogue::TPreviewRequest& request : requests)
         if (request.Item->PreviewFile().empty())
             previewMisses_.NoteMiss(request.Item);
@@ -210,11 +212,13 @@ void TWindowProgram::ShowPreview(TItemKind kind)
     Catalogue::TMoebelItem* item = SelectedItem(kind);
     if (!item)
         return;
-    // The search runs without handling messages, so the window takes no input meanwhile.
-    // A search that found nothing is not made again while the picture trees stay as they were.
+    // The window takes no input while the search runs, and shows itself busy when it runs
+    // long. A search that found nothing is not made again while the picture trees stay.
+    TSearchGuard guard(window_);
     previewMisses_.SetRoots(Catalogue::PictureTreeRoots(fileSystem_, agencyDir_));
     if (!previewMisses_.KnownMiss(item)) {
-        Catalogue::LookupPreview(fileSystem_, agencyDir_, *item, kind == TItemKind::Furniture);
+        Catalogue::LookupPreview(
+            fileSystem_, agencyDir_, *item, kind == TItemKind::Furniture, [&guard] { guard.Tick(); });
         if (item->PreviewFile().empty())
             previewMisses_.NoteMiss(item);
     }

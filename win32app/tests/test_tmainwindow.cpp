@@ -5,6 +5,7 @@
 // through its dialog, the status panel centred by the window's outer size, and the lines'
 // tips for a mouse and a screen reader.
 #include "tmainwindow.h"
+#include "tsearchguard.h"
 
 #include "win32util.h"
 
@@ -273,6 +274,43 @@ TEST(MainWindowTest, BusyStateKeepsTheStatusReadableAndIgnoresCloseAndDelete)
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdDelMoebelKnopf, BN_CLICKED),
         reinterpret_cast<LPARAM>(main.Control(kIdDelMoebelKnopf)));
     EXPECT_EQ(deletes, 1);
+}
+
+// A preview search leaves the window's enabled state alone while it is short, shows the
+// window busy once it runs long, and never ends a run's busy state.
+TEST(MainWindowTest, ALongSearchShowsTheWindowBusyAShortOneDoesNot)
+{
+    TMainWindow main;
+    HWND window = main.Handle();
+    ShowWindow(window, SW_SHOW);
+    {
+        TSearchGuard guard(main, 60 * 1000);
+        for (int i = 0; i < 1000; ++i)
+            guard.Tick();
+        EXPECT_FALSE(guard.ShownBusy());
+        EXPECT_TRUE(IsWindowEnabled(window));
+    }
+    {
+        TSearchGuard guard(main, 0);
+        guard.Tick();
+        EXPECT_TRUE(guard.ShownBusy());
+        EXPECT_FALSE(IsWindowEnabled(window));
+        EXPECT_TRUE(main.Busy());
+    }
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_FALSE(main.Busy());
+    // A run's reload: the run's busy state stays after the search.
+    main.SetRunning(true);
+    main.BeginBusy();
+    {
+        TSearchGuard guard(main, 0);
+        guard.Tick();
+        EXPECT_FALSE(guard.ShownBusy());
+    }
+    EXPECT_FALSE(IsWindowEnabled(window));
+    main.EndBusy();
+    main.SetRunning(false);
+    EXPECT_TRUE(IsWindowEnabled(window));
 }
 
 // Ctrl+Z, through the window's accelerator, and the button ask for the restore; neither
