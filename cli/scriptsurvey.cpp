@@ -11,12 +11,31 @@
 
 namespace Cli {
 
+namespace {
+
+void ParseScript(const Platform::TFileSystem& fileSystem, TSurveyedScript& script,
+    const std::vector<std::string>& probes, const std::unordered_set<std::string>* wantedKeys)
+{
+    Platform::TTextLines lines = fileSystem.LoadHostLines(script.HostPath, script.WindowsPath);
+    if (script.Candidate) {
+        if (wantedKeys)
+            AddHeaderKeys(lines, *wantedKeys, script.HeaderKeys);
+        for (const std::string& probe : probes)
+            script.Holds.push_back(Removal::FindItemHeader(lines, probe) >= 0);
+    }
+    script.Blocks = Removal::CollectBlocks(lines);
+    script.Parsed = true;
+}
+
+} // namespace
+
 std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes,
     const std::unordered_set<std::string>* wantedKeys, std::string_view holding)
 {
     const std::string lowerHolding = Platform::LowerAscii(holding);
     std::vector<TSurveyedScript> scripts;
+    std::string buffer; // the pre-filter's pieces of every file
     Platform::TDirEnumeration entries = fileSystem.Enumerate(importDir, "*.uni");
     Platform::TSearchRec rec;
     while (entries.Next(rec)) {
@@ -25,39 +44,33 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
         const bool candidate = Platform::Contains(rec.Name, "{");
         if (!candidate && !withOthers)
             continue;
-        std::string windowsPath = std::string(importDir) + rec.Name;
-        std::vector<std::string> lines;
-        if (lowerHolding.empty()) {
-            lines = fileSystem.LoadHostLines(rec.HostPath, windowsPath);
-        } else {
-            const std::string bytes = fileSystem.LoadHostBytes(rec.HostPath, windowsPath);
-            if (Removal::FindIgnoringAsciiCase(bytes, lowerHolding) == std::string::npos)
-                continue;
-            lines = Platform::SplitLines(bytes);
-        }
         TSurveyedScript& script = scripts.emplace_back();
-        script.WindowsPath = std::move(windowsPath);
+        script.WindowsPath = std::string(importDir) + rec.Name;
         script.HostPath = rec.HostPath;
         script.Candidate = candidate;
-        if (candidate) {
-            if (wantedKeys)
-                AddHeaderKeys(lines, *wantedKeys, script.HeaderKeys);
-            for (const std::string& probe : probes)
-                script.Holds.push_back(Removal::FindItemHeader(lines, probe) >= 0);
-        }
-        script.Blocks = Removal::CollectBlocks(lines);
+        if (lowerHolding.empty()
+            || Removal::FileHoldsName(fileSystem, script.HostPath, script.WindowsPath, lowerHolding, buffer))
+            ParseScript(fileSystem, script, probes, wantedKeys);
     }
     return scripts;
 }
 
-void AddHeaderKeys(const std::vector<std::string>& lines, const std::unordered_set<std::string>& wanted,
+void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::vector<TSurveyedScript>& scripts,
+    const std::vector<std::string>& probes, const std::unordered_set<std::string>* wantedKeys)
+{
+    for (TSurveyedScript& script : scripts)
+        if (!script.Parsed)
+            ParseScript(fileSystem, script, probes, wantedKeys);
+}
+
+void AddHeaderKeys(const Platform::TTextLines& lines, const std::unordered_set<std::string>& wanted,
     std::vector<std::string>& keys)
 {
     std::size_t longest = 0;
     for (const std::string& key : wanted)
         longest = std::max(longest, key.size());
-    for (const std::string& line : lines) {
-        const std::string_view trimmed = Platform::TrimView(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view trimmed = Platform::TrimView(lines[i]);
         if (trimmed.size() < 8 || !Platform::EqualsIgnoreAsciiCase(trimmed.substr(0, 8), "function"))
             continue;
         const std::string_view rest = Platform::TrimView(trimmed.substr(8));

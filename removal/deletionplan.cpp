@@ -36,11 +36,12 @@ std::string FileNameOf(std::string_view windowsPath)
 }
 
 // The item's blocks among a script's lines as they stood before the change.
-std::vector<TPlannedBlock> ItemBlocks(std::vector<std::string> lines, std::string_view blockName)
+std::vector<TPlannedBlock> ItemBlocks(Platform::TTextLines lines, std::string_view blockName)
 {
     const TItemHeader itemHeader(blockName);
     std::vector<TPlannedBlock> blocks;
-    const std::vector<TScriptBlock> collected = CollectBlocks(lines);
+    // The ranges only: the names went into the lists when the scan read the blocks.
+    const std::vector<TScriptBlock> collected = CollectBlocks(lines, {}, TBlockParts::RangeOnly);
     for (const TScriptBlock& block : collected)
         if (itemHeader.Names(block.HeaderName) || collected.size() == 1)
             blocks.push_back({ block.HeaderName, block.FirstLine + 1, block.EndLine });
@@ -49,24 +50,33 @@ std::vector<TPlannedBlock> ItemBlocks(std::vector<std::string> lines, std::strin
 
 } // namespace
 
-std::vector<std::string> TPlanRecorder::CurrentLines(
+Platform::TTextLines TPlanRecorder::CurrentLines(
     const std::filesystem::path& file, std::string_view displayName) const
 {
     const auto found = scripts_.find(file.string());
     if (found == scripts_.end())
         return Inner().LoadHostLines(file, displayName);
-    return found->second.Removed ? std::vector<std::string>() : found->second.Lines;
+    // Recorded lines read back as their save would write them, TABs marked as blanks too.
+    return found->second.Removed ? Platform::TTextLines() : Platform::TTextLines(found->second.Lines.JoinCrLf());
+}
+
+Platform::TTextLines TPlanRecorder::LinesBefore(const std::filesystem::path& file, std::string_view displayName,
+    const std::shared_ptr<const std::string>& bytes) const
+{
+    const std::shared_ptr<const std::string> last = lastBytes_.lock();
+    if (last && last == bytes && lastRead_ == file.string() && !scripts_.contains(lastRead_))
+        return Platform::TTextLines(last);
+    return CurrentLines(file, displayName);
 }
 
 std::string TPlanRecorder::LoadHostBytes(
     const std::filesystem::path& file, std::string_view displayName) const
 {
-    // The scan reads script files as bytes: a recorded script reads as its recorded lines
-    // would be saved, which split into the same lines again.
+    // A recorded script reads as its recorded lines would be saved.
     const auto found = scripts_.find(file.string());
     if (found == scripts_.end())
         return Inner().LoadHostBytes(file, displayName);
-    return found->second.Removed ? std::string() : Platform::JoinLinesCrLf(found->second.Lines);
+    return found->second.Removed ? std::string() : found->second.Lines.JoinCrLf();
 }
 
 void TPlanRecorder::ReadHostBytes(const std::filesystem::path& file, std::string_view displayName,
@@ -80,16 +90,21 @@ void TPlanRecorder::ReadHostBytes(const std::filesystem::path& file, std::string
         consume(bytes);
 }
 
-std::vector<std::string> TPlanRecorder::LoadHostLines(
+Platform::TTextLines TPlanRecorder::LoadHostLines(
     const std::filesystem::path& file, std::string_view displayName) const
 {
     // A script file the plan has removed holds nothing for a later item: the real scan
     // would not meet it at all, and an empty file has no header and no block.
-    return CurrentLines(file, displayName);
+    if (scripts_.contains(file.string()))
+        return CurrentLines(file, displayName);
+    Platform::TTextLines lines = Inner().LoadHostLines(file, displayName);
+    lastRead_ = file.string();
+    lastBytes_ = lines.Bytes();
+    return lines;
 }
 
-void TPlanRecorder::SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-    const std::vector<std::string>& lines) const
+void TPlanRecorder::SaveHostLines(
+    const std::filesystem::path& file, std::string_view displayName, const Platform::TTextLines& lines) const
 {
     // The real save refuses a read-only file before it writes anything.
     const Platform::TEntryInfo info = Platform::PathInfo(file, true);
@@ -100,7 +115,7 @@ void TPlanRecorder::SaveHostLines(const std::filesystem::path& file, std::string
     event.Role = Platform::TFileRole::Script;
     event.DisplayName = displayName;
     event.HostPath = file;
-    event.Before = CurrentLines(file, displayName);
+    event.Before = LinesBefore(file, displayName, lines.Bytes());
     event.After = lines;
     TScriptState& state = scripts_[file.string()];
     state.Removed = false;
@@ -130,10 +145,10 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     }
     event.Kind = TEventKind::FileRemoved;
     if (file.Role == Platform::TFileRole::Script) {
-        event.Before = CurrentLines(file.HostPath, file.DisplayName);
+        event.Before = LinesBefore(file.HostPath, file.DisplayName, lastBytes_.lock());
         TScriptState& state = scripts_[key];
         state.Removed = true;
-        state.Lines.clear();
+        state.Lines = Platform::TTextLines();
     }
     removed_[key] = true;
     events_.push_back(std::move(event));

@@ -185,8 +185,7 @@ void TUnparsedScripts::RemoveUsed(
         }
         if (!holds)
             continue;
-        std::vector<std::string> lines
-            = Platform::SplitLines(fileSystem.LoadHostBytes(script.File, script.ScriptPath));
+        Platform::TTextLines lines = fileSystem.LoadHostLines(script.File, script.ScriptPath);
         for (const TScriptBlock& block : CollectBlocks(lines)) {
             surfaces.Mark(block.SurfaceNames);
             jpegs.Mark(block.JpegNames);

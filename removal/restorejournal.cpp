@@ -107,8 +107,8 @@ void TRestoreJournal::WriteSaved(const std::string& name, std::string_view bytes
     Platform::WriteNewFileAt(files_, name, bytes, (dir_ / kSavedFilesFolder / name).string());
 }
 
-void TRestoreJournal::SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-    const std::vector<std::string>& lines) const
+void TRestoreJournal::SaveHostLines(
+    const std::filesystem::path& file, std::string_view displayName, const Platform::TTextLines& lines) const
 {
     const std::string original = Platform::ReadFileBytes(file, displayName);
     TBundleEntry entry;
@@ -118,7 +118,7 @@ void TRestoreJournal::SaveHostLines(const std::filesystem::path& file, std::stri
     entry.HostPath = file;
     entry.Saved = NextSavedName(file);
     entry.OriginalSha256 = Sha256Hex(original);
-    entry.WrittenSha256 = Sha256Hex(Platform::JoinLinesCrLf(lines));
+    entry.WrittenSha256 = Sha256Hex(lines.JoinCrLf());
     // The save makes a new file: the restore gives the original back its time and owner.
     if (const auto stamp = Platform::ReadFileStamp(file)) {
         entry.ModifiedNs = stamp->ModifiedNs;

@@ -32,7 +32,7 @@ public:
     void Finish(TBundleState state) const;
 
     void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-        const std::vector<std::string>& lines) const override;
+        const Platform::TTextLines& lines) const override;
     bool RemoveFile(const Platform::TFileRemoval& file) const override;
     // Records every removal first, with one save of the manifest, then moves the files;
     // the entries of files that stayed are dropped with one more save.

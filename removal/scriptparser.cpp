@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace Removal {
 
@@ -53,15 +54,30 @@ std::string CompleteAndCut(std::string_view name, bool complete, std::string_vie
     return stored;
 }
 
-void ExtractWithMarker(std::string_view body, std::string_view marker, TScriptBlock& block)
+// How often needle occurs in text, for reserving the name lists: a block of millions of
+// references would otherwise hold its list up to twice over while it grows.
+std::size_t Occurrences(std::string_view text, std::string_view needle)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size()))
+        ++count;
+    return count;
+}
+
+void ExtractWithMarker(
+    std::string_view body, std::string_view marker, TScriptBlock& block, const std::function<void()>& progress)
 {
     TForwardFind markers(body, marker);
     TForwardFind textureSeparators(body, kTextureSeparator);
     TForwardFind surfaceSeparators(body, kSurfaceSeparator);
     TForwardFind surfaceExtensions(body, ".srf");
 
+    // Each marker gives at most one surface name.
+    block.SurfaceNames.reserve(block.SurfaceNames.size() + Occurrences(body, marker));
     std::size_t pos = 0;
-    for (;;) {
+    for (std::uint32_t seen = 1;; ++seen) {
+        if (progress && seen % kProgressEvery == 0)
+            progress();
         const std::size_t found = markers.From(pos);
         if (found == std::string_view::npos)
             return;
@@ -191,8 +207,26 @@ bool IsBlockHeader(std::string_view line)
     return StartsWithLower(rest, "furn") || StartsWithLower(rest, "serv");
 }
 
+namespace {
+
+// IsBlockHeader of the line with its TABs as blanks, without making that line: trimming
+// takes TABs as it takes blanks, so only the byte after "function" tells them apart.
+bool IsBlockHeaderTabsBlanked(std::string_view line)
+{
+    const std::string_view trimmed = Platform::TrimView(line);
+    if (trimmed.size() < 9 || (trimmed[8] != ' ' && trimmed[8] != '\t') || !StartsWithLower(trimmed, "function"))
+        return false;
+    const std::string_view rest = Platform::TrimView(trimmed.substr(9));
+    return StartsWithLower(rest, "furn") || StartsWithLower(rest, "serv");
+}
+
+} // namespace
+
 bool IsHeaderLine(std::string_view line)
 {
+    // Most lines are no header: only one that is one with its TABs blanks is copied.
+    if (!IsBlockHeaderTabsBlanked(line))
+        return false;
     std::string blanked(line);
     std::replace(blanked.begin(), blanked.end(), '\t', ' ');
     if (!IsBlockHeader(blanked))
@@ -221,14 +255,17 @@ bool StartsWithEndMarker(std::string_view line)
 
 } // namespace
 
-std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t headerIndex, TScriptBlock& block)
+std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIndex, TScriptBlock& block,
+    const std::function<void()>& progress, TBlockParts parts)
 {
     const auto count = static_cast<std::int32_t>(lines.size());
     if (headerIndex < 0 || headerIndex >= count)
         return headerIndex < 0 ? 0 : count;
 
     // A line without "function" has no name; the caller only passes headers, which have it.
-    const std::string header = Platform::LowerAscii(Platform::TrimView(lines[headerIndex]));
+    std::string header = Platform::LowerAscii(Platform::TrimView(lines[headerIndex]));
+    if (lines.TabsBlanked(static_cast<std::size_t>(headerIndex)))
+        std::replace(header.begin(), header.end(), '\t', ' ');
     const std::size_t function = header.find("function");
     block.HeaderName.clear();
     if (function != std::string::npos) {
@@ -240,63 +277,73 @@ std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t head
                                   .substr(0, kMaxNameLength));
     }
 
-    // Each line is normalised straight onto the end of the body text; the end marker's
-    // line is taken off again. The text is made as large as it can get first: a body of
-    // millions of lines would otherwise grow to twice its size on the way.
-    std::string body;
+    // The end marker's line first: a line, trimmed, without blanks and lower-cased as the
+    // body text takes it, that starts with the marker. The body text is at most the size
+    // of the lines before it with a ";" each.
     std::size_t most = 0;
-    for (std::int32_t i = headerIndex + 1; i < count; ++i) {
-        most += lines[i].size() + 1;
-        if (StartsWithEndMarker(lines[i]))
+    std::int32_t end = headerIndex + 1;
+    for (; end < count; ++end) {
+        if (progress && (end - headerIndex) % kProgressEvery == 0)
+            progress();
+        if (StartsWithEndMarker(lines[end]))
             break;
+        most += lines[end].size() + 1;
     }
-    body.reserve(most);
-    std::int32_t current = headerIndex + 1;
-    while (current < count) {
-        const std::size_t start = body.size();
-        for (const char c : Platform::TrimView(lines[current]))
-            if (c != ' ')
-                body.push_back(Platform::LowerAscii(c));
-        const std::string_view line = std::string_view(body).substr(start);
-        if (Platform::StartsWith(line, kEndMarker)) {
-            body.resize(start);
-            ExtractAssetRefs(body, block);
-            return current + 1;
+    if (end == count)
+        return count;
+    if (parts == TBlockParts::RangeOnly)
+        return end + 1;
+
+    // Each line is normalised straight into one buffer made as large as the text can get:
+    // a body of millions of lines would otherwise grow to twice its size on the way.
+    const std::unique_ptr<char[]> body(new char[most + 1]);
+    char* out = body.get();
+    for (std::int32_t i = headerIndex + 1; i < end; ++i) {
+        if (progress && (i - headerIndex) % kProgressEvery == 0)
+            progress();
+        const char* const start = out;
+        for (const char c : Platform::TrimView(lines[i])) {
+            *out = Platform::LowerAscii(c);
+            out += c != ' ';
         }
-        if (!line.empty() && line.back() != ';')
-            body.push_back(';');
-        ++current;
+        if (out != start && out[-1] != ';')
+            *out++ = ';';
     }
-    return current;
+    ExtractAssetRefs(std::string_view(body.get(), static_cast<std::size_t>(out - body.get())), block, progress);
+    return end + 1;
 }
 
-std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines)
+std::vector<TScriptBlock> CollectBlocks(
+    Platform::TTextLines& lines, const std::function<void()>& progress, TBlockParts parts)
 {
     std::vector<TScriptBlock> blocks;
     const auto count = static_cast<std::int32_t>(lines.size());
     std::int32_t current = 0;
+    std::int32_t examined = 0;
     while (current < count - 1) {
-        std::string& line = lines[current];
-        std::replace(line.begin(), line.end(), '\t', ' ');
-        if (!IsBlockHeader(line)) {
+        if (progress && ++examined % kProgressEvery == 0)
+            progress();
+        const auto index = static_cast<std::size_t>(current);
+        lines.BlankTabs(index);
+        if (!IsBlockHeaderTabsBlanked(lines[index])) {
             ++current;
             continue;
         }
         TScriptBlock& block = blocks.emplace_back();
         block.FirstLine = current;
-        block.EndLine = ParseBlock(lines, current, block);
+        block.EndLine = ParseBlock(lines, current, block, progress, parts);
         current = block.EndLine;
     }
     return blocks;
 }
 
-void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block)
+void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block, const std::function<void()>& progress)
 {
     block.SurfaceNames.clear();
     block.BmpNames.clear();
     block.JpegNames.clear();
-    ExtractWithMarker(bodyText, kFurnTexMarker, block);
-    ExtractWithMarker(bodyText, kRoomAddTexMatMarker, block);
+    ExtractWithMarker(bodyText, kFurnTexMarker, block, progress);
+    ExtractWithMarker(bodyText, kRoomAddTexMatMarker, block, progress);
 }
 
 } // namespace Removal

@@ -45,15 +45,16 @@ struct TStripResult {
 
 // Index of the first line that is the item's header ("function" furn<name> or serv<name>
 // followed by "("), or -1.
-std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_view blockName);
+std::int32_t FindItemHeader(const Platform::TTextLines& lines, std::string_view blockName);
 
 // Removes the item's blocks from lines and adds their names to the lists; lists.Previews
 // is emptied first. headerIndex is the line FindItemHeader matched: a file whose one block
 // starts there is marked for deletion rather than changed. Names of the blocks that stay
 // are added to remaining, when given. A malformed block of the item leaves lines and lists
-// as they were and every block of the file in remaining.
-TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& lines, TAssetLists& lists,
-    std::int32_t headerIndex, TRemainingNames* remaining = nullptr);
+// as they were and every block of the file in remaining. progress runs as CollectBlocks
+// runs it.
+TRemoveResult RemoveBlock(std::string_view blockName, Platform::TTextLines& lines, TAssetLists& lists,
+    std::int32_t headerIndex, TRemainingNames* remaining = nullptr, const std::function<void()>& progress = {});
 
 // Handles one script file: scriptFile on the host, scriptPath its Windows path for error
 // texts. A changed file is saved atomically (through fileSystem); a file to delete is left to the caller.
@@ -64,7 +65,8 @@ TStripResult StripScript(const Platform::TFileSystem& fileSystem, const std::fil
 
 // Removes the item's block from every candidate script file ("*.uni", name with "{") of
 // importDir (a Windows path ending with a backslash) and fills the lists with the assets
-// no remaining block of those files uses. processMessages runs between script files.
+// no remaining block of those files uses. processMessages runs between script files and,
+// inside a file that is parsed, every kProgressEvery lines or references.
 // ScriptNotDeleted when any whole-file deletion failed or any file held a malformed block
 // of the item. An import folder that exists but cannot be listed raises
 // Platform::EFileError naming it, before any change.
