@@ -25,29 +25,14 @@ std::vector<std::string> LoadLinesFromHost(const std::filesystem::path& file, st
     return SplitLines(ReadFileBytes(file, displayName));
 }
 
-namespace {
-
-void SaveBytesToHost(const std::filesystem::path& file, const std::string& bytes, std::string_view displayName)
+void SaveLinesToHost(const std::filesystem::path& file, const TTextLines& lines, std::string_view displayName)
 {
     // Writing a file anew fails on a read-only one, as on Windows and under Wine; the
     // rename of an atomic save would otherwise replace it regardless.
     const TEntryInfo info = PathInfo(file, true);
     if (info.Exists() && info.Kind != TEntryKind::Directory && info.ReadOnly)
         throw EFileError(DisplayName(file, displayName), std::strerror(EACCES));
-    AtomicWriteFile(file, bytes, displayName);
-}
-
-} // namespace
-
-void SaveLinesToHost(
-    const std::filesystem::path& file, const std::vector<std::string>& lines, std::string_view displayName)
-{
-    SaveBytesToHost(file, JoinLinesCrLf(lines), displayName);
-}
-
-void SaveLinesToHost(const std::filesystem::path& file, const TTextLines& lines, std::string_view displayName)
-{
-    SaveBytesToHost(file, lines.JoinCrLf(), displayName);
+    AtomicWriteFile(file, lines.JoinCrLf(), displayName);
 }
 
 std::string JoinLinesCrLf(const std::vector<std::string>& lines)

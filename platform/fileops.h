@@ -41,8 +41,6 @@ std::vector<std::string> LoadLinesFromHost(
     const std::filesystem::path& file, std::string_view displayName = {});
 // CR LF after every line. A read-only file (no write bit for anyone) is not replaced:
 // EFileError, the file unchanged.
-void SaveLinesToHost(const std::filesystem::path& file, const std::vector<std::string>& lines,
-    std::string_view displayName = {});
 void SaveLinesToHost(
     const std::filesystem::path& file, const TTextLines& lines, std::string_view displayName = {});
 
