@@ -145,7 +145,8 @@ public:
     // Removes one file from the prefix by moving it to targetName in the open folder
     // target, under the same rules as RemoveFile; mode and modification time are
     // kept. Across file systems the file is copied, flushed and then removed. False when
-    // it stays where it was; EFileError when the copy cannot be made.
+    // it stays where it was; EFileError when the copy cannot be made. The move is made
+    // durable by SyncFolder(target), once for a run of moves.
     virtual bool MoveFileOut(
         const TFileRemoval& file, const TFolderHandle& target, const std::string& targetName) const;
     // Deletes a value of a key below HKEY_CURRENT_USER (TRegistry::DeleteValue).

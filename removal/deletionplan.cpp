@@ -4,6 +4,7 @@
 #include "assetdeletion.h"
 #include "entrydeletion.h"
 #include "itemheader.h"
+#include "nameset.h"
 
 #include "fileerror.h"
 #include "folderhandle.h"
@@ -263,9 +264,9 @@ TDeletionPlan PlanDeletion(
         }
         // A name listed many times (a block may reference one millions of times) is one
         // name that matches nothing: each is looked at once.
-        std::unordered_set<std::string_view> seen;
+        TNameSet seen(names.size());
         for (const std::string& name : names)
-            if (seen.insert(name).second && met.insert(Platform::LowerAscii(name)).second)
+            if (seen.Insert(name) && met.insert(Platform::LowerAscii(name)).second)
                 plan.Unmatched.push_back({ kind, name, { folder } });
     };
     const std::string jpgDir = request.AgencyDir + "JPG\\";
@@ -303,9 +304,10 @@ TDeletionPlan PlanDeletion(
     }
     if (!lists.Surfaces.empty()) {
         mark = events.size();
-        // One listing of the folder for all names, as the deletion does.
-        DeleteSurfaceFiles(recorder, request.AgencyDir, lists.Surfaces);
-        collect(TPlannedAssetKind::Surface, srfDir, lists.Surfaces, mark);
+        // One listing of the folder for all names, each once, as the deletion does.
+        const std::vector<std::string> surfaces = DistinctNames(lists.Surfaces);
+        DeleteSurfaceFiles(recorder, request.AgencyDir, surfaces);
+        collect(TPlannedAssetKind::Surface, srfDir, surfaces, mark);
     }
 
     mark = events.size();

@@ -159,8 +159,10 @@ bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
 {
     manifest_.Entries.push_back(RemovalEntry(file));
     Save();
-    if (Inner().MoveFileOut(file, files_, manifest_.Entries.back().Saved))
+    if (Inner().MoveFileOut(file, files_, manifest_.Entries.back().Saved)) {
+        Platform::SyncFolder(files_);
         return true;
+    }
     // It stays where it was (read-only, gone meanwhile): nothing to put back. The next
     // save of the manifest drops the entry.
     manifest_.Entries.pop_back();
@@ -181,6 +183,9 @@ std::vector<bool> TRestoreJournal::RemoveFiles(const std::vector<Platform::TFile
     removed.reserve(files.size());
     for (std::size_t k = 0; k < files.size(); ++k)
         removed.push_back(Inner().MoveFileOut(files[k], files_, manifest_.Entries[first + k].Saved));
+    // One flush of the bundle's folder makes every move of the run durable.
+    if (!files.empty())
+        Platform::SyncFolder(files_);
     // Entries of files that stayed have nothing to put back.
     std::size_t kept = first;
     for (std::size_t k = 0; k < files.size(); ++k) {
