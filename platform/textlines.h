@@ -87,4 +87,32 @@ private:
     std::vector<TSpan> spans_;
 };
 
+// Which file a layer over the file system last read lines from, and their bytes while a
+// reader still holds them, so that the layer knows lines handed back to it (to be saved)
+// are spans of that reading and need not read the file again.
+class TLastRead final {
+public:
+    void Remember(const std::string& file, const TTextLines& lines)
+    {
+        file_ = file;
+        bytes_ = lines.Bytes();
+    }
+
+    // The bytes of file's last reading, while held; null otherwise.
+    std::shared_ptr<const std::string> Of(const std::string& file) const
+    {
+        return file == file_ ? bytes_.lock() : nullptr;
+    }
+    // The same when lines are spans of those bytes.
+    std::shared_ptr<const std::string> Of(const std::string& file, const TTextLines& lines) const
+    {
+        std::shared_ptr<const std::string> last = Of(file);
+        return last == lines.Bytes() ? last : nullptr;
+    }
+
+private:
+    std::string file_;
+    std::weak_ptr<const std::string> bytes_;
+};
+
 } // namespace Platform

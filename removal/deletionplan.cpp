@@ -62,10 +62,11 @@ Platform::TTextLines TPlanRecorder::CurrentLines(
 }
 
 Platform::TTextLines TPlanRecorder::LinesBefore(const std::filesystem::path& file, std::string_view displayName,
-    const std::shared_ptr<const std::string>& bytes) const
+    const Platform::TTextLines* lines) const
 {
-    const std::shared_ptr<const std::string> last = lastBytes_.lock();
-    if (last && last == bytes && lastRead_ == file.string() && !scripts_.contains(lastRead_))
+    const std::shared_ptr<const std::string> last
+        = lines ? lastRead_.Of(file.string(), *lines) : lastRead_.Of(file.string());
+    if (last && !scripts_.contains(file.string()))
         return Platform::TTextLines(last);
     return CurrentLines(file, displayName);
 }
@@ -99,8 +100,7 @@ Platform::TTextLines TPlanRecorder::LoadHostLines(
     if (scripts_.contains(file.string()))
         return CurrentLines(file, displayName);
     Platform::TTextLines lines = Inner().LoadHostLines(file, displayName);
-    lastRead_ = file.string();
-    lastBytes_ = lines.Bytes();
+    lastRead_.Remember(file.string(), lines);
     return lines;
 }
 
@@ -116,7 +116,7 @@ void TPlanRecorder::SaveHostLines(
     event.Role = Platform::TFileRole::Script;
     event.DisplayName = displayName;
     event.HostPath = file;
-    event.Before = LinesBefore(file, displayName, lines.Bytes());
+    event.Before = LinesBefore(file, displayName, &lines);
     event.After = lines;
     TScriptState& state = scripts_[file.string()];
     state.Removed = false;
@@ -146,7 +146,7 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     }
     event.Kind = TEventKind::FileRemoved;
     if (file.Role == Platform::TFileRole::Script) {
-        event.Before = LinesBefore(file.HostPath, file.DisplayName, lastBytes_.lock());
+        event.Before = LinesBefore(file.HostPath, file.DisplayName, nullptr);
         TScriptState& state = scripts_[key];
         state.Removed = true;
         state.Lines = Platform::TTextLines();

@@ -81,17 +81,16 @@ private:
     Platform::TTextLines CurrentLines(const std::filesystem::path& file, std::string_view displayName) const;
     // The lines of a file before its first recorded change: those the last reading of the
     // disk gave, when lines are spans of its bytes, without reading it again.
+    // lines: those handed back for saving, when they are; else any held reading of the file.
     Platform::TTextLines LinesBefore(const std::filesystem::path& file, std::string_view displayName,
-        const std::shared_ptr<const std::string>& bytes) const;
+        const Platform::TTextLines* lines) const;
 
     // Recording is what the view is for: a const file system that records.
     mutable std::vector<TEvent> events_;
     mutable std::map<std::string, TScriptState> scripts_; // by host path
     mutable std::map<std::string, bool> removed_; // host paths of files recorded as gone
     mutable std::map<std::pair<std::string, std::string>, bool> values_; // key, name: lower case
-    // The file the disk's lines were last read from and their bytes, while a reader holds them.
-    mutable std::string lastRead_;
-    mutable std::weak_ptr<const std::string> lastBytes_;
+    mutable Platform::TLastRead lastRead_; // the disk's lines, while the scan holds them
 };
 
 enum class TPlannedAssetKind { Texture, Preview, Surface };

@@ -107,10 +107,22 @@ void TRestoreJournal::WriteSaved(const std::string& name, std::string_view bytes
     Platform::WriteNewFileAt(files_, name, bytes, (dir_ / kSavedFilesFolder / name).string());
 }
 
+Platform::TTextLines TRestoreJournal::LoadHostLines(
+    const std::filesystem::path& file, std::string_view displayName) const
+{
+    Platform::TTextLines lines = Inner().LoadHostLines(file, displayName);
+    lastRead_.Remember(file.string(), lines);
+    return lines;
+}
+
 void TRestoreJournal::SaveHostLines(
     const std::filesystem::path& file, std::string_view displayName, const Platform::TTextLines& lines) const
 {
-    const std::string original = Platform::ReadFileBytes(file, displayName);
+    // The original is the reading the new lines were made from (the prefix is locked and
+    // the planner checked), so a huge script is not read and held a second time.
+    const std::shared_ptr<const std::string> read = lastRead_.Of(file.string(), lines);
+    const std::string fresh = read ? std::string() : Platform::ReadFileBytes(file, displayName);
+    const std::string& original = read ? *read : fresh;
     TBundleEntry entry;
     entry.Kind = TBundleEntryKind::ScriptRewrite;
     entry.Role = Platform::TFileRole::Script;
