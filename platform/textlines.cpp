@@ -46,10 +46,12 @@ void TTextLines::Split()
     if (bytes_->size() > kLengthMask)
         throw std::length_error("text too large");
     spans_.clear();
+    // A line feed ends every line but the last of a file with LF or CR LF line ends: the
+    // spans are made at their size, not grown to twice it and copied.
+    spans_.reserve(static_cast<std::size_t>(std::count(bytes_->begin(), bytes_->end(), '\n')) + 1);
     ForEachLine(*bytes_, [this](std::size_t offset, std::size_t length) {
         spans_.push_back({ static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length) });
     });
-    spans_.shrink_to_fit();
 }
 
 std::string TTextLines::Saved(std::size_t i) const
