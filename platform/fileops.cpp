@@ -16,7 +16,8 @@ namespace Platform {
 std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
-    ForEachLine(text, [&](std::size_t offset, std::size_t length) { lines.emplace_back(text.substr(offset, length)); });
+    ForEachLine(text,
+        [&](std::size_t offset, std::size_t length) { lines.emplace_back(text.substr(offset, length)); });
     return lines;
 }
 

@@ -180,8 +180,8 @@ public:
     {
         return inner_->LoadHostLines(file, displayName);
     }
-    void SaveHostLines(
-        const std::filesystem::path& file, std::string_view displayName, const TTextLines& lines) const override
+    void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
+        const TTextLines& lines) const override
     {
         inner_->SaveHostLines(file, displayName, lines);
     }

@@ -30,7 +30,8 @@ TTextLines::TTextLines(const std::vector<std::string>& lines)
     bytes.reserve(total);
     spans_.reserve(lines.size());
     for (const std::string& line : lines) {
-        spans_.push_back({ static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(line.size()) });
+        spans_.push_back(
+            { static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(line.size()) });
         bytes += line;
     }
     bytes_ = std::make_shared<const std::string>(std::move(bytes));

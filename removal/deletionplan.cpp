@@ -58,11 +58,12 @@ Platform::TTextLines TPlanRecorder::CurrentLines(
     if (found == scripts_.end())
         return Inner().LoadHostLines(file, displayName);
     // Recorded lines read back as their save would write them, TABs marked as blanks too.
-    return found->second.Removed ? Platform::TTextLines() : Platform::TTextLines(found->second.Lines.JoinCrLf());
+    return found->second.Removed ? Platform::TTextLines()
+                                 : Platform::TTextLines(found->second.Lines.JoinCrLf());
 }
 
-Platform::TTextLines TPlanRecorder::LinesBefore(const std::filesystem::path& file, std::string_view displayName,
-    const Platform::TTextLines* lines) const
+Platform::TTextLines TPlanRecorder::LinesBefore(
+    const std::filesystem::path& file, std::string_view displayName, const Platform::TTextLines* lines) const
 {
     const std::shared_ptr<const std::string> last
         = lines ? lastRead_.Of(file.string(), *lines) : lastRead_.Of(file.string());

@@ -112,7 +112,8 @@ private:
                 *out++ = ';';
             text_.resize(static_cast<std::size_t>(out - text_.data()));
         }
-        if (!watched_.empty() && !held_ && std::string_view(text_).substr(start).find(watched_) != std::string_view::npos)
+        if (!watched_.empty() && !held_
+            && std::string_view(text_).substr(start).find(watched_) != std::string_view::npos)
             held_ = true;
         return true;
     }
@@ -189,7 +190,8 @@ private:
     TText& text_;
     std::string_view needle_;
     std::size_t at_ = std::string_view::npos;
-    std::size_t searched_ = 0; // every occurrence that starts before this less the needle's size but one is known
+    std::size_t searched_
+        = 0; // every occurrence that starts before this less the needle's size but one is known
 };
 
 // The names a block's body text references, kind by kind in the order found, each behind
@@ -382,7 +384,8 @@ namespace {
 bool IsBlockHeaderTabsBlanked(std::string_view line)
 {
     const std::string_view trimmed = Platform::TrimView(line);
-    if (trimmed.size() < 9 || (trimmed[8] != ' ' && trimmed[8] != '\t') || !StartsWithLower(trimmed, "function"))
+    if (trimmed.size() < 9 || (trimmed[8] != ' ' && trimmed[8] != '\t')
+        || !StartsWithLower(trimmed, "function"))
         return false;
     const std::string_view rest = Platform::TrimView(trimmed.substr(9));
     return StartsWithLower(rest, "furn") || StartsWithLower(rest, "serv");

@@ -56,8 +56,8 @@ std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIn
 // Collects the blocks of a loaded script file in file order. Marks the TABs of every line
 // it examines (all but block bodies, end markers and the last line) as blanks, so that
 // the line is saved with blanks.
-std::vector<TScriptBlock> CollectBlocks(Platform::TTextLines& lines, const std::function<void()>& progress = {},
-    TBlockParts parts = TBlockParts::NamesToo);
+std::vector<TScriptBlock> CollectBlocks(Platform::TTextLines& lines,
+    const std::function<void()>& progress = {}, TBlockParts parts = TBlockParts::NamesToo);
 
 // Fills block's three name lists from a body text, first the "__furntex(" references,
 // then the "roomaddtexmat(" ones, each in the order found.

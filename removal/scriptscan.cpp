@@ -58,8 +58,8 @@ bool BodyHoldsHeader(const Platform::TTextLines& lines, const TScriptBlock& bloc
 
 // Handles one loaded script file as StripScript does.
 TStripResult StripLines(const Platform::TFileSystem& fileSystem, const std::filesystem::path& scriptFile,
-    std::string_view scriptPath, Platform::TTextLines& lines, std::string_view blockName,
-    TAssetLists& lists, TRemainingNames* remaining, const std::function<void()>& progress)
+    std::string_view scriptPath, Platform::TTextLines& lines, std::string_view blockName, TAssetLists& lists,
+    TRemainingNames* remaining, const std::function<void()>& progress)
 {
     TStripResult result;
     const std::int32_t header = FindItemHeader(lines, blockName);
@@ -205,12 +205,13 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
             continue;
         if (Platform::Contains(rec.Name, "{")) {
             std::string scriptPath = std::string(importDir) + rec.Name;
-            if (!lowerName.empty() && !FileHoldsName(fileSystem, rec.HostPath, scriptPath, lowerName, buffer)) {
+            if (!lowerName.empty()
+                && !FileHoldsName(fileSystem, rec.HostPath, scriptPath, lowerName, buffer)) {
                 unparsed.Keep(rec.HostPath, std::move(scriptPath));
             } else {
                 Platform::TTextLines lines = fileSystem.LoadHostLines(rec.HostPath, scriptPath);
-                const TStripResult strip = StripLines(
-                    fileSystem, rec.HostPath, scriptPath, lines, blockName, lists, &remaining, processMessages);
+                const TStripResult strip = StripLines(fileSystem, rec.HostPath, scriptPath, lines, blockName,
+                    lists, &remaining, processMessages);
                 if (strip.Malformed)
                     anyFailed = true;
                 if (strip.HeaderFound && strip.DeleteScriptFile) {

@@ -54,7 +54,8 @@ std::int32_t FindItemHeader(const Platform::TTextLines& lines, std::string_view 
 // as they were and every block of the file in remaining. progress runs as CollectBlocks
 // runs it.
 TRemoveResult RemoveBlock(std::string_view blockName, Platform::TTextLines& lines, TAssetLists& lists,
-    std::int32_t headerIndex, TRemainingNames* remaining = nullptr, const std::function<void()>& progress = {});
+    std::int32_t headerIndex, TRemainingNames* remaining = nullptr,
+    const std::function<void()>& progress = {});
 
 // Handles one script file: scriptFile on the host, scriptPath its Windows path for error
 // texts. A changed file is saved atomically (through fileSystem); a file to delete is left to the caller.

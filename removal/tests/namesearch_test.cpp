@@ -122,7 +122,8 @@ TEST(NameSet, NumbersEachNameOnceAcrossGrowth)
     EXPECT_EQ(set.IndexOf("s4999"), names.size() - 1);
     EXPECT_FALSE(set.Contains("s5000"));
     EXPECT_FALSE(set.Contains("S1"));
-    EXPECT_EQ(Removal::DistinctNames({ "b", "a", "b", "", "a", "" }), (std::vector<std::string> { "b", "a", "" }));
+    EXPECT_EQ(
+        Removal::DistinctNames({ "b", "a", "b", "", "a", "" }), (std::vector<std::string> { "b", "a", "" }));
 }
 
 } // namespace
