@@ -36,7 +36,7 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
     const std::string lowerHolding = Platform::LowerAscii(holding);
     std::vector<TSurveyedScript> scripts;
     std::string buffer; // the pre-filter's pieces of every file
-    Platform::TDirEnumeration entries = fileSystem.Enumerate(importDir, "*.uni");
+    Platform::TDirEnumeration entries = Removal::EnumerateScripts(fileSystem, importDir);
     Platform::TSearchRec rec;
     while (entries.Next(rec)) {
         if (Platform::IsDirectoryOrLinkToOne(rec))

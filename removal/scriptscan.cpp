@@ -168,6 +168,16 @@ TStripResult StripScript(const Platform::TFileSystem& fileSystem, const std::fil
     return StripLines(fileSystem, scriptFile, scriptPath, lines, blockName, lists, remaining, {});
 }
 
+Platform::TDirEnumeration EnumerateScripts(
+    const Platform::TFileSystem& fileSystem, std::string_view importDir)
+{
+    // Listed as Enumerate lists it, without the stat per entry: kinds come with the names.
+    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(importDir);
+    return folder.Handle.IsOpen()
+        ? Platform::TDirEnumeration(std::move(folder.Handle), folder.HostPath, "*.uni", false)
+        : Platform::TDirEnumeration(folder.Error);
+}
+
 TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir,
     std::string_view blockName, TAssetLists& lists, const std::function<void()>& processMessages)
 {
@@ -175,11 +185,7 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
     lists.Jpegs.clear();
     lists.Bmps.clear();
 
-    // Listed as Enumerate lists it, without the stat per entry: kinds come with the names.
-    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(importDir);
-    Platform::TDirEnumeration scripts = folder.Handle.IsOpen()
-        ? Platform::TDirEnumeration(std::move(folder.Handle), folder.HostPath, "*.uni", false)
-        : Platform::TDirEnumeration(folder.Error);
+    Platform::TDirEnumeration scripts = EnumerateScripts(fileSystem, importDir);
     // A folder that exists but cannot be listed would hide the item's block; deleting its
     // pictures and entry then would leave the block without them. No folder at all holds
     // no script file.

@@ -64,6 +64,12 @@ TStripResult StripScript(const Platform::TFileSystem& fileSystem, const std::fil
     std::string_view scriptPath, std::string_view blockName, TAssetLists& lists,
     TRemainingNames* remaining = nullptr);
 
+// The "*.uni" entries of importDir as the scan lists them: without a stat per entry, the
+// kinds coming with the names (an import folder can hold tens of thousands of files).
+// Not open when the folder cannot be opened.
+Platform::TDirEnumeration EnumerateScripts(
+    const Platform::TFileSystem& fileSystem, std::string_view importDir);
+
 // Removes the item's block from every candidate script file ("*.uni", name with "{") of
 // importDir (a Windows path ending with a backslash) and fills the lists with the assets
 // no remaining block of those files uses. processMessages runs between script files and,
