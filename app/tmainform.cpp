@@ -527,7 +527,8 @@ void TMainForm::FormActivate()
     if (noInstallationReported_)
         return;
     noInstallationReported_ = true;
-    message_.Execute(Texts::kProgramName, NoInstallationText(), Dialogs::kIconError, this, nullptr, false);
+    message_.Execute(
+        Texts::kProgramName, NoInstallationText(), Dialogs::TIconKind::Error, this, nullptr, false);
     QCoreApplication::quit();
 }
 
@@ -872,10 +873,15 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
 
 Removal::TAnswer TMainForm::AskQuestion(const std::string& text)
 {
-    const std::vector<std::string> buttonTexts { Texts::Txt(Texts::TxtYes), Texts::Txt(Texts::TxtNo) };
-    return Removal::TAnswer { question_.Execute(Texts::kProgramName, text, Dialogs::kIconQuestion, this,
-        static_cast<std::uint8_t>(Removal::TAnswer::Nein), Dialogs::kJa | Dialogs::kNein, &buttonTexts,
-        false) };
+    Dialogs::TQuestionOptions question;
+    question.Title = Texts::kProgramName;
+    question.Text = text;
+    question.IconKind = Dialogs::TIconKind::Question;
+    question.OwnerForm = this;
+    question.DefaultButton = Removal::TAnswer::Nein;
+    question.Buttons = Dialogs::TButtons::Ja | Dialogs::TButtons::Nein;
+    question.ButtonTexts = { Texts::Txt(Texts::TxtYes), Texts::Txt(Texts::TxtNo) };
+    return question_.Execute(question);
 }
 
 void TMainForm::ShowMessage(const std::string& text)
@@ -884,12 +890,12 @@ void TMainForm::ShowMessage(const std::string& text)
     // the dialog's lines are separated by "|".
     std::string lines = text;
     std::replace(lines.begin(), lines.end(), '\n', '|');
-    message_.Execute(Texts::kProgramName, lines, Dialogs::kIconError, this, nullptr, false);
+    message_.Execute(Texts::kProgramName, lines, Dialogs::TIconKind::Error, this, nullptr, false);
 }
 
 void TMainForm::ShowInformation(const std::string& text)
 {
-    message_.Execute(Texts::kProgramName, text, Dialogs::kIconInformation, this, nullptr, false);
+    message_.Execute(Texts::kProgramName, text, Dialogs::TIconKind::Information, this, nullptr, false);
 }
 
 void TMainForm::BeginBusy()

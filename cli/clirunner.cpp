@@ -21,10 +21,13 @@
 
 #include "clitexts.h"
 #include "commandline.h"
+#include "commandtable.h"
 #include "langprobe.h"
 #include "systemkind.h"
 #include "texts.h"
 #include "textutil.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <exception>
@@ -168,12 +171,18 @@ std::string HelpText(const TCommandLine& line)
     return text + Texts::Txt(Texts::TxtCliExitCodes);
 }
 
+int HelpCommand(const TCommandRun& run)
+{
+    run.Reporter.Out() << Platform::Cp1252ToUtf8(HelpText(run.Line));
+    return kExitDone;
+}
+
 int RunCommand(const TCommandLine& line, TReporter& reporter)
 {
-    const std::string& command = line.Command;
-    const std::vector<std::string>& arguments = line.Arguments;
-    if (command == "prefixes")
-        return PrefixesCommand(reporter);
+    // The parser takes only the table's commands.
+    const TCommand& command = *FindCommand(line.Command);
+    if (command.Needs == TNeeds::Nothing)
+        return command.Run({ line, reporter });
     const Discovery::TSelection selection = ChoosePrefix(line.Prefix);
     if (selection.Kind == Discovery::TSelectionKind::Choose)
         return FailForSeveralPrefixes(selection, reporter);
@@ -183,33 +192,75 @@ int RunCommand(const TCommandLine& line, TReporter& reporter)
     TInstallation installation { Platform::TWinePrefix(selection.Prefix) };
     if (installation.NoInstallation())
         return FailWithoutInstallation(selection, installation, reporter);
+    if (command.Needs == TNeeds::Installation)
+        return command.Run({ line, reporter, &installation });
 
-    if (command == "list") {
-        std::optional<TKind> only;
-        if (line.Furniture)
-            only = TKind::Furniture;
-        if (line.Gadgets)
-            only = TKind::Gadget;
-        return ListCommand(installation, only, reporter);
-    }
-    if (command == "audit")
-        return AuditCommand(installation, reporter);
-    if (command == "history")
-        return HistoryCommand(installation, reporter);
-    if (command == "restore")
-        return RestoreCommand(installation, arguments, reporter);
-
-    const auto items = ResolveAll(installation, arguments, reporter);
+    const auto items = ResolveAll(installation, line.Arguments, reporter);
     if (!items)
         return kExitUsage;
-    if (command == "plan")
-        return PlanCommand(installation, *items, line.Diff, reporter);
-    if (command == "delete")
-        return DeleteCommand(installation, *items, line.Yes, reporter);
-    return ShowCommand(installation, items->front(), reporter);
+    return command.Run({ line, reporter, &installation, &*items });
 }
 
+std::optional<TKind> OnlyKind(const TCommandLine& line)
+{
+    if (line.Gadgets)
+        return TKind::Gadget;
+    if (line.Furniture)
+        return TKind::Furniture;
+    return std::nullopt;
+}
+
+const TCommand kCommands[] = {
+    { "list", &Texts::TxtCliHelpList, TArguments::None,
+        [](CLI::App& command, TCommandLine& line) {
+            command.add_flag("--furniture", line.Furniture);
+            command.add_flag("--gadgets", line.Gadgets);
+        },
+        TNeeds::Installation,
+        [](const TCommandRun& run) {
+            return ListCommand(*run.Installation, OnlyKind(run.Line), run.Reporter);
+        } },
+    { "show", &Texts::TxtCliHelpShow, TArguments::OneItem, nullptr, TNeeds::Items,
+        [](const TCommandRun& run) {
+            return ShowCommand(*run.Installation, run.Items->front(), run.Reporter);
+        } },
+    { "plan", &Texts::TxtCliHelpPlan, TArguments::SomeItems,
+        [](CLI::App& command, TCommandLine& line) { command.add_flag("--diff", line.Diff); }, TNeeds::Items,
+        [](const TCommandRun& run) {
+            return PlanCommand(*run.Installation, *run.Items, run.Line.Diff, run.Reporter);
+        } },
+    { "delete", &Texts::TxtCliHelpDelete, TArguments::SomeItems,
+        [](CLI::App& command, TCommandLine& line) { command.add_flag("-y,--yes", line.Yes); }, TNeeds::Items,
+        [](const TCommandRun& run) {
+            return DeleteCommand(*run.Installation, *run.Items, run.Line.Yes, run.Reporter);
+        } },
+    { "history", &Texts::TxtCliHelpHistory, TArguments::None, nullptr, TNeeds::Installation,
+        [](const TCommandRun& run) { return HistoryCommand(*run.Installation, run.Reporter); } },
+    { "restore", &Texts::TxtCliHelpRestore, TArguments::Any, nullptr, TNeeds::Installation,
+        [](const TCommandRun& run) {
+            return RestoreCommand(*run.Installation, run.Line.Arguments, run.Reporter);
+        } },
+    { "audit", &Texts::TxtCliHelpAudit, TArguments::None, nullptr, TNeeds::Installation,
+        [](const TCommandRun& run) { return AuditCommand(*run.Installation, run.Reporter); } },
+    { "prefixes", &Texts::TxtCliHelpPrefixes, TArguments::None, nullptr, TNeeds::Nothing,
+        [](const TCommandRun& run) { return PrefixesCommand(run.Reporter); } },
+    { "help", &Texts::TxtCliHelpHelp, TArguments::HelpTopic, nullptr, TNeeds::Nothing, HelpCommand },
+};
+
 } // namespace
+
+std::span<const TCommand> Commands()
+{
+    return kCommands;
+}
+
+const TCommand* FindCommand(std::string_view name)
+{
+    for (const TCommand& command : kCommands)
+        if (name == command.Name)
+            return &command;
+    return nullptr;
+}
 
 int Run(const std::vector<std::string>& arguments, TConsole& console)
 {
@@ -220,10 +271,8 @@ int Run(const std::vector<std::string>& arguments, TConsole& console)
     TReporter reporter(console, line.Json);
     if (!parsed.Error.empty())
         return reporter.Fail(kExitUsage, parsed.Error);
-    if (line.Help) {
-        console.Out << Platform::Cp1252ToUtf8(HelpText(line));
-        return kExitDone;
-    }
+    if (line.Help)
+        return HelpCommand({ line, reporter });
     if (line.Version) {
         console.Out << "zorvik-cli " << ZORVIK_VERSION << '\n';
         return kExitDone;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
 
+#include "commandtable.h"
+
 #include "clitexts.h"
 #include "textutil.h"
 
@@ -12,77 +14,54 @@ namespace Cli {
 
 namespace {
 
-struct TCommandHelp {
-    const char* Name;
-    const Texts::TTextTable* Help;
-};
-
-const TCommandHelp kCommands[] = {
-    { "list", &Texts::TxtCliHelpList },
-    { "show", &Texts::TxtCliHelpShow },
-    { "plan", &Texts::TxtCliHelpPlan },
-    { "delete", &Texts::TxtCliHelpDelete },
-    { "history", &Texts::TxtCliHelpHistory },
-    { "restore", &Texts::TxtCliHelpRestore },
-    { "audit", &Texts::TxtCliHelpAudit },
-    { "prefixes", &Texts::TxtCliHelpPrefixes },
-    { "help", &Texts::TxtCliHelpHelp },
-};
-
 std::string Cp1252(std::string_view utf8)
 {
     return Platform::Utf8ToCp1252(utf8);
 }
 
 // What a command takes besides its options; an error text when the arguments do not fit.
-std::string CheckArguments(const TCommandLine& line)
+std::string CheckArguments(const TCommandLine& line, TArguments takes)
 {
     const std::string& command = line.Command;
     const std::size_t count = line.Arguments.size();
     auto extra = [&](std::size_t index) {
         return Texts::Fill(Texts::TxtCliExtraArgument, { command, Cp1252(line.Arguments[index]), command });
     };
-    if (command == "list" || command == "history" || command == "audit" || command == "prefixes") {
+    switch (takes) {
+    case TArguments::None:
         if (count > 0)
             return extra(0);
-        if (line.Furniture && line.Gadgets)
-            return Texts::Txt(Texts::TxtCliExclusive);
-    } else if (command == "show") {
+        break;
+    case TArguments::OneItem:
         if (count != 1)
             return Texts::Txt(Texts::TxtCliNeedsOneItem);
-    } else if (command == "plan" || command == "delete") {
+        break;
+    case TArguments::SomeItems:
         if (count == 0)
             return Texts::Fill(Texts::TxtCliNeedsItem, { command });
-    } else if (command == "help") {
+        break;
+    case TArguments::Any:
+        break;
+    case TArguments::HelpTopic:
         if (count > 1)
             return extra(1);
-        if (command == "help" && count == 1 && !CommandHelp(line.Arguments.front()))
+        if (count == 1 && !CommandHelp(line.Arguments.front()))
             return Texts::Fill(Texts::TxtCliUnknownCommand, { Cp1252(line.Arguments.front()) });
+        break;
     }
+    if (line.Furniture && line.Gadgets)
+        return Texts::Txt(Texts::TxtCliExclusive);
     return {};
 }
 
 } // namespace
 
-const std::vector<std::string>& CommandNames()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all;
-        for (const TCommandHelp& command : kCommands)
-            all.emplace_back(command.Name);
-        return all;
-    }();
-    return names;
-}
-
 const Texts::TTextTable* CommandHelp(std::string_view command)
 {
     if (command.empty())
         return &Texts::TxtCliHelp;
-    for (const TCommandHelp& row : kCommands)
-        if (command == row.Name)
-            return row.Help;
-    return nullptr;
+    const TCommand* row = FindCommand(command);
+    return row ? row->Help : nullptr;
 }
 
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
@@ -110,19 +89,13 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     CLI::Option* prefixOption = app.add_option("--prefix", prefix);
 
     std::vector<CLI::App*> commands;
-    for (const TCommandHelp& row : kCommands) {
+    for (const TCommand& row : Commands()) {
         CLI::App* command = app.add_subcommand(row.Name);
         command->add_option("ARGUMENTS", line.Arguments);
+        if (row.AddOptions)
+            row.AddOptions(*command, line);
         commands.push_back(command);
     }
-    auto commandNamed = [&](std::string_view name) {
-        return *std::find_if(
-            commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; });
-    };
-    commandNamed("list")->add_flag("--furniture", line.Furniture);
-    commandNamed("list")->add_flag("--gadgets", line.Gadgets);
-    commandNamed("plan")->add_flag("--diff", line.Diff);
-    commandNamed("delete")->add_flag("-y,--yes", line.Yes);
     app.require_subcommand(0, 1);
 
     try {
@@ -159,18 +132,19 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         parsed.Error = Texts::Fill(Texts::TxtCliUnknownCommand, { Cp1252(plain.front()) });
         return parsed;
     }
-    if (line.Command == "help") {
+    const TCommand* command = FindCommand(line.Command);
+    if (command && command->Arguments == TArguments::HelpTopic) {
         line.Help = true;
-        parsed.Error = CheckArguments(line);
+        parsed.Error = CheckArguments(line, command->Arguments);
         return parsed;
     }
     if (line.Help || line.Version)
         return parsed;
-    if (line.Command.empty()) {
+    if (!command) {
         parsed.Error = Texts::Txt(Texts::TxtCliNoCommand);
         return parsed;
     }
-    parsed.Error = CheckArguments(line);
+    parsed.Error = CheckArguments(line, command->Arguments);
     return parsed;
 }
 

@@ -2,7 +2,8 @@
 #pragma once
 
 // zorvik-cli's command line: global options, one sub-command with its own options and
-// arguments. Parsing checks what each command takes; running it is clirunner's part.
+// arguments, as the command table (commandtable.h) gives them. Parsing checks what each
+// command takes; running it is clirunner's part.
 
 #include "texts.h"
 
@@ -34,9 +35,6 @@ struct TParsedCommandLine {
 // arguments without the program's name, UTF-8. Json is set whenever "--json" stands before
 // a lone "--", also when the rest is not sound, so that a usage error is reported as JSON.
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
-// The command names, in the order the help lists them.
-const std::vector<std::string>& CommandNames();
 
 // The help of a command ("" for the program's own); nothing for an unknown name.
 const Texts::TTextTable* CommandHelp(std::string_view command);

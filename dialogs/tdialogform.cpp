@@ -187,15 +187,15 @@ void TDialogForm::SetLineHeight(int Value)
 }
 
 TDialogForm::TTextLayout TDialogForm::LayOutText(
-    const std::string& title, const std::string& text, uint8_t iconKind, bool boldPrefix)
+    const std::string& title, const std::string& text, TIconKind iconKind, bool boldPrefix)
 {
     for (QLabel* picture : pictures_)
         picture->hide();
-    QLabel* picture = iconKind == kIconInformation
+    QLabel* picture = iconKind == TIconKind::Information
         ? pictures_[static_cast<std::size_t>(TPictureKind::Information)]
-        : iconKind == kIconError    ? pictures_[static_cast<std::size_t>(TPictureKind::Error)]
-        : iconKind == kIconQuestion ? pictures_[static_cast<std::size_t>(TPictureKind::Question)]
-                                    : nullptr;
+        : iconKind == TIconKind::Error    ? pictures_[static_cast<std::size_t>(TPictureKind::Error)]
+        : iconKind == TIconKind::Question ? pictures_[static_cast<std::size_t>(TPictureKind::Question)]
+                                          : nullptr;
     if (picture)
         picture->show();
 

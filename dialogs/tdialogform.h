@@ -28,11 +28,6 @@ class QPushButton;
 
 namespace Dialogs {
 
-// The picture a showing puts left of the text; any other value shows none.
-inline constexpr uint8_t kIconInformation = 0;
-inline constexpr uint8_t kIconError = 1;
-inline constexpr uint8_t kIconQuestion = 2;
-
 class TDialogForm : public QDialog {
     Q_OBJECT
 
@@ -83,7 +78,7 @@ protected:
         int ButtonTop = 0;
     };
     TTextLayout LayOutText(
-        const std::string& title, const std::string& text, uint8_t iconKind, bool boldPrefix);
+        const std::string& title, const std::string& text, TIconKind iconKind, bool boldPrefix);
 
     // Sizes the client area and puts the check box, unticked, at its bottom or hides it.
     void FinishLayout(int clientWidth, int buttonTop, bool showCheckbox);

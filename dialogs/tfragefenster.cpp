@@ -58,16 +58,23 @@ uint8_t TFragefenster::Execute(const std::string& Title, const std::string& Text
     QWidget* OwnerForm, uint8_t DefaultButton, uint8_t Buttons, const std::vector<std::string>* ButtonTexts,
     bool ShowCheckbox)
 {
+    return static_cast<uint8_t>(Execute(QuestionFromBytes(
+        Title, Text, IconKind, OwnerForm, DefaultButton, Buttons, ButtonTexts, ShowCheckbox)));
+}
+
+TAnswer TFragefenster::Execute(const TQuestionOptions& options)
+{
     if (isVisible())
-        return static_cast<uint8_t>(TAnswer::Abbruch);
+        return TAnswer::Abbruch;
 
     Answer = TAnswer::Abbruch;
-    const TTextLayout text = LayOutText(Title, Text, IconKind, true);
-    const int clientWidth = ClientWidth(text.Widest, RowWidth(ButtonCount(Buttons), NeinKnopf->width()));
+    const TTextLayout text = LayOutText(options.Title, options.Text, options.IconKind, true);
+    const TButtons buttons = options.Buttons;
+    const int clientWidth = ClientWidth(text.Widest, RowWidth(ButtonCount(buttons), NeinKnopf->width()));
 
-    JaKnopf->setVisible(Buttons & kJa);
-    NeinKnopf->setVisible(Buttons & kNein);
-    AbbruchKnopf->setVisible(Buttons & kAbbruch);
+    JaKnopf->setVisible(Shows(buttons, TButtons::Ja));
+    NeinKnopf->setVisible(Shows(buttons, TButtons::Nein));
+    AbbruchKnopf->setVisible(Shows(buttons, TButtons::Abbruch));
     for (QPushButton* button : { JaKnopf, NeinKnopf, AbbruchKnopf })
         button->move(button->x(), text.ButtonTop);
 
@@ -78,20 +85,21 @@ uint8_t TFragefenster::Execute(const std::string& Title, const std::string& Text
         { NichtNochMalCB, &kCaptionCheckbox },
     } };
     for (std::size_t i = 0; i < captions.size(); ++i) {
-        const bool replaced = ButtonTexts && ButtonTexts->size() > i;
-        captions[i].first->setText(Platform::ToQString(replaced ? (*ButtonTexts)[i] : *captions[i].second));
+        const bool replaced = options.ButtonTexts.size() > i;
+        captions[i].first->setText(
+            Platform::ToQString(replaced ? options.ButtonTexts[i] : *captions[i].second));
     }
 
-    if (const auto lefts = PlaceButtons(clientWidth, Buttons, JaKnopf->width(), NeinKnopf->width())) {
+    if (const auto lefts = PlaceButtons(clientWidth, buttons, JaKnopf->width(), NeinKnopf->width())) {
         JaKnopf->move(lefts->Ja, text.ButtonTop);
         NeinKnopf->move(lefts->Nein, text.ButtonTop);
         AbbruchKnopf->move(lefts->Abbruch, text.ButtonTop);
     }
 
-    FinishLayout(clientWidth, text.ButtonTop, ShowCheckbox);
-    this->DefaultButton = DefaultButton;
-    RunModal(OwnerForm);
-    return static_cast<uint8_t>(Answer);
+    FinishLayout(clientWidth, text.ButtonTop, options.ShowCheckbox);
+    DefaultButton = options.DefaultButton;
+    RunModal(options.OwnerForm);
+    return Answer;
 }
 
 void TFragefenster::showEvent(QShowEvent* event)
@@ -102,11 +110,10 @@ void TFragefenster::showEvent(QShowEvent* event)
 
 void TFragefenster::FormShow()
 {
-    const auto focused = static_cast<TAnswer>(DefaultButton);
-    QPushButton* target = focused == TAnswer::Ja ? JaKnopf
-        : focused == TAnswer::Nein               ? NeinKnopf
-        : focused == TAnswer::Abbruch            ? AbbruchKnopf
-                                                 : nullptr;
+    QPushButton* target = DefaultButton == TAnswer::Ja ? JaKnopf
+        : DefaultButton == TAnswer::Nein               ? NeinKnopf
+        : DefaultButton == TAnswer::Abbruch            ? AbbruchKnopf
+                                                       : nullptr;
     // A hidden button cannot take the focus; the focus chain's own choice applies then.
     if (target && !target->isHidden())
         target->setFocus(Qt::OtherFocusReason);

@@ -32,6 +32,12 @@ TMeldungsfenster::TMeldungsfenster(QWidget* parent)
 uint8_t TMeldungsfenster::Execute(const std::string& Title, const std::string& Text, uint8_t IconKind,
     QWidget* OwnerForm, const std::vector<std::string>* ButtonTexts, bool ShowCheckbox)
 {
+    return Execute(Title, Text, IconKindFromByte(IconKind), OwnerForm, ButtonTexts, ShowCheckbox);
+}
+
+uint8_t TMeldungsfenster::Execute(const std::string& Title, const std::string& Text, TIconKind IconKind,
+    QWidget* OwnerForm, const std::vector<std::string>* ButtonTexts, bool ShowCheckbox)
+{
     if (isVisible())
         return 0;
 

@@ -21,10 +21,12 @@ public:
 
     // Shows the message modally and returns 0 however it was closed, also at once when the
     // dialog is already showing. Strings are CP1252. Text: lines separated by "|", at most
-    // 10 shown. IconKind: kIconInformation, kIconError, kIconQuestion, other none.
-    // OwnerForm: centred over it, or on the screen when null. ButtonTexts (optional):
-    // captions of the button and of the check box, by position.
+    // 10 shown. IconKind: a TIconKind's byte, any other value none. OwnerForm: centred over
+    // it, or on the screen when null. ButtonTexts (optional): captions of the button and of
+    // the check box, by position.
     uint8_t Execute(const std::string& Title, const std::string& Text, uint8_t IconKind, QWidget* OwnerForm,
+        const std::vector<std::string>* ButtonTexts, bool ShowCheckbox);
+    uint8_t Execute(const std::string& Title, const std::string& Text, TIconKind IconKind, QWidget* OwnerForm,
         const std::vector<std::string>* ButtonTexts, bool ShowCheckbox);
 
 protected:

@@ -69,9 +69,10 @@ int HalfRoundedToEven(int value)
     return (floorHalf % 2 == 0) ? floorHalf : floorHalf + 1;
 }
 
-int ButtonCount(uint8_t buttons)
+int ButtonCount(TButtons buttons)
 {
-    return ((buttons & kJa) ? 1 : 0) + ((buttons & kNein) ? 1 : 0) + ((buttons & kAbbruch) ? 1 : 0);
+    return (Shows(buttons, TButtons::Ja) ? 1 : 0) + (Shows(buttons, TButtons::Nein) ? 1 : 0)
+        + (Shows(buttons, TButtons::Abbruch) ? 1 : 0);
 }
 
 int ClientWidth(int widestLine, int rowWidth)
@@ -79,7 +80,7 @@ int ClientWidth(int widestLine, int rowWidth)
     return std::max(widestLine, rowWidth) + kWidthExtra;
 }
 
-std::optional<ButtonLefts> PlaceButtons(int clientWidth, uint8_t buttons, int jaWidth, int neinWidth)
+std::optional<ButtonLefts> PlaceButtons(int clientWidth, TButtons buttons, int jaWidth, int neinWidth)
 {
     const int count = ButtonCount(buttons);
     const int buttonWidth = neinWidth;
@@ -94,7 +95,7 @@ std::optional<ButtonLefts> PlaceButtons(int clientWidth, uint8_t buttons, int ja
         const int row = RowWidth(2, buttonWidth);
         const int x = HalfTruncated(clientWidth - row);
         const int x2 = x + row - buttonWidth;
-        if (buttons & kJa)
+        if (Shows(buttons, TButtons::Ja))
             lefts = { x, x2, x2 };
         else
             lefts = { x, x, x2 }; // "Ja" is hidden; it keeps the left of "Nein"
@@ -218,8 +219,8 @@ void FinishGeometry(TDialogGeometry& geometry, int clientWidth, bool showCheckbo
 
 } // namespace
 
-TDialogGeometry LayOutQuestion(std::string_view text, int points, uint8_t buttons, int jaWidth, int neinWidth,
-    bool showCheckbox, const TLineMeasure& measure)
+TDialogGeometry LayOutQuestion(std::string_view text, int points, TButtons buttons, int jaWidth,
+    int neinWidth, bool showCheckbox, const TLineMeasure& measure)
 {
     TDialogGeometry geometry = LayOutLines(text, points, true, measure);
     FinishGeometry(

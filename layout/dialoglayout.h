@@ -6,6 +6,7 @@
 // Pure arithmetic without any toolkit, so the Qt dialogs and the Win32 ones lay out from the
 // same rules, and it is tested without a window.
 
+#include "dialogoptions.h"
 #include "textutil.h"
 
 #include <cstddef>
@@ -52,11 +53,6 @@ inline constexpr int kHeightExtraWithCheckbox = 60;
 inline constexpr int kHeightExtraWithoutCheckbox = 40;
 inline constexpr int kCheckboxFromBottom = 26;
 
-// Button bits of the question dialog.
-inline constexpr uint8_t kJa = 1;
-inline constexpr uint8_t kNein = 2;
-inline constexpr uint8_t kAbbruch = 4;
-
 struct TextLine {
     std::string Caption;
     bool Bold = false;
@@ -81,7 +77,7 @@ inline int HalfTruncated(int value)
     return value / 2;
 }
 
-int ButtonCount(uint8_t buttons);
+int ButtonCount(TButtons buttons);
 
 // Width of a row of count buttons of buttonWidth with kButtonGap between them.
 inline int RowWidth(int count, int buttonWidth)
@@ -102,7 +98,7 @@ struct ButtonLefts {
 
 // Left edges of the question dialog's buttons in a client area clientWidth wide; nothing when
 // no button is shown. The row is measured with the width of "Nein", as all three are equal.
-std::optional<ButtonLefts> PlaceButtons(int clientWidth, uint8_t buttons, int jaWidth, int neinWidth);
+std::optional<ButtonLefts> PlaceButtons(int clientWidth, TButtons buttons, int jaWidth, int neinWidth);
 
 // Left edge of the message dialog's single button.
 inline int PlaceSingleButton(int clientWidth, int buttonWidth)
@@ -197,9 +193,9 @@ struct TDialogGeometry {
     std::optional<ButtonLefts> Buttons;
 };
 
-// The question dialog: buttons is a set of kJa/kNein/kAbbruch, "<b>" makes a line bold.
-TDialogGeometry LayOutQuestion(std::string_view text, int points, uint8_t buttons, int jaWidth, int neinWidth,
-    bool showCheckbox, const TLineMeasure& measure);
+// The question dialog with the buttons of the set; "<b>" makes a line bold.
+TDialogGeometry LayOutQuestion(std::string_view text, int points, TButtons buttons, int jaWidth,
+    int neinWidth, bool showCheckbox, const TLineMeasure& measure);
 
 // The message dialog with its single button of buttonWidth; "<b>" is shown as written.
 TDialogGeometry LayOutMessage(

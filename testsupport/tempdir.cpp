@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tempdir.h"
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -60,7 +61,17 @@ std::string ReadAll(const std::filesystem::path& file)
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + file.string());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In blocks: a character at a time through the stream's iterator costs seconds per
+    // sample installation in the sanitised build.
+    std::string bytes;
+    std::array<char, 1 << 16> block;
+    do {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    } while (in);
+    if (in.bad())
+        throw std::runtime_error("cannot read " + file.string());
+    return bytes;
 }
 
 } // namespace TestSupport

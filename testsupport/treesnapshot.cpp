@@ -3,6 +3,8 @@
 
 #include "tempdir.h"
 
+#include <utility>
+
 namespace TestSupport {
 
 TTreeSnapshot SnapshotTree(const std::filesystem::path& root)
@@ -37,6 +39,26 @@ std::string FirstDifference(const TTreeSnapshot& expected, const TTreeSnapshot& 
         if (!expected.contains(path))
             return path + " is new";
     return {};
+}
+
+namespace {
+
+constexpr auto kTreeCopy
+    = std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks;
+
+} // namespace
+
+TTreeCopy::TTreeCopy(std::filesystem::path folder)
+    : folder_(std::move(folder))
+{
+    std::filesystem::copy(folder_, saved_.Path(), kTreeCopy);
+}
+
+void TTreeCopy::PutBack() const
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        std::filesystem::remove_all(entry.path());
+    std::filesystem::copy(saved_.Path(), folder_, kTreeCopy);
 }
 
 } // namespace TestSupport

@@ -6,6 +6,8 @@
 // its mode (times are left out: a file written back is new). Links are recorded, never
 // followed.
 
+#include "tempdir.h"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,5 +20,19 @@ TTreeSnapshot SnapshotTree(const std::filesystem::path& root);
 
 // The first difference between two snapshots, or "" when they are equal.
 std::string FirstDifference(const TTreeSnapshot& expected, const TTreeSnapshot& actual);
+
+// A folder's content copied aside once and put back as it was then (bytes, modes, links;
+// not times), for cases that each start from one state that is costly to make.
+class TTreeCopy final {
+public:
+    explicit TTreeCopy(std::filesystem::path folder);
+
+    // Removes everything below the folder, then copies the saved content back in.
+    void PutBack() const;
+
+private:
+    std::filesystem::path folder_;
+    TTempDir saved_;
+};
 
 } // namespace TestSupport

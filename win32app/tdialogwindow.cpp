@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace Win32Ui {
 
@@ -34,44 +35,23 @@ const char* const kQuestionCheckbox = "Diese Frage beim n\xE4"
 const char* const kMessageCheckbox = "Diese Meldung beim n\xE4"
                                      "chsten Mal nicht wieder anzeigen.";
 
-void RegisterOnce(const wchar_t* name)
-{
-    WNDCLASSEXW type {};
-    type.cbSize = sizeof type;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &type))
-        return;
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = DefWindowProcW;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    type.lpszClassName = name;
-    RegisterClassExW(&type);
-}
-
-HWND NewControl(HWND parent, const wchar_t* type, DWORD style, int id)
-{
-    return CreateWindowExW(0, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
 void Place(HWND control, int left, int top, int width, int height, UINT dpi)
 {
     SetWindowPos(control, nullptr, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi), Scale(height, dpi),
         SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::wstring Caption(const std::vector<std::string>* replaced, std::size_t index, const char* designed)
+std::wstring Caption(const std::vector<std::string>& replaced, std::size_t index, const char* designed)
 {
-    return FromCp1252(replaced && replaced->size() > index ? (*replaced)[index] : std::string(designed));
+    return FromCp1252(replaced.size() > index ? replaced[index] : std::string(designed));
 }
 
-const wchar_t* PictureName(std::uint8_t iconKind)
+const wchar_t* PictureName(TIconKind iconKind)
 {
     switch (iconKind) {
-    case kIconError:
+    case TIconKind::Error:
         return L"Fehler";
-    case kIconQuestion:
+    case TIconKind::Question:
         return L"Frage";
     default:
         return L"Information";
@@ -99,25 +79,25 @@ TDialogWindow::~TDialogWindow()
 void TDialogWindow::Create()
 {
     const wchar_t* name = kind_ == TKind::Question ? kQuestionClass : kMessageClass;
-    RegisterOnce(name);
+    RegisterWindowClass(name, DefWindowProcW, COLOR_BTNFACE, false);
     window_ = CreateWindowExW(
         kExStyle, name, name, kStyle, 0, 0, 100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TDialogWindow::Procedure));
 
-    picture_ = NewControl(window_, L"STATIC", SS_ICON | SS_REALSIZECONTROL, kIdPicture);
+    picture_ = NewChild(window_, L"STATIC", SS_ICON | SS_REALSIZECONTROL, kIdPicture);
     for (int i = 0; i < Dialogs::kMaxLines; ++i)
         lines_[static_cast<std::size_t>(i)]
-            = NewControl(window_, L"STATIC", SS_LEFT | SS_NOPREFIX, kIdFirstLine + i);
+            = NewChild(window_, L"STATIC", SS_LEFT | SS_NOPREFIX, kIdFirstLine + i);
     // The focus order is the creation order: the buttons, then the check box.
     if (kind_ == TKind::Question) {
-        ja_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdJa);
-        nein_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdNein);
-        abbruch_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdAbbruch);
+        ja_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdJa);
+        nein_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdNein);
+        abbruch_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdAbbruch);
     } else {
-        ok_ = NewControl(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdOK);
+        ok_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdOK);
     }
-    checkbox_ = NewControl(window_, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, kIdCheckbox);
+    checkbox_ = NewChild(window_, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, kIdCheckbox);
 }
 
 int TDialogWindow::Dpi() const
@@ -129,8 +109,20 @@ std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string&
     HWND owner, std::uint8_t defaultButton, std::uint8_t buttons, const std::vector<std::string>* buttonTexts,
     bool showCheckbox)
 {
+    return static_cast<std::uint8_t>(Execute(Dialogs::QuestionFromBytes(
+        title, text, iconKind, owner, defaultButton, buttons, buttonTexts, showCheckbox)));
+}
+
+TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
+{
+    const std::string& text = options.Text;
+    const TIconKind iconKind = options.IconKind;
+    HWND owner = options.OwnerForm;
+    const TButtons buttons = options.Buttons;
+    const std::vector<std::string>& buttonTexts = options.ButtonTexts;
+    const bool showCheckbox = options.ShowCheckbox;
     if (running_)
-        return kind_ == TKind::Question ? kAnswerAbbruch : 0;
+        return Dismissed();
     const bool question = kind_ == TKind::Question;
     // The dialog goes to its owner's monitor first, so that it measures at that resolution.
     const RECT screen = MonitorRect(owner, false);
@@ -175,11 +167,11 @@ std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string&
         ? Dialogs::LayOutQuestion(text, points_, buttons, buttonWidth, buttonWidth, showCheckbox, measure)
         : Dialogs::LayOutMessage(text, points_, buttonWidth, showCheckbox, measure);
 
-    SetWindowTextW(window_, FromCp1252(title).c_str());
-    const wchar_t* icon = iconKind == kIconError ? IDI_ERROR
-        : iconKind == kIconQuestion              ? IDI_QUESTION
-        : iconKind == kIconInformation           ? IDI_INFORMATION
-                                                 : nullptr;
+    SetWindowTextW(window_, FromCp1252(options.Title).c_str());
+    const wchar_t* icon = iconKind == TIconKind::Error ? IDI_ERROR
+        : iconKind == TIconKind::Question              ? IDI_QUESTION
+        : iconKind == TIconKind::Information           ? IDI_INFORMATION
+                                                       : nullptr;
     ShowWindow(picture_, icon ? SW_SHOWNA : SW_HIDE);
     if (icon) {
         SendMessageW(picture_, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, icon)), 0);
@@ -207,14 +199,13 @@ std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string&
     }
     SetAccessibleDescription(window_, description);
 
-    const std::uint8_t shownButtons = question ? buttons : Dialogs::kJa;
     if (question) {
-        const std::array<std::pair<HWND, std::uint8_t>, 3> row { { { ja_, Dialogs::kJa },
-            { nein_, Dialogs::kNein }, { abbruch_, Dialogs::kAbbruch } } };
+        const std::array<std::pair<HWND, TButtons>, 3> row { { { ja_, TButtons::Ja },
+            { nein_, TButtons::Nein }, { abbruch_, TButtons::Abbruch } } };
         const std::array<const char*, 3> designed { kCaptionJa, kCaptionNein, kCaptionAbbruch };
         for (std::size_t i = 0; i < row.size(); ++i) {
             SetWindowTextW(row[i].first, Caption(buttonTexts, i, designed[i]).c_str());
-            ShowWindow(row[i].first, (shownButtons & row[i].second) ? SW_SHOWNA : SW_HIDE);
+            ShowWindow(row[i].first, Shows(buttons, row[i].second) ? SW_SHOWNA : SW_HIDE);
         }
         if (geometry_.Buttons) {
             Place(ja_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
@@ -254,17 +245,18 @@ std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string&
     SetWindowPos(window_, HWND_TOPMOST, at.X, at.Y, outer.cx, outer.cy, SWP_NOACTIVATE);
 
     // Modal: the owner takes no input until the dialog closes.
-    answer_ = question ? kAnswerAbbruch : 0;
+    answer_ = Dismissed();
     running_ = true;
     const bool ownerEnabled = owner && IsWindowEnabled(owner);
     if (ownerEnabled)
         EnableWindow(owner, FALSE);
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
-    HWND focus = question ? (defaultButton == kAnswerJa    ? ja_
-                         : defaultButton == kAnswerNein    ? nein_
-                         : defaultButton == kAnswerAbbruch ? abbruch_
-                                                           : nullptr)
+    const std::optional<TAnswer> defaultButton = options.DefaultButton;
+    HWND focus = question ? (defaultButton == TAnswer::Ja    ? ja_
+                         : defaultButton == TAnswer::Nein    ? nein_
+                         : defaultButton == TAnswer::Abbruch ? abbruch_
+                                                             : nullptr)
                           : ok_;
     if (!focus || !IsWindowVisible(focus))
         focus = GetNextDlgTabItem(window_, nullptr, FALSE);
@@ -301,14 +293,14 @@ bool TDialogWindow::TakeKey(const MSG& message)
         return false;
     const bool question = kind_ == TKind::Question;
     if (message.wParam == VK_ESCAPE) {
-        Finish(question ? kAnswerAbbruch : 0);
+        Finish(Dismissed());
         return true;
     }
     if (message.wParam != VK_RETURN)
         return false;
     // Enter presses the focused button; the message dialog's Enter is always its OK.
     if (!question) {
-        Finish(0);
+        Finish(TAnswer::Ja);
         return true;
     }
     HWND focus = GetFocus();
@@ -319,7 +311,7 @@ bool TDialogWindow::TakeKey(const MSG& message)
     return false;
 }
 
-void TDialogWindow::Finish(std::uint8_t answer)
+void TDialogWindow::Finish(TAnswer answer)
 {
     answer_ = answer;
     running_ = false;
@@ -339,26 +331,26 @@ LRESULT TDialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case kIdJa:
-            Finish(kAnswerJa);
+            Finish(TAnswer::Ja);
             return 0;
         case kIdNein:
-            Finish(kAnswerNein);
+            Finish(TAnswer::Nein);
             return 0;
         case kIdAbbruch:
         case IDCANCEL:
-            Finish(kind_ == TKind::Question ? kAnswerAbbruch : 0);
+            Finish(Dismissed());
             return 0;
         case kIdOK:
         case IDOK:
             if (kind_ == TKind::Message)
-                Finish(0);
+                Finish(TAnswer::Ja);
             return 0;
         default:
             break;
         }
         break;
     case WM_CLOSE:
-        Finish(kind_ == TKind::Question ? kAnswerAbbruch : 0);
+        Finish(Dismissed());
         return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

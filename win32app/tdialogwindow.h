@@ -28,16 +28,13 @@ inline constexpr int kIdCheckbox = 105;
 inline constexpr int kIdPicture = 110;
 inline constexpr int kIdFirstLine = 111; // up to kIdFirstLine + 9
 
-// The picture left of the text, as the Qt dialogs number them.
-inline constexpr std::uint8_t kIconInformation = 0;
-inline constexpr std::uint8_t kIconError = 1;
-inline constexpr std::uint8_t kIconQuestion = 2;
+using Dialogs::TAnswer;
+using Dialogs::TButtons;
+using Dialogs::TIconKind;
 
-// Answers of the question, as its result byte: the button pressed; Escape and the close
-// box answer Abbruch.
-inline constexpr std::uint8_t kAnswerJa = static_cast<std::uint8_t>(Platform::TAnswer::Ja);
-inline constexpr std::uint8_t kAnswerNein = static_cast<std::uint8_t>(Platform::TAnswer::Nein);
-inline constexpr std::uint8_t kAnswerAbbruch = static_cast<std::uint8_t>(Platform::TAnswer::Abbruch);
+// One showing of either dialog over a Win32 window (dialogoptions.h); a message ignores
+// the buttons and the focus, and its captions are OK's and the check box's.
+using TQuestionOptions = Dialogs::TQuestionOptionsFor<HWND>;
 
 class TDialogWindow {
 public:
@@ -48,9 +45,10 @@ public:
     TDialogWindow& operator=(const TDialogWindow&) = delete;
     ~TDialogWindow();
 
-    // Texts are CP1252, as the text tables hold them. buttonTexts replaces the buttons'
-    // captions in order (Ja, Nein, Abbruch, check box; for the message: OK, check box).
-    // defaultButton is the answer whose button has the focus first.
+    // Texts are CP1252, as the text tables hold them. The question answers the button
+    // pressed (Escape and the close box answer Abbruch); a message answers Ja, its result 0.
+    TAnswer Execute(const TQuestionOptions& options);
+    // The byte form of the same, returning the answer's byte.
     std::uint8_t Execute(const std::string& title, const std::string& text, std::uint8_t iconKind, HWND owner,
         std::uint8_t defaultButton, std::uint8_t buttons, const std::vector<std::string>* buttonTexts,
         bool showCheckbox);
@@ -68,7 +66,9 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Create();
-    void Finish(std::uint8_t answer);
+    void Finish(TAnswer answer);
+    // What Escape and the close box answer.
+    TAnswer Dismissed() const { return kind_ == TKind::Question ? TAnswer::Abbruch : TAnswer::Ja; }
     bool TakeKey(const MSG& message);
     int Dpi() const;
 
@@ -85,7 +85,7 @@ private:
     HFONT boldFont_ = nullptr;
     int points_ = 8;
     bool running_ = false;
-    std::uint8_t answer_ = kAnswerAbbruch;
+    TAnswer answer_ = TAnswer::Abbruch;
     Dialogs::TDialogGeometry geometry_;
     POINT placedAt_ {};
 };

@@ -12,20 +12,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TFramedImage";
 
-void RegisterOnce()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW type {};
-        type.cbSize = sizeof type;
-        type.lpfnWndProc = DefWindowProcW;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.lpszClassName = kClassName;
-        return RegisterClassExW(&type) != 0;
-    }();
-    (void)registered;
-}
-
 void FillBand(HDC dc, const Components::TRect& band, COLORREF colour)
 {
     if (band.Right <= band.Left || band.Bottom <= band.Top)
@@ -57,7 +43,7 @@ std::vector<std::uint32_t> OverBackground(const TDecodedPicture& picture, COLORR
 
 TFramedImageView::TFramedImageView(HWND parent, int id, const RECT& place)
 {
-    RegisterOnce();
+    RegisterWindowClass(kClassName, DefWindowProcW, kNoBackground, false);
     window_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, place.left, place.top,
         place.right - place.left, place.bottom - place.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);

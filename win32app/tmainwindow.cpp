@@ -44,22 +44,6 @@ const TMainCaptions kDesigned { "Ostrel-M\xf6"
     "en",
     "Status", "Ja", "Nein", "Zorvik", "OK", "Fehler" };
 
-void RegisterOnce(const wchar_t* name, WNDPROC procedure, int background)
-{
-    WNDCLASSEXW type {};
-    type.cbSize = sizeof type;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &type))
-        return;
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = procedure;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1));
-    type.lpszClassName = name;
-    type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-    RegisterClassExW(&type);
-}
-
 LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_PAINT) {
@@ -89,12 +73,6 @@ LRESULT CALLBACK SheetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-HWND NewChild(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle = 0)
-{
-    return CreateWindowExW(exStyle, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
 void PlaceScaled(HWND control, const RECT& designed, POINT origin, UINT dpi, int extraHeight = 0)
 {
     SetWindowPos(control, nullptr, Scale(origin.x + designed.left, dpi), Scale(origin.y + designed.top, dpi),
@@ -108,9 +86,9 @@ TMainWindow::TMainWindow()
 {
     INITCOMMONCONTROLSEX controls { sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES };
     InitCommonControlsEx(&controls);
-    RegisterOnce(kMainClass, &TMainWindow::Procedure, COLOR_BTNFACE);
-    RegisterOnce(kPanelClass, PanelProcedure, COLOR_BTNFACE);
-    RegisterOnce(kSheetClass, SheetProcedure, COLOR_BTNFACE);
+    RegisterWindowClass(kMainClass, &TMainWindow::Procedure, COLOR_BTNFACE, true);
+    RegisterWindowClass(kPanelClass, PanelProcedure, COLOR_BTNFACE, true);
+    RegisterWindowClass(kSheetClass, SheetProcedure, COLOR_BTNFACE, true);
     window_ = CreateWindowExW(kExStyle, kMainClass, FromCp1252(kDesigned.Title).c_str(), kStyle,
         kDesignedPosition.x, kDesignedPosition.y, kClientWidth, kClientHeight, nullptr, nullptr,
         GetModuleHandleW(nullptr), this);
@@ -305,16 +283,27 @@ HWND TMainWindow::Control(int id) const
 
 Removal::TAnswer TMainWindow::AskQuestion(const std::string& text)
 {
-    const std::vector<std::string> buttonTexts { captions_.Yes, captions_.No };
+    TQuestionOptions question;
+    question.Title = captions_.ProgramName;
+    question.Text = text;
+    question.IconKind = TIconKind::Question;
+    question.OwnerForm = window_;
+    question.DefaultButton = TAnswer::Nein;
+    question.Buttons = TButtons::Ja | TButtons::Nein;
+    question.ButtonTexts = { captions_.Yes, captions_.No };
     question_.SetFontPointSize(kFontPoints);
-    return Removal::TAnswer { question_.Execute(captions_.ProgramName, text, kIconQuestion, window_,
-        kAnswerNein, Dialogs::kJa | Dialogs::kNein, &buttonTexts, false) };
+    return question_.Execute(question);
 }
 
 void TMainWindow::ShowMessage(const std::string& text)
 {
+    TQuestionOptions message;
+    message.Title = captions_.ProgramName;
+    message.Text = text;
+    message.IconKind = TIconKind::Error;
+    message.OwnerForm = window_;
     message_.SetFontPointSize(kFontPoints);
-    message_.Execute(captions_.ProgramName, text, kIconError, window_, 0, 0, nullptr, false);
+    message_.Execute(message);
 }
 
 void TMainWindow::ShowStatusPanel()

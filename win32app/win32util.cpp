@@ -104,6 +104,30 @@ UINT WindowDpi(HWND window)
     return SystemDpi();
 }
 
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background, bool programIcon)
+{
+    WNDCLASSEXW type {};
+    type.cbSize = sizeof type;
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &type))
+        return;
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    if (background != kNoBackground)
+        type.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1));
+    type.lpszClassName = name;
+    if (programIcon)
+        type.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    RegisterClassExW(&type);
+}
+
+HWND NewChild(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle)
+{
+    return CreateWindowExW(exStyle, type, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
 SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi)
 {
     static const auto adjust = UserCall<AdjustForDpiCall>("AdjustWindowRectExForDpi");

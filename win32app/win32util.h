@@ -35,6 +35,15 @@ inline int Unscale(int pixels, UINT dpi)
     return static_cast<int>((static_cast<long long>(pixels) * kDesignedDpi + dpi - 1) / dpi);
 }
 
+// Registers the window class name once in the process: procedure, the arrow cursor, the
+// system colour background as its brush (kNoBackground: none) and, with programIcon, the
+// program's icon.
+inline constexpr int kNoBackground = -1;
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background, bool programIcon);
+
+// A child control of the window class type, sized and placed later.
+HWND NewChild(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle = 0);
+
 // The outer size of a window with a client area of width x height (pixels at dpi).
 SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi);
 

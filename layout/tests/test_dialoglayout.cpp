@@ -98,7 +98,7 @@ class PlaceButtonsTest : public ::testing::TestWithParam<ButtonCase> { };
 TEST_P(PlaceButtonsTest, AtWidth400)
 {
     const ButtonCase& c = GetParam();
-    EXPECT_EQ(PlaceButtons(400, c.buttons, 89, 89), c.lefts);
+    EXPECT_EQ(PlaceButtons(400, ButtonsFromByte(c.buttons), 89, 89), c.lefts);
 }
 
 // W = 400: one button alone truncates (400 - 89) / 2 to 155, the middle of three rounds it
@@ -229,8 +229,8 @@ int FakeMeasure(const TextLine& line)
 
 TEST(WholeLayoutTest, QuestionAtNinePoints)
 {
-    const TDialogGeometry g = LayOutQuestion(
-        "Wirklich l\xF6schen?|<b>Sessel Alba|3 Dateien", 9, kJa | kNein, 89, 89, false, FakeMeasure);
+    const TDialogGeometry g = LayOutQuestion("Wirklich l\xF6schen?|<b>Sessel Alba|3 Dateien", 9,
+        TButtons::Ja | TButtons::Nein, 89, 89, false, FakeMeasure);
     EXPECT_EQ(g.LineHeight, 18);
     ASSERT_EQ(g.Lines.size(), 3u);
     EXPECT_TRUE(g.Lines[1].Bold);
@@ -256,6 +256,37 @@ TEST(WholeLayoutTest, MessageKeepsTheBoldMarkAndShowsTheCheckbox)
     EXPECT_EQ(g.ClientHeight, 56 + 60);
     EXPECT_EQ(g.CheckboxTop, 116 - 26);
     EXPECT_EQ(g.Buttons->Ja, PlaceSingleButton(244, 81));
+}
+
+// The byte form as the dialogs' Execute takes it: a picture or focus code other than 0, 1
+// and 2 means none, bits other than the three buttons' are dropped, no captions are none.
+TEST(QuestionFromBytesTest, OtherValuesMeanNoneAndOtherBitsAreIgnored)
+{
+    const struct {
+        std::uint8_t Icon, Focus, Buttons;
+        TIconKind WantIcon;
+        std::optional<TAnswer> WantFocus;
+        TButtons WantButtons;
+    } cases[] = {
+        { 0, 0, kJa, TIconKind::Information, TAnswer::Ja, TButtons::Ja },
+        { 1, 1, kJa | kNein, TIconKind::Error, TAnswer::Nein, TButtons::Ja | TButtons::Nein },
+        { 2, 2, 0xFF, TIconKind::Question, TAnswer::Abbruch,
+            TButtons::Ja | TButtons::Nein | TButtons::Abbruch },
+        { 3, 3, 0xF8, TIconKind::None, std::nullopt, TButtons::None },
+        { 255, 255, 0xFA, TIconKind::None, std::nullopt, TButtons::Nein },
+    };
+    for (const auto& c : cases) {
+        const auto options
+            = QuestionFromBytes<void*>("T", "Text", c.Icon, nullptr, c.Focus, c.Buttons, nullptr, true);
+        EXPECT_EQ(options.IconKind, c.WantIcon) << int(c.Icon);
+        EXPECT_EQ(options.DefaultButton, c.WantFocus) << int(c.Focus);
+        EXPECT_EQ(options.Buttons, c.WantButtons) << int(c.Buttons);
+        EXPECT_TRUE(options.ButtonTexts.empty());
+        EXPECT_TRUE(options.ShowCheckbox);
+    }
+    const std::vector<std::string> captions { "&Ja", "&Nein" };
+    EXPECT_EQ(
+        QuestionFromBytes<void*>("T", "Text", 2, nullptr, 1, kJa, &captions, false).ButtonTexts, captions);
 }
 
 } // namespace

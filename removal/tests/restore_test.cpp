@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -610,11 +612,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestoreConflictTest,
 // prefix's file system and once as on another (copies, never a saved copy gone first).
 TEST_F(RestoreTest, ARestoreCutOffAtEveryChangeIsCompletedOrUndone)
 {
+    // No planner runs here; the probe's own cases are elsewhere.
+    TestSupport::TTempDir noServer;
+    Platform::TServerLocations quiet(noServer.Path());
+    quiet.ProcRoot = noServer.Path();
     for (const bool across : { false, true }) {
         const auto restoreWith = [&](const std::filesystem::path& dir, std::function<void()> hook) {
             TRestoreOptions options;
             options.CopyAcross = across;
             options.BeforeChange = std::move(hook);
+            options.Locations = quiet;
             return RestoreBundle(dir, options);
         };
         ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
@@ -623,11 +630,17 @@ TEST_F(RestoreTest, ARestoreCutOffAtEveryChangeIsCompletedOrUndone)
         ASSERT_EQ(Unchanged(), "");
         std::filesystem::remove_all(OnlyBundle());
         ASSERT_GT(changes, 8);
+        // Every case starts from one deletion, made once and copied back: the prefix without
+        // the item and its complete bundle.
+        ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+        const TestSupport::TTreeCopy deletedPrefix(fixture_.Root());
+        const TestSupport::TTreeCopy deletedBundles(Request().BundleRoot);
         for (const bool kill : { true, false }) {
             for (int k = 1; k <= changes; ++k) {
                 const std::string what = std::string(across ? "across, " : "same disk, ")
                     + (kill ? "killed" : "failing") + " at change " + std::to_string(k);
-                ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted) << what;
+                deletedPrefix.PutBack();
+                deletedBundles.PutBack();
                 const auto dir = OnlyBundle();
                 const auto deleted = TestSupport::SnapshotTree(fixture_.Root());
                 int n = 0;
@@ -846,9 +859,12 @@ TEST_F(RestoreTest, AServerThatStartsAfterTheHiveWriteEndsConsistentEitherWay)
 // Two deletions of one prefix at once (a forked child holds the prefix mid-run): the
 // second either waits for the first and then deletes its own item, or gives up after its
 // wait with the message and changes nothing. Never is a value kept while its files went.
+// The first holds the prefix until this process lets it go: after the second has given up,
+// or while the second waits.
 struct TConcurrentCase {
     const char* Name;
     int SecondWaitMs;
+    int ReleaseAfterMs; // < 0: once the second has returned
     TDeleteOutcome SecondOutcome;
 };
 
@@ -857,10 +873,13 @@ class ConcurrentDeletionTest : public RestoreTest, public ::testing::WithParamIn
 TEST_P(ConcurrentDeletionTest, TheSecondWaitsOrChangesNothing)
 {
     int ready[2];
+    int release[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
     const pid_t first = ::fork();
     if (first == 0) {
         ::close(ready[0]);
+        ::close(release[1]);
         TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
         window.HookStatus = kTextures;
         window.Hook = [&] {
@@ -868,14 +887,26 @@ TEST_P(ConcurrentDeletionTest, TheSecondWaitsOrChangesNothing)
                 return;
             [[maybe_unused]] const auto n = ::write(ready[1], "x", 1);
             ::close(std::exchange(ready[1], -1));
-            ::usleep(400 * 1000);
+            char go = 0;
+            [[maybe_unused]] const auto m = ::read(release[0], &go, 1);
         };
         ::_exit(Delete(fixture_.FileSystem(), &window) == TDeleteOutcome::Deleted ? 0 : 1);
     }
     ::close(ready[1]);
+    ::close(release[0]);
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the first run reached its textures";
     ::close(ready[0]);
+    const auto letGo = [&] {
+        if (release[1] >= 0)
+            ::close(std::exchange(release[1], -1));
+    };
+    std::thread releaser;
+    if (GetParam().ReleaseAfterMs >= 0)
+        releaser = std::thread([&, after = GetParam().ReleaseAfterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            letGo();
+        });
 
     TDeleteRequest tisch = Request();
     tisch.BlockName = "Tisch";
@@ -885,6 +916,9 @@ TEST_P(ConcurrentDeletionTest, TheSecondWaitsOrChangesNothing)
     TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
     const TDeleteOutcome second = RunDeleteWorkflow(window, fixture_.FileSystem(), tisch, texts_);
     const bool firstStillRunning = ::waitpid(first, nullptr, WNOHANG) == 0;
+    if (releaser.joinable())
+        releaser.join();
+    letGo();
     int status = 0;
     ::waitpid(first, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -909,8 +943,8 @@ TEST_P(ConcurrentDeletionTest, TheSecondWaitsOrChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, ConcurrentDeletionTest,
-    ::testing::Values(TConcurrentCase { "GivesUpAfterItsWait", 100, TDeleteOutcome::OtherRunning },
-        TConcurrentCase { "WaitsForTheFirst", 5000, TDeleteOutcome::Deleted }),
+    ::testing::Values(TConcurrentCase { "GivesUpAfterItsWait", 100, -1, TDeleteOutcome::OtherRunning },
+        TConcurrentCase { "WaitsForTheFirst", 5000, 100, TDeleteOutcome::Deleted }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Pruning counts the bundles of one prefix by their start times and never takes one that

@@ -42,7 +42,7 @@ protected:
     void TearDown() override { DestroyWindow(owner_); }
 
     // Shows the dialog, runs inspect in its loop, then presses key (or the close box).
-    std::uint8_t Run(TDialogWindow& dialog, const std::string& text, std::uint8_t buttons,
+    TAnswer Run(TDialogWindow& dialog, const std::string& text, TButtons buttons,
         const std::function<void(HWND)>& inspect, WPARAM key, bool checkbox = false)
     {
         g_inspect = [&] {
@@ -52,7 +52,14 @@ protected:
             PostMessageW(focus ? focus : window, WM_KEYDOWN, key, 0);
         };
         SetTimer(nullptr, 0, 50, OnTimer);
-        return dialog.Execute("Zorvik", text, kIconQuestion, owner_, kAnswerNein, buttons, nullptr, checkbox);
+        TQuestionOptions options;
+        options.Title = "Zorvik";
+        options.Text = text;
+        options.OwnerForm = owner_;
+        options.DefaultButton = TAnswer::Nein;
+        options.Buttons = buttons;
+        options.ShowCheckbox = checkbox;
+        return dialog.Execute(options);
     }
 
     HWND owner_ = nullptr;
@@ -69,7 +76,7 @@ RECT ChildRect(HWND dialog, int id)
 
 // What the layout unit gives for the dialog's own line widths, as the Qt dialog lays out.
 void ExpectLaidOutAsTheUnitSays(
-    HWND dialog, HWND owner, const std::string& text, bool question, std::uint8_t buttons, bool checkbox)
+    HWND dialog, HWND owner, const std::string& text, bool question, TButtons buttons, bool checkbox)
 {
     const UINT dpi = WindowDpi(dialog);
     ASSERT_EQ(dpi, 96u) << "the comparison is made at the designed resolution";
@@ -101,7 +108,7 @@ void ExpectLaidOutAsTheUnitSays(
     if (question) {
         const auto lefts = Dialogs::PlaceButtons(clientWidth, buttons, 89, 89);
         ASSERT_TRUE(lefts);
-        if (buttons & Dialogs::kJa) {
+        if (Shows(buttons, TButtons::Ja)) {
             EXPECT_EQ(ChildRect(dialog, kIdJa).left, lefts->Ja);
         }
         EXPECT_EQ(ChildRect(dialog, kIdNein).left, lefts->Nein);
@@ -129,7 +136,7 @@ void ExpectLaidOutAsTheUnitSays(
 struct TCase {
     const char* Name;
     std::string Text;
-    std::uint8_t Buttons;
+    TButtons Buttons;
     bool Checkbox;
 };
 
@@ -140,25 +147,25 @@ TEST_P(QuestionLayoutTest, FollowsTheSharedLayout)
     const TCase& c = GetParam();
     TDialogWindow dialog(TDialogWindow::TKind::Question);
     dialog.SetFontPointSize(9);
-    const std::uint8_t answer = Run(
+    const TAnswer answer = Run(
         dialog, c.Text, c.Buttons,
         [&](HWND window) { ExpectLaidOutAsTheUnitSays(window, owner_, c.Text, true, c.Buttons, c.Checkbox); },
         VK_RETURN, c.Checkbox);
     // Enter pressed the focused button, "Nein".
-    EXPECT_EQ(answer, kAnswerNein);
+    EXPECT_EQ(answer, TAnswer::Nein);
     EXPECT_TRUE(IsWindowEnabled(owner_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, QuestionLayoutTest,
-    ::testing::Values(TCase { "OneLine", "Wirklich?", Dialogs::kJa | Dialogs::kNein, false },
+    ::testing::Values(TCase { "OneLine", "Wirklich?", TButtons::Ja | TButtons::Nein, false },
         TCase { "BoldName",
             "M\xf6"
             "chten Sie dieses M\xf6"
             "belst\xfc"
             "ck l\xf6schen?|<b>\"Sessel Alba\"|Ge\xe4ndert wird 1 Skriptdatei, gel\xf6scht werden 3 Dateien.",
-            Dialogs::kJa | Dialogs::kNein, false },
-        TCase { "ElevenLinesShowTen", "1|2|3|4|5|6|7|8|9|10|11", Dialogs::kJa | Dialogs::kNein, true },
-        TCase { "ThreeButtons", "Eins|Zwei", Dialogs::kJa | Dialogs::kNein | Dialogs::kAbbruch, false }),
+            TButtons::Ja | TButtons::Nein, false },
+        TCase { "ElevenLinesShowTen", "1|2|3|4|5|6|7|8|9|10|11", TButtons::Ja | TButtons::Nein, true },
+        TCase { "ThreeButtons", "Eins|Zwei", TButtons::Ja | TButtons::Nein | TButtons::Abbruch, false }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DialogTest, MessageKeepsTheBoldMarkAndEnterIsOK)
@@ -167,9 +174,9 @@ TEST_F(DialogTest, MessageKeepsTheBoldMarkAndEnterIsOK)
     dialog.SetFontPointSize(9);
     const std::string text = "<b>Fehler|Die Datei fehlt.";
     Run(
-        dialog, text, 0,
+        dialog, text, TButtons::None,
         [&](HWND window) {
-            ExpectLaidOutAsTheUnitSays(window, owner_, text, false, 0, false);
+            ExpectLaidOutAsTheUnitSays(window, owner_, text, false, TButtons::None, false);
             wchar_t first[32] {};
             GetWindowTextW(GetDlgItem(window, kIdFirstLine), first, 32);
             EXPECT_STREQ(first, L"<b>Fehler");
@@ -183,8 +190,8 @@ TEST_F(DialogTest, EscapeAnswersAbbruchAndALongLineStaysOnTheScreen)
     TDialogWindow dialog(TDialogWindow::TKind::Question);
     dialog.SetFontPointSize(9);
     const std::string text = "Frage|<b>" + std::string(5000, 'W') + "|Ende";
-    const std::uint8_t answer = Run(
-        dialog, text, Dialogs::kJa | Dialogs::kNein,
+    const TAnswer answer = Run(
+        dialog, text, TButtons::Ja | TButtons::Nein,
         [&](HWND window) {
             RECT outer;
             GetWindowRect(window, &outer);
@@ -197,7 +204,7 @@ TEST_F(DialogTest, EscapeAnswersAbbruchAndALongLineStaysOnTheScreen)
             EXPECT_LE(no.right, client.right);
         },
         VK_ESCAPE);
-    EXPECT_EQ(answer, kAnswerAbbruch);
+    EXPECT_EQ(answer, TAnswer::Abbruch);
 }
 
 } // namespace
