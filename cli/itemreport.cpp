@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "itemreport.h"
 
+#include "nameset.h"
+
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace Cli {
 
@@ -89,9 +90,9 @@ TItemReport ReportItem(
         entry.FirstLine = block->FirstLine + 1;
         entry.LastLine = block->EndLine;
         for (std::size_t k = 0; k < 3; ++k) {
-            std::unordered_set<std::string_view> seen;
+            Removal::TNameSet seen(NamesOf(*block, kinds[k]).size());
             for (const std::string& name : NamesOf(*block, kinds[k])) {
-                if (!seen.insert(name).second)
+                if (!seen.Insert(name))
                     continue;
                 TNameUse& use = entry.Names.emplace_back();
                 use.Kind = kinds[k];
