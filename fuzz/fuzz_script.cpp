@@ -160,12 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckNames(block.JpegNames, Removal::kMaxNameLength);
     }
 
-    Platform::TTextLines text = originalText;
+    Platform::TTextLines removed = originalText;
     Removal::TAssetLists lists;
     Removal::TRemainingNames remaining;
-    const std::int32_t header = Removal::FindItemHeader(text, blockName);
-    const Removal::TRemoveResult removal = Removal::RemoveBlock(blockName, text, lists, header, &remaining);
-    const std::vector<std::string> lines = text.Strings();
+    const std::int32_t header = Removal::FindItemHeader(removed, blockName);
+    const Removal::TRemoveResult removal
+        = Removal::RemoveBlock(blockName, removed, lists, header, &remaining);
+    const std::vector<std::string> lines = removed.Strings();
     const bool deleteScriptFile = removal.DeleteScriptFile;
     const bool linesChanged = removal.LinesChanged;
 
