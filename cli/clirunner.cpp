@@ -73,7 +73,7 @@ int ShowCommand(const TInstallation& installation, const TListedItem& item, TRep
         installation.FileSystem(), installation.ImportDir(), false, { blockName }, nullptr, blockName);
     if (std::any_of(scripts.begin(), scripts.end(),
             [](const TSurveyedScript& script) { return !script.Holds.empty() && script.Holds.front(); }))
-        CompleteSurvey(installation.FileSystem(), scripts, { blockName });
+        CompleteSurvey(installation.FileSystem(), installation.ImportDir(), false, scripts, { blockName });
     const TPreviewIndex previews(installation.FileSystem(), installation.AgencyDir(), { item });
     const TItemReport report = ReportItem(item, scripts, previews);
 

@@ -8,6 +8,7 @@
 #include "textutil.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Cli {
 
@@ -24,7 +25,32 @@ void ParseScript(const Platform::TFileSystem& fileSystem, TSurveyedScript& scrip
             script.Holds.push_back(Removal::FindItemHeader(lines, probe) >= 0);
     }
     script.Blocks = Removal::CollectBlocks(lines);
-    script.Parsed = true;
+}
+
+// Calls take(rec, candidate) for each "*.uni" file of importDir the survey looks at, in
+// the enumeration's order.
+template <typename TTake>
+void ForEachScript(
+    const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers, TTake&& take)
+{
+    Platform::TDirEnumeration entries = Removal::EnumerateScripts(fileSystem, importDir);
+    Platform::TSearchRec rec;
+    while (entries.Next(rec)) {
+        if (Platform::IsDirectoryOrLinkToOne(rec))
+            continue;
+        const bool candidate = Platform::Contains(rec.Name, "{");
+        if (candidate || withOthers)
+            take(rec, candidate);
+    }
+}
+
+TSurveyedScript Entry(std::string_view importDir, const Platform::TSearchRec& rec, bool candidate)
+{
+    TSurveyedScript script;
+    script.WindowsPath = std::string(importDir) + rec.Name;
+    script.HostPath = rec.HostPath;
+    script.Candidate = candidate;
+    return script;
 }
 
 } // namespace
@@ -36,31 +62,34 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
     const std::string lowerHolding = Platform::LowerAscii(holding);
     std::vector<TSurveyedScript> scripts;
     std::string buffer; // the pre-filter's pieces of every file
-    Platform::TDirEnumeration entries = Removal::EnumerateScripts(fileSystem, importDir);
-    Platform::TSearchRec rec;
-    while (entries.Next(rec)) {
-        if (Platform::IsDirectoryOrLinkToOne(rec))
-            continue;
-        const bool candidate = Platform::Contains(rec.Name, "{");
-        if (!candidate && !withOthers)
-            continue;
-        TSurveyedScript& script = scripts.emplace_back();
-        script.WindowsPath = std::string(importDir) + rec.Name;
-        script.HostPath = rec.HostPath;
-        script.Candidate = candidate;
-        if (lowerHolding.empty()
-            || Removal::FileHoldsName(fileSystem, script.HostPath, script.WindowsPath, lowerHolding, buffer))
-            ParseScript(fileSystem, script, probes, wantedKeys);
-    }
+    ForEachScript(fileSystem, importDir, withOthers, [&](const Platform::TSearchRec& rec, bool candidate) {
+        const std::string windowsPath = std::string(importDir) + rec.Name;
+        if (!lowerHolding.empty()
+            && !Removal::FileHoldsName(fileSystem, rec.HostPath, windowsPath, lowerHolding, buffer))
+            return;
+        scripts.push_back(Entry(importDir, rec, candidate));
+        ParseScript(fileSystem, scripts.back(), probes, wantedKeys);
+    });
     return scripts;
 }
 
-void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::vector<TSurveyedScript>& scripts,
-    const std::vector<std::string>& probes, const std::unordered_set<std::string>* wantedKeys)
+void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers,
+    std::vector<TSurveyedScript>& scripts, const std::vector<std::string>& probes,
+    const std::unordered_set<std::string>* wantedKeys)
 {
-    for (TSurveyedScript& script : scripts)
-        if (!script.Parsed)
-            ParseScript(fileSystem, script, probes, wantedKeys);
+    std::unordered_map<std::string, std::size_t> surveyed; // host path -> index in scripts
+    for (std::size_t i = 0; i < scripts.size(); ++i)
+        surveyed.emplace(scripts[i].HostPath.string(), i);
+    std::vector<TSurveyedScript> all;
+    ForEachScript(fileSystem, importDir, withOthers, [&](const Platform::TSearchRec& rec, bool candidate) {
+        if (const auto found = surveyed.find(rec.HostPath.string()); found != surveyed.end()) {
+            all.push_back(std::move(scripts[found->second]));
+            return;
+        }
+        all.push_back(Entry(importDir, rec, candidate));
+        ParseScript(fileSystem, all.back(), probes, wantedKeys);
+    });
+    scripts = std::move(all);
 }
 
 void AddHeaderKeys(const Platform::TTextLines& lines, const std::unordered_set<std::string>& wanted,

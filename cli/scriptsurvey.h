@@ -22,7 +22,6 @@ struct TSurveyedScript {
     std::string WindowsPath; // CP1252
     std::filesystem::path HostPath;
     bool Candidate = false; // "*.uni" with "{" in its name: the files a deletion edits
-    bool Parsed = false; // false: left out by the pre-filter, no blocks read yet (CompleteSurvey)
     std::vector<Removal::TScriptBlock> Blocks;
     std::vector<std::string> HeaderKeys; // candidates: AddHeaderKeys of the lines, wanted ones
     std::vector<bool> Holds; // candidates: per probe, whether the scan finds its header
@@ -34,16 +33,20 @@ struct TSurveyedScript {
 // the header keys to look for. holding, when not empty, parses only the files whose bytes
 // hold that block name with ASCII case ignored, through the scan's own pre-filter
 // (Removal::FileHoldsName): the others cannot hold its header, are read only as far as
-// the pre-filter reads, and stay unparsed (Parsed false, no blocks, no Holds). A file
-// that cannot be read raises Platform::EFileError.
+// the pre-filter reads, and are left out. A file that cannot be read raises
+// Platform::EFileError.
 std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes = {},
     const std::unordered_set<std::string>* wantedKeys = nullptr, std::string_view holding = {});
 
-// Parses the files a pre-filter left unparsed, with the same probes and keys, so that the
-// survey then holds every file's blocks, in the same order.
-void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::vector<TSurveyedScript>& scripts,
-    const std::vector<std::string>& probes = {}, const std::unordered_set<std::string>* wantedKeys = nullptr);
+// Adds the files a pre-filter left out, parsed with the same probes and keys, so that
+// scripts then is the whole survey, in the enumeration's order; the files already there
+// are not read again. The folder is listed again instead of keeping the left-out files'
+// names: nothing is held of the tens of thousands of files an absent item's survey passes
+// over.
+void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers,
+    std::vector<TSurveyedScript>& scripts, const std::vector<std::string>& probes = {},
+    const std::unordered_set<std::string>* wantedKeys = nullptr);
 
 // The header keys ("furn"/"serv" + name, lower case) among wanted that a header line of
 // lines matches in the scan's header test, tried at every "(" of the line. A later "("
