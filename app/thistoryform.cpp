@@ -8,7 +8,6 @@
 #include "touterplacement.h"
 #include "windowtexts.h"
 
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -32,74 +32,12 @@ QString QTxt(const Texts::TTextTable& table)
     return Q(Texts::Txt(table));
 }
 
-QString StateText(Removal::TBundleState state)
-{
-    switch (state) {
-    case Removal::TBundleState::Started:
-        return QTxt(Texts::TxtStateStarted);
-    case Removal::TBundleState::Complete:
-        return QTxt(Texts::TxtStateComplete);
-    case Removal::TBundleState::Failed:
-        return QTxt(Texts::TxtStateFailed);
-    case Removal::TBundleState::Undone:
-        return QTxt(Texts::TxtStateUndone);
-    case Removal::TBundleState::Restored:
-        return QTxt(Texts::TxtStateRestored);
-    case Removal::TBundleState::Restoring:
-        return QTxt(Texts::TxtStateRestoring);
-    case Removal::TBundleState::Unsettled:
-        return QTxt(Texts::TxtStateUnsettled);
-    default:
-        return QString::fromLatin1(Removal::BundleStateName(state));
-    }
-}
-
-std::string FillIn(std::string pattern, const std::string& value)
-{
-    if (const std::size_t at = pattern.find("%s"); at != std::string::npos)
-        pattern.replace(at, 2, value);
-    return pattern;
-}
-
-// The bundle's start (UTC, ISO 8601) in local time; as written when it cannot be read.
-QString LocalTime(const std::string& utc)
-{
-    QDateTime time = QDateTime::fromString(QString::fromStdString(utc), Qt::ISODate);
-    if (!time.isValid())
-        return Q(Dialogs::VisibleText(utc));
-    time.setTimeSpec(Qt::UTC);
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 } // namespace
 
-bool THistoryForm::Restorable(Removal::TBundleState state)
-{
-    return state != Removal::TBundleState::Restored && state != Removal::TBundleState::Undone;
-}
-
-void THistoryForm::SortForHistory(std::vector<Removal::TBundleInfo>& bundles)
-{
-    std::stable_sort(bundles.begin(), bundles.end(), [](const auto& a, const auto& b) {
-        const auto cutOff = [](Removal::TBundleState state) {
-            return state == Removal::TBundleState::Started || state == Removal::TBundleState::Restoring;
-        };
-        const bool aCut = cutOff(a.Manifest.State);
-        const bool bCut = cutOff(b.Manifest.State);
-        if (aCut != bCut)
-            return aCut;
-        if (a.Manifest.StartTime != b.Manifest.StartTime)
-            return a.Manifest.StartTime > b.Manifest.StartTime;
-        return a.Id > b.Id;
-    });
-}
-
-THistoryForm::THistoryForm(Removal::TBundleListing listing, QWidget* parent)
+THistoryForm::THistoryForm(Removal::THistory history, QWidget* parent)
     : QDialog(parent)
-    , bundles_(std::move(listing.Bundles))
-    , damaged_(std::move(listing.Damaged))
+    , history_(std::move(history))
 {
-    SortForHistory(bundles_);
     setObjectName(QStringLiteral("HistoryForm"));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(Dialogs::PointsToPixels(9));
@@ -117,28 +55,16 @@ THistoryForm::THistoryForm(Removal::TBundleListing listing, QWidget* parent)
         QTxt(Texts::TxtHistoryName), QTxt(Texts::TxtHistoryState) });
     HistoryList->setAccessibleName(QTxt(Texts::TxtHistoryTitle));
     HistoryList->setMinimumWidth(560);
-    for (const Removal::TBundleInfo& bundle : bundles_) {
-        const Removal::TBundleManifest& manifest = bundle.Manifest;
-        const QString name = Q(Dialogs::VisibleText(manifest.DisplayText));
-        auto* line = new QTreeWidgetItem(HistoryList,
-            { LocalTime(manifest.StartTime),
-                QTxt(manifest.Kind == Removal::TItemKind::Furniture ? Texts::TxtKindFurniture
-                                                                    : Texts::TxtKindGadget),
-                name, StateText(manifest.State) });
-        // The value name tells apart items whose captions are alike or blank.
-        const QString full
-            = QStringLiteral("\"%1\" [%2]").arg(name, Q(Dialogs::VisibleText(manifest.ValueName)));
-        line->setToolTip(2, full);
-    }
-    // A damaged bundle is shown by its folder's name, greyed and out of reach of the
-    // selection, with the reason it cannot be read.
-    for (const Removal::TDamagedBundle& damaged : damaged_) {
-        const std::string reason = Dialogs::VisibleText(Platform::Utf8ToCp1252(damaged.Reason));
-        auto* line = new QTreeWidgetItem(HistoryList,
-            { QString(), QString(), Q(Dialogs::VisibleText(Platform::Utf8ToCp1252(damaged.Id))),
-                Q(FillIn(Texts::Txt(Texts::TxtStateDamaged), reason)) });
-        line->setFlags(Qt::NoItemFlags);
-        line->setToolTip(3, Q(reason));
+    for (const Removal::THistoryRow& row : history_.Rows) {
+        auto* line
+            = new QTreeWidgetItem(HistoryList, { Q(row.Time), Q(row.Kind), Q(row.Name), Q(row.State) });
+        if (row.Damaged) {
+            // Greyed and out of reach of the selection.
+            line->setFlags(Qt::NoItemFlags);
+            line->setToolTip(3, Q(row.Tip));
+        } else {
+            line->setToolTip(2, Q(row.Tip));
+        }
     }
     for (int column = 0; column < HistoryList->columnCount(); ++column)
         HistoryList->resizeColumnToContents(column);
@@ -180,12 +106,11 @@ THistoryForm::THistoryForm(Removal::TBundleListing listing, QWidget* parent)
     connect(RestoreKnopf, &QPushButton::clicked, this, [this] { RestoreKnopfClick(); });
     connect(SchliessenKnopf, &QPushButton::clicked, this, &QDialog::reject);
 
-    const auto first = std::find_if(bundles_.begin(), bundles_.end(),
-        [](const auto& bundle) { return Restorable(bundle.Manifest.State); });
-    LeerLabel->setVisible(first == bundles_.end());
-    if (first != bundles_.end())
-        HistoryList->setCurrentItem(HistoryList->topLevelItem(static_cast<int>(first - bundles_.begin())), 0,
-            QItemSelectionModel::ClearAndSelect);
+    const std::optional<std::size_t> first = Removal::FirstRestorable(history_);
+    LeerLabel->setVisible(!first);
+    if (first)
+        HistoryList->setCurrentItem(
+            HistoryList->topLevelItem(static_cast<int>(*first)), 0, QItemSelectionModel::ClearAndSelect);
     SelectionChanged();
     if (RestoreKnopf->isEnabled())
         HistoryList->setFocus(Qt::TabFocusReason);
@@ -206,14 +131,13 @@ int THistoryForm::Run(QWidget* owner)
     return exec();
 }
 
-void THistoryForm::Preselect(const std::vector<std::string>& ids, const std::string& note)
+void THistoryForm::Preselect(const std::vector<std::size_t>& rows, const std::string& note)
 {
     QTreeWidgetItem* first = nullptr;
-    for (std::size_t i = 0; i < bundles_.size(); ++i) {
-        if (std::find(ids.begin(), ids.end(), bundles_[i].Id) == ids.end()
-            || !Restorable(bundles_[i].Manifest.State))
+    for (const std::size_t row : rows) {
+        if (!Removal::RowsRestorable(history_, { row }))
             continue;
-        QTreeWidgetItem* line = HistoryList->topLevelItem(static_cast<int>(i));
+        QTreeWidgetItem* line = HistoryList->topLevelItem(static_cast<int>(row));
         if (!first) {
             first = line;
             // Explicit, so that no modifier key held meanwhile adds to the selection.
@@ -233,14 +157,14 @@ std::vector<Removal::TBundleInfo> THistoryForm::Chosen() const
 {
     std::vector<Removal::TBundleInfo> chosen;
     for (const std::size_t index : chosen_)
-        chosen.push_back(bundles_[index]);
+        chosen.push_back(history_.Bundles[index]);
     return chosen;
 }
 
 std::vector<std::size_t> THistoryForm::SelectedBundles() const
 {
     std::vector<std::size_t> rows;
-    for (std::size_t i = 0; i < bundles_.size(); ++i)
+    for (std::size_t i = 0; i < history_.Bundles.size(); ++i)
         if (HistoryList->topLevelItem(static_cast<int>(i))->isSelected())
             rows.push_back(i);
     return rows;
@@ -248,10 +172,7 @@ std::vector<std::size_t> THistoryForm::SelectedBundles() const
 
 bool THistoryForm::SelectionRestorable() const
 {
-    const std::vector<std::size_t> rows = SelectedBundles();
-    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [this](std::size_t row) {
-        return Restorable(bundles_[row].Manifest.State);
-    });
+    return Removal::RowsRestorable(history_, SelectedBundles());
 }
 
 void THistoryForm::SelectionChanged()

@@ -61,7 +61,8 @@ TInputGuard::~TInputGuard()
 
 void TInputGuard::Tick()
 {
-    if (disabler_ || Platform::TicksBetween(start_, Platform::GetTickCount()) < visibleAfterMs_)
+    if (disabler_ || ticks_++ % kTicksPerLook != 0
+        || Platform::TicksBetween(start_, Platform::GetTickCount()) < visibleAfterMs_)
         return;
     disabler_.emplace(window_);
     // The work does not return to the event loop: the disabled look is drawn now.

@@ -24,8 +24,11 @@ public:
     TInputGuard(const TInputGuard&) = delete;
     TInputGuard& operator=(const TInputGuard&) = delete;
 
-    // Called now and then by the work; disables the window once the time has run out.
+    // Called now and then by the work; disables the window once the time has run out. A
+    // walk calls it for every file, so the clock is read at the first call and at every
+    // kTicksPerLook-th one after it.
     void Tick();
+    static constexpr std::uint32_t kTicksPerLook = 64;
 
     bool ShownBusy() const { return disabler_.has_value(); }
 
@@ -36,5 +39,6 @@ private:
     QWidget& window_;
     std::uint32_t start_;
     std::uint32_t visibleAfterMs_;
+    std::uint32_t ticks_ = 0;
     std::optional<TWindowDisabler> disabler_;
 };

@@ -10,12 +10,9 @@
 #include "hostdirectories.h"
 #include "itemlist.h"
 #include "langprobe.h"
-#include "prefixlock.h"
 #include "previewlookup.h"
 #include "qtext.h"
-#include "restore.h"
-#include "restorebundle.h"
-#include "runsettling.h"
+#include "restoreflow.h"
 #include "tbulkupdate.h"
 #include "texts.h"
 #include "textutil.h"
@@ -25,7 +22,6 @@
 #include "titemlines.h"
 #include "twindowdisabler.h"
 #include "windowtexts.h"
-#include "wineserverprobe.h"
 
 #include "dialoglayout.h"
 #include "qtgeometry.h"
@@ -77,29 +73,6 @@ std::string FillIn(std::string pattern, std::initializer_list<std::string> value
     return pattern;
 }
 
-// A text from outside (a display text, a path) shown as part of one dialog line: a "|"
-// would start a new line, so it is shown as the broken bar, as the deletion's question does.
-std::string OnOneLine(std::string text)
-{
-    std::replace(text.begin(), text.end(), '|', '\xa6');
-    return text;
-}
-
-// The heading and one line per conflict; the dialog has room for kMaxLines lines, so a
-// longer list ends with a line that says how many more there are ("\x85" is CP1252's
-// ellipsis).
-std::string ConflictsText(const std::string& heading, const std::vector<Removal::TRestoreConflict>& conflicts)
-{
-    const std::size_t room = Dialogs::kMaxLines - 1;
-    const std::size_t shown = conflicts.size() <= room ? conflicts.size() : room - 1;
-    std::string text = heading;
-    for (std::size_t i = 0; i < shown; ++i)
-        text += "|" + OnOneLine(conflicts[i].Path + ": " + conflicts[i].Reason);
-    if (shown < conflicts.size())
-        text += "|\x85 (+" + std::to_string(conflicts.size() - shown) + ")";
-    return text;
-}
-
 // The text entry for a hive problem that is not the system's own error.
 const Texts::TTextTable* HiveReasonText(Host::THiveProblem problem)
 {
@@ -118,55 +91,6 @@ const Texts::TTextTable* HiveReasonText(Host::THiveProblem problem)
         break;
     }
     return nullptr;
-}
-
-// A caption that shows nothing to tell an item by: empty, or only characters up to 32.
-bool BlankCaption(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
-}
-
-// "n uni-files, n pictures, n surface files and the registry entry": what a bundle puts back.
-std::string RestoreSummary(const Removal::TBundleManifest& manifest)
-{
-    using Texts::Txt;
-    std::size_t scripts = 0;
-    std::size_t pictures = 0;
-    std::size_t surfaces = 0;
-    bool registry = false;
-    for (const Removal::TBundleEntry& entry : manifest.Entries) {
-        if (entry.Kind == Removal::TBundleEntryKind::RegistryValue) {
-            registry = true;
-            continue;
-        }
-        switch (entry.Role) {
-        case Platform::TFileRole::Script:
-            ++scripts;
-            break;
-        case Platform::TFileRole::Picture:
-            ++pictures;
-            break;
-        case Platform::TFileRole::Surface:
-            ++surfaces;
-            break;
-        }
-    }
-    std::vector<std::string> parts;
-    const auto count = [&parts](std::size_t n, const Texts::TTextTable& one, const Texts::TTextTable& many) {
-        if (n > 0)
-            parts.push_back(std::to_string(n) + " " + Txt(n == 1 ? one : many));
-    };
-    count(scripts, Texts::TxtUniFile, Texts::TxtUniFiles);
-    count(pictures, Texts::TxtPicture, Texts::TxtPictures);
-    count(surfaces, Texts::TxtSurfaceFile, Texts::TxtSurfaceFiles);
-    if (registry)
-        parts.push_back(Txt(Texts::TxtRegistryEntry));
-    if (parts.empty())
-        return {};
-    std::string list = parts.front();
-    for (std::size_t i = 1; i < parts.size(); ++i)
-        list += (i + 1 == parts.size() ? Txt(Texts::TxtSummaryAnd) : std::string(", ")) + parts[i];
-    return FillIn(Texts::Txt(Texts::TxtRestoreBringsBack), { list });
 }
 
 constexpr int kClientWidth = 492;
@@ -536,39 +460,7 @@ void TMainForm::OfferInterruptedDeletion()
 {
     if (std::exchange(interruptedOffered_, true))
         return;
-    // A deletion undone while the planner started may have left the registry without the
-    // item's value while its files are back.
-    if (Removal::SettleUndoneRuns(Removal::DefaultBundleRoot(), prefix_.Root()) > 0)
-        LoadBothLists();
-    const auto bundle = Removal::FindInterruptedBundle(Removal::DefaultBundleRoot(), prefix_.Root());
-    if (!bundle)
-        return;
-    // A restore that was cut off is completed rather than undone.
-    const bool restoring = bundle->Manifest.State == Removal::TBundleState::Restoring;
-    const std::string question
-        = FillIn(Texts::Txt(restoring ? Texts::TxtAskCompleteRestore : Texts::TxtAskUndoInterrupted),
-            { OnOneLine(bundle->Manifest.DisplayText) });
-    if (AskQuestion(question) != Removal::TAnswer::Ja) {
-        // The bundle stays as it is, restorable, and the history lists it first.
-        ShowInformation(FillIn(Texts::Txt(Texts::TxtUndoLater), { OnOneLine(bundle->Manifest.DisplayText) }));
-        return;
-    }
-    Removal::TRestoreResult result;
-    try {
-        result = Removal::RestoreBundle(bundle->Dir);
-    } catch (const std::exception& error) {
-        ShowMessage(FillIn(Texts::Txt(Texts::TxtRestoreFailed), { Platform::Utf8ToCp1252(error.what()) }));
-        return;
-    }
-    if (result.Busy) {
-        ShowMessage(Texts::Txt(Texts::TxtOtherZorvikRunning));
-        return;
-    }
-    if (!result.Restored) {
-        ShowMessage(ConflictsText(Texts::Txt(Texts::TxtRestoreConflicts), result.Conflicts));
-        return;
-    }
-    LoadBothLists();
+    Removal::OfferInterruptedRun(*this, RestorePlace());
 }
 
 std::string TMainForm::NoInstallationText() const
@@ -743,12 +635,14 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
         // The catalogue gives the sorted order; the list shows one line per item in it,
         // control characters written out. A line whose caption cannot tell it apart names
         // its value in its tooltip and to a screen reader.
+        const std::vector<bool> apart = Catalogue::CaptionsTellApart(items);
         std::vector<TItemLines::TLine> texts;
         texts.reserve(items.size());
-        for (const auto& item : items) {
-            TItemLines::TLine line { Q(Dialogs::VisibleText(item->DisplayText)), {} };
-            if (!CaptionTellsApart(kind, item->DisplayText))
-                line.Tip = Q(NameForQuestion(kind, item->DisplayText, item->ValueName));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Catalogue::TMoebelItem& item = *items[i];
+            TItemLines::TLine line { Q(Dialogs::VisibleText(item.DisplayText)), {} };
+            if (!apart[i])
+                line.Tip = Q(Catalogue::NameForQuestion(item.DisplayText, item.ValueName, false));
             texts.push_back(std::move(line));
         }
         lines.Reset(std::move(texts));
@@ -862,7 +756,7 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     if (!item)
         return;
     Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
-    request.NameInQuestion = OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
+    request.NameInQuestion = Removal::OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
 
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(furniture);
 
@@ -886,11 +780,8 @@ Removal::TAnswer TMainForm::AskQuestion(const std::string& text)
 
 void TMainForm::ShowMessage(const std::string& text)
 {
-    // The workflow breaks its messages' lines with line feeds (a console shows them so);
-    // the dialog's lines are separated by "|".
-    std::string lines = text;
-    std::replace(lines.begin(), lines.end(), '\n', '|');
-    message_.Execute(Texts::kProgramName, lines, Dialogs::TIconKind::Error, this, nullptr, false);
+    message_.Execute(Texts::kProgramName, Dialogs::LinesFromLineFeeds(text), Dialogs::TIconKind::Error, this,
+        nullptr, false);
 }
 
 void TMainForm::ShowInformation(const std::string& text)
@@ -935,167 +826,40 @@ void TMainForm::UsePictureTrees()
     previewMisses_.SetRoots(std::move(roots));
 }
 
-bool TMainForm::CaptionTellsApart(Removal::TItemKind kind, const std::string& displayText) const
+const Catalogue::TItemList& TMainForm::Items(Removal::TItemKind kind) const
 {
-    if (BlankCaption(displayText))
-        return false;
-    const Catalogue::TItemList& items
-        = kind == Removal::TItemKind::Furniture ? furnitureItems_ : gadgetItems_;
-    const auto same = std::count_if(
-        items.begin(), items.end(), [&](const auto& item) { return item->DisplayText == displayText; });
-    return same <= 1;
+    return kind == Removal::TItemKind::Furniture ? furnitureItems_ : gadgetItems_;
 }
 
 std::string TMainForm::NameForQuestion(
     Removal::TItemKind kind, const std::string& displayText, const std::string& valueName) const
 {
-    std::string name = "\"" + displayText + "\"";
-    if (!CaptionTellsApart(kind, displayText))
-        name += " [" + valueName + "]";
-    return name;
+    return Catalogue::NameForQuestion(Items(kind), displayText, valueName);
 }
 
-Removal::TBundleListing TMainForm::PrefixBundles() const
+Removal::TRestorePlace TMainForm::RestorePlace() const
 {
-    return Removal::ReadPrefixBundles(Removal::DefaultBundleRoot(), prefix_.Root());
+    return Removal::TRestorePlace { prefix_ };
 }
 
 void TMainForm::RestoreKnopfClick()
 {
     if (Busy() || noInstallation_)
         return;
-    std::vector<std::string> together;
-    std::string note;
-    // Items whose files another deletion keeps are offered again, selected with it.
-    for (;;) {
-        Removal::TBundleListing listing = PrefixBundles();
-        THistoryForm history(listing, this);
-        if (!together.empty())
-            history.Preselect(together, note);
-        if (history.Run(this) != QDialog::Accepted)
-            return;
-        const std::vector<Removal::TBundleInfo> chosen = history.Chosen();
-        if (chosen.empty())
-            return;
-        together = RestoreFromBundles(chosen);
-        if (together.empty())
-            return;
-        const auto names = [&](bool chosenOnes) {
-            std::string list;
-            for (const Removal::TBundleInfo& bundle : listing.Bundles) {
-                const bool isChosen = std::any_of(
-                    chosen.begin(), chosen.end(), [&](const auto& c) { return c.Id == bundle.Id; });
-                const bool isWanted
-                    = std::find(together.begin(), together.end(), bundle.Id) != together.end();
-                if (isWanted && isChosen == chosenOnes)
-                    list += (list.empty() ? "" : ", ")
-                        + OnOneLine(NameForQuestion(
-                            bundle.Manifest.Kind, bundle.Manifest.DisplayText, bundle.Manifest.ValueName));
-            }
-            return list;
-        };
-        note = FillIn(Texts::Txt(Texts::TxtRestoreTogether), { names(true), names(false) });
-    }
+    // From the history's opening to the run's end: a close request and a delete press wait.
+    const QScopedValueRollback<bool> running(deletionRunning_, true);
+    Removal::RestoreThroughHistory(*this, RestorePlace());
 }
 
-std::vector<std::string> TMainForm::RestoreFromBundles(const std::vector<Removal::TBundleInfo>& bundles)
+std::vector<Removal::TBundleInfo> TMainForm::ChooseFromHistory(
+    const Removal::THistory& history, const std::vector<std::size_t>& offered, const std::string& note)
 {
-    using Texts::Txt;
-    const QScopedValueRollback<bool> running(deletionRunning_, true);
-    if (Platform::WineServerRunning(prefix_)) {
-        ShowMessage(Txt(Texts::TxtHostRunning));
+    THistoryForm form(history, this);
+    if (!offered.empty())
+        form.Preselect(offered, note);
+    if (form.Run(this) != QDialog::Accepted)
         return {};
-    }
-    // The question names every item (as many as the dialog has lines for) and sums up
-    // what comes back.
-    std::string question = Txt(bundles.size() == 1 ? Texts::TxtAskRestore : Texts::TxtAskRestoreTogether);
-    const std::size_t room = Dialogs::kMaxLines - 2;
-    const std::size_t named = bundles.size() <= room ? bundles.size() : room - 1;
-    Removal::TBundleManifest all;
-    for (std::size_t i = 0; i < bundles.size(); ++i) {
-        const Removal::TBundleManifest& manifest = bundles[i].Manifest;
-        if (i < named)
-            question += "|<b>"
-                + OnOneLine(NameForQuestion(manifest.Kind, manifest.DisplayText, manifest.ValueName));
-        all.Entries.insert(all.Entries.end(), manifest.Entries.begin(), manifest.Entries.end());
-    }
-    if (named < bundles.size())
-        question += "|\x85 (+" + std::to_string(bundles.size() - named) + ")";
-    if (const std::string summary = RestoreSummary(all); !summary.empty())
-        question += "|" + summary;
-    if (AskQuestion(question) != Removal::TAnswer::Ja)
-        return {};
-    // No other Zorvik changes the prefix while it is put back.
-    const Platform::TExclusiveFileLock lock = Removal::LockPrefix(Removal::DefaultBundleRoot(),
-        prefix_.Root(), Removal::kPrefixLockWaitMs, [] { QCoreApplication::processEvents(); });
-    if (!lock.Held()) {
-        ShowMessage(Txt(Texts::TxtOtherZorvikRunning));
-        return {};
-    }
-
-    std::vector<std::filesystem::path> dirs;
-    for (const Removal::TBundleInfo& bundle : bundles)
-        dirs.push_back(bundle.Dir);
-    Removal::TRestoreResult result;
-    {
-        // The busy state is undone on every way out, before a failure's error box.
-        struct TBusy {
-            TMainForm& Form;
-            explicit TBusy(TMainForm& form)
-                : Form(form)
-            {
-                Form.ShowStatusPanel();
-                Form.BeginBusy();
-            }
-            ~TBusy()
-            {
-                Form.EndBusy();
-                Form.HideStatusPanel();
-            }
-            TBusy(const TBusy&) = delete;
-            TBusy& operator=(const TBusy&) = delete;
-        } busy(*this);
-        ShowStatus(Txt(Texts::TxtRestoring));
-        Removal::TRestoreOptions options;
-        // Each step is held in the panel as the deletion's steps are; the names come from
-        // the bundle, so they are shown on one line.
-        options.Progress = [this](const Removal::TRestoreStep& step) {
-            ShowStatus(Dialogs::VisibleText(Removal::RestoreStepText(step)));
-        };
-        try {
-            result = Removal::RestoreBundles(dirs, options);
-        } catch (...) {
-            ShowStatus(Txt(Texts::TxtError));
-            throw;
-        }
-        if (result.Restored) {
-            LoadBothLists();
-            ShowStatus(Txt(Texts::TxtDone));
-        } else {
-            ShowStatus(Txt(Texts::TxtError));
-        }
-    }
-    if (result.Restored)
-        return {};
-    if (result.Busy) {
-        ShowMessage(Txt(Texts::TxtOtherZorvikRunning));
-        return {};
-    }
-    // When every conflict is a file that another bundle keeps, restoring them together
-    // mends it: the history offers that instead of a message.
-    std::size_t shared = 0;
-    for (const Removal::TNeededBundle& needed : result.NeededBundles)
-        shared += needed.Files.size();
-    if (!result.NeededBundles.empty() && shared == result.Conflicts.size()) {
-        std::vector<std::string> ids;
-        for (const Removal::TBundleInfo& bundle : bundles)
-            ids.push_back(bundle.Id);
-        for (const Removal::TNeededBundle& needed : result.NeededBundles)
-            ids.push_back(needed.Id);
-        return ids;
-    }
-    ShowMessage(ConflictsText(Txt(Texts::TxtRestoreConflicts), result.Conflicts));
-    return {};
+    return form.Chosen();
 }
 
 void TMainForm::OKKnopfClick()

@@ -3,8 +3,8 @@
 
 #include "deleteworkflow.h"
 #include "fileops.h"
-#include "ideletewindow.h"
 #include "restorebundle.h"
+#include "restoreflow.h"
 #include "tpreviewmisses.h"
 #include "twindowdisabler.h"
 #include "wineprefix.h"
@@ -44,8 +44,8 @@ struct TTextTable;
 
 // The program's main window: two tabs with the installed furniture and gadgets, each with
 // its list, delete button and preview view, a close button and the status panel that the
-// delete workflow shows its progress in.
-class TMainForm final : public QWidget, public Removal::IDeleteWindow {
+// delete workflow and the restore flow show their progress in.
+class TMainForm final : public QWidget, public Removal::IRestoreWindow {
     Q_OBJECT
 
 public:
@@ -106,14 +106,21 @@ public:
     std::int32_t FurnitureCount() const { return furnitureCount_; }
     std::int32_t GadgetCount() const { return gadgetCount_; }
 
-    // The delete workflow's side of the window.
+    // The delete workflow's and the restore flow's side of the window.
     Removal::TAnswer AskQuestion(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
-    void ShowInformation(const std::string& text);
+    void ShowInformation(const std::string& text) override;
     void BeginBusy() override;
     void EndBusy() override;
     void ProcessMessages() override;
     int ReloadList() override;
+    void ReloadLists() override { LoadBothLists(); }
+    std::vector<Removal::TBundleInfo> ChooseFromHistory(const Removal::THistory& history,
+        const std::vector<std::size_t>& offered, const std::string& note) override;
+    // The item's caption in quotes, with its value name in brackets where the caption alone
+    // does not tell it apart in its list, for one dialog line.
+    std::string NameForQuestion(
+        Removal::TItemKind kind, const std::string& displayText, const std::string& valueName) const override;
 
     // A deletion or a preview search is running: the window refuses to close meanwhile.
     bool Busy() const { return deletionRunning_ || previewSearches_ > 0; }
@@ -146,18 +153,9 @@ private:
     void KeepStatusColours();
     void NameControls();
     void DescribePreview(Components::TFramedImage& view, const Catalogue::TMoebelItem* item);
-    // The deletions of this prefix, as their bundles hold them, and its damaged bundles.
-    Removal::TBundleListing PrefixBundles() const;
-    // Asks, then puts the bundles back in one all-or-nothing run with the busy state and
-    // the status panel. When the items use files that only other bundles keep, no message
-    // is shown: the ids to restore together (these bundles and those) are returned, for the
-    // history to offer; otherwise nothing is.
-    std::vector<std::string> RestoreFromBundles(const std::vector<Removal::TBundleInfo>& bundles);
-    // The item's caption in quotes, with its value name in brackets where the caption alone
-    // does not tell it apart (empty, blank, or shared in its list), for one dialog line.
-    std::string NameForQuestion(
-        Removal::TItemKind kind, const std::string& displayText, const std::string& valueName) const;
-    bool CaptionTellsApart(Removal::TItemKind kind, const std::string& displayText) const;
+    // Where this window restores: its prefix and the user's bundles.
+    Removal::TRestorePlace RestorePlace() const;
+    const Catalogue::TItemList& Items(Removal::TItemKind kind) const;
     // Keeps the designed place while all of the window fits the screen, else moves it on.
     void PlaceOnScreen();
     void ApplyTitle();

@@ -6,6 +6,7 @@
 #include "registry_hive.h"
 
 #include "registry.h"
+#include "wineserverprobe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +52,20 @@ void BM_ReadEveryValueOfAKey(benchmark::State& state)
     std::filesystem::remove_all(prefix);
 }
 BENCHMARK(BM_ReadEveryValueOfAKey)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The live-server check a deletion makes before and after its write, on this machine's
+// processes with no server running (the case that must look at every place).
+void BM_WineServerProbeWithoutServer(benchmark::State& state)
+{
+    const auto prefix = std::filesystem::temp_directory_path() / "zorvik_bench_probe";
+    std::filesystem::create_directories(prefix);
+    const Platform::TWinePrefix wine { prefix };
+    const auto locations = Platform::TServerLocations::FromEnvironment();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Platform::WineServerRunning(wine, locations));
+    std::filesystem::remove_all(prefix);
+}
+BENCHMARK(BM_WineServerProbeWithoutServer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,10 +4,13 @@
 #include "plannerkeys.h"
 #include "registry.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Catalogue {
 
@@ -63,6 +66,51 @@ TItemList LoadFurnitureItems(const Platform::TWinePrefix& prefix, Platform::TCol
 TItemList LoadGadgetItems(const Platform::TWinePrefix& prefix, Platform::TCollationLanguage language)
 {
     return LoadItemList(prefix, Host::kGadgetsKey, language);
+}
+
+namespace {
+
+// A caption that shows nothing to tell an item by: empty, or only characters up to 32.
+bool BlankCaption(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+} // namespace
+
+bool CaptionTellsApart(const TItemList& items, std::string_view displayText)
+{
+    if (BlankCaption(displayText))
+        return false;
+    const auto same = std::count_if(
+        items.begin(), items.end(), [&](const auto& item) { return item->DisplayText == displayText; });
+    return same <= 1;
+}
+
+std::vector<bool> CaptionsTellApart(const TItemList& items)
+{
+    std::unordered_map<std::string_view, std::size_t> captions;
+    captions.reserve(items.size());
+    for (const auto& item : items)
+        ++captions[item->DisplayText];
+    std::vector<bool> apart;
+    apart.reserve(items.size());
+    for (const auto& item : items)
+        apart.push_back(!BlankCaption(item->DisplayText) && captions[item->DisplayText] <= 1);
+    return apart;
+}
+
+std::string NameForQuestion(const TItemList& items, std::string_view displayText, std::string_view valueName)
+{
+    return NameForQuestion(displayText, valueName, CaptionTellsApart(items, displayText));
+}
+
+std::string NameForQuestion(std::string_view displayText, std::string_view valueName, bool tellsApart)
+{
+    std::string name = "\"" + std::string(displayText) + "\"";
+    if (!tellsApart)
+        name += " [" + std::string(valueName) + "]";
+    return name;
 }
 
 } // namespace Catalogue

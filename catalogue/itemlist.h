@@ -9,6 +9,7 @@
 #include "wineprefix.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,5 +34,19 @@ TItemList LoadItemList(
 // LoadItemList on the planner's furniture and gadget keys.
 TItemList LoadFurnitureItems(const Platform::TWinePrefix& prefix, Platform::TCollationLanguage language);
 TItemList LoadGadgetItems(const Platform::TWinePrefix& prefix, Platform::TCollationLanguage language);
+
+// Whether displayText alone tells its item apart in items (one list): not empty, not only
+// characters up to 32, and held by at most one item.
+bool CaptionTellsApart(const TItemList& items, std::string_view displayText);
+
+// CaptionTellsApart for each item of items, in their order, with each caption counted
+// once: a list's lines cost the same per item however long the list is.
+std::vector<bool> CaptionsTellApart(const TItemList& items);
+
+// The item's caption in quotes, with its value name in brackets where the caption alone
+// does not tell it apart in items ("\"Gleich\" [Item00100]"): how the dialogs name an item.
+std::string NameForQuestion(const TItemList& items, std::string_view displayText, std::string_view valueName);
+// The same, told whether the caption tells the item apart.
+std::string NameForQuestion(std::string_view displayText, std::string_view valueName, bool tellsApart);
 
 } // namespace Catalogue

@@ -7,6 +7,7 @@
 #include "clitexts.h"
 #include "restore.h"
 #include "restorebundle.h"
+#include "restorehistory.h"
 #include "texts.h"
 #include "textutil.h"
 #include "wineserverprobe.h"
@@ -46,11 +47,6 @@ std::string BundleLine(const Removal::TBundleInfo& bundle, Removal::TBundleState
     const Removal::TBundleManifest& manifest = bundle.Manifest;
     return Shown(bundle.Id) + '\t' + Shown(manifest.StartTime) + '\t' + KindOf(manifest) + '\t'
         + Removal::BundleStateName(state) + "\t\"" + Shown(manifest.DisplayText) + "\"";
-}
-
-bool Restorable(Removal::TBundleState state)
-{
-    return state != Removal::TBundleState::Restored && state != Removal::TBundleState::Undone;
 }
 
 // A bundle that cannot be read: listed with the reason.
@@ -100,7 +96,7 @@ int RestoreCommand(
             reporter.Fail(kExitUsage, Texts::Fill(Texts::TxtCliNoBundle, { Platform::Utf8ToCp1252(id) }));
             return kExitUsage;
         }
-        if (!Restorable(it->Manifest.State))
+        if (!Removal::Restorable(it->Manifest.State))
             return reporter.Fail(kExitNotDone,
                 Texts::Fill(Texts::TxtCliBundleDone,
                     { Platform::Utf8ToCp1252(it->Id), Removal::BundleStateName(it->Manifest.State) }));
@@ -116,7 +112,7 @@ int RestoreCommand(
             }
         if (chosen.empty())
             for (const Removal::TBundleInfo& bundle : listing.Bundles)
-                if (Restorable(bundle.Manifest.State)) {
+                if (Removal::Restorable(bundle.Manifest.State)) {
                     chosen.push_back(&bundle);
                     break;
                 }

@@ -239,4 +239,10 @@ TDialogGeometry LayOutMessage(
     return geometry;
 }
 
+std::string LinesFromLineFeeds(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', '|');
+    return text;
+}
+
 } // namespace Dialogs

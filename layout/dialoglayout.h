@@ -6,6 +6,7 @@
 // Pure arithmetic without any toolkit, so the Qt dialogs and the Win32 ones lay out from the
 // same rules, and it is tested without a window.
 
+#include "dialoganswer.h"
 #include "dialogoptions.h"
 #include "textutil.h"
 
@@ -42,7 +43,7 @@ struct TRect {
     bool operator==(const TRect&) const = default;
 };
 
-inline constexpr int kMaxLines = 10;
+inline constexpr int kMaxLines = Platform::kDialogLines;
 inline constexpr int kTextLeft = 80;
 inline constexpr int kPictureLeft = 16;
 // Client width = widest line + this: the text starts at 80 and keeps 32 pixels to the right.
@@ -138,6 +139,10 @@ struct TMiddleCut {
 };
 TMiddleCut CutInMiddle(
     std::size_t length, int maxWidth, const std::function<int(std::size_t head, std::size_t tail)>& width);
+
+// A message broken into lines with line feeds (the workflows write their messages so, for
+// a console too) with the dialogs' line separator "|" in their place.
+std::string LinesFromLineFeeds(std::string text);
 
 // A name from outside as it may be shown on one line (platform/textutil.h).
 using Platform::VisibleText;

@@ -113,17 +113,10 @@ void TFileSystem::SaveHostLines(
 TValueRemoval TFileSystem::DeleteRegistryValue(std::string_view key, std::string_view valueName) const
 {
     TRegistry registry(prefix_);
-    const auto failure = [&registry] {
-        return registry.LastFailure() == TRegistryFailure::HostRunning ? TValueRemoval::HostRunning
-                                                                       : TValueRemoval::NotThere;
-    };
-    if (!registry.OpenKey(key))
-        return failure();
-    if (!registry.ValueExists(valueName))
-        return TValueRemoval::NotThere;
-    if (registry.DeleteValue(valueName))
+    if (registry.DeleteValueOfKey(key, valueName))
         return TValueRemoval::Removed;
-    return failure();
+    return registry.LastFailure() == TRegistryFailure::HostRunning ? TValueRemoval::HostRunning
+                                                                   : TValueRemoval::NotThere;
 }
 
 std::vector<std::string> TFileSystem::LoadLines(std::string_view windowsPath) const

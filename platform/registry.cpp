@@ -16,12 +16,14 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <new>
 #include <optional>
 #include <span>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -271,13 +273,51 @@ void CopyRange(
     }
 }
 
+// A live server seen before the new hive was renamed into place: nothing was written.
+struct TServerSeen { };
+
+// The look for a live server that a deletion makes while it copies the hive, on a thread
+// of its own: the copy is no change (its rename is), so the look only has to be answered
+// before the rename. Without a thread to be had it is made at once.
+class TServerLook final {
+public:
+    TServerLook(const TWinePrefix& prefix, const TServerLocations& locations)
+    {
+        try {
+            answer_ = std::async(
+                std::launch::async, [&prefix, &locations] { return WineServerRunning(prefix, locations); });
+        } catch (const std::system_error&) {
+            running_ = WineServerRunning(prefix, locations);
+        }
+    }
+
+    // Waits for the answer the first time.
+    bool Running()
+    {
+        if (answer_.valid())
+            running_ = answer_.get();
+        return running_;
+    }
+
+    // Raises TServerSeen while a server runs.
+    void BeforeChange()
+    {
+        if (Running())
+            throw TServerSeen {};
+    }
+
+private:
+    std::future<bool> answer_; // waited for on destruction too
+    bool running_ = false;
+};
+
 // Replaces the hive by a copy of the open file fd, in the state it had when the value
 // named name was found there, without the value's line ranges: the old bytes copied as
 // they stand, never held in memory whole. The cut needs no parse of the result (see
 // Hive::IsValueCut); false, with nothing written, when a range no longer holds the value's
 // lines or the file changed meanwhile.
 bool WriteHiveWithout(const std::filesystem::path& hive, int fd, const THiveIdentity& state,
-    std::span<const Hive::TByteRange> lines, std::u16string_view name)
+    std::span<const Hive::TByteRange> lines, std::u16string_view name, TServerLook* look)
 {
     const std::string shown = hive.string();
     std::vector<Hive::TByteRange> ranges(lines.begin(), lines.end());
@@ -308,6 +348,8 @@ bool WriteHiveWithout(const std::filesystem::path& hive, int fd, const THiveIden
                 // What was copied is what the lookup saw only while the file stayed as it was.
                 if (!Unchanged(IdentityOf(fd), state))
                     throw THiveChanged {};
+                if (look)
+                    look->BeforeChange();
             },
             shown);
     } catch (const THiveChanged&) {
@@ -642,11 +684,12 @@ struct TRegistry::TImpl {
     // change during the lookup.
     std::optional<THiveIdentity> State;
 
-    bool OpenKey(std::string_view key, bool writable)
+    // lookForServer: false when the caller has just looked for a live server itself.
+    bool OpenKey(std::string_view key, bool writable, bool lookForServer = true)
     {
         Close();
         Failure = TRegistryFailure::None;
-        if (writable && WineServerRunning(Prefix, ServerLocations)) {
+        if (writable && lookForServer && WineServerRunning(Prefix, ServerLocations)) {
             Failure = TRegistryFailure::HostRunning;
             return false;
         }
@@ -704,6 +747,10 @@ struct TRegistry::TImpl {
         KeyPath = path;
         return true;
     }
+
+    // DeleteValue on the open key once no server was seen, or, with look, while look
+    // finds out (TServerSeen when it sees one).
+    bool DeleteOpenValue(std::string_view name, TServerLook* look = nullptr);
 
     void Close()
     {
@@ -782,6 +829,35 @@ bool TRegistry::DeleteValue(std::string_view name)
         impl.Failure = TRegistryFailure::HostRunning;
         return false;
     }
+    return impl.DeleteOpenValue(name);
+}
+
+bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name)
+{
+    TImpl& impl = *impl_;
+    impl.Close();
+    // The look runs beside the opening and the copy; its answer stands first, as if it had
+    // been made before them: a live server is reported whatever else failed.
+    TServerLook look(impl.Prefix, impl.ServerLocations);
+    bool removed = false;
+    try {
+        removed = impl.OpenKey(key, true, false) && impl.DeleteOpenValue(name, &look);
+    } catch (const TServerSeen&) {
+    } catch (...) {
+        if (!look.Running())
+            throw;
+    }
+    if (look.Running()) {
+        impl.Close();
+        impl.Failure = TRegistryFailure::HostRunning;
+        return false;
+    }
+    return removed;
+}
+
+bool TRegistry::TImpl::DeleteOpenValue(std::string_view name, TServerLook* look)
+{
+    TImpl& impl = *this;
     const auto hive = impl.Prefix.UserHive();
     if (!HostFileExists(hive, TExistence::Entry))
         return false;
@@ -813,7 +889,7 @@ bool TRegistry::DeleteValue(std::string_view name)
                     return false;
                 const auto index = static_cast<std::size_t>(match.Index);
                 const Hive::TValue& value = impl.Values.Values()[index];
-                if (WriteHiveWithout(hive, fd, state, value.Lines, value.Name)) {
+                if (WriteHiveWithout(hive, fd, state, value.Lines, value.Name, look)) {
                     impl.Values.Erase(index);
                     impl.State.reset();
                     return true;
@@ -833,7 +909,10 @@ bool TRegistry::DeleteValue(std::string_view name)
         return false;
     const auto index = static_cast<std::size_t>(match.Index);
     const auto& lines = impl.Values.Values()[index].Lines;
-    WriteHive(hive, Hive::WithoutRanges(bytes, { lines.begin(), lines.end() }));
+    const std::string without = Hive::WithoutRanges(bytes, { lines.begin(), lines.end() });
+    if (look)
+        look->BeforeChange();
+    WriteHive(hive, without);
     impl.Values.Erase(index);
     return true;
 }

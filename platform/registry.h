@@ -131,6 +131,12 @@ public:
     // checked to still be a whole line of that value, so the result needs no parse of its
     // own. Raises EFileError when the hive cannot be read or written.
     bool DeleteValue(std::string_view name);
+    // OpenKey(key), then DeleteValue(name) on it, with one look for a live server for both
+    // (nothing waits between the opening and the write, so a second look would answer the
+    // same), answered before anything changes; on Linux it is made while the hive is
+    // copied. False as either gives it; LastFailure() is HostRunning when a server stopped
+    // the deletion, whatever else failed, and the key is closed then.
+    bool DeleteValueOfKey(std::string_view key, std::string_view name);
 
 private:
     struct TImpl;

@@ -52,8 +52,8 @@ struct TServerProbe {
     std::string Where; // the process ("pid 123: <cwd>") or the server folder that showed it
 };
 
-// Every sign, cheapest first: one pass over <ProcRoot>, then the lock files. A folder with
-// "socket" but no live lock is what a killed server leaves behind: not live.
+// Every sign, the surest first: one pass over <ProcRoot>, then the lock files. A folder
+// with "socket" but no live lock is what a killed server leaves behind: not live.
 TServerProbe ProbeWineServer(const TWinePrefix& prefix, const TServerLocations& locations);
 
 // The probe's finding as one line, for debugging ("not running", "working directory: ...").
@@ -63,7 +63,8 @@ std::string DescribeServerProbe(const TServerProbe& probe);
 // or would race it. Linux: a wineserver runs for the prefix. Windows, where no server
 // holds the registry: the planner runs, that is, a process whose executable lies inside
 // the planner's program folder as SetHostProgramFolder last gave it (none given, or a
-// relative one: nothing counts as running).
+// relative one: nothing counts as running). On Linux the signs of ProbeWineServer, the
+// lock files first, as they are the cheaper look.
 bool WineServerRunning(
     const TWinePrefix& prefix, const TServerLocations& locations = TServerLocations::FromEnvironment());
 

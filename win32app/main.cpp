@@ -44,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
                     continue;
                 }
             }
-            if (IsDialogMessageW(window, &message))
+            if (program.Window().TranslateShortcut(message) || IsDialogMessageW(window, &message))
                 continue;
             TranslateMessage(&message);
             DispatchMessageW(&message);

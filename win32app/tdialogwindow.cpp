@@ -35,12 +35,6 @@ const char* const kQuestionCheckbox = "Diese Frage beim n\xE4"
 const char* const kMessageCheckbox = "Diese Meldung beim n\xE4"
                                      "chsten Mal nicht wieder anzeigen.";
 
-void Place(HWND control, int left, int top, int width, int height, UINT dpi)
-{
-    SetWindowPos(control, nullptr, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi), Scale(height, dpi),
-        SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 std::wstring Caption(const std::vector<std::string>& replaced, std::size_t index, const char* designed)
 {
     return FromCp1252(replaced.size() > index ? replaced[index] : std::string(designed));
@@ -125,7 +119,6 @@ TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
         return Dismissed();
     const bool question = kind_ == TKind::Question;
     // The dialog goes to its owner's monitor first, so that it measures at that resolution.
-    const RECT screen = MonitorRect(owner, false);
     const RECT work = MonitorRect(owner, true);
     SetWindowPos(window_, nullptr, work.left, work.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
     const UINT dpi = static_cast<UINT>(Dpi());
@@ -175,7 +168,8 @@ TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
     ShowWindow(picture_, icon ? SW_SHOWNA : SW_HIDE);
     if (icon) {
         SendMessageW(picture_, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, icon)), 0);
-        Place(picture_, Dialogs::kPictureLeft, geometry_.PictureTop, kPictureExtent, kPictureExtent, dpi);
+        PlaceDesigned(
+            picture_, Dialogs::kPictureLeft, geometry_.PictureTop, kPictureExtent, kPictureExtent, dpi);
         SetAccessibleName(picture_, PictureName(iconKind));
     }
     std::wstring description;
@@ -208,82 +202,47 @@ TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
             ShowWindow(row[i].first, Shows(buttons, row[i].second) ? SW_SHOWNA : SW_HIDE);
         }
         if (geometry_.Buttons) {
-            Place(ja_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
-            Place(nein_, geometry_.Buttons->Nein, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
-            Place(abbruch_, geometry_.Buttons->Abbruch, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+            PlaceDesigned(ja_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+            PlaceDesigned(
+                nein_, geometry_.Buttons->Nein, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+            PlaceDesigned(
+                abbruch_, geometry_.Buttons->Abbruch, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
         }
         SetWindowTextW(checkbox_, Caption(buttonTexts, 3, kQuestionCheckbox).c_str());
     } else {
         SetWindowTextW(ok_, Caption(buttonTexts, 0, kCaptionOK).c_str());
-        Place(ok_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
+        PlaceDesigned(ok_, geometry_.Buttons->Ja, geometry_.ButtonTop, buttonWidth, kButtonHeight, dpi);
         ShowWindow(ok_, SW_SHOWNA);
         SetWindowTextW(checkbox_, Caption(buttonTexts, 1, kMessageCheckbox).c_str());
     }
     SendMessageW(checkbox_, BM_SETCHECK, BST_UNCHECKED, 0);
-    Place(checkbox_, kCheckboxLeft, geometry_.CheckboxTop, kCheckboxWidth, kCheckboxHeight, dpi);
+    PlaceDesigned(checkbox_, kCheckboxLeft, geometry_.CheckboxTop, kCheckboxWidth, kCheckboxHeight, dpi);
     ShowWindow(checkbox_, showCheckbox ? SW_SHOWNA : SW_HIDE);
 
     // The outer size decides the place: centred over the owner's frame, then on the screen.
     const SIZE outer = OuterSize(Scale(geometry_.ClientWidth, static_cast<UINT>(dpi)),
         Scale(geometry_.ClientHeight, static_cast<UINT>(dpi)), kStyle, kExStyle, dpi);
-    const Dialogs::TRect screenRect { screen.left, screen.top, screen.right - screen.left,
-        screen.bottom - screen.top };
-    const Dialogs::TRect workRect { work.left, work.top, work.right - work.left, work.bottom - work.top };
-    Dialogs::TPoint at;
-    if (owner) {
-        RECT ownerRect;
-        GetWindowRect(owner, &ownerRect);
-        at = Dialogs::PlaceOverOwner({ ownerRect.left, ownerRect.top, ownerRect.right - ownerRect.left,
-                                         ownerRect.bottom - ownerRect.top },
-            { outer.cx, outer.cy }, screenRect);
-    } else {
-        at = Dialogs::CentreOnScreen({ outer.cx, outer.cy }, screenRect);
-    }
-    at = Dialogs::KeepOnScreen(at, { outer.cx, outer.cy }, workRect);
-    placedAt_ = { at.X, at.Y };
+    placedAt_ = DialogPlace(owner, outer);
     SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    SetWindowPos(window_, HWND_TOPMOST, at.X, at.Y, outer.cx, outer.cy, SWP_NOACTIVATE);
+    SetWindowPos(window_, HWND_TOPMOST, placedAt_.x, placedAt_.y, outer.cx, outer.cy, SWP_NOACTIVATE);
 
-    // Modal: the owner takes no input until the dialog closes.
     answer_ = Dismissed();
     running_ = true;
-    const bool ownerEnabled = owner && IsWindowEnabled(owner);
-    if (ownerEnabled)
-        EnableWindow(owner, FALSE);
-    ShowWindow(window_, SW_SHOW);
-    SetForegroundWindow(window_);
     const std::optional<TAnswer> defaultButton = options.DefaultButton;
-    HWND focus = question ? (defaultButton == TAnswer::Ja    ? ja_
-                         : defaultButton == TAnswer::Nein    ? nein_
-                         : defaultButton == TAnswer::Abbruch ? abbruch_
-                                                             : nullptr)
-                          : ok_;
-    if (!focus || !IsWindowVisible(focus))
-        focus = GetNextDlgTabItem(window_, nullptr, FALSE);
-    if (focus)
-        SetFocus(focus);
-
-    MSG message;
-    bool quit = false;
-    while (running_) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got <= 0) {
-            quit = true;
-            break;
-        }
-        if (TakeKey(message) || IsDialogMessageW(window_, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    RunModal(
+        window_, owner,
+        [&]() -> HWND {
+            HWND focus = question ? (defaultButton == TAnswer::Ja    ? ja_
+                                 : defaultButton == TAnswer::Nein    ? nein_
+                                 : defaultButton == TAnswer::Abbruch ? abbruch_
+                                                                     : nullptr)
+                                  : ok_;
+            if (!focus || !IsWindowVisible(focus))
+                focus = GetNextDlgTabItem(window_, nullptr, FALSE);
+            return focus;
+        },
+        running_, [this](const MSG& message) { return TakeKey(message); });
     running_ = false;
-    if (ownerEnabled)
-        EnableWindow(owner, TRUE);
-    ShowWindow(window_, SW_HIDE);
-    if (owner)
-        SetActiveWindow(owner);
-    if (quit)
-        PostQuitMessage(static_cast<int>(message.wParam));
     return answer_;
 }
 

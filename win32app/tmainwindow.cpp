@@ -28,6 +28,8 @@ constexpr int kComboDropHeight = 200;
 constexpr RECT kDeleteButton { 288, 26, 288 + 145, 26 + 25 };
 constexpr RECT kView { 24, 71, 24 + 220, 71 + 220 };
 constexpr RECT kOKKnopf { 344, 396, 344 + 131, 396 + 25 };
+// In line with the close button and as large, at the left edge of the tabs.
+constexpr RECT kRestoreKnopf { 16, 396, 16 + 131, 396 + 25 };
 constexpr SIZE kStatusPanel { 257, 97 };
 constexpr POINT kStatusTitle { 24, 24 };
 constexpr RECT kStatusLabel { 24, 50, 24 + 210, 50 + 15 };
@@ -42,7 +44,7 @@ const TMainCaptions kDesigned { "Ostrel-M\xf6"
     "Gegenst\xe4nde", "L\xf6schen", "L\xf6schen",
     "Schlie\xdf"
     "en",
-    "Status", "Ja", "Nein", "Zorvik", "OK", "Fehler" };
+    "Wiederherstellen\x85", "Status", "Ja", "Nein", "Zorvik", "OK", "Fehler" };
 
 LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -75,9 +77,8 @@ LRESULT CALLBACK SheetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 
 void PlaceScaled(HWND control, const RECT& designed, POINT origin, UINT dpi, int extraHeight = 0)
 {
-    SetWindowPos(control, nullptr, Scale(origin.x + designed.left, dpi), Scale(origin.y + designed.top, dpi),
-        Scale(designed.right - designed.left, dpi), Scale(designed.bottom - designed.top + extraHeight, dpi),
-        SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceDesigned(control, origin.x + designed.left, origin.y + designed.top, designed.right - designed.left,
+        designed.bottom - designed.top + extraHeight, dpi);
 }
 
 } // namespace
@@ -107,10 +108,14 @@ TMainWindow::TMainWindow()
             { outer.cx, outer.cy }, { work.left, work.top, work.right - work.left, work.bottom - work.top });
     SetWindowPos(window_, nullptr, at.X, at.Y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     HideStatusPanel();
+    ACCEL undo { FVIRTKEY | FCONTROL, 'Z', kIdUndo };
+    shortcuts_ = CreateAcceleratorTableW(&undo, 1);
 }
 
 TMainWindow::~TMainWindow()
 {
+    if (shortcuts_)
+        DestroyAcceleratorTable(shortcuts_);
     if (IsWindow(window_)) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
@@ -144,6 +149,9 @@ void TMainWindow::CreateControls()
     delGadget_
         = NewChild(gadgetSheet_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kIdDelGadgetKnopf);
     gadgetImage_ = std::make_unique<TFramedImageView>(gadgetSheet_, kIdGadgetImage, RECT {});
+    // The focus goes from the pages to the restore button, then to the close button.
+    restoreKnopf_ = NewChild(
+        window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_CLIPSIBLINGS, kIdRestoreKnopf);
     okKnopf_ = NewChild(
         window_, WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_CLIPSIBLINGS, kIdOKKnopf);
 
@@ -160,8 +168,8 @@ void TMainWindow::LayOut(UINT dpi)
     DeleteObject(boldFont_);
     font_ = CreateDialogFont(kFontPoints, false, dpi);
     boldFont_ = CreateDialogFont(kFontPoints, true, dpi);
-    for (HWND control :
-        { pageControl_, furnCombo_, delMoebel_, gadgetCombo_, delGadget_, okKnopf_, statusLabel_ })
+    for (HWND control : { pageControl_, furnCombo_, delMoebel_, gadgetCombo_, delGadget_, restoreKnopf_,
+             okKnopf_, statusLabel_ })
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     SendMessageW(statusTitle_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), TRUE);
     moebelImage_->SetFont(font_);
@@ -183,6 +191,7 @@ void TMainWindow::LayOut(UINT dpi)
     PlaceScaled(moebelImage_->Handle(), kView, {}, dpi);
     PlaceScaled(gadgetImage_->Handle(), kView, {}, dpi);
     PlaceScaled(okKnopf_, kOKKnopf, {}, dpi);
+    PlaceScaled(restoreKnopf_, kRestoreKnopf, {}, dpi);
 
     SetWindowPos(statusPanel_, nullptr, 0, 0, Scale(kStatusPanel.cx, dpi), Scale(kStatusPanel.cy, dpi),
         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
@@ -207,6 +216,7 @@ void TMainWindow::ApplyCaptions(const TMainCaptions& captions)
     SetWindowTextW(delMoebel_, FromCp1252(captions.DeleteFurniture).c_str());
     SetWindowTextW(delGadget_, FromCp1252(captions.DeleteGadget).c_str());
     SetWindowTextW(okKnopf_, FromCp1252(captions.Close).c_str());
+    SetWindowTextW(restoreKnopf_, FromCp1252(captions.Restore).c_str());
     SetWindowTextW(statusTitle_, FromCp1252(captions.Status).c_str());
     SetWindowTextW(statusLabel_, L"");
     // A list is named after its page; the page control after the pages it holds.
@@ -299,11 +309,29 @@ void TMainWindow::ShowMessage(const std::string& text)
 {
     TQuestionOptions message;
     message.Title = captions_.ProgramName;
-    message.Text = text;
+    message.Text = Dialogs::LinesFromLineFeeds(text);
     message.IconKind = TIconKind::Error;
     message.OwnerForm = window_;
     message_.SetFontPointSize(kFontPoints);
     message_.Execute(message);
+}
+
+void TMainWindow::ShowInformation(const std::string& text)
+{
+    TQuestionOptions message;
+    message.Title = captions_.ProgramName;
+    message.Text = text;
+    message.IconKind = TIconKind::Information;
+    message.OwnerForm = window_;
+    message_.SetFontPointSize(kFontPoints);
+    message_.Execute(message);
+}
+
+bool TMainWindow::TranslateShortcut(MSG& message)
+{
+    if (!shortcuts_ || (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
+        return false;
+    return TranslateAcceleratorW(window_, shortcuts_, &message) != 0;
 }
 
 void TMainWindow::ShowStatusPanel()
@@ -404,6 +432,12 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             if (!Busy() && handlers_.Delete)
                 handlers_.Delete(
                     id == kIdDelMoebelKnopf ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget);
+            return 0;
+        }
+        // The button, or Ctrl+Z (an accelerator's command): no second run while one is under way.
+        if ((code == BN_CLICKED && id == kIdRestoreKnopf) || (code == 1 && id == kIdUndo)) {
+            if (!Busy() && handlers_.Restore)
+                handlers_.Restore();
             return 0;
         }
         if (code == BN_CLICKED && id == kIdOKKnopf) {

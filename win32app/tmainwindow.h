@@ -3,8 +3,9 @@
 
 // The main window as a Win32 window (window class "TMainForm"): a tab control with the
 // furniture and gadget pages, each with its sorted list (a combo box, CBS_SORT: Windows'
-// own order), its delete button and its preview view; the close button; the status panel
-// the delete workflow reports its steps in. It is the workflow's side of the window
+// own order), its delete button and its preview view; the restore and close buttons (and
+// Ctrl+Z, which restores as the button does); the status panel the delete workflow and the
+// restore report their steps in. It is the workflow's side of the window
 // (IDeleteWindow): questions, messages, the status panel with its holds, the busy state.
 // What the lists hold and what a press does come from the caller (the program's start),
 // which owns the catalogue and the workflow.
@@ -39,6 +40,9 @@ inline constexpr int kIdStatusTitle = 1009; // "Label1"
 inline constexpr int kIdStatusLabel = 1010;
 inline constexpr int kIdMoebelSheet = 1011;
 inline constexpr int kIdGadgetSheet = 1012;
+inline constexpr int kIdRestoreKnopf = 1013;
+// The command Ctrl+Z gives (an accelerator of the main window).
+inline constexpr int kIdUndo = 1014;
 
 // The window's texts in the interface language (CP1252).
 struct TMainCaptions {
@@ -48,6 +52,7 @@ struct TMainCaptions {
     std::string DeleteFurniture;
     std::string DeleteGadget;
     std::string Close;
+    std::string Restore;
     std::string Status;
     std::string Yes;
     std::string No;
@@ -67,6 +72,8 @@ public:
         std::function<void(Removal::TItemKind)> Delete;
         // The workflow asks for the list of kind to be loaded again; returns its lines.
         std::function<int(Removal::TItemKind)> Reload;
+        // The restore button or Ctrl+Z (never during a run).
+        std::function<void()> Restore;
     };
 
     TMainWindow();
@@ -79,6 +86,9 @@ public:
     HWND Control(int id) const;
     void SetHandlers(THandlers handlers) { handlers_ = std::move(handlers); }
     void ApplyCaptions(const TMainCaptions& captions);
+    // The window's keyboard shortcuts (Ctrl+Z) for a message of the program's loop; true when
+    // it was one and has been handled.
+    bool TranslateShortcut(MSG& message);
 
     // Fills a list with texts (CP1252); the box sorts them. The first line is selected.
     // Returns the number of lines.
@@ -97,6 +107,8 @@ public:
     // The workflow's side.
     Removal::TAnswer AskQuestion(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
+    // A modal message with the information picture.
+    void ShowInformation(const std::string& text);
     void ShowStatusPanel() override;
     void HideStatusPanel() override;
     void ShowStatus(const std::string& text) override;
@@ -126,6 +138,8 @@ private:
     HWND gadgetCombo_ = nullptr;
     HWND delGadget_ = nullptr;
     HWND okKnopf_ = nullptr;
+    HWND restoreKnopf_ = nullptr;
+    HACCEL shortcuts_ = nullptr;
     HWND statusPanel_ = nullptr;
     HWND statusTitle_ = nullptr;
     HWND statusLabel_ = nullptr;

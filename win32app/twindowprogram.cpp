@@ -18,6 +18,7 @@
 #include "restore.h"
 #include "restorebundle.h"
 #include "texts.h"
+#include "windowtexts.h"
 
 #include <exception>
 #include <span>
@@ -29,27 +30,39 @@ namespace {
 using Removal::TItemKind;
 using Texts::Txt;
 
-// The "%s" of pattern gets value; a value is never read as a pattern.
-std::string FillIn(std::string pattern, const std::string& value)
+// The history dialog's texts in the interface language.
+THistoryCaptions HistoryCaptions()
 {
-    const std::size_t at = pattern.find("%s");
-    if (at != std::string::npos)
-        pattern.replace(at, 2, value);
-    return pattern;
-}
-
-// A name from outside shown within one dialog line: control characters written out, and
-// a "|" (which would start a new line) as the broken bar.
-std::string OnOneLine(const std::string& text)
-{
-    std::string shown = Dialogs::VisibleText(text);
-    for (char& c : shown)
-        if (c == '|')
-            c = '\xa6';
-    return shown;
+    THistoryCaptions captions;
+    captions.Title = std::string(Texts::kProgramName) + " \x97 " + Txt(Texts::TxtHistoryTitle);
+    // The list is named after the dialog's subject, as the Qt history names its list.
+    captions.ListName = Txt(Texts::TxtHistoryTitle);
+    captions.Time = Txt(Texts::TxtHistoryTime);
+    captions.Kind = Txt(Texts::TxtHistoryKind);
+    captions.Name = Txt(Texts::TxtHistoryName);
+    captions.State = Txt(Texts::TxtHistoryState);
+    captions.Restore = Txt(Texts::TxtHistoryRestore);
+    captions.Close = Txt(Texts::TxtClose);
+    captions.NothingToRestore = Txt(Texts::TxtNothingToRestore);
+    return captions;
 }
 
 } // namespace
+
+class TWindowProgram::TRunning {
+public:
+    explicit TRunning(TMainWindow& window)
+        : window_(window)
+    {
+        window_.SetRunning(true);
+    }
+    ~TRunning() { window_.SetRunning(false); }
+    TRunning(const TRunning&) = delete;
+    TRunning& operator=(const TRunning&) = delete;
+
+private:
+    TMainWindow& window_;
+};
 
 TWindowProgram::TWindowProgram(Platform::TWinePrefix prefix)
     : prefix_(prefix)
@@ -65,6 +78,7 @@ TWindowProgram::TWindowProgram(Platform::TWinePrefix prefix)
             Guarded([&] { count = LoadList(kind); });
             return count;
         },
+        [this] { Guarded([&] { RestoreFromHistory(); }); },
     });
 }
 
@@ -77,6 +91,7 @@ void TWindowProgram::ApplyLanguage()
     captions.DeleteFurniture = Txt(Texts::TxtDeleteFurniture);
     captions.DeleteGadget = Txt(Texts::TxtDeleteGadget);
     captions.Close = Txt(Texts::TxtClose);
+    captions.Restore = Txt(Texts::TxtRestoreButton);
     captions.Status = Txt(Texts::TxtStatus);
     captions.Yes = Txt(Texts::TxtYes);
     captions.No = Txt(Texts::TxtNo);
@@ -91,6 +106,7 @@ bool TWindowProgram::StartUp()
     const Host::THostDirectories directories = Host::ReadDirectories(prefix_);
     agencyDir_ = directories.AgencyDir;
     importDir_ = directories.ImportDir;
+    noInstallation_ = directories.NoInstallation;
     Texts::SetInterfaceLanguage(Platform::GetUILanguage(*Platform::SystemLanguageSource()));
     // The window stands behind the message: it shows the language's captions already.
     ApplyLanguage();
@@ -104,26 +120,33 @@ bool TWindowProgram::StartUp()
 
 void TWindowProgram::AfterShowing()
 {
-    const auto bundle = Removal::FindInterruptedBundle(Removal::DefaultBundleRoot(), prefix_.Root());
-    if (!bundle)
+    Removal::OfferInterruptedRun(*this, Removal::TRestorePlace { prefix_ });
+}
+
+void TWindowProgram::RestoreFromHistory()
+{
+    if (window_.Busy() || noInstallation_)
         return;
-    const std::string question
-        = FillIn(Txt(Texts::TxtAskUndoInterrupted), OnOneLine(bundle->Manifest.DisplayText));
-    if (window_.AskQuestion(question) != Removal::TAnswer::Ja)
-        return; // the bundle stays as it is, restorable later
-    const Removal::TRestoreResult result = Removal::RestoreBundle(bundle->Dir);
-    if (!result.Restored) {
-        std::string text = Txt(Texts::TxtRestoreConflicts);
-        std::size_t shown = 0;
-        for (const auto& conflict : result.Conflicts) {
-            if (++shown >= Dialogs::kMaxLines)
-                break;
-            text += "|" + OnOneLine(conflict.Path + ": " + conflict.Reason);
-        }
-        window_.ShowMessage(text);
-        return;
-    }
-    LoadBothLists();
+    // From the history's opening to the run's end: a close request and a delete press wait.
+    const TRunning running(window_);
+    Removal::RestoreThroughHistory(*this, Removal::TRestorePlace { prefix_ });
+}
+
+std::vector<Removal::TBundleInfo> TWindowProgram::ChooseFromHistory(
+    const Removal::THistory& history, const std::vector<std::size_t>& offered, const std::string& note)
+{
+    std::vector<Removal::TBundleInfo> chosen;
+    for (const std::size_t row :
+        history_.Execute(history, offered, note, window_.Handle(), HistoryCaptions()))
+        chosen.push_back(history.Bundles[row]);
+    return chosen;
+}
+
+std::string TWindowProgram::NameForQuestion(
+    TItemKind kind, const std::string& displayText, const std::string& valueName) const
+{
+    return Catalogue::NameForQuestion(
+        kind == TItemKind::Furniture ? furniture_ : gadgets_, displayText, valueName);
 }
 
 int TWindowProgram::FillList(TItemKind kind)
@@ -216,15 +239,12 @@ void TWindowProgram::DeleteSelected(TItemKind kind)
     const Catalogue::TMoebelItem* item = SelectedItem(kind);
     if (!item)
         return;
-    const Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
+    Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
+    request.NameInQuestion = Removal::OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(kind == TItemKind::Furniture);
     window_.SetDeletingKind(kind);
     // From the press to the run's end, the question included: a second press starts nothing.
-    struct TRunning {
-        TMainWindow& Window;
-        ~TRunning() { Window.SetRunning(false); }
-    } running { window_ };
-    window_.SetRunning(true);
+    const TRunning running(window_);
     Removal::RunDeleteWorkflow(window_, fileSystem_, request, texts);
 }
 

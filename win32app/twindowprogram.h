@@ -3,10 +3,14 @@
 
 // The window program: the main window over the planner's installation on this machine.
 // It reads the planner's directories and both lists through the catalogue, shows the
-// selected items' previews, runs the delete workflow for a press, and offers an
-// interrupted deletion back once; the same libraries as the Qt window's.
+// selected items' previews, runs the delete workflow for a press, the restore flow for the
+// restore button and Ctrl+Z (with the history dialog), and offers an interrupted deletion
+// back once; the same libraries as the Qt window's.
 
+#include "thistorywindow.h"
 #include "tmainwindow.h"
+
+#include "restoreflow.h"
 
 #include "fileops.h"
 #include "tmoebelitem.h"
@@ -20,17 +24,38 @@
 
 namespace Win32Ui {
 
-class TWindowProgram {
+class TWindowProgram final : public Removal::IRestoreWindow {
 public:
     explicit TWindowProgram(Platform::TWinePrefix prefix);
 
     TMainWindow& Window() { return window_; }
+    THistoryWindow& History() { return history_; }
 
     // The directories, the language and both lists; false (after the message) when no
     // installation is found.
     bool StartUp();
     // What follows the first showing: an interrupted deletion offered back.
     void AfterShowing();
+    // The history of this installation's deletions, and a restore of the one chosen there.
+    void RestoreFromHistory();
+
+    // The restore flow's side: the main window's dialogs, status panel and busy state,
+    // both lists, the history dialog.
+    Removal::TAnswer AskQuestion(const std::string& text) override { return window_.AskQuestion(text); }
+    void ShowMessage(const std::string& text) override { window_.ShowMessage(text); }
+    void ShowInformation(const std::string& text) override { window_.ShowInformation(text); }
+    void ShowStatusPanel() override { window_.ShowStatusPanel(); }
+    void HideStatusPanel() override { window_.HideStatusPanel(); }
+    void ShowStatus(const std::string& text) override { window_.ShowStatus(text); }
+    void BeginBusy() override { window_.BeginBusy(); }
+    void EndBusy() override { window_.EndBusy(); }
+    void ProcessMessages() override { window_.ProcessMessages(); }
+    int ReloadList() override { return window_.ReloadList(); }
+    void ReloadLists() override { LoadBothLists(); }
+    std::vector<Removal::TBundleInfo> ChooseFromHistory(const Removal::THistory& history,
+        const std::vector<std::size_t>& offered, const std::string& note) override;
+    std::string NameForQuestion(
+        Removal::TItemKind kind, const std::string& displayText, const std::string& valueName) const override;
 
 private:
     int FillList(Removal::TItemKind kind);
@@ -42,10 +67,14 @@ private:
     void DeleteSelected(Removal::TItemKind kind);
     void ApplyLanguage();
     void Guarded(const std::function<void()>& action);
+    // The window's run flag from a press to the run's end.
+    class TRunning;
 
     Platform::TWinePrefix prefix_;
     Platform::TFileSystem fileSystem_;
     TMainWindow window_;
+    THistoryWindow history_;
+    bool noInstallation_ = true;
     std::string agencyDir_;
     std::string importDir_;
     std::vector<std::unique_ptr<Catalogue::TMoebelItem>> furniture_;

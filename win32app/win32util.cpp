@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "win32util.h"
 
+#include "dialoglayout.h"
+
 #include "accessiblename.h"
 
 #include <initguid.h>
@@ -128,6 +130,12 @@ HWND NewChild(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exSty
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
+void PlaceDesigned(HWND control, int left, int top, int width, int height, UINT dpi)
+{
+    SetWindowPos(control, nullptr, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi), Scale(height, dpi),
+        SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi)
 {
     static const auto adjust = UserCall<AdjustForDpiCall>("AdjustWindowRectExForDpi");
@@ -204,6 +212,60 @@ RECT MonitorRect(HWND window, bool workArea)
     info.cbSize = sizeof info;
     GetMonitorInfoW(monitor, &info);
     return workArea ? info.rcWork : info.rcMonitor;
+}
+
+POINT DialogPlace(HWND owner, SIZE outer)
+{
+    const RECT screen = MonitorRect(owner, false);
+    const RECT work = MonitorRect(owner, true);
+    const Dialogs::TRect screenRect { screen.left, screen.top, screen.right - screen.left,
+        screen.bottom - screen.top };
+    const Dialogs::TRect workRect { work.left, work.top, work.right - work.left, work.bottom - work.top };
+    Dialogs::TPoint at;
+    if (owner) {
+        RECT ownerRect;
+        GetWindowRect(owner, &ownerRect);
+        at = Dialogs::PlaceOverOwner({ ownerRect.left, ownerRect.top, ownerRect.right - ownerRect.left,
+                                         ownerRect.bottom - ownerRect.top },
+            { outer.cx, outer.cy }, screenRect);
+    } else {
+        at = Dialogs::CentreOnScreen({ outer.cx, outer.cy }, screenRect);
+    }
+    at = Dialogs::KeepOnScreen(at, { outer.cx, outer.cy }, workRect);
+    return { at.X, at.Y };
+}
+
+void RunModal(HWND window, HWND owner, const std::function<HWND()>& focus, const bool& running,
+    const std::function<bool(const MSG&)>& takeKey)
+{
+    const bool ownerEnabled = owner && IsWindowEnabled(owner);
+    if (ownerEnabled)
+        EnableWindow(owner, FALSE);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    if (HWND first = focus())
+        SetFocus(first);
+
+    MSG message;
+    bool quit = false;
+    while (running) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            quit = true;
+            break;
+        }
+        if (takeKey(message) || IsDialogMessageW(window, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (ownerEnabled)
+        EnableWindow(owner, TRUE);
+    ShowWindow(window, SW_HIDE);
+    if (owner)
+        SetActiveWindow(owner);
+    if (quit)
+        PostQuitMessage(static_cast<int>(message.wParam));
 }
 
 } // namespace Win32Ui

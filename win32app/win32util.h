@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background,
 // A child control of the window class type, sized and placed later.
 HWND NewChild(HWND parent, const wchar_t* type, DWORD style, int id, DWORD exStyle = 0);
 
+// Places control at a designed rectangle (pixels at 96 per inch) scaled to dpi.
+void PlaceDesigned(HWND control, int left, int top, int width, int height, UINT dpi);
+
 // The outer size of a window with a client area of width x height (pixels at dpi).
 SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi);
 
@@ -66,5 +70,17 @@ void AnnounceText(HWND control, bool assertive);
 
 // The area of the monitor window is on (the whole monitor, or its work area).
 RECT MonitorRect(HWND window, bool workArea);
+
+// Where a dialog of this outer size goes, by the dialogs' shared rules: centred by its frame
+// over owner's frame (over the screen without an owner), then moved so that all of it is on
+// the work area of owner's monitor.
+POINT DialogPlace(HWND owner, SIZE outer);
+
+// Shows window modally over owner: the owner takes no input, the window comes to the front
+// with the focus on what focus gives, and messages are handled (takeKey first, then the
+// dialog keys) while running stays true. Then the owner is enabled and active again and the
+// window hidden. A WM_QUIT ends it as well and is posted again for the program's own loop.
+void RunModal(HWND window, HWND owner, const std::function<HWND()>& focus, const bool& running,
+    const std::function<bool(const MSG&)>& takeKey);
 
 } // namespace Win32Ui

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,3 +106,23 @@ TEST(LoadItemList, MissingKeyOrHiveGivesAnEmptyList)
 }
 
 } // namespace
+
+// The list lines' one pass over the captions gives, item by item, what CaptionTellsApart
+// gives alone, and the question's name follows it.
+TEST(CaptionsTellApart, AgreesWithCaptionTellsApartForEachItem)
+{
+    TItemList items;
+    for (const char* caption : { "Stuhl", "Tisch", "Stuhl", " ", "", "\t", "Bank", "stuhl" })
+        items.push_back(std::make_unique<TMoebelItem>("Item", caption));
+    const std::vector<bool> apart = CaptionsTellApart(items);
+    const std::vector<bool> expected { false, true, false, false, false, false, true, true };
+    EXPECT_EQ(apart, expected);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(apart[i], CaptionTellsApart(items, items[i]->DisplayText)) << i;
+        EXPECT_EQ(NameForQuestion(items[i]->DisplayText, "V", apart[i]),
+            NameForQuestion(items, items[i]->DisplayText, "V"))
+            << i;
+    }
+    EXPECT_EQ(NameForQuestion("Stuhl", "Item00100", false), "\"Stuhl\" [Item00100]");
+    EXPECT_TRUE(CaptionsTellApart({}).empty());
+}

@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,7 +67,9 @@ std::optional<std::string> DebianServerFolderName(const TWinePrefix& prefix)
 
 // A process of the current user whose working directory is the server folder. The link
 // reads as the path seen from here, or from the process's own mount namespace when the
-// folder is not visible here; the last component is the folder's name either way.
+// folder is not visible here; the last component is the folder's name either way. Who
+// owns the process is asked only of a match: another user's link cannot be read, and for
+// root the owner rules the match out afterwards.
 std::optional<std::string> ProcessInFolder(const std::filesystem::path& procRoot, const std::string& folder)
 {
     TUniqueFd proc(::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -76,23 +80,59 @@ std::optional<std::string> ProcessInFolder(const std::filesystem::path& procRoot
         return std::nullopt;
     const uid_t uid = ::getuid();
     const std::string deleted = folder + " (deleted)";
+    char link[NAME_MAX + sizeof "/cwd"];
     char target[4096];
     while (const dirent* entry = list.Next()) {
         const std::string_view name = entry->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos)
+        if (name.empty() || name.size() > NAME_MAX
+            || name.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
-        struct stat st { };
-        if (::fstatat(proc.Get(), entry->d_name, &st, 0) != 0 || st.st_uid != uid)
-            continue;
-        const std::string link = std::string(name) + "/cwd";
-        const ssize_t n = ::readlinkat(proc.Get(), link.c_str(), target, sizeof target - 1);
+        std::memcpy(link, name.data(), name.size());
+        std::memcpy(link + name.size(), "/cwd", sizeof "/cwd");
+        const ssize_t n = ::readlinkat(proc.Get(), link, target, sizeof target - 1);
         if (n <= 0)
             continue;
         const std::string_view cwd(target, static_cast<std::size_t>(n));
         const std::size_t slash = cwd.rfind('/');
         const std::string_view last = slash == std::string_view::npos ? cwd : cwd.substr(slash + 1);
-        if (last == folder || last == deleted)
+        if (last != folder && last != deleted)
+            continue;
+        struct stat st { };
+        if (::fstatat(proc.Get(), entry->d_name, &st, 0) == 0 && st.st_uid == uid)
             return "pid " + std::string(name) + ": " + std::string(cwd);
+    }
+    return std::nullopt;
+}
+
+// The server folders' places, as the sign each stands for, for the prefix.
+struct TServerPlace {
+    TServerSign Sign;
+    std::filesystem::path Parent;
+};
+
+std::vector<TServerPlace> ServerPlaces(const TWinePrefix& prefix, const TServerLocations& locations)
+{
+    const std::string userDir = ".wine-" + std::to_string(::getuid());
+    const auto debianName = DebianServerFolderName(prefix);
+    std::vector<TServerPlace> places { { TServerSign::UserLock, locations.TmpRoot / userDir } };
+    if (debianName)
+        places.push_back({ TServerSign::NamedLock, locations.TmpRoot / *debianName });
+    if (locations.TmpDir) {
+        if (debianName)
+            places.push_back({ TServerSign::TmpDirNamedLock, *locations.TmpDir / *debianName });
+        places.push_back({ TServerSign::TmpDirUserLock, *locations.TmpDir / userDir });
+    }
+    return places;
+}
+
+// A live lock in one of the places a server of the current user puts its folder.
+std::optional<TServerProbe> LockedServerFolder(
+    const TWinePrefix& prefix, const TServerLocations& locations, const std::string& folder)
+{
+    for (const TServerPlace& place : ServerPlaces(prefix, locations)) {
+        const auto dir = place.Parent / folder;
+        if (ServerFolderLive(dir))
+            return TServerProbe { place.Sign, dir.string() };
     }
     return std::nullopt;
 }
@@ -130,26 +170,8 @@ TServerProbe ProbeWineServer(const TWinePrefix& prefix, const TServerLocations& 
         return {};
     if (auto where = ProcessInFolder(locations.ProcRoot, *folder))
         return { TServerSign::WorkingDirectory, std::move(*where) };
-
-    const std::string userDir = ".wine-" + std::to_string(::getuid());
-    const auto debianName = DebianServerFolderName(prefix);
-    struct TPlace {
-        TServerSign Sign;
-        std::filesystem::path Parent;
-    };
-    std::vector<TPlace> places { { TServerSign::UserLock, locations.TmpRoot / userDir } };
-    if (debianName)
-        places.push_back({ TServerSign::NamedLock, locations.TmpRoot / *debianName });
-    if (locations.TmpDir) {
-        if (debianName)
-            places.push_back({ TServerSign::TmpDirNamedLock, *locations.TmpDir / *debianName });
-        places.push_back({ TServerSign::TmpDirUserLock, *locations.TmpDir / userDir });
-    }
-    for (const TPlace& place : places) {
-        const auto dir = place.Parent / *folder;
-        if (ServerFolderLive(dir))
-            return { place.Sign, dir.string() };
-    }
+    if (auto locked = LockedServerFolder(prefix, locations, *folder))
+        return std::move(*locked);
     return {};
 }
 
@@ -177,9 +199,14 @@ void SetHostProgramFolder(std::string_view)
 {
 }
 
+// The same signs as ProbeWineServer, the few lock files first: a server whose folder we
+// see answers without the pass over every process, which only a server we cannot see
+// (a private /tmp) needs.
 bool WineServerRunning(const TWinePrefix& prefix, const TServerLocations& locations)
 {
-    return ProbeWineServer(prefix, locations).Sign != TServerSign::None;
+    const auto folder = ServerFolderName(prefix);
+    return folder
+        && (LockedServerFolder(prefix, locations, *folder) || ProcessInFolder(locations.ProcRoot, *folder));
 }
 
 } // namespace Platform

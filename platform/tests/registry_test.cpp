@@ -654,6 +654,16 @@ TEST(Registry, ARunningWineServerBlocksChangesButNotReading)
         ASSERT_TRUE(late.Locked());
         EXPECT_FALSE(registry.DeleteValue("Vase"));
         EXPECT_EQ(ReadAll(host.Hive()), kWine8Hive);
+        // The opening and the deletion in one, with one look for the server, made while
+        // the copy is written: the copy goes again.
+        const std::size_t entries = EntryCount(host.Root);
+        EXPECT_FALSE(registry.DeleteValueOfKey(kGadgets, "Vase")) << c.form;
+        EXPECT_EQ(registry.LastFailure(), TRegistryFailure::HostRunning);
+        EXPECT_EQ(ReadAll(host.Hive()), kWine8Hive);
+        EXPECT_EQ(EntryCount(host.Root), entries);
+        late.Release();
+        EXPECT_TRUE(registry.DeleteValueOfKey(kGadgets, "Vase")) << c.form;
+        EXPECT_EQ(EntryCount(host.Root), entries);
     }
 }
 

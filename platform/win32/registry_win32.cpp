@@ -107,11 +107,12 @@ struct TRegistry::TImpl {
     TRegKey Key;
     TRegistryFailure Failure = TRegistryFailure::None;
 
-    bool Open(std::string_view path, bool forChange)
+    // lookForPlanner: false when the caller has just looked for the planner itself.
+    bool Open(std::string_view path, bool forChange, bool lookForPlanner = true)
     {
         Key.Close();
         Failure = TRegistryFailure::None;
-        if (forChange && WineServerRunning(Prefix, ServerLocations)) {
+        if (forChange && lookForPlanner && WineServerRunning(Prefix, ServerLocations)) {
             Failure = TRegistryFailure::HostRunning;
             return false;
         }
@@ -178,6 +179,18 @@ bool TRegistry::DeleteValue(std::string_view name)
         return false;
     }
     return impl.Key.DeleteValue(name);
+}
+
+bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name)
+{
+    TImpl& impl = *impl_;
+    impl.Key.Close();
+    // One look at the planner's processes for the opening and the deletion.
+    if (WineServerRunning(impl.Prefix, impl.ServerLocations)) {
+        impl.Failure = TRegistryFailure::HostRunning;
+        return false;
+    }
+    return impl.Open(key, true, false) && impl.Key.DeleteValue(name);
 }
 
 } // namespace Platform

@@ -4,9 +4,14 @@
 // zorvik.exe, finds the main window and its controls by class and identifier, selects the
 // first furniture line, presses Delete, answers the question with "Ja", follows the status
 // panel's texts (each a step of the run, in the run's order, ending with "OK"), then checks
-// that the item's registry value is gone and its line left the list, closes the window and
-// restores the run's bundle. The caller compares the prefix with its copy from before.
+// that the item's registry value is gone and its line left the list. Then it undoes the
+// deletion through the window: the Restore button opens the history dialog (found by its
+// class, the run's deletion its first row and selected), its Restore is pressed, the
+// question (naming the item) is answered "Ja", the status texts follow ("Restoring ...",
+// the steps, "OK"), and the line and the value are back. It closes the window; the caller
+// compares the prefix with its copy from before.
 #include "tdialogwindow.h"
+#include "thistorywindow.h"
 #include "tmainwindow.h"
 #include "win32util.h"
 
@@ -16,6 +21,9 @@
 #include "restore.h"
 #include "restorebundle.h"
 #include "texts.h"
+#include "windowtexts.h"
+
+#include <commctrl.h>
 
 #include <windows.h>
 
@@ -113,6 +121,54 @@ std::vector<std::wstring> ValuesWithText(const std::wstring& text)
     return names;
 }
 
+HWND WaitForShown(const wchar_t* windowClass)
+{
+    return WaitFor(
+        [windowClass] {
+            HWND found = FindWindowW(windowClass, nullptr);
+            return found && IsWindowVisible(found) ? found : nullptr;
+        },
+        20000);
+}
+
+// Whether a line of the question shows text.
+bool QuestionShows(HWND question, const std::wstring& text)
+{
+    for (int i = 0; i < 10; ++i)
+        if (TextOf(GetDlgItem(question, kIdFirstLine + i)).find(text) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+// The status label's texts as they come, until the run's last ("OK" or "Fehler"); empty with
+// why when a message came or the run did not end. The label keeps the last run's final
+// text (stale) until the next run shows its first.
+std::vector<std::wstring> FollowStatus(HWND status, std::string& why, const std::wstring& stale = {})
+{
+    std::vector<std::wstring> seen;
+    const std::wstring done = FromCp1252(Texts::Txt(Texts::TxtDone));
+    const std::wstring error = FromCp1252(Texts::Txt(Texts::TxtError));
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 60000) {
+        const std::wstring text = TextOf(status);
+        if (seen.empty() && text == stale) {
+            Sleep(10);
+            continue;
+        }
+        if (!text.empty() && (seen.empty() || seen.back() != text))
+            seen.push_back(text);
+        if (text == done || text == error)
+            return seen;
+        if (HWND message = FindWindowW(L"TMeldungsfenster", nullptr); message && IsWindowVisible(message)) {
+            why = "a message came: " + ToUtf8(TextOf(GetDlgItem(message, kIdFirstLine)));
+            return {};
+        }
+        Sleep(10);
+    }
+    why = "the run did not end";
+    return {};
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -155,18 +211,10 @@ int wmain(int argc, wchar_t** argv)
     std::printf("e2e_zorvik: deleting \"%s\" (%s)\n", ToUtf8(chosen).c_str(), ToUtf8(values[0]).c_str());
 
     PostMessageW(FindControl(main, kIdDelMoebelKnopf), BM_CLICK, 0, 0);
-    HWND question = WaitFor(
-        [] {
-            HWND found = FindWindowW(L"TFragefenster", nullptr);
-            return found && IsWindowVisible(found) ? found : nullptr;
-        },
-        20000);
+    HWND question = WaitForShown(L"TFragefenster");
     if (!question)
         return Fail("no question");
-    bool named = false;
-    for (int i = 0; i < 10; ++i)
-        named = named || TextOf(GetDlgItem(question, kIdFirstLine + i)).find(chosen) != std::wstring::npos;
-    if (!named)
+    if (!QuestionShows(question, chosen))
         return Fail("the question does not name the item");
     PostMessageW(GetDlgItem(question, kIdJa), BM_CLICK, 0, 0);
 
@@ -174,18 +222,10 @@ int wmain(int argc, wchar_t** argv)
     const std::vector<std::string> steps { texts.SearchingScripts, texts.DeletingScript,
         texts.DeletingTextures, texts.DeletingPreview, texts.DeletingSurface, texts.DeletingRegistry,
         texts.Done };
-    std::vector<std::wstring> seen;
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 60000) {
-        const std::wstring text = TextOf(status);
-        if (!text.empty() && (seen.empty() || seen.back() != text))
-            seen.push_back(text);
-        if (text == FromCp1252(texts.Done) || text == FromCp1252(texts.Error))
-            break;
-        if (HWND message = FindWindowW(L"TMeldungsfenster", nullptr); message && IsWindowVisible(message))
-            return Fail("a message came: " + ToUtf8(TextOf(GetDlgItem(message, kIdFirstLine))));
-        Sleep(10);
-    }
+    std::string why;
+    const std::vector<std::wstring> seen = FollowStatus(status, why);
+    if (seen.empty())
+        return Fail(why);
     std::size_t next = 0;
     for (const std::wstring& text : seen) {
         std::printf("e2e_zorvik: status \"%s\"\n", ToUtf8(text).c_str());
@@ -208,25 +248,59 @@ int wmain(int argc, wchar_t** argv)
     if (!IsWindowEnabled(main))
         return Fail("the window stays disabled");
 
+    // Undone through the window: the history opens on the run's deletion.
+    PostMessageW(FindControl(main, kIdRestoreKnopf), BM_CLICK, 0, 0);
+    HWND history = WaitForShown(L"THistoryForm");
+    if (!history)
+        return Fail("no history dialog");
+    HWND historyList = GetDlgItem(history, kIdHistoryList);
+    HWND restore = GetDlgItem(history, kIdHistoryRestore);
+    if (!historyList || !restore || !GetDlgItem(history, kIdHistoryClose))
+        return Fail("the history dialog lacks its controls");
+    if (SendMessageW(historyList, LVM_GETITEMCOUNT, 0, 0) < 1)
+        return Fail("the history lists no deletion");
+    if (SendMessageW(historyList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) != 0)
+        return Fail("the newest deletion is not selected");
+    if (!IsWindowEnabled(restore))
+        return Fail("Restore is not offered");
+    PostMessageW(restore, BM_CLICK, 0, 0);
+    question = WaitForShown(L"TFragefenster");
+    if (!question)
+        return Fail("no question before the restore");
+    if (TextOf(GetDlgItem(question, kIdFirstLine)) != FromCp1252(Texts::Txt(Texts::TxtAskRestore)))
+        return Fail("the restore's question is " + ToUtf8(TextOf(GetDlgItem(question, kIdFirstLine))));
+    if (!QuestionShows(question, L"\"" + chosen + L"\""))
+        return Fail("the restore's question does not name the item");
+    const std::wstring stale = TextOf(status);
+    PostMessageW(GetDlgItem(question, kIdJa), BM_CLICK, 0, 0);
+    const std::vector<std::wstring> restoring = FollowStatus(status, why, stale);
+    if (restoring.empty())
+        return Fail(why);
+    for (const std::wstring& text : restoring)
+        std::printf("e2e_zorvik: status \"%s\"\n", ToUtf8(text).c_str());
+    if (restoring.front() != FromCp1252(Texts::Txt(Texts::TxtRestoring)) || restoring.size() < 3
+        || restoring.back() != FromCp1252(texts.Done))
+        return Fail("the restore's status texts are not its start, its steps and its end");
+    if (!WaitFor([&] { return IsWindowVisible(panel) ? nullptr : panel; }, 20000))
+        return Fail("the status panel stays after the restore");
+    if (SendMessageW(
+            combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(chosen.c_str()))
+        == CB_ERR)
+        return Fail("the restored item is not listed");
+    if (ValuesWithText(chosen).size() != 1)
+        return Fail("the registry value did not come back");
+    if (!IsWindowEnabled(main))
+        return Fail("the window stays disabled after the restore");
+
     PostMessageW(main, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
         return Fail("zorvik.exe does not end");
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 
-    // Undone as the history would undo it: the run's bundle, the newest.
     const auto bundles = Removal::ListBundles(Removal::DefaultBundleRoot());
-    if (bundles.empty())
-        return Fail("the run kept no restore bundle");
-    const Removal::TRestoreResult result = Removal::RestoreBundle(bundles.front().Dir);
-    if (!result.Restored) {
-        std::string conflicts;
-        for (const auto& conflict : result.Conflicts)
-            conflicts += "\n  " + conflict.Path + ": " + conflict.Reason;
-        return Fail("the restore met conflicts:" + conflicts);
-    }
-    if (ValuesWithText(chosen).size() != 1)
-        return Fail("the registry value did not come back");
-    std::printf("e2e_zorvik: deleted through the window and restored\n");
+    if (bundles.empty() || bundles.front().Manifest.State != Removal::TBundleState::Restored)
+        return Fail("the run's bundle is not marked restored");
+    std::printf("e2e_zorvik: deleted and restored through the window\n");
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "tmainwindow.h"
 #include "win32util.h"
 
+#include "windowtestsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,14 +18,8 @@ namespace {
 
 using namespace Win32Ui;
 
-std::function<void()> g_inspect;
-
-void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(nullptr, id);
-    if (g_inspect)
-        g_inspect();
-}
+using WindowTest::g_inspect;
+using WindowTest::OnTimer;
 
 RECT InClient(const TMainWindow& main, int id)
 {

@@ -7,6 +7,8 @@
 #include "dialoglayout.h"
 #include "win32util.h"
 
+#include "windowtestsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,14 +19,8 @@ namespace {
 using namespace Win32Ui;
 
 // Runs inspect once the modal loop of the dialog is under way.
-std::function<void()> g_inspect;
-
-void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(nullptr, id);
-    if (g_inspect)
-        g_inspect();
-}
+using WindowTest::g_inspect;
+using WindowTest::OnTimer;
 
 class DialogTest : public ::testing::Test {
 protected:

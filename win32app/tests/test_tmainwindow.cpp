@@ -7,9 +7,9 @@
 
 #include "win32util.h"
 
-#include <gtest/gtest.h>
+#include "windowtestsupport.h"
 
-#include <oleacc.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -18,14 +18,9 @@ namespace {
 using namespace Win32Ui;
 using Removal::TItemKind;
 
-std::function<void()> g_inspect;
-
-void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(nullptr, id);
-    if (g_inspect)
-        g_inspect();
-}
+using WindowTest::AccessibleName;
+using WindowTest::g_inspect;
+using WindowTest::OnTimer;
 
 // Where a control of main stands, in main's client coordinates.
 RECT ChildRect(const TMainWindow& main, int id)
@@ -34,26 +29,6 @@ RECT ChildRect(const TMainWindow& main, int id)
     GetWindowRect(main.Control(id), &rect);
     MapWindowPoints(nullptr, main.Handle(), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-}
-
-// The name a screen reader reads for a control (MSAA).
-std::wstring AccessibleName(HWND control)
-{
-    IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-            reinterpret_cast<void**>(&accessible))))
-        return L"(no accessible object)";
-    VARIANT self;
-    VariantInit(&self);
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    BSTR name = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(accessible->get_accName(self, &name)) && name)
-        result = name;
-    SysFreeString(name);
-    accessible->Release();
-    return result;
 }
 
 std::wstring TextOf(HWND window)
@@ -80,6 +55,15 @@ TEST(MainWindowTest, ControlsStandAtTheirDesignedPlaces)
     const RECT ok = ChildRect(main, kIdOKKnopf);
     EXPECT_EQ(ok.left, 344);
     EXPECT_EQ(ok.top, 396);
+    // Restore… at the tabs' left edge, in line with the close button and as large.
+    const RECT restore = ChildRect(main, kIdRestoreKnopf);
+    EXPECT_EQ(restore.left, tab.left);
+    EXPECT_EQ(restore.top, ok.top);
+    EXPECT_EQ(restore.right - restore.left, ok.right - ok.left);
+    EXPECT_EQ(restore.bottom - restore.top, ok.bottom - ok.top);
+    EXPECT_EQ(TextOf(main.Control(kIdRestoreKnopf)), L"Wiederherstellen\u2026");
+    EXPECT_EQ(TextOf(main.Control(kIdOKKnopf)), L"Schlie\u00dfen");
+    EXPECT_EQ(GetNextDlgTabItem(window, main.Control(kIdRestoreKnopf), FALSE), main.Control(kIdOKKnopf));
     // The page's controls keep their designed distances from each other.
     const RECT combo = ChildRect(main, kIdFurnCombo);
     const RECT del = ChildRect(main, kIdDelMoebelKnopf);
@@ -107,6 +91,7 @@ TEST(MainWindowTest, EveryControlHasAName)
         captions.DeleteGadget = "Gegenstand l\xf6schen";
         captions.Close = "Schlie\xdf"
                          "en";
+        captions.Restore = "Restore\x85";
         captions.Status = "Status";
         main.ApplyCaptions(captions);
         HWND window = main.Handle();
@@ -115,6 +100,7 @@ TEST(MainWindowTest, EveryControlHasAName)
         EXPECT_EQ(AccessibleName(main.Control(kIdGadgetCombo)), L"Gegenst\u00e4nde");
         EXPECT_EQ(AccessibleName(main.Control(kIdDelMoebelKnopf)), L"M\u00f6belst\u00fcck l\u00f6schen");
         EXPECT_EQ(AccessibleName(main.Control(kIdOKKnopf)), L"Schlie\u00dfen");
+        EXPECT_EQ(AccessibleName(main.Control(kIdRestoreKnopf)), L"Restore\u2026");
         EXPECT_FALSE(AccessibleName(main.Control(kIdPageControl)).empty());
     }
     CoUninitialize();
@@ -141,7 +127,7 @@ TEST(MainWindowTest, BusyStateKeepsTheStatusReadableAndIgnoresCloseAndDelete)
     TMainWindow main;
     HWND window = main.Handle();
     int deletes = 0;
-    main.SetHandlers({ {}, [&](TItemKind) { ++deletes; }, {} });
+    main.SetHandlers({ {}, [&](TItemKind) { ++deletes; }, {}, {} });
     ShowWindow(window, SW_SHOW);
     main.SetRunning(true);
     main.ShowStatusPanel();
@@ -173,6 +159,46 @@ TEST(MainWindowTest, BusyStateKeepsTheStatusReadableAndIgnoresCloseAndDelete)
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdDelMoebelKnopf, BN_CLICKED),
         reinterpret_cast<LPARAM>(main.Control(kIdDelMoebelKnopf)));
     EXPECT_EQ(deletes, 1);
+}
+
+// Ctrl+Z, through the window's accelerator, and the button ask for the restore; neither
+// does during a run.
+TEST(MainWindowTest, CtrlZAndTheButtonRestoreButNotDuringARun)
+{
+    TMainWindow main;
+    HWND window = main.Handle();
+    int restores = 0;
+    main.SetHandlers({ {}, {}, {}, [&] { ++restores; } });
+    ShowWindow(window, SW_SHOW);
+    const auto pressCtrlZ = [&] {
+        BYTE keys[256] {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        MSG key { main.Control(kIdFurnCombo), WM_KEYDOWN, 'Z', 1, 0, {} };
+        const bool taken = main.TranslateShortcut(key);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        MSG pending;
+        while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&pending);
+        return taken;
+    };
+    EXPECT_TRUE(pressCtrlZ());
+    EXPECT_EQ(restores, 1);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdRestoreKnopf, BN_CLICKED),
+        reinterpret_cast<LPARAM>(main.Control(kIdRestoreKnopf)));
+    EXPECT_EQ(restores, 2);
+    // Z alone is no shortcut.
+    MSG plain { main.Control(kIdFurnCombo), WM_KEYDOWN, 'Z', 1, 0, {} };
+    EXPECT_FALSE(main.TranslateShortcut(plain));
+
+    main.SetRunning(true);
+    pressCtrlZ();
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdRestoreKnopf, BN_CLICKED),
+        reinterpret_cast<LPARAM>(main.Control(kIdRestoreKnopf)));
+    EXPECT_EQ(restores, 2);
+    main.SetRunning(false);
 }
 
 TEST(MainWindowTest, TheQuestionIsAskedOverTheWindowWithNeinFocused)

@@ -131,6 +131,8 @@ TEST_F(RegistryWin32Test, RefusesWhileThePlannerRuns)
     EXPECT_EQ(registry.LastFailure(), TRegistryFailure::HostRunning);
     EXPECT_FALSE(registry.OpenKey(key_));
     EXPECT_EQ(registry.LastFailure(), TRegistryFailure::HostRunning);
+    EXPECT_FALSE(registry.DeleteValueOfKey(key_, "Tisch"));
+    EXPECT_EQ(registry.LastFailure(), TRegistryFailure::HostRunning);
     EXPECT_TRUE(registry.OpenKeyReadOnly(key_)); // reading goes on
     EXPECT_EQ(registry.ReadString("Tisch"), "Tisch");
     RegDeleteValueW(hkey_, L"Tisch");
