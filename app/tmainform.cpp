@@ -436,7 +436,7 @@ void TMainForm::DescribePreview(Components::TFramedImage& view, const Catalogue:
 {
     using Texts::Txt;
     const bool shown = item && !view.Picture().Empty();
-    view.setAccessibleName(item ? Q(Dialogs::VisibleText(item->DisplayText)) : Q(Txt(Texts::TxtNoPreview)));
+    view.setAccessibleName(item ? Q(Dialogs::VisibleText(item->DisplayText())) : Q(Txt(Texts::TxtNoPreview)));
     view.setAccessibleDescription(Q(Txt(shown ? Texts::TxtPreviewShown : Texts::TxtNoPreview)));
 }
 
@@ -640,9 +640,9 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
         texts.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Catalogue::TMoebelItem& item = *items[i];
-            TItemLines::TLine line { Q(Dialogs::VisibleText(item.DisplayText)), {} };
+            TItemLines::TLine line { Q(Dialogs::VisibleText(item.DisplayText())), {} };
             if (!apart[i])
-                line.Tip = Q(Catalogue::NameForQuestion(item.DisplayText, item.ValueName, false));
+                line.Tip = Q(Catalogue::NameForQuestion(item.DisplayText(), item.ValueName(), false));
             texts.push_back(std::move(line));
         }
         lines.Reset(std::move(texts));
@@ -680,7 +680,7 @@ void TMainForm::LoadBothLists()
     UsePictureTrees();
     Catalogue::LookupPreviews(fileSystem_, agencyDir_, requests, [&guard] { guard.Tick(); });
     for (const Catalogue::TPreviewRequest& request : requests)
-        if (request.Item->PreviewFile.empty())
+        if (request.Item->PreviewFile().empty())
             previewMisses_.NoteMiss(request.Item);
     if (furniture)
         ShowFoundPreview(*MoebelImage, *furniture);
@@ -709,7 +709,7 @@ void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bo
     UsePictureTrees();
     if (!previewMisses_.KnownMiss(item)) {
         Catalogue::LookupPreview(fileSystem_, agencyDir_, *item, servRule, [&guard] { guard.Tick(); });
-        if (item->PreviewFile.empty())
+        if (item->PreviewFile().empty())
             previewMisses_.NoteMiss(item);
     }
     ShowFoundPreview(view, *item);
@@ -717,7 +717,7 @@ void TMainForm::ShowPreview(QComboBox& combo, Components::TFramedImage& view, bo
 
 void TMainForm::ShowFoundPreview(Components::TFramedImage& view, const Catalogue::TMoebelItem& item)
 {
-    const std::string& previewFile = item.PreviewFile;
+    const std::string& previewFile = item.PreviewFile();
     bool loaded = false;
     if (!previewFile.empty()) {
         if (const auto hostPath = fileSystem_.ToHostPath(previewFile)) {
@@ -756,7 +756,8 @@ void TMainForm::DeleteSelected(Removal::TItemKind kind)
     if (!item)
         return;
     Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
-    request.NameInQuestion = Removal::OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
+    request.NameInQuestion = Removal::OnOneLine(
+        NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
 
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(furniture);
 

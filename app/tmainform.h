@@ -3,6 +3,7 @@
 
 #include "deleteworkflow.h"
 #include "fileops.h"
+#include "itemlist.h"
 #include "restorebundle.h"
 #include "restoreflow.h"
 #include "tpreviewmisses.h"
@@ -27,7 +28,6 @@ class TItemLines;
 
 namespace Catalogue {
 class TMoebelItem;
-using TItemList = std::vector<std::unique_ptr<TMoebelItem>>;
 } // namespace Catalogue
 namespace Dialogs {
 class TFragefenster;

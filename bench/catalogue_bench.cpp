@@ -69,13 +69,13 @@ void BM_SortItems(benchmark::State& state)
     const auto loaded = Catalogue::LoadFurnitureItems(prefix, locale);
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& item : loaded)
-        entries.emplace_back(item->ValueName, item->DisplayText);
+        entries.emplace_back(item->ValueName(), item->DisplayText());
     std::shuffle(entries.begin(), entries.end(), std::mt19937(17));
     for (auto _ : state) {
         state.PauseTiming();
         Catalogue::TItemList items;
         for (const auto& [name, text] : entries)
-            items.push_back(std::make_unique<Catalogue::TMoebelItem>(name, text));
+            items.Add(name, text);
         state.ResumeTiming();
         Catalogue::SortItems(items, locale);
         benchmark::DoNotOptimize(items);

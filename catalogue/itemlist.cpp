@@ -5,7 +5,10 @@
 #include "registry.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,21 +22,68 @@ Platform::TCollationLanguage CollationLanguage(int langIndex)
     return langIndex == 0 ? Platform::TCollationLanguage::German : Platform::TCollationLanguage::English;
 }
 
+void TItemList::clear()
+{
+    items_.clear();
+    order_.clear();
+    blocks_.clear();
+    blockUsed_ = 0;
+    blockSize_ = 0;
+}
+
+char* TItemList::Room(std::size_t bytes)
+{
+    constexpr std::size_t kBlockBytes = std::size_t { 64 } << 10;
+    if (blocks_.empty() || blockSize_ - blockUsed_ < bytes) {
+        // Texts larger than a block get one of their own; the current block stays in use.
+        if (bytes > kBlockBytes / 4 && !blocks_.empty()) {
+            blocks_.insert(blocks_.end() - 1, std::make_unique_for_overwrite<char[]>(bytes));
+            return blocks_[blocks_.size() - 2].get();
+        }
+        blockSize_ = std::max(kBlockBytes, bytes);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    char* at = blocks_.back().get() + blockUsed_;
+    blockUsed_ += bytes;
+    return at;
+}
+
+TMoebelItem& TItemList::Add(std::string_view valueName, std::string_view displayText)
+{
+    if (items_.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many catalogue items");
+    char* texts = Room(std::max<std::size_t>(valueName.size() + displayText.size(), 1));
+    if (!valueName.empty())
+        std::memcpy(texts, valueName.data(), valueName.size());
+    if (!displayText.empty())
+        std::memcpy(texts + valueName.size(), displayText.data(), displayText.size());
+    order_.push_back(static_cast<std::uint32_t>(items_.size()));
+    items_.push_back(TMoebelItem(texts, valueName.size(), displayText.size()));
+    return items_.back();
+}
+
+void TItemList::Reorder(const std::vector<std::uint32_t>& order)
+{
+    std::vector<std::uint32_t> reordered;
+    reordered.reserve(order.size());
+    for (const std::uint32_t index : order)
+        reordered.push_back(order_[index]);
+    order_ = std::move(reordered);
+}
+
+void TItemList::Reverse()
+{
+    std::reverse(order_.begin(), order_.end());
+}
+
 void SortItems(TItemList& items, Platform::TCollationLanguage language)
 {
     const Platform::TCaptionCollator collator(language);
-    std::vector<std::string_view> texts;
-    texts.reserve(items.size());
-    for (const auto& item : items)
-        texts.emplace_back(item->DisplayText);
-    const std::vector<std::size_t> order = collator.StableOrder(texts);
-
-    TItemList sorted;
-    sorted.reserve(items.size());
-    for (std::size_t index : order)
-        sorted.push_back(std::move(items[index]));
-    items = std::move(sorted);
+    items.Reorder(
+        collator.StableOrder(items.size(), [&items](std::size_t i) { return items[i]->DisplayText(); }));
 }
+
 TItemList LoadItemList(
     const Platform::TWinePrefix& prefix, std::string_view key, Platform::TCollationLanguage language)
 {
@@ -42,18 +92,12 @@ TItemList LoadItemList(
         Platform::TRegistry registry(prefix);
         if (!registry.OpenKeyReadOnly(key))
             return items;
-        std::vector<std::string> names;
-        registry.GetValueNames(names);
-        items.reserve(names.size());
-        for (auto& name : names) {
-            try {
-                std::string text = registry.ReadString(name);
-                items.push_back(std::make_unique<TMoebelItem>(std::move(name), std::move(text)));
-            } catch (const Platform::ERegistryError&) {
-                // A value that is not text is no item: passed over without a message.
-            }
-        }
+        // A value that is not text is no item: TakeStrings passes over it. The last value
+        // comes first, so the key's room goes as the items take theirs.
+        registry.TakeStrings(
+            [&items](std::string_view name, std::string_view text) { items.Add(name, text); });
     }
+    items.Reverse();
     SortItems(items, language);
     return items;
 }
@@ -83,7 +127,7 @@ bool CaptionTellsApart(const TItemList& items, std::string_view displayText)
     if (BlankCaption(displayText))
         return false;
     const auto same = std::count_if(
-        items.begin(), items.end(), [&](const auto& item) { return item->DisplayText == displayText; });
+        items.begin(), items.end(), [&](const auto& item) { return item->DisplayText() == displayText; });
     return same <= 1;
 }
 
@@ -92,11 +136,11 @@ std::vector<bool> CaptionsTellApart(const TItemList& items)
     std::unordered_map<std::string_view, std::size_t> captions;
     captions.reserve(items.size());
     for (const auto& item : items)
-        ++captions[item->DisplayText];
+        ++captions[item->DisplayText()];
     std::vector<bool> apart;
     apart.reserve(items.size());
     for (const auto& item : items)
-        apart.push_back(!BlankCaption(item->DisplayText) && captions[item->DisplayText] <= 1);
+        apart.push_back(!BlankCaption(item->DisplayText()) && captions[item->DisplayText()] <= 1);
     return apart;
 }
 

@@ -8,6 +8,9 @@
 #include "collation.h"
 #include "wineprefix.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,7 +18,85 @@
 
 namespace Catalogue {
 
-using TItemList = std::vector<std::unique_ptr<TMoebelItem>>;
+// Items in the order the list shows them. The items of a loaded list keep their texts in
+// the list's blocks and stay where they are however the list is sorted: a pointer to one
+// stays valid until the list is cleared or goes. Elements read as pointers to items.
+class TItemList final {
+public:
+    // What an element reads as: a pointer to the item.
+    class TEntry final {
+    public:
+        explicit TEntry(TMoebelItem* item)
+            : item_(item)
+        {
+        }
+        TMoebelItem* get() const { return item_; }
+        TMoebelItem* operator->() const { return item_; }
+        TMoebelItem& operator*() const { return *item_; }
+
+    private:
+        TMoebelItem* item_;
+    };
+
+    class TIterator final {
+    public:
+        using value_type = TEntry;
+        using difference_type = std::ptrdiff_t;
+        TIterator() = default;
+        TIterator(const TItemList* list, std::size_t index)
+            : list_(list)
+            , index_(index)
+        {
+        }
+        TEntry operator*() const { return (*list_)[index_]; }
+        TIterator& operator++()
+        {
+            ++index_;
+            return *this;
+        }
+        TIterator operator++(int)
+        {
+            TIterator was = *this;
+            ++index_;
+            return was;
+        }
+        bool operator==(const TIterator& other) const { return index_ == other.index_; }
+
+    private:
+        const TItemList* list_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
+    TItemList() = default;
+    TItemList(TItemList&&) noexcept = default;
+    TItemList& operator=(TItemList&&) noexcept = default;
+
+    std::size_t size() const { return order_.size(); }
+    bool empty() const { return order_.empty(); }
+    TEntry operator[](std::size_t index) const { return TEntry(&items_[order_[index]]); }
+    TEntry front() const { return (*this)[0]; }
+    TEntry back() const { return (*this)[size() - 1]; }
+    TIterator begin() const { return { this, 0 }; }
+    TIterator end() const { return { this, size() }; }
+    void clear();
+
+    // A new last item with copies of the texts, kept in the list's blocks.
+    TMoebelItem& Add(std::string_view valueName, std::string_view displayText);
+    // Puts the items in the order given: order[i] is the index of the item to stand at i.
+    void Reorder(const std::vector<std::uint32_t>& order);
+    // Puts the items in the opposite order.
+    void Reverse();
+
+private:
+    char* Room(std::size_t bytes);
+
+    // In the order added; a deque keeps each where it is as more are added.
+    mutable std::deque<TMoebelItem> items_;
+    std::vector<std::uint32_t> order_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t blockUsed_ = 0;
+    std::size_t blockSize_ = 0;
+};
 
 // The language whose order the lists follow: German for language index 0, English
 // otherwise.

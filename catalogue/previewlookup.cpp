@@ -64,7 +64,7 @@ public:
     {
         lookups_.reserve(requests.size());
         for (const TPreviewRequest& request : requests) {
-            std::vector<std::string> prefixes = PreviewPrefixes(request.Item->BlockName, request.ServRule);
+            std::vector<std::string> prefixes = PreviewPrefixes(request.Item->BlockName(), request.ServRule);
             TLookup lookup { request.Item, std::nullopt, 0 };
             if (prefixes.size() == 2)
                 lookup.Rest = Add(std::move(prefixes.front()));
@@ -78,7 +78,7 @@ public:
         SearchTree(fileSystem, jpgDir_, &TPrefix::InJpg, jpgDone_, progress);
         SearchTree(fileSystem, bmpDir_, &TPrefix::InBmp, bmpDone_, progress);
         for (const TLookup& lookup : lookups_)
-            lookup.Item->PreviewFile = *Answer(lookup);
+            lookup.Item->SetPreviewFile(*Answer(lookup));
     }
 
 private:
@@ -121,7 +121,7 @@ private:
     // unless the name without "serv" finds one; only an empty one is searched again.
     const std::string* Answer(const TLookup& lookup) const
     {
-        const std::string* answer = &lookup.Item->PreviewFile;
+        const std::string* answer = &lookup.Item->PreviewFile();
         if (lookup.Rest) {
             answer = BothTrees(*lookup.Rest);
             if (!answer)
@@ -224,7 +224,7 @@ const std::string& LookupPreview(const Platform::TFileSystem& fileSystem, std::s
 {
     const TPreviewRequest request { &item, servRule };
     LookupPreviews(fileSystem, agencyDir, std::span(&request, 1), progress);
-    return item.PreviewFile;
+    return item.PreviewFile();
 }
 
 } // namespace Catalogue

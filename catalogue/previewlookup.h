@@ -37,8 +37,8 @@ std::string FindPreviewFile(
 // The change handler's search for the selected item: with servRule (furniture) a block
 // name beginning with "serv" is first searched without those four letters, at every call;
 // then, while nothing is known, the block name itself, each time under agencyDir + "JPG\"
-// and then agencyDir + "BMP\". The result is cached in item.PreviewFile, so a found path
-// is not searched again; a failed search is. Returns item.PreviewFile. progress, when
+// and then agencyDir + "BMP\". The result is cached in item.PreviewFile(), so a found path
+// is not searched again; a failed search is. Returns item.PreviewFile(). progress, when
 // given, is called for every file the walks meet (a window tells a long search by it).
 const std::string& LookupPreview(const Platform::TFileSystem& fileSystem, std::string_view agencyDir,
     TMoebelItem& item, bool servRule, const std::function<void()>& progress = {});

@@ -77,7 +77,7 @@ std::unordered_set<std::string> AuditKeys(const TInstallation& installation)
 {
     std::unordered_set<std::string> keys;
     for (const TListedItem& listed : installation.Items()) {
-        const Removal::TItemHeader itemHeader(listed.Item->BlockName);
+        const Removal::TItemHeader itemHeader(listed.Item->BlockName());
         keys.insert(itemHeader.FurnName());
         keys.insert(itemHeader.ServName());
     }
@@ -88,12 +88,13 @@ std::vector<std::string> AuditProbes(const TInstallation& installation)
 {
     std::vector<std::string> probes;
     for (const TListedItem& listed : installation.Items())
-        if (EndsInBlank(listed.Item->BlockName))
-            probes.push_back(listed.Item->BlockName);
+        if (EndsInBlank(listed.Item->BlockName()))
+            probes.emplace_back(listed.Item->BlockName());
     return probes;
 }
 
-TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts)
+TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts,
+    const std::unordered_set<std::string>& entryKeys)
 {
     TAuditReport report;
     const Platform::TFileSystem& fileSystem = installation.FileSystem();
@@ -105,15 +106,12 @@ TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurv
     for (const TSurveyedScript& script : scripts)
         headerKeys.insert(script.HeaderKeys.begin(), script.HeaderKeys.end());
     const std::vector<std::string> probes = AuditProbes(installation);
-    std::unordered_set<std::string> entryKeys;
     for (const TListedItem& listed : installation.Items()) {
-        const Removal::TItemHeader itemHeader(listed.Item->BlockName);
-        entryKeys.insert(itemHeader.FurnName());
-        entryKeys.insert(itemHeader.ServName());
+        const Removal::TItemHeader itemHeader(listed.Item->BlockName());
         bool held = headerKeys.contains(itemHeader.FurnName()) || headerKeys.contains(itemHeader.ServName());
-        if (!held && EndsInBlank(listed.Item->BlockName)) {
+        if (!held && EndsInBlank(listed.Item->BlockName())) {
             const auto probe
-                = std::find(probes.begin(), probes.end(), listed.Item->BlockName) - probes.begin();
+                = std::find(probes.begin(), probes.end(), listed.Item->BlockName()) - probes.begin();
             for (const TSurveyedScript& script : scripts)
                 held = held || (script.Candidate && script.Holds.at(static_cast<std::size_t>(probe)));
         }

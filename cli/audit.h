@@ -50,7 +50,9 @@ std::vector<std::string> AuditProbes(const TInstallation& installation);
 // The header keys of every listed item ("furn"/"serv" + block name, lower case).
 std::unordered_set<std::string> AuditKeys(const TInstallation& installation);
 
-// scripts: SurveyScripts of every "*.uni" file with AuditProbes and AuditKeys.
-TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts);
+// scripts: SurveyScripts of every "*.uni" file with AuditProbes and AuditKeys; keys:
+// AuditKeys, the header names of the listed items.
+TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts,
+    const std::unordered_set<std::string>& keys);
 
 } // namespace Cli

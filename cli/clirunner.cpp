@@ -54,9 +54,9 @@ int ListCommand(const TInstallation& installation, std::optional<TKind> only, TR
             item["preview"] = preview.empty() ? TJson() : JsonText(preview);
             array.push_back(std::move(item));
         } else {
-            reporter.Out() << KindName(listed.Kind) << '\t' << Shown(listed.Item->ValueName) << '\t'
-                           << Shown(listed.Item->BlockName) << '\t' << Shown(listed.Item->DisplayText) << '\t'
-                           << (preview.empty() ? std::string("-") : Shown(preview)) << '\n';
+            reporter.Out() << KindName(listed.Kind) << '\t' << Shown(listed.Item->ValueName()) << '\t'
+                           << Shown(listed.Item->BlockName()) << '\t' << Shown(listed.Item->DisplayText())
+                           << '\t' << (preview.empty() ? std::string("-") : Shown(preview)) << '\n';
         }
     }
     if (reporter.Json())
@@ -68,7 +68,7 @@ int ShowCommand(const TInstallation& installation, const TListedItem& item, TRep
 {
     // Only the files that can hold the item's header first; when one does, the other
     // candidate files too, for the other blocks that use its names.
-    const std::string& blockName = item.Item->BlockName;
+    const std::string blockName(item.Item->BlockName());
     std::vector<TSurveyedScript> scripts = SurveyScripts(
         installation.FileSystem(), installation.ImportDir(), false, { blockName }, nullptr, blockName);
     if (std::any_of(scripts.begin(), scripts.end(),
@@ -122,7 +122,7 @@ int AuditCommand(const TInstallation& installation, TReporter& reporter)
     const std::unordered_set<std::string> keys = AuditKeys(installation);
     const std::vector<TSurveyedScript> scripts = SurveyScripts(
         installation.FileSystem(), installation.ImportDir(), true, AuditProbes(installation), &keys);
-    const TAuditReport report = RunAudit(installation, scripts);
+    const TAuditReport report = RunAudit(installation, scripts, keys);
 
     if (reporter.Json()) {
         TJson entries = TJson::array();
@@ -189,7 +189,9 @@ int RunCommand(const TCommandLine& line, TReporter& reporter)
     // A deletion undone while the planner started may have left the registry without
     // the item's value while its files are back: set right before anything reads it.
     Removal::SettleUndoneRuns(Removal::DefaultBundleRoot(), selection.Prefix);
-    TInstallation installation { Platform::TWinePrefix(selection.Prefix) };
+    // A command about named items looks each up in the keys first: the lists are read only
+    // when that does not settle it.
+    TInstallation installation { Platform::TWinePrefix(selection.Prefix), command.Needs != TNeeds::Items };
     if (installation.NoInstallation())
         return FailWithoutInstallation(selection, installation, reporter);
     if (command.Needs == TNeeds::Installation)

@@ -114,7 +114,7 @@ int DeleteCommand(
     };
     steps.Listed = [&](const Removal::TDeleteRequest& request) {
         for (const TListedItem& item : installation.Items())
-            if (item.Kind == request.Kind && item.Item->ValueName == request.ValueName)
+            if (item.Kind == request.Kind && item.Item->ValueName() == request.ValueName)
                 return true;
         return false;
     };

@@ -2,7 +2,6 @@
 #include "installation.h"
 
 #include "clitexts.h"
-#include "hiveedit.h"
 #include "hostdirectories.h"
 #include "plannerkeys.h"
 #include "registry.h"
@@ -48,8 +47,10 @@ std::string HiveProblemText(const Host::THostDirectories& directories)
 
 } // namespace
 
-TInstallation::TInstallation(Platform::TWinePrefix prefix)
-    : hiveScope_({ std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys) })
+TInstallation::TInstallation(Platform::TWinePrefix prefix, bool readsLists)
+    : hiveScope_(readsLists
+            ? std::vector<std::string>(std::begin(Host::kStartUpKeys), std::end(Host::kStartUpKeys))
+            : std::vector<std::string> { Host::kDirectoriesKey })
     , fileSystem_(std::move(prefix))
 {
     const Host::THostDirectories directories = Host::ReadDirectories(fileSystem_.Prefix());
@@ -74,25 +75,20 @@ std::optional<TListedItem> TInstallation::FindValue(std::string_view name)
     int holders = 0;
     for (const auto& [kind, key] : { std::pair { TKind::Furniture, Host::kFurnitureKey },
              std::pair { TKind::Gadget, Host::kGadgetsKey } }) {
+        Platform::TRegistry registry(fileSystem_.Prefix());
+        if (!registry.OpenKeyReadOnly(key, name) || !registry.ValueExists(name))
+            continue;
+        ++holders;
         std::string text;
-        {
-            Platform::TRegistry registry(fileSystem_.Prefix());
-            if (!registry.OpenKeyReadOnly(key) || !registry.ValueExists(name))
-                continue;
-            ++holders;
-            try {
-                text = registry.ReadString(name);
-            } catch (const Platform::ERegistryError&) {
-                return std::nullopt; // not text: no item, whatever the other key holds
-            }
+        try {
+            text = registry.ReadString(name);
+        } catch (const Platform::ERegistryError&) {
+            return std::nullopt; // not text: no item, whatever the other key holds
         }
         // The key finds names ignoring case; the name must be the value's own.
-        const auto lines = Platform::ReadValueLines(fileSystem_.Prefix(), key, name);
-        const auto stored = lines ? Hive::ValueLineName(*lines) : std::nullopt;
-        if (!stored || Platform::Utf16ToCp1252(*stored) != name)
+        if (registry.StoredName(name) != name)
             return std::nullopt;
-        found_.push_back(std::make_unique<Catalogue::TMoebelItem>(std::string(name), std::move(text)));
-        found = TListedItem { kind, found_.back().get() };
+        found = TListedItem { kind, &found_.Add(name, text) };
     }
     if (holders != 1)
         return std::nullopt;

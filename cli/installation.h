@@ -32,7 +32,9 @@ class TInstallation final {
 public:
     // Reads the directories; NoInstallation() tells whether the planner's directories are
     // registered. The lists are read when first asked for.
-    explicit TInstallation(Platform::TWinePrefix prefix);
+    // readsLists: the lists will be read, so the pass over the hive that finds the
+    // directories gathers both keys too; otherwise the lists are read when asked for.
+    explicit TInstallation(Platform::TWinePrefix prefix, bool readsLists = true);
 
     bool NoInstallation() const { return noInstallation_; }
     // With NoInstallation: the message for a user.reg that exists but cannot be read or

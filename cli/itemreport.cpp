@@ -61,7 +61,7 @@ TItemReport ReportItem(
 {
     TItemReport report;
     report.Item = item;
-    const std::string& blockName = item.Item->BlockName;
+    const std::string blockName(item.Item->BlockName());
 
     // The item's blocks, and every block that stays when it goes.
     std::vector<TBlockOf> own;

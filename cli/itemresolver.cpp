@@ -14,7 +14,7 @@ std::vector<TListedItem> Matching(
 {
     std::vector<TListedItem> found;
     for (const TListedItem& listed : items)
-        if (matches(listed.Item->ValueName) || matches(listed.Item->DisplayText))
+        if (matches(listed.Item->ValueName()) || matches(listed.Item->DisplayText()))
             found.push_back(listed);
     return found;
 }

@@ -147,8 +147,8 @@ Removal::TDeleteRequest RequestFor(const TInstallation& installation, const TLis
 {
     Removal::TDeleteRequest request;
     request.Kind = item.Kind == TKind::Furniture ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget;
-    request.BlockName = item.Item->BlockName;
-    request.ValueName = item.Item->ValueName;
+    request.BlockName = item.Item->BlockName();
+    request.ValueName = item.Item->ValueName();
     request.AgencyDir = installation.AgencyDir();
     request.ImportDir = installation.ImportDir();
     return request;

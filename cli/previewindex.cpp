@@ -7,6 +7,8 @@
 #include "textutil.h"
 #include "treewalk.h"
 
+#include <algorithm>
+
 namespace Cli {
 
 namespace {
@@ -56,7 +58,7 @@ std::vector<std::string> TPreviewIndex::FilesFor(std::string_view prefix) const
 std::vector<std::string> TPreviewIndex::PrefixesOf(const TListedItem& item)
 {
     // As the window searches: the furniture tab with the "serv" rule.
-    return Catalogue::PreviewPrefixes(item.Item->BlockName, item.Kind == TKind::Furniture);
+    return Catalogue::PreviewPrefixes(item.Item->BlockName(), item.Kind == TKind::Furniture);
 }
 
 std::string TPreviewIndex::PreviewOf(const TListedItem& item) const
@@ -71,14 +73,43 @@ std::string TPreviewIndex::PreviewOf(const TListedItem& item) const
 
 TPreviewPrefixes::TPreviewPrefixes(const std::vector<TListedItem>& items)
 {
+    // Their room first, so that neither table is copied as it grows.
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (const TListedItem& item : items)
+        for (const std::string& prefix : TPreviewIndex::PrefixesOf(item)) {
+            ++count;
+            bytes += prefix.size();
+        }
+    prefixes_.reserve(count);
+    texts_.reserve(bytes);
     for (const TListedItem& item : items) {
-        for (std::string& prefix : TPreviewIndex::PrefixesOf(item)) {
+        for (const std::string& prefix : TPreviewIndex::PrefixesOf(item)) {
             if (lengths_.size() <= prefix.size())
                 lengths_.resize(prefix.size() + 1, false);
             lengths_[prefix.size()] = true;
-            prefixes_.insert(std::move(prefix));
+            prefixes_.emplace_back(texts_.size(), prefix.size());
+            texts_ += prefix;
         }
     }
+    const auto text = [this](const std::pair<std::size_t, std::size_t>& at) {
+        return std::string_view(texts_).substr(at.first, at.second);
+    };
+    std::sort(
+        prefixes_.begin(), prefixes_.end(), [&](const auto& a, const auto& b) { return text(a) < text(b); });
+    prefixes_.erase(std::unique(prefixes_.begin(), prefixes_.end(),
+                        [&](const auto& a, const auto& b) { return text(a) == text(b); }),
+        prefixes_.end());
+    prefixes_.shrink_to_fit();
+}
+
+bool TPreviewPrefixes::Contains(std::string_view prefix) const
+{
+    const auto at = std::lower_bound(
+        prefixes_.begin(), prefixes_.end(), prefix, [this](const auto& a, std::string_view b) {
+            return std::string_view(texts_).substr(a.first, a.second) < b;
+        });
+    return at != prefixes_.end() && std::string_view(texts_).substr(at->first, at->second) == prefix;
 }
 
 void TPreviewPrefixes::ForEachMatch(
@@ -95,7 +126,7 @@ void TPreviewPrefixes::ForEachMatch(
         if (!lengths_[dot])
             continue;
         prefix = Platform::LowerAscii(fileName.substr(0, dot));
-        if (prefixes_.contains(prefix) && Catalogue::MatchesPreviewName(fileName, prefix))
+        if (Contains(prefix) && Catalogue::MatchesPreviewName(fileName, prefix))
             visit(prefix);
     }
 }

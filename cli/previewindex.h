@@ -27,7 +27,12 @@ public:
     bool Matches(std::string_view fileName) const;
 
 private:
-    std::unordered_set<std::string> prefixes_;
+    bool Contains(std::string_view prefix) const;
+
+    // The prefixes' texts one after another, and where each is, sorted by text without
+    // repeats: a few bytes a prefix beyond its text, however many items there are.
+    std::string texts_;
+    std::vector<std::pair<std::size_t, std::size_t>> prefixes_; // (begin, size) in texts_
     std::vector<bool> lengths_;
 };
 

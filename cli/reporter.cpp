@@ -41,16 +41,16 @@ TJson ItemJson(const TListedItem& listed)
 {
     return TJson {
         { "kind", KindName(listed.Kind) },
-        { "valueName", JsonText(listed.Item->ValueName) },
-        { "blockName", JsonText(listed.Item->BlockName) },
-        { "displayText", JsonText(listed.Item->DisplayText) },
+        { "valueName", JsonText(listed.Item->ValueName()) },
+        { "blockName", JsonText(listed.Item->BlockName()) },
+        { "displayText", JsonText(listed.Item->DisplayText()) },
     };
 }
 
 std::string ItemLine(const TListedItem& listed)
 {
-    return std::string(KindName(listed.Kind)) + '\t' + Shown(listed.Item->ValueName) + '\t' + "\""
-        + Shown(listed.Item->DisplayText) + "\"";
+    return std::string(KindName(listed.Kind)) + '\t' + Shown(listed.Item->ValueName()) + '\t' + "\""
+        + Shown(listed.Item->DisplayText()) + "\"";
 }
 
 TJson BlockRefsJson(const std::vector<TBlockRef>& refs)

@@ -3,7 +3,8 @@
 // section names, over the whole file, piece by piece and with every section line decoded
 // (the same result). For every key found, taking one
 // value's lines out (what deleting it writes) must leave a file in which that value is gone and every other
-// value of the key reads as before.
+// value of the key reads as before, and a lookup of one value's name alone finds it as the
+// whole lookup has it.
 
 #include "hive.h"
 #include "piecereader.h"
@@ -73,11 +74,31 @@ void CheckKey(std::string_view file, std::u16string_view key)
     CheckPieces(file, key, lookup, values);
     if (lookup != TKeyLookup::Found)
         return;
-    const std::span<const TValue> found = values.Values();
+    const std::vector<TValue> found(values.Values().begin(), values.Values().end());
     for (std::size_t i = 0; i < found.size(); ++i) {
         Check(values.Find(found[i].Name) == static_cast<int>(i));
         for (const TByteRange& line : found[i].Lines)
             Check(line.Begin < line.End && line.End <= file.size());
+    }
+    // Each of the first few values looked up alone, over the whole file and in pieces, its
+    // name given as plain too: that value alone, as the whole lookup has it.
+    for (std::size_t i = 0; i < found.size() && i < 4; ++i) {
+        const std::u16string wanted = found[i].Name;
+        for (const bool pieces : { false, true }) {
+            TKeyValues alone;
+            alone.KeepOnly([&wanted](std::u16string_view name) { return NamesEqual(name, wanted); },
+                pieces ? std::u16string_view(wanted) : std::u16string_view());
+            TPieceReader reader(file, 1 + file.size() % 7);
+            const TKeyLookup one
+                = pieces ? FindKey(reader, key, alone, 1 + file.size() % 11) : FindKey(file, key, alone);
+            Check(one == TKeyLookup::Found && alone.Size() == 1);
+            const TValue value = alone.Values()[0];
+            Check(value.Name == found[i].Name && value.Type == found[i].Type && value.Data == found[i].Data
+                && value.Lines.size() == found[i].Lines.size());
+            for (std::size_t k = 0; k < value.Lines.size(); ++k)
+                Check(value.Lines[k].Begin == found[i].Lines[k].Begin
+                    && value.Lines[k].End == found[i].Lines[k].End);
+        }
     }
     // Deleting each of the first few values in turn.
     for (std::size_t i = 0; i < found.size() && i < 4; ++i) {

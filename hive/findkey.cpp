@@ -159,12 +159,13 @@ void FindKeysIn(TWindow& window, std::span<TTarget> targets, std::span<TKeyLooku
             const TTarget& same = targets[targets[i].SameAs];
             targets[i].Found = same.Found;
             if (same.Found) {
-                for (const TValue& value : same.Values->Values())
-                    targets[i].Values->Merge(value);
+                same.Values->Seal();
+                targets[i].Values->CopyFrom(*same.Values);
             }
         }
         if (!targets[i].Found)
             targets[i].Values->Clear();
+        targets[i].Values->Seal();
         results[i] = targets[i].Found ? TKeyLookup::Found : TKeyLookup::NoKey;
     }
 }

@@ -2,11 +2,15 @@
 #include "keyvalues.h"
 
 #include "hivecase.h"
+#include "hivelines.h"
+#include "hivetext.h"
+#include "valuelines.h"
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -66,150 +70,275 @@ std::uint64_t TKeyValues::ProcessSeed()
     return seed;
 }
 
-int TKeyValues::Find(std::u16string_view name) const
+namespace {
+
+// The value line's name from lines (a value's own lines, its name line first).
+void DecodeName(std::string_view lines, std::u16string& out)
 {
-    if (slots_.empty())
-        return -1;
-    const std::uint64_t entry = slots_[SlotFor(name, FoldedHash(name, seed_))];
-    return entry == 0 ? -1 : static_cast<int>(SlotIndex(entry));
+    const TLine line = LineAt(lines, 0);
+    const std::string_view s = Content(lines, line);
+    const std::size_t p = SkipSpaces(s, 0);
+    out.clear();
+    if (At(s, p) == '"')
+        DecodeRun(s, p + 1, '"', out);
 }
 
-void* TKeyValues::Allocate(std::size_t bytes)
+} // namespace
+
+void TKeyValues::KeepOnly(std::function<bool(std::u16string_view)> wanted, std::u16string_view plain)
 {
-    constexpr std::size_t kAlign = alignof(TByteRange);
-    constexpr std::size_t kBlockBytes = std::size_t { 64 } << 10;
-    bytes = (bytes + kAlign - 1) / kAlign * kAlign;
-    if (blocks_.empty() || blockSize_ - blockUsed_ < bytes) {
-        // A part larger than a block gets one of its own; the current block stays in use.
-        if (bytes > kBlockBytes / 4 && !blocks_.empty()) {
-            blocks_.insert(blocks_.end() - 1, std::make_unique_for_overwrite<std::byte[]>(bytes));
-            return blocks_[blocks_.size() - 2].get();
-        }
-        blockSize_ = std::max(kBlockBytes, bytes);
-        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize_));
-        blockUsed_ = 0;
+    wanted_ = std::move(wanted);
+    hasPlain_ = wanted_ && !plain.empty();
+    plainFolded_.clear();
+    for (const char16_t unit : plain)
+        plainFolded_.push_back(FoldUnit(unit));
+}
+
+bool TKeyValues::WantsPlain(std::string_view bytes) const
+{
+    if (bytes.size() != plainFolded_.size())
+        return false;
+    // From the end: the names of a catalogue share their beginnings more than their ends.
+    for (std::size_t i = bytes.size(); i-- > 0;) {
+        if (FoldUnit(static_cast<unsigned char>(bytes[i])) != plainFolded_[i])
+            return false;
     }
-    void* at = blocks_.back().get() + blockUsed_;
-    blockUsed_ += bytes;
-    return at;
+    return true;
 }
 
-void TKeyValues::Merge(const TValue& value)
+std::uint64_t TKeyValues::FileOffset(std::uint64_t at) const
 {
-    // At most three slots in four in use: probe runs stay short (each slot keeps part of
-    // its name's hash, so a probe past another name rarely looks at the name).
-    if ((values_.Size() + 1) * 4 > slots_.size() * 3)
-        Rehash(std::max<std::size_t>(16, slots_.size() * 2));
-    const std::uint64_t hash = FoldedHash(value.Name, seed_);
-    const std::size_t slot = SlotFor(value.Name, hash);
-    const auto copy = [this](const auto* data, std::size_t count, std::size_t room) {
-        using TUnit = std::remove_cv_t<std::remove_pointer_t<decltype(data)>>;
-        auto* to = static_cast<TUnit*>(Allocate(room * sizeof(TUnit)));
-        if (count > 0)
-            std::memcpy(to, data, count * sizeof(TUnit));
-        return to;
-    };
-    const auto data = [&] {
-        return std::string_view(
-            copy(value.Data.data(), value.Data.size(), value.Data.size()), value.Data.size());
-    };
-    if (slots_[slot] == 0) {
-        // A new value's lines, name and data take one part of a block, the lines first:
-        // they need the strictest alignment.
-        const std::size_t lineBytes = std::bit_ceil(value.Lines.size()) * sizeof(TByteRange);
-        const std::size_t nameBytes = value.Name.size() * sizeof(char16_t);
-        auto* part = static_cast<std::byte*>(Allocate(lineBytes + nameBytes + value.Data.size()));
-        auto* lines = reinterpret_cast<TByteRange*>(part);
-        auto* name = reinterpret_cast<char16_t*>(part + lineBytes);
-        auto* bytes = reinterpret_cast<char*>(part + lineBytes + nameBytes);
-        if (!value.Lines.empty())
-            std::memcpy(lines, value.Lines.data(), value.Lines.size() * sizeof(TByteRange));
-        if (nameBytes > 0)
-            std::memcpy(name, value.Name.data(), nameBytes);
-        if (!value.Data.empty())
-            std::memcpy(bytes, value.Data.data(), value.Data.size());
-        slots_[slot] = SlotEntry(values_.Size(), hash);
-        TValue& added = values_.Append();
-        added.Name = std::u16string_view(name, value.Name.size());
-        added.Type = value.Type;
-        added.Data = std::string_view(bytes, value.Data.size());
-        added.Lines = { lines, value.Lines.size() };
+    const std::span<const TChunk> chunks = chunks_.View();
+    const auto after = std::upper_bound(chunks.begin(), chunks.end(), at,
+        [](std::uint64_t offset, const TChunk& chunk) { return offset < chunk.Begin; });
+    const TChunk& chunk = *(after - 1);
+    return chunk.FileBegin + (at - chunk.Begin);
+}
+
+void TKeyValues::Parse(const TRecord& record, TParsedValue& out) const
+{
+    const std::string_view lines = LinesOfRecord(record);
+    const TLine line = LineAt(lines, 0);
+    ParseValueAt(lines, line, SkipSpaces(Content(lines, line), 0), out);
+    const std::uint64_t begin = FileOffset(record.Begin);
+    out.Lines = { static_cast<std::size_t>(begin), static_cast<std::size_t>(begin + lines.size()) };
+}
+
+const TKeyValues::TRepeat* TKeyValues::RepeatOf(std::size_t index) const
+{
+    const auto at = std::lower_bound(repeats_.begin(), repeats_.end(), index,
+        [](const TRepeat& repeat, std::size_t i) { return repeat.Index < i; });
+    return at != repeats_.end() && at->Index == index ? &*at : nullptr;
+}
+
+void TKeyValues::Decode(std::size_t index, TParsedValue& out) const
+{
+    const TRecord& record = records_[index];
+    const TRepeat* repeat = (record.Size & kRepeated) ? RepeatOf(index) : nullptr;
+    if (!repeat) {
+        Parse(record, out);
         return;
     }
-    TValue& existing = values_[SlotIndex(slots_[slot])];
-    existing.Type = value.Type;
-    // The new data goes where the old was when it fits, so a name given again and again
-    // takes no more room than its longest data.
-    if (value.Data.size() <= existing.Data.size()) {
-        auto* to = const_cast<char*>(existing.Data.data());
-        if (!value.Data.empty())
-            std::memmove(to, value.Data.data(), value.Data.size());
-        existing.Data = std::string_view(to, value.Data.size());
-    } else {
-        existing.Data = data();
+    // The first occurrence's name, the last one's data.
+    std::u16string name;
+    DecodeName(LinesOfRecord(record), name);
+    Parse(repeat->Last, out);
+    out.Name = std::move(name);
+    out.Lines = repeat->Lines.front();
+}
+
+TValue TKeyValues::At(std::size_t index) const
+{
+    TParsedValue parsed;
+    Decode(index, parsed);
+    return TValue { std::move(parsed.Name), parsed.Type, std::string(parsed.Bytes), LinesOf(index) };
+}
+
+void TKeyValues::NameOf(std::size_t index, std::u16string& out) const
+{
+    DecodeName(LinesOfRecord(records_[index]), out);
+}
+
+std::vector<TByteRange> TKeyValues::LinesOf(std::size_t index) const
+{
+    const TRecord& record = records_[index];
+    if (record.Size & kRepeated) {
+        if (const TRepeat* repeat = RepeatOf(index))
+            return repeat->Lines;
     }
-    const std::size_t had = existing.Lines.size();
-    const std::size_t count = had + value.Lines.size();
-    // The lines have room for bit_ceil(had) (see Allocate's callers): in place while that
-    // holds them, else moved to twice the room.
-    auto* lines = const_cast<TByteRange*>(existing.Lines.data());
-    if (count > std::bit_ceil(had))
-        lines = copy(existing.Lines.data(), had, std::bit_ceil(count));
-    if (!value.Lines.empty())
-        std::memcpy(lines + had, value.Lines.data(), value.Lines.size() * sizeof(TByteRange));
-    existing.Lines = { lines, count };
+    const std::uint64_t begin = FileOffset(record.Begin);
+    return { TByteRange {
+        static_cast<std::size_t>(begin), static_cast<std::size_t>(begin + (record.Size & ~kRepeated)) } };
+}
+
+int TKeyValues::Find(std::u16string_view name) const
+{
+    std::u16string candidate;
+    if (!sealed_) {
+        for (std::size_t i = 0; i < records_.Size(); ++i) {
+            NameOf(i, candidate);
+            if (NamesEqual(candidate, name))
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    const std::uint64_t high = FoldedHash(name, seed_) >> 32;
+    const std::span<const std::uint64_t> index = index_.View();
+    for (auto at = std::lower_bound(index.begin(), index.end(), high << 32);
+         at != index.end() && (*at >> 32) == high; ++at) {
+        NameOf(EntryIndex(*at), candidate);
+        if (NamesEqual(candidate, name))
+            return static_cast<int>(EntryIndex(*at));
+    }
+    return -1;
+}
+
+void TKeyValues::Add(std::string_view lines, std::size_t fileBegin, std::u16string_view name)
+{
+    if (records_.Size() >= std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many values in one registry key");
+    if (chunks_.Size() == 0 || fileBegin != chunkFileEnd_) {
+        TChunk& chunk = chunks_.Append();
+        chunk.Begin = lines_.Size();
+        chunk.FileBegin = fileBegin;
+    }
+    index_.Append() = Entry(FoldedHash(name, seed_), records_.Size());
+    TRecord& record = records_.Append();
+    record.Begin = lines_.Size();
+    record.Size = lines.size();
+    lines_.AppendRange(lines.data(), lines.size());
+    chunkFileEnd_ = fileBegin + lines.size();
+    sealed_ = false;
+}
+
+void TKeyValues::Seal()
+{
+    if (sealed_)
+        return;
+    sealed_ = true;
+    std::uint64_t* const index = index_.Data();
+    const std::size_t count = index_.Size();
+    std::sort(index, index + count);
+    // Each name given again, by the index of its first occurrence. Equal names hash alike,
+    // so they stand in one run of equal high halves, in file order; names of a run that
+    // differ are rare, the seed being the table's.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> again; // (occurrence, first)
+    std::vector<std::pair<std::uint32_t, std::u16string>> firsts;
+    std::u16string name;
+    for (std::size_t i = 0; i < count;) {
+        std::size_t j = i + 1;
+        while (j < count && (index[j] >> 32) == (index[i] >> 32))
+            ++j;
+        if (j - i > 1) {
+            firsts.clear();
+            for (std::size_t k = i; k < j; ++k) {
+                const auto at = static_cast<std::uint32_t>(EntryIndex(index[k]));
+                NameOf(at, name);
+                const auto first = std::find_if(firsts.begin(), firsts.end(),
+                    [&](const auto& known) { return NamesEqual(known.second, name); });
+                if (first == firsts.end())
+                    firsts.emplace_back(at, name);
+                else
+                    again.emplace_back(at, first->first);
+            }
+        }
+        i = j;
+    }
+    if (again.empty())
+        return;
+    std::sort(again.begin(), again.end());
+    // The first occurrences take the later ones' lines and data...
+    for (const auto& [occurrence, first] : again) {
+        auto at = std::lower_bound(repeats_.begin(), repeats_.end(), std::size_t { first },
+            [](const TRepeat& repeat, std::size_t i) { return repeat.Index < i; });
+        if (at == repeats_.end() || at->Index != first) {
+            TRepeat repeat;
+            repeat.Index = first;
+            repeat.Lines = LinesOf(first);
+            at = repeats_.insert(at, std::move(repeat));
+            records_[first].Size |= kRepeated;
+        }
+        at->Last = records_[occurrence];
+        const std::vector<TByteRange> lines = LinesOf(occurrence);
+        at->Lines.insert(at->Lines.end(), lines.begin(), lines.end());
+    }
+    // ...and go, the values after them moving down.
+    std::vector<std::uint32_t> newIndex(records_.Size());
+    std::size_t kept = 0;
+    std::size_t next = 0; // in again, sorted by occurrence
+    for (std::size_t i = 0; i < records_.Size(); ++i) {
+        if (next < again.size() && again[next].first == i) {
+            ++next;
+            newIndex[i] = std::numeric_limits<std::uint32_t>::max();
+            continue;
+        }
+        newIndex[i] = static_cast<std::uint32_t>(kept);
+        records_[kept++] = records_[i];
+    }
+    records_.Resize(kept);
+    for (TRepeat& repeat : repeats_)
+        repeat.Index = newIndex[repeat.Index];
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t to = newIndex[EntryIndex(index[i])];
+        if (to != std::numeric_limits<std::uint32_t>::max())
+            index[entries++] = Entry(index[i], to);
+    }
+    index_.Resize(entries);
+}
+
+void TKeyValues::DropFrom(std::size_t index)
+{
+    // A value given more than once reads its data from a later occurrence's lines.
+    if (!repeats_.empty() || index >= records_.Size())
+        return;
+    constexpr std::size_t kStep = std::size_t { 1 } << 20;
+    const auto begin = static_cast<std::size_t>(records_[index].Begin);
+    if (lines_.Size() - begin >= kStep)
+        lines_.ShrinkTo(begin);
+    if ((records_.Size() - index) * sizeof(TRecord) >= kStep)
+        records_.ShrinkTo(index);
+}
+
+void TKeyValues::CopyFrom(const TKeyValues& other)
+{
+    seed_ = other.seed_;
+    lines_.CopyFrom(other.lines_);
+    records_.CopyFrom(other.records_);
+    chunks_.CopyFrom(other.chunks_);
+    chunkFileEnd_ = other.chunkFileEnd_;
+    index_.CopyFrom(other.index_);
+    sealed_ = other.sealed_;
+    repeats_ = other.repeats_;
 }
 
 void TKeyValues::Erase(std::size_t index)
 {
-    values_.Erase(index);
-    Rehash(slots_.size(), index);
+    records_.Erase(index);
+    auto repeat = std::lower_bound(
+        repeats_.begin(), repeats_.end(), index, [](const TRepeat& r, std::size_t i) { return r.Index < i; });
+    if (repeat != repeats_.end() && repeat->Index == index)
+        repeat = repeats_.erase(repeat);
+    for (; repeat != repeats_.end(); ++repeat)
+        --repeat->Index;
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < index_.Size(); ++i) {
+        const std::size_t at = EntryIndex(index_[i]);
+        if (at != index)
+            index_[entries++] = at > index ? index_[i] - 1 : index_[i];
+    }
+    index_.Resize(entries);
 }
 
 void TKeyValues::Clear()
 {
-    values_.Clear();
-    slots_.clear();
-    slotShift_ = 64;
-    blocks_.clear();
-    blockUsed_ = 0;
-    blockSize_ = 0;
-}
-
-std::size_t TKeyValues::SlotFor(std::u16string_view name, std::uint64_t hash) const
-{
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = FirstSlot(hash);; slot = (slot + 1) & mask) {
-        const std::uint64_t entry = slots_[slot];
-        if (entry == 0)
-            return slot;
-        // The hash's high half sits in the slot: only a likely match looks at the value.
-        if ((entry >> 32) == (hash >> 32) && NamesEqual(values_[SlotIndex(entry)].Name, name))
-            return slot;
-    }
-}
-
-void TKeyValues::Rehash(std::size_t slotCount, std::size_t erased)
-{
-    // An entry keeps the top 32 bits of its name's hash, which tell its place in a table
-    // of up to 2^32 slots.
-    if (slotCount > std::size_t { 1 } << 32)
-        throw std::length_error("too many values in one registry key");
-    std::vector<std::uint64_t> old(slotCount, 0);
-    old.swap(slots_);
-    slotShift_ = 64 - static_cast<unsigned>(std::countr_zero(slotCount));
-    const std::size_t mask = slotCount - 1;
-    for (const std::uint64_t entry : old) {
-        if (entry == 0 || SlotIndex(entry) == erased)
-            continue;
-        std::size_t index = SlotIndex(entry);
-        if (erased != std::string_view::npos && index > erased)
-            --index;
-        std::size_t slot = FirstSlot(entry);
-        while (slots_[slot] != 0)
-            slot = (slot + 1) & mask;
-        slots_[slot] = SlotEntry(index, entry);
-    }
+    lines_.Release();
+    records_.Release();
+    chunks_.Release();
+    index_.Release();
+    chunkFileEnd_ = 0;
+    sealed_ = true;
+    repeats_.clear();
 }
 
 } // namespace Hive

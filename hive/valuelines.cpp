@@ -189,15 +189,56 @@ TSectionEnd ParseSection(std::string_view file, std::size_t pos, TKeyValues& val
         if (c == '[')
             return { pos, true };
         if (c == '"' || c == '@') {
-            ParseValueAt(file, line, i, parsed);
-            if (more && parsed.End >= file.size())
-                return { line.Begin, false };
-            if (parsed.Valid) {
-                parsed.Lines.Begin += base;
-                parsed.Lines.End += base;
-                values.Merge(parsed.View());
+            std::size_t end = 0;
+            // With a filter, the name first: a value passed over needs only where it ends.
+            // A hex list may go on over continuation lines; any other value is its line.
+            const std::string_view s = Content(file, line);
+            std::size_t p = i - line.Begin;
+            bool parse = !values.Filtered();
+            if (!parse && values.HasPlain() && At(s, p) == '"') {
+                // A name of plain bytes is told from them.
+                const std::size_t close = s.find('"', p + 1);
+                const std::string_view bytes
+                    = s.substr(p + 1, close == std::string_view::npos ? 0 : close - p - 1);
+                const bool plain
+                    = close != std::string_view::npos && std::none_of(bytes.begin(), bytes.end(), [](char c) {
+                          const auto byte = static_cast<unsigned char>(c);
+                          return byte == '\\' || byte == 0 || byte >= 0x80;
+                      });
+                if (plain) {
+                    std::size_t q = SkipSpaces(s, close + 1);
+                    parse = values.WantsPlain(bytes)
+                        || (At(s, q) == '=' && s.substr(SkipSpaces(s, q + 1)).starts_with("hex"));
+                    if (!parse) {
+                        end = line.End;
+                        if (more && end >= file.size())
+                            return { line.Begin, false };
+                        pos = end;
+                        continue;
+                    }
+                }
             }
-            pos = parsed.End;
+            if (!parse) {
+                parsed.Name.clear();
+                p = At(s, p) == '@' ? p + 1 : DecodeRun(s, p + 1, '"', parsed.Name);
+                parse = p == std::string_view::npos || values.Wants(parsed.Name)
+                    || (At(s, p = SkipSpaces(s, p)) == '='
+                        && s.substr(SkipSpaces(s, p + 1)).starts_with("hex"));
+            }
+            if (parse) {
+                ParseValueAt(file, line, i, parsed);
+                end = parsed.End;
+                if (values.Filtered() && parsed.Valid && !values.Wants(parsed.Name))
+                    parsed.Valid = false;
+            } else {
+                end = line.End;
+                parsed.Valid = false;
+            }
+            if (more && end >= file.size())
+                return { line.Begin, false };
+            if (parsed.Valid)
+                values.Add(file.substr(line.Begin, parsed.End - line.Begin), base + line.Begin, parsed.Name);
+            pos = end;
         } else {
             pos = line.End;
         }

@@ -27,8 +27,6 @@ struct TParsedValue {
     // they stand (UTF-16LE already).
     std::string_view Bytes;
     TByteRange Lines;
-
-    TValue View() const { return { Name, Type, Bytes, std::span<const TByteRange>(&Lines, 1) }; }
 };
 
 // Parses the value whose line is `line`, its name starting at file[nameAt] ('"' or '@'),

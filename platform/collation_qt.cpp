@@ -42,12 +42,11 @@ const TPlainCollation& PlainCollationOf(TCollationLanguage language, const QColl
     return *tables.back().second;
 }
 
-template <typename TKey> std::vector<std::size_t> StableOrderOfKeys(const std::vector<TKey>& keys)
+template <typename TKey> std::vector<std::uint32_t> StableOrderOfKeys(const std::vector<TKey>& keys)
 {
-    std::vector<std::size_t> order(keys.size());
-    std::iota(order.begin(), order.end(), std::size_t { 0 });
+    std::vector<std::uint32_t> order = Indices(keys.size());
     std::stable_sort(order.begin(), order.end(),
-        [&keys](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+        [&keys](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; });
     return order;
 }
 
@@ -78,32 +77,39 @@ int TCaptionCollator::Compare(std::string_view a, std::string_view b) const
     return (result > 0) - (result < 0);
 }
 
-std::vector<std::size_t> TCaptionCollator::StableOrder(const std::vector<std::string_view>& texts) const
+std::vector<std::uint32_t> TCaptionCollator::StableOrder(std::size_t count, const TTextAt& textAt) const
 {
     {
+        // Room for the longest keys at once (a text's key takes at most three bytes a
+        // character and one more): what is not written is never touched, and the keys are
+        // not copied as they grow.
+        std::size_t room = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            room += 3 * textAt(i).size() + 1;
         std::string bytes;
+        bytes.reserve(room);
         std::vector<std::size_t> ends;
-        ends.reserve(texts.size());
-        for (const std::string_view text : texts) {
-            if (!impl_->Plain->AppendKey(text, bytes))
+        ends.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!impl_->Plain->AppendKey(textAt(i), bytes))
                 break;
             ends.push_back(bytes.size());
         }
-        if (ends.size() == texts.size()) {
-            std::vector<std::string_view> keys;
-            keys.reserve(texts.size());
-            std::size_t start = 0;
-            for (const std::size_t end : ends) {
-                keys.emplace_back(bytes.data() + start, end - start);
-                start = end;
-            }
-            return StableOrderOfKeys(keys);
+        if (ends.size() == count) {
+            const auto key = [&](std::size_t i) {
+                const std::size_t start = i == 0 ? 0 : ends[i - 1];
+                return std::string_view(bytes.data() + start, ends[i] - start);
+            };
+            std::vector<std::uint32_t> order = Indices(count);
+            std::stable_sort(order.begin(), order.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+            return order;
         }
     }
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const std::string_view text : texts)
-        keys.push_back(impl_->Collator.sortKey(ToQString(text)));
+    keys.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keys.push_back(impl_->Collator.sortKey(ToQString(textAt(i))));
     return StableOrderOfKeys(keys);
 }
 

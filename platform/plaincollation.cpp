@@ -34,13 +34,59 @@ TPlainCollation::TPlainCollation(const QCollator& collator)
         if (compare(QString(QChar(c)), QString()) != 0)
             ascii.push_back(c);
     }
-    std::stable_sort(ascii.begin(), ascii.end(),
-        [&](char16_t a, char16_t b) { return compare(QString(QChar(a)), QString(QChar(b))) < 0; });
+    const auto byCollator
+        = [&](char16_t a, char16_t b) { return compare(QString(QChar(a)), QString(QChar(b))) < 0; };
+    std::stable_sort(ascii.begin(), ascii.end(), byCollator);
+
+    // The code page's signs that weigh as one character of their own (€, §, °): printable,
+    // no letter, no decomposition, unlike every ASCII character, and not an expansion into
+    // several (½ sorts as "1/2", ™ as "TM"): such a sign sorts above its neighbour below
+    // followed by the highest character, and followed by that below its neighbour above.
+    std::vector<std::pair<char16_t, unsigned char>> signs; // (unit, byte)
+    for (unsigned byte = 0x80; byte <= 0xff; ++byte) {
+        const char32_t unicode = Platform::Cp1252ToUnicode(static_cast<unsigned char>(byte));
+        if (unicode > 0xffff)
+            continue;
+        const QChar c(static_cast<char16_t>(unicode));
+        const QString text(c);
+        if (!c.isPrint() || c.isLetterOrNumber() || c.isSpace()
+            || text.normalized(QString::NormalizationForm_KD) != text || compare(text, QString()) == 0)
+            continue;
+        if (std::any_of(ascii.begin(), ascii.end(),
+                [&](char16_t a) { return compare(text, QString(QChar(a))) == 0; }))
+            continue;
+        signs.emplace_back(c.unicode(), static_cast<unsigned char>(byte));
+    }
+    std::vector<char16_t> order = ascii;
+    for (const auto& sign : signs)
+        order.push_back(sign.first);
+    std::stable_sort(order.begin(), order.end(), byCollator);
+    const QString highest(QChar(ascii.back()));
+    std::vector<char16_t> single;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const bool isSign
+            = std::none_of(ascii.begin(), ascii.end(), [&](char16_t a) { return a == order[i]; });
+        if (!isSign) {
+            single.push_back(order[i]);
+            continue;
+        }
+        const QString text { QChar(order[i]) };
+        const bool above = i == 0 || compare(text, QString(QChar(order[i - 1])) + highest) > 0;
+        const bool below = i + 1 == order.size() || compare(text + highest, QString(QChar(order[i + 1]))) < 0;
+        if (above && below)
+            single.push_back(order[i]);
+    }
     std::uint8_t rank = kFirstRank - 1;
-    for (std::size_t i = 0; i < ascii.size(); ++i) {
-        if (i == 0 || compare(QString(QChar(ascii[i - 1])), QString(QChar(ascii[i]))) != 0)
+    for (std::size_t i = 0; i < single.size(); ++i) {
+        if (i == 0 || compare(QString(QChar(single[i - 1])), QString(QChar(single[i]))) != 0)
             ++rank;
-        primary_[ascii[i]] = rank;
+        if (single[i] < 0x80) {
+            primary_[single[i]] = rank;
+            continue;
+        }
+        for (const auto& [unit, byte] : signs)
+            if (unit == single[i])
+                primary_[byte] = rank;
     }
 
     // The accented letters of the code page: base letter and accent.

@@ -18,8 +18,9 @@ namespace Platform {
 // compares the accents only where all base letters agree, one after another. So a key of
 // the base letters' primary ranks, a level separator below every rank, and then for each
 // character a common weight followed by its accent's rank orders texts as the collator's
-// own keys do. The ranks are read off the collator itself. A text with any other character
-// (ß, æ, €, a control, a no-break space) has no such key.
+// own keys do. The signs of the code page that weigh as one character of their own (€, §)
+// take a primary rank beside the ASCII ones. The ranks are read off the collator itself. A
+// text with any other character (ß, æ, ½, a control, a no-break space) has no such key.
 class TPlainCollation final {
 public:
     // collator: case-insensitive, numeric mode off, as the lists are sorted with.

@@ -9,6 +9,7 @@
 #include "hive.h"
 #include "posixio.h"
 #include "textutil.h"
+#include "valuelines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -241,7 +242,8 @@ struct TRecentLookup {
     std::filesystem::path Hive;
     std::u16string Key;
     THiveIdentity State;
-    Hive::TKeyValues Values;
+    Hive::TKeyValues Values; // only what FindValue may find for ValueName
+    std::string ValueName;
 };
 
 thread_local std::optional<TRecentLookup> tRecentLookup;
@@ -383,10 +385,13 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name, std::siz
     }
     // Names are mostly read in the key's order: the value after the one found last is
     // tried first (names are unique ignoring case, so it is the one Find would give).
-    const auto& all = values.Values();
-    if (next && *next < all.size() && Hive::NamesEqual(all[*next].Name, wanted)) {
-        const auto index = static_cast<int>((*next)++);
-        return { index, false };
+    std::u16string candidate;
+    if (next && *next < values.Size()) {
+        values.NameOf(*next, candidate);
+        if (Hive::NamesEqual(candidate, wanted)) {
+            const auto index = static_cast<int>((*next)++);
+            return { index, false };
+        }
     }
     if (const int exact = values.Find(wanted); exact >= 0) {
         if (next)
@@ -395,9 +400,10 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name, std::siz
     }
     const std::u16string folded = Hive::FoldCase(wanted);
     TMatch match;
-    for (std::size_t i = 0; i < all.size(); ++i) {
+    for (std::size_t i = 0; i < values.Size(); ++i) {
+        values.NameOf(i, candidate);
         bool lossless = true;
-        const std::string shown = Utf16ToCp1252(all[i].Name, &lossless);
+        const std::string shown = Utf16ToCp1252(candidate, &lossless);
         if (lossless || Hive::FoldCase(Cp1252ToUtf16(shown)) != folded)
             continue;
         if (match.Index >= 0)
@@ -406,6 +412,31 @@ TMatch FindValue(const Hive::TKeyValues& values, std::string_view name, std::siz
             match.Index = static_cast<int>(i);
     }
     return match;
+}
+
+// Whether every unit of name has a CP1252 character.
+bool LosslessInCp1252(std::u16string_view name)
+{
+    for (const char16_t unit : name)
+        if (unit >= 0x80) {
+            bool lossless = true;
+            Utf16ToCp1252(name, &lossless);
+            return lossless;
+        }
+    return true;
+}
+
+// Makes a lookup into values keep only what FindValue may find for name: the values
+// named so ignoring case, and those whose names read with '?' in CP1252.
+void KeepOnlyFor(Hive::TKeyValues& values, std::string_view name)
+{
+    // A name of ASCII alone is never read with '?': it is wanted exactly when it is name.
+    const std::u16string wanted = Cp1252ToUtf16(name);
+    values.KeepOnly(
+        [wanted](std::u16string_view candidate) {
+            return Hive::NamesEqual(candidate, wanted) || !LosslessInCp1252(candidate);
+        },
+        wanted);
 }
 
 // A string value's text in CP1252, as Utf16ToCp1252(Hive::StringData(data)) gives it, in
@@ -482,13 +513,14 @@ std::optional<std::string> ReadValueLinesWhole(
 {
     const THiveBytes bytes(hive);
     Hive::TKeyValues values;
+    KeepOnlyFor(values, valueName);
     if (Hive::FindKey(bytes.View(), key, values) != Hive::TKeyLookup::Found)
         return std::nullopt;
     const TMatch match = FindValue(values, valueName);
     if (match.Index < 0 || match.Ambiguous)
         return std::nullopt;
     std::string lines;
-    for (const Hive::TByteRange& range : values.Values()[static_cast<std::size_t>(match.Index)].Lines)
+    for (const Hive::TByteRange& range : values.LinesOf(static_cast<std::size_t>(match.Index)))
         lines += bytes.View().substr(range.Begin, range.End - range.Begin);
     return lines;
 }
@@ -508,6 +540,7 @@ std::optional<std::string> ReadValueLines(
     // file nor a copy of it.
     TInputFile input = OpenInputFile(hive, shown);
     Hive::TKeyValues values;
+    KeepOnlyFor(values, valueName);
     const TFileLookup lookup = LookUpInFile(FdOf(input), shown, path, values);
     if (!lookup.State)
         return ReadValueLinesWhole(hive, path, valueName);
@@ -516,11 +549,11 @@ std::optional<std::string> ReadValueLines(
     const TMatch match = FindValue(values, valueName);
     if (match.Index < 0 || match.Ambiguous)
         return std::nullopt;
-    const auto lines
-        = LinesFromFile(FdOf(input), values.Values()[static_cast<std::size_t>(match.Index)].Lines);
+    const auto lines = LinesFromFile(FdOf(input), values.LinesOf(static_cast<std::size_t>(match.Index)));
     if (!lines || !Unchanged(IdentityOf(FdOf(input)), lookup.State))
         return ReadValueLinesWhole(hive, path, valueName);
-    tRecentLookup.emplace(TRecentLookup { hive, path, *lookup.State, std::move(values) });
+    tRecentLookup.emplace(
+        TRecentLookup { hive, path, *lookup.State, std::move(values), std::string(valueName) });
     return lines;
 }
 
@@ -533,13 +566,14 @@ std::optional<std::string> CurrentLinesOfValue(
         return std::nullopt;
     const THiveBytes bytes(hive);
     Hive::TKeyValues values;
+    values.KeepOnly([&](std::u16string_view candidate) { return Hive::NamesEqual(candidate, *name); });
     if (Hive::FindKey(bytes.View(), Cp1252ToUtf16(key), values) != Hive::TKeyLookup::Found)
         return std::nullopt;
     const int index = values.Find(*name);
     if (index < 0)
         return std::nullopt;
     std::string current;
-    for (const Hive::TByteRange& range : values.Values()[static_cast<std::size_t>(index)].Lines)
+    for (const Hive::TByteRange& range : values.LinesOf(static_cast<std::size_t>(index)))
         current += bytes.View().substr(range.Begin, range.End - range.Begin);
     return current;
 }
@@ -683,12 +717,20 @@ struct TRegistry::TImpl {
     // For an opening for changing: the file's state Values were found in, when it did not
     // change during the lookup.
     std::optional<THiveIdentity> State;
+    // The key as opened, and for an opening of one value its name: Values then hold only
+    // what FindValue may find for it.
+    std::string Key;
+    std::optional<std::string> Only;
 
     // lookForServer: false when the caller has just looked for a live server itself.
-    bool OpenKey(std::string_view key, bool writable, bool lookForServer = true)
+    bool OpenKey(std::string_view key, bool writable, std::optional<std::string_view> only = std::nullopt,
+        bool lookForServer = true)
     {
         Close();
         Failure = TRegistryFailure::None;
+        Values.KeepOnly(nullptr);
+        if (only)
+            KeepOnlyFor(Values, *only);
         if (writable && lookForServer && WineServerRunning(Prefix, ServerLocations)) {
             Failure = TRegistryFailure::HostRunning;
             return false;
@@ -699,9 +741,12 @@ struct TRegistry::TImpl {
             return false;
         }
         const std::u16string path = Cp1252ToUtf16(key);
+        std::optional<std::string> onlyName;
+        if (only)
+            onlyName.emplace(*only);
         Hive::TKeyLookup lookup = Hive::TKeyLookup::NoKey;
         try {
-            if (!writable && tReadSnapshot) {
+            if (!writable && tReadSnapshot && !only) {
                 if (const auto found = TakeFound(*tReadSnapshot, hive, path, Values))
                     lookup = *found;
                 else
@@ -717,6 +762,7 @@ struct TRegistry::TImpl {
                     // The values the lines of a restore bundle were just read from.
                     Values = std::move(recent->Values);
                     State = recent->State;
+                    onlyName = std::move(recent->ValueName);
                     lookup = Hive::TKeyLookup::Found;
                 } else if (writable) {
                     const TFileLookup found = LookUpInFile(FdOf(input), shown, path, Values);
@@ -745,7 +791,25 @@ struct TRegistry::TImpl {
         Open = true;
         Writable = writable;
         KeyPath = path;
+        Key = key;
+        Only = std::move(onlyName);
         return true;
+    }
+
+    // Whether Values answer for name as a reading of every value would; false when they
+    // were read for another one.
+    bool Holds(std::string_view name) const
+    {
+        return !Only || Hive::NamesEqual(Cp1252ToUtf16(name), Cp1252ToUtf16(*Only));
+    }
+
+    // Reads every value of the open key when the opening read only one (other than name).
+    void HoldAll(std::string_view name = {})
+    {
+        if (Open && Only && (name.empty() || !Holds(name))) {
+            const std::string key = Key;
+            OpenKey(key, Writable);
+        }
     }
 
     // DeleteValue on the open key once no server was seen, or, with look, while look
@@ -760,6 +824,8 @@ struct TRegistry::TImpl {
         Values.Clear();
         NextRead = 0;
         State.reset();
+        Key.clear();
+        Only.reset();
     }
 };
 
@@ -773,6 +839,11 @@ TRegistry::~TRegistry() = default;
 bool TRegistry::OpenKeyReadOnly(std::string_view key)
 {
     return impl_->OpenKey(key, false);
+}
+
+bool TRegistry::OpenKeyReadOnly(std::string_view key, std::string_view valueName)
+{
+    return impl_->OpenKey(key, false, valueName);
 }
 
 bool TRegistry::OpenKey(std::string_view key)
@@ -792,6 +863,7 @@ TRegistryFailure TRegistry::LastFailure() const
 
 bool TRegistry::ValueExists(std::string_view name) const
 {
+    impl_->HoldAll(name);
     return impl_->Open && FindValue(impl_->Values, name).Index >= 0;
 }
 
@@ -799,25 +871,137 @@ std::string TRegistry::ReadString(std::string_view name) const
 {
     if (!impl_->Open)
         throw ERegistryError("No registry key is open to read \"" + std::string(name) + "\"");
+    impl_->HoldAll(name);
+    if (!impl_->Open)
+        throw ERegistryError("No registry key is open to read \"" + std::string(name) + "\"");
     const TMatch match = FindValue(impl_->Values, name, &impl_->NextRead);
     if (match.Index < 0)
         return {};
-    const Hive::TValue& value = impl_->Values.Values()[static_cast<std::size_t>(match.Index)];
+    Hive::TParsedValue value;
+    impl_->Values.Decode(static_cast<std::size_t>(match.Index), value);
     // No data reads as empty text whatever the type, as for a line Wine could not parse.
-    if (value.Data.empty())
+    if (value.Bytes.empty())
         return {};
     if (value.Type != Hive::kRegSz && value.Type != Hive::kRegExpandSz)
         throw ERegistryError("Invalid data type for \"" + std::string(name) + "\"");
-    return StringDataToCp1252(value.Data);
+    return StringDataToCp1252(value.Bytes);
+}
+
+namespace {
+
+// Whether name, shown in CP1252 as shown, finds its own value when looked up by that:
+// every unit has a character, and the characters give the units back.
+bool FoundByShownName(std::u16string_view name, const std::string& shown, bool lossless)
+{
+    if (!lossless)
+        return false;
+    for (const char16_t unit : name)
+        if (unit >= 0x80)
+            return Cp1252ToUtf16(shown) == name;
+    return true;
+}
+
+} // namespace
+
+void TRegistry::ReadStrings(
+    const std::function<void(std::string_view name, std::string_view text)>& visit) const
+{
+    impl_->HoldAll();
+    if (!impl_->Open)
+        return;
+    const Hive::TKeyValues& values = impl_->Values;
+    Hive::TParsedValue value;
+    std::string text;
+    for (std::size_t i = 0; i < values.Size(); ++i) {
+        values.Decode(i, value);
+        bool lossless = true;
+        const std::string name = Utf16ToCp1252(value.Name, &lossless);
+        if (!FoundByShownName(value.Name, name, lossless)) {
+            // A name that reads as another: the value ReadString finds by what it reads.
+            try {
+                text = ReadString(name);
+            } catch (const ERegistryError&) {
+                continue;
+            }
+            visit(name, text);
+            continue;
+        }
+        if (value.Bytes.empty()) {
+            visit(name, {});
+            continue;
+        }
+        if (value.Type != Hive::kRegSz && value.Type != Hive::kRegExpandSz)
+            continue;
+        text = StringDataToCp1252(value.Bytes);
+        visit(name, text);
+    }
+}
+
+void TRegistry::TakeStrings(const std::function<void(std::string_view name, std::string_view text)>& visit)
+{
+    impl_->HoldAll();
+    if (!impl_->Open)
+        return;
+    Hive::TKeyValues& values = impl_->Values;
+    // Names that read as another's are read first, while every value is there to find.
+    std::vector<std::pair<std::size_t, std::optional<std::string>>> others;
+    std::u16string stored;
+    for (std::size_t i = 0; i < values.Size(); ++i) {
+        values.NameOf(i, stored);
+        bool lossless = true;
+        const std::string name = Utf16ToCp1252(stored, &lossless);
+        if (FoundByShownName(stored, name, lossless))
+            continue;
+        try {
+            others.emplace_back(i, ReadString(name));
+        } catch (const ERegistryError&) {
+            others.emplace_back(i, std::nullopt);
+        }
+    }
+    Hive::TParsedValue value;
+    std::string text;
+    for (std::size_t i = values.Size(); i-- > 0;) {
+        values.Decode(i, value);
+        const std::string name = Utf16ToCp1252(value.Name);
+        if (!others.empty() && others.back().first == i) {
+            if (others.back().second)
+                visit(name, *others.back().second);
+            others.pop_back();
+        } else if (value.Bytes.empty()) {
+            visit(name, {});
+        } else if (value.Type == Hive::kRegSz || value.Type == Hive::kRegExpandSz) {
+            text = StringDataToCp1252(value.Bytes);
+            visit(name, text);
+        }
+        values.DropFrom(i);
+    }
+    impl_->Close();
+}
+
+std::optional<std::string> TRegistry::StoredName(std::string_view name) const
+{
+    impl_->HoldAll(name);
+    if (!impl_->Open)
+        return std::nullopt;
+    const TMatch match = FindValue(impl_->Values, name);
+    if (match.Index < 0 || match.Ambiguous)
+        return std::nullopt;
+    std::u16string stored;
+    impl_->Values.NameOf(static_cast<std::size_t>(match.Index), stored);
+    return Utf16ToCp1252(stored);
 }
 
 void TRegistry::GetValueNames(std::vector<std::string>& names) const
 {
     if (!impl_->Open)
         return;
-    names.reserve(names.size() + impl_->Values.Values().size());
-    for (const auto& value : impl_->Values.Values())
-        names.push_back(Utf16ToCp1252(value.Name));
+    impl_->HoldAll();
+    names.reserve(names.size() + impl_->Values.Size());
+    std::u16string name;
+    for (std::size_t i = 0; i < impl_->Values.Size(); ++i) {
+        impl_->Values.NameOf(i, name);
+        names.push_back(Utf16ToCp1252(name));
+    }
 }
 
 bool TRegistry::DeleteValue(std::string_view name)
@@ -841,7 +1025,7 @@ bool TRegistry::DeleteValueOfKey(std::string_view key, std::string_view name)
     TServerLook look(impl.Prefix, impl.ServerLocations);
     bool removed = false;
     try {
-        removed = impl.OpenKey(key, true, false) && impl.DeleteOpenValue(name, &look);
+        removed = impl.OpenKey(key, true, std::nullopt, false) && impl.DeleteOpenValue(name, &look);
     } catch (const TServerSeen&) {
     } catch (...) {
         if (!look.Running())
@@ -872,6 +1056,9 @@ bool TRegistry::TImpl::DeleteOpenValue(std::string_view name, TServerLook* look)
         struct stat st { };
         if (::fstat(fd, &st) == 0 && st.st_nlink <= 1) {
             const THiveIdentity state(st);
+            // Values read for another name cannot tell this one's lines.
+            if (!impl.Holds(name))
+                impl.State.reset();
             if (!Unchanged(impl.State, state)) {
                 Hive::TKeyValues current;
                 const TFileLookup lookup = LookUpInFile(fd, shown, impl.KeyPath, current);
@@ -880,6 +1067,7 @@ bool TRegistry::TImpl::DeleteOpenValue(std::string_view name, TServerLook* look)
                     if (lookup.Lookup != Hive::TKeyLookup::Found)
                         return false;
                     impl.Values = std::move(current);
+                    impl.Only.reset();
                     impl.State = lookup.State;
                 }
             }
@@ -888,7 +1076,7 @@ bool TRegistry::TImpl::DeleteOpenValue(std::string_view name, TServerLook* look)
                 if (match.Index < 0 || match.Ambiguous)
                     return false;
                 const auto index = static_cast<std::size_t>(match.Index);
-                const Hive::TValue& value = impl.Values.Values()[index];
+                const Hive::TValue value = impl.Values.Values()[index];
                 if (WriteHiveWithout(hive, fd, state, value.Lines, value.Name, look)) {
                     impl.Values.Erase(index);
                     impl.State.reset();
@@ -904,11 +1092,12 @@ bool TRegistry::TImpl::DeleteOpenValue(std::string_view name, TServerLook* look)
     if (Hive::FindKey(bytes, impl.KeyPath, current) != Hive::TKeyLookup::Found)
         return false;
     impl.Values = std::move(current);
+    impl.Only.reset();
     const TMatch match = FindValue(impl.Values, name);
     if (match.Index < 0 || match.Ambiguous)
         return false;
     const auto index = static_cast<std::size_t>(match.Index);
-    const auto& lines = impl.Values.Values()[index].Lines;
+    const std::vector<Hive::TByteRange> lines = impl.Values.LinesOf(index);
     const std::string without = Hive::WithoutRanges(bytes, { lines.begin(), lines.end() });
     if (look)
         look->BeforeChange();

@@ -9,6 +9,7 @@
 #include "wineserverprobe.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -108,6 +109,9 @@ public:
 
     // Opens a key for reading; false when it does not exist. Never creates anything.
     bool OpenKeyReadOnly(std::string_view key);
+    // OpenKeyReadOnly for reading the value named valueName: a large key is read without
+    // room for its other values. Asking for another value reads the key again, whole.
+    bool OpenKeyReadOnly(std::string_view key, std::string_view valueName);
     // Opens a key for changing; false when it does not exist or while a wineserver runs
     // for the prefix. Never creates anything.
     bool OpenKey(std::string_view key);
@@ -120,8 +124,19 @@ public:
     // REG_SZ and REG_EXPAND_SZ (unexpanded), up to the first NUL; a value without data
     // reads as "" whatever its type. Any other type raises ERegistryError.
     std::string ReadString(std::string_view name) const;
+    // The name of the value ReadString reads for name, as the key holds it (the key finds
+    // names ignoring case); nothing when there is none or the name is ambiguous.
+    std::optional<std::string> StoredName(std::string_view name) const;
     // Value names in the file's order; appended to names.
     void GetValueNames(std::vector<std::string>& names) const;
+    // Each value ReadString reads without raising, in the file's order: its name as
+    // GetValueNames gives it and what ReadString gives for that name. The views last for
+    // the call.
+    void ReadStrings(const std::function<void(std::string_view name, std::string_view text)>& visit) const;
+    // ReadStrings from the last value to the first, each value's room given back once it
+    // is read, so that a large key is never held beside all of what is made of it; closes
+    // the key.
+    void TakeStrings(const std::function<void(std::string_view name, std::string_view text)>& visit);
     // Deletes the value when it exists, rewriting only its lines; true when it was removed.
     // Needs OpenKey. Looks at the hive as it is now and writes nothing when it cannot be
     // parsed, the key or value is gone, the name is ambiguous or a wineserver runs. The

@@ -11,11 +11,11 @@ TDeleteRequest DeleteRequestFor(TItemKind kind, const Catalogue::TMoebelItem& it
 {
     TDeleteRequest request;
     request.Kind = kind;
-    request.BlockName = item.BlockName;
-    request.ValueName = item.ValueName;
+    request.BlockName = item.BlockName();
+    request.ValueName = item.ValueName();
     request.AgencyDir = agencyDir;
     request.ImportDir = importDir;
-    request.DisplayText = item.DisplayText;
+    request.DisplayText = item.DisplayText();
     request.BundleRoot = DefaultBundleRoot();
     return request;
 }

@@ -197,7 +197,7 @@ TLeftOut UndoAfterPlanner(const TRestoreJournal& journal, bool hiveWritten, cons
 bool ValueStays(const Platform::TWinePrefix& prefix, TItemKind kind, const std::string& valueName)
 {
     Platform::TRegistry registry(prefix);
-    return registry.OpenKeyReadOnly(EntryKey(kind)) && registry.ValueExists(valueName);
+    return registry.OpenKeyReadOnly(EntryKey(kind), valueName) && registry.ValueExists(valueName);
 }
 
 enum class TStepsEnd { Deleted, ScriptNotDeleted, PlannerBeforeWrite, PlannerAfterWrite };

@@ -177,7 +177,7 @@ Platform::TValueRemoval TPlanRecorder::DeleteRegistryValue(
     bool exists = !values_.contains(ValueKey(key, valueName));
     if (exists) {
         Platform::TRegistry registry(Prefix());
-        exists = registry.OpenKeyReadOnly(key) && registry.ValueExists(valueName);
+        exists = registry.OpenKeyReadOnly(key, valueName) && registry.ValueExists(valueName);
         if (exists) {
             try {
                 event.ValueData = registry.ReadString(valueName);

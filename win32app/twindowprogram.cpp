@@ -159,7 +159,7 @@ int TWindowProgram::FillList(TItemKind kind)
     std::vector<std::string> lines;
     lines.reserve(items.size());
     for (const auto& item : items)
-        lines.push_back(Dialogs::VisibleText(item->DisplayText));
+        lines.push_back(Dialogs::VisibleText(item->DisplayText()));
     const int count = window_.SetLines(kind, lines);
     if (count == 0)
         ShowFoundPreview(kind, nullptr); // an emptied list shows no item's preview
@@ -216,10 +216,10 @@ void TWindowProgram::ShowFoundPreview(TItemKind kind, const Catalogue::TMoebelIt
 {
     TFramedImageView& view = window_.View(kind);
     std::optional<TDecodedPicture> picture;
-    if (item && !item->PreviewFile.empty()) {
-        if (const auto hostPath = fileSystem_.ToHostPath(item->PreviewFile)) {
+    if (item && !item->PreviewFile().empty()) {
+        if (const auto hostPath = fileSystem_.ToHostPath(item->PreviewFile())) {
             try {
-                const std::string bytes = Platform::ReadFileBytes(*hostPath, item->PreviewFile);
+                const std::string bytes = Platform::ReadFileBytes(*hostPath, item->PreviewFile());
                 picture = DecodePicture(
                     std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {});
             } catch (const std::exception&) {
@@ -230,7 +230,7 @@ void TWindowProgram::ShowFoundPreview(TItemKind kind, const Catalogue::TMoebelIt
     const bool shown = picture.has_value();
     view.SetPicture(std::move(picture));
     AnnotateControl(view.Handle(),
-        FromCp1252(item ? Dialogs::VisibleText(item->DisplayText) : Txt(Texts::TxtNoPreview)),
+        FromCp1252(item ? Dialogs::VisibleText(item->DisplayText()) : Txt(Texts::TxtNoPreview)),
         FromCp1252(Txt(shown ? Texts::TxtPreviewShown : Texts::TxtNoPreview)));
 }
 
@@ -240,7 +240,8 @@ void TWindowProgram::DeleteSelected(TItemKind kind)
     if (!item)
         return;
     Removal::TDeleteRequest request = Removal::DeleteRequestFor(kind, *item, agencyDir_, importDir_);
-    request.NameInQuestion = Removal::OnOneLine(NameForQuestion(kind, item->DisplayText, item->ValueName));
+    request.NameInQuestion = Removal::OnOneLine(
+        NameForQuestion(kind, std::string(item->DisplayText()), std::string(item->ValueName())));
     const Removal::TDeleteTexts texts = Removal::DeleteTexts(kind == TItemKind::Furniture);
     window_.SetDeletingKind(kind);
     // From the press to the run's end, the question included: a second press starts nothing.

@@ -13,6 +13,7 @@
 #include "restoreflow.h"
 
 #include "fileops.h"
+#include "itemlist.h"
 #include "tmoebelitem.h"
 #include "wineprefix.h"
 
@@ -77,8 +78,8 @@ private:
     bool noInstallation_ = true;
     std::string agencyDir_;
     std::string importDir_;
-    std::vector<std::unique_ptr<Catalogue::TMoebelItem>> furniture_;
-    std::vector<std::unique_ptr<Catalogue::TMoebelItem>> gadgets_;
+    Catalogue::TItemList furniture_;
+    Catalogue::TItemList gadgets_;
 };
 
 // A failure's message in an error box over owner.

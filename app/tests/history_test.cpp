@@ -69,7 +69,7 @@ protected:
     {
         auto* list = Child<QComboBox>("FurnCombo");
         for (int row = 0; row < list->count(); ++row)
-            if (MainForm->ItemAt(*list, row)->ValueName == valueName)
+            if (MainForm->ItemAt(*list, row)->ValueName() == valueName)
                 return DeleteFurniture(row);
         ADD_FAILURE() << valueName;
     }

@@ -48,7 +48,7 @@ protected:
     {
         auto* combo = Child<QComboBox>("FurnCombo");
         for (int row = 0; row < combo->count(); ++row)
-            if (MainForm->ItemAt(*combo, row)->ValueName == valueName)
+            if (MainForm->ItemAt(*combo, row)->ValueName() == valueName)
                 return row;
         ADD_FAILURE() << valueName;
         return -1;

@@ -89,13 +89,13 @@ TEST_F(StartUpTest, BothListsAreSortedWithTheirFirstItemSelectedAndPreviewed)
     EXPECT_TRUE(MainForm->isEnabled());
 
     const auto& anrichte = SampleHost::FindItem(host, "Anrichte05");
-    EXPECT_EQ(SelectedItem(*furniture).ValueName, "Anrichte05");
-    EXPECT_EQ(
-        SelectedItem(*furniture).PreviewFile, "C:\\Programme\\Plansmith\\Agency\\BMP\\__FDlg_Anrichte05.bmp");
+    EXPECT_EQ(SelectedItem(*furniture).ValueName(), "Anrichte05");
+    EXPECT_EQ(SelectedItem(*furniture).PreviewFile(),
+        "C:\\Programme\\Plansmith\\Agency\\BMP\\__FDlg_Anrichte05.bmp");
     ExpectViewShows(*Child<QWidget>("MoebelImage"), anrichte.PreviewFile);
 
     const auto& stuehle = SampleHost::FindItem(host, Platform::Utf8ToCp1252("Stühle03"));
-    EXPECT_EQ(SelectedItem(*gadgets).BlockName, Platform::Utf8ToCp1252("Stühle03"));
+    EXPECT_EQ(SelectedItem(*gadgets).BlockName(), Platform::Utf8ToCp1252("Stühle03"));
     ExpectViewShows(*Child<QWidget>("GadgetImage"), stuehle.PreviewFile);
 }
 
@@ -110,11 +110,11 @@ TEST_F(StartUpTest, UserSelectionShowsThatItemsPreviewAndServItemsAreSearchedWit
     auto* view = Child<Components::TFramedImage>("MoebelImage");
 
     UserSelects(*furniture, 3); // Couchtisch "Glas"
-    EXPECT_EQ(SelectedItem(*furniture).ValueName, "Couchtisch");
+    EXPECT_EQ(SelectedItem(*furniture).ValueName(), "Couchtisch");
     ExpectViewShows(*view, SampleHost::FindItem(host, "Couchtisch").PreviewFile);
 
     UserSelects(*furniture, 1); // Bank Öko, block servBank
-    EXPECT_EQ(SelectedItem(*furniture).PreviewFile,
+    EXPECT_EQ(SelectedItem(*furniture).PreviewFile(),
         "C:\\Programme\\Plansmith\\Agency\\JPG\\Reserve\\__fdlg_Bank.bmp");
     ExpectViewShows(*view, bankPicture);
 
@@ -122,7 +122,7 @@ TEST_F(StartUpTest, UserSelectionShowsThatItemsPreviewAndServItemsAreSearchedWit
     fs::remove(bankPicture);
     UserSelects(*furniture, 2);
     UserSelects(*furniture, 1);
-    EXPECT_EQ(SelectedItem(*furniture).PreviewFile,
+    EXPECT_EQ(SelectedItem(*furniture).PreviewFile(),
         "C:\\Programme\\Plansmith\\Agency\\BMP\\Vorschau\\__FDlg_servBank.bmp");
     ExpectViewShows(*view, SampleHost::FindItem(host, "servBank").PreviewFile);
 
@@ -142,7 +142,7 @@ TEST_F(StartUpTest, APreviewThatCannotBeLoadedEmptiesTheView)
         << "kein Bild";
 
     UserSelects(*furniture, 2); // Bett 140 € ß
-    EXPECT_FALSE(SelectedItem(*furniture).PreviewFile.empty());
+    EXPECT_FALSE(SelectedItem(*furniture).PreviewFile().empty());
     ExpectViewEmpty(*view);
     EXPECT_TRUE(MainForm->isEnabled());
 

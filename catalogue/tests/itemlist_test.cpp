@@ -25,10 +25,10 @@ class BlockNameTest : public ::testing::TestWithParam<TBlockNameCase> { };
 TEST_P(BlockNameTest, IsTheValueNameUpToItsFirstColon)
 {
     const TMoebelItem item(GetParam().ValueName, "Caption");
-    EXPECT_EQ(item.ValueName, GetParam().ValueName);
-    EXPECT_EQ(item.DisplayText, "Caption");
-    EXPECT_EQ(item.BlockName, GetParam().BlockName);
-    EXPECT_TRUE(item.PreviewFile.empty());
+    EXPECT_EQ(item.ValueName(), GetParam().ValueName);
+    EXPECT_EQ(item.DisplayText(), "Caption");
+    EXPECT_EQ(item.BlockName(), GetParam().BlockName);
+    EXPECT_TRUE(item.PreviewFile().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, BlockNameTest,
@@ -39,7 +39,7 @@ std::vector<std::string> Captions(const TItemList& items)
 {
     std::vector<std::string> captions;
     for (const auto& item : items)
-        captions.push_back(item->DisplayText);
+        captions.emplace_back(item->DisplayText());
     return captions;
 }
 
@@ -47,7 +47,7 @@ std::vector<std::string> ValueNames(const TItemList& items)
 {
     std::vector<std::string> names;
     for (const auto& item : items)
-        names.push_back(item->ValueName);
+        names.emplace_back(item->ValueName());
     return names;
 }
 
@@ -91,9 +91,9 @@ TEST(LoadItemList, SkipsValuesThatAreNotTextAndListsTheDefaultValue)
           "\"Bin\"=hex:01,02\n\"Sessel01:2\"=\"Sessel\"\n");
     const auto items = LoadFurnitureItems(fixture.Prefix(), CollationLanguage(0));
     ASSERT_EQ(Captions(items), (std::vector<std::string> { "Erweitert", "Sessel", "Vorgabe" }));
-    EXPECT_EQ(items[1]->BlockName, "Sessel01");
-    EXPECT_EQ(items[2]->ValueName, "");
-    EXPECT_EQ(items[2]->BlockName, "");
+    EXPECT_EQ(items[1]->BlockName(), "Sessel01");
+    EXPECT_EQ(items[2]->ValueName(), "");
+    EXPECT_EQ(items[2]->BlockName(), "");
 }
 
 TEST(LoadItemList, MissingKeyOrHiveGivesAnEmptyList)
@@ -113,14 +113,14 @@ TEST(CaptionsTellApart, AgreesWithCaptionTellsApartForEachItem)
 {
     TItemList items;
     for (const char* caption : { "Stuhl", "Tisch", "Stuhl", " ", "", "\t", "Bank", "stuhl" })
-        items.push_back(std::make_unique<TMoebelItem>("Item", caption));
+        items.Add("Item", caption);
     const std::vector<bool> apart = CaptionsTellApart(items);
     const std::vector<bool> expected { false, true, false, false, false, false, true, true };
     EXPECT_EQ(apart, expected);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        EXPECT_EQ(apart[i], CaptionTellsApart(items, items[i]->DisplayText)) << i;
-        EXPECT_EQ(NameForQuestion(items[i]->DisplayText, "V", apart[i]),
-            NameForQuestion(items, items[i]->DisplayText, "V"))
+        EXPECT_EQ(apart[i], CaptionTellsApart(items, items[i]->DisplayText())) << i;
+        EXPECT_EQ(NameForQuestion(items[i]->DisplayText(), "V", apart[i]),
+            NameForQuestion(items, items[i]->DisplayText(), "V"))
             << i;
     }
     EXPECT_EQ(NameForQuestion("Stuhl", "Item00100", false), "\"Stuhl\" [Item00100]");

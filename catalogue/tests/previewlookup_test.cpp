@@ -157,7 +157,7 @@ TEST_P(ServOrderTest, SearchesTheServRestFirstForFurnitureOnly)
     const std::string expected
         = *GetParam().Expected ? std::string("C:\\Agency\\") + GetParam().Expected : "";
     EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", item, GetParam().Furniture), expected);
-    EXPECT_EQ(item.PreviewFile, expected);
+    EXPECT_EQ(item.PreviewFile(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Order, ServOrderTest,
@@ -204,7 +204,7 @@ TEST(LookupPreview, SearchesServItemsAtEveryCall)
 
     // As a gadget the cached path stays.
     TMoebelItem gadget("servTisch", "Tisch");
-    gadget.PreviewFile = "C:\\Agency\\JPG\\__fdlg_servtisch.jpg";
+    gadget.SetPreviewFile("C:\\Agency\\JPG\\__fdlg_servtisch.jpg");
     EXPECT_EQ(LookupPreview(fixture.FileSystem(), "C:\\Agency\\", gadget, false),
         "C:\\Agency\\JPG\\__fdlg_servtisch.jpg");
 }
@@ -220,11 +220,11 @@ std::string LookupOneAfterTheOther(
         std::string found = FindPreviewFile(fileSystem, jpgDir, prefix);
         return found.empty() ? FindPreviewFile(fileSystem, bmpDir, prefix) : found;
     };
-    if (servRule && Platform::StartsWith(Platform::LowerAscii(item.BlockName), "serv"))
-        item.PreviewFile = searchBoth(PreviewPrefix(std::string_view(item.BlockName).substr(4)));
-    if (item.PreviewFile.empty())
-        item.PreviewFile = searchBoth(PreviewPrefix(item.BlockName));
-    return item.PreviewFile;
+    if (servRule && Platform::StartsWith(Platform::LowerAscii(item.BlockName()), "serv"))
+        item.SetPreviewFile(searchBoth(PreviewPrefix(std::string_view(item.BlockName()).substr(4))));
+    if (item.PreviewFile().empty())
+        item.SetPreviewFile(searchBoth(PreviewPrefix(item.BlockName())));
+    return item.PreviewFile();
 }
 
 TEST(LookupPreviews, GivesWhatTheLookupsOneAfterTheOtherGive)
@@ -265,7 +265,7 @@ TEST(LookupPreviews, GivesWhatTheLookupsOneAfterTheOtherGive)
                 continue;
             TMoebelItem item(blocks[b], "text");
             if (random() % 4 == 0)
-                item.PreviewFile = "C:\\Agency\\JPG\\earlier.jpg";
+                item.SetPreviewFile("C:\\Agency\\JPG\\earlier.jpg");
             joint.push_back(item);
             alone.push_back(item);
             servRules.push_back(random() % 3 != 0);
@@ -279,7 +279,7 @@ TEST(LookupPreviews, GivesWhatTheLookupsOneAfterTheOtherGive)
         for (std::size_t i = 0; i < alone.size(); ++i) {
             const std::string expected
                 = LookupOneAfterTheOther(fixture.FileSystem(), "C:\\Agency\\", alone[i], servRules[i]);
-            EXPECT_EQ(joint[i].PreviewFile, expected) << "seed " << seed << ", " << alone[i].BlockName;
+            EXPECT_EQ(joint[i].PreviewFile(), expected) << "seed " << seed << ", " << alone[i].BlockName();
             ++requestsChecked;
             found += expected.empty() || expected.ends_with("earlier.jpg") ? 0 : 1;
         }

@@ -43,14 +43,14 @@ TEST(HiveFindKey, KeysAndSectionsAsWineBuildsThem)
     EXPECT_EQ(values.Values()[1].Name, u"two");
 
     EXPECT_EQ(FindKey(file, u"Software\\A\\C", values), TKeyLookup::Found); // doubled and trailing '\'
-    ASSERT_NE(Lookup(values, u"c"), nullptr);
+    ASSERT_TRUE(Lookup(values, u"c").has_value());
     EXPECT_EQ(FindKey(file, u"Software\\A", values), TKeyLookup::Found); // parent without a section
     EXPECT_TRUE(values.Values().empty());
     EXPECT_EQ(FindKey(file, u"Software", values), TKeyLookup::Found);
     EXPECT_EQ(FindKey(file, u"Soft]ware\\x", values), TKeyLookup::Found);
-    EXPECT_NE(Lookup(values, u"b"), nullptr);
+    EXPECT_TRUE(Lookup(values, u"b").has_value());
     EXPECT_EQ(FindKey(file, u"", values), TKeyLookup::Found);
-    EXPECT_NE(Lookup(values, u"root"), nullptr);
+    EXPECT_TRUE(Lookup(values, u"root").has_value());
 
     for (const auto* absent :
         { u"Software\\A\\Bee", u"Software\\A\\B\\C", u"Softwar", u"\\Software\\A\\B", u"Other" })

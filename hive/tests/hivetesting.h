@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,12 @@ inline std::u16string Decode(std::string_view quoted)
     return out;
 }
 
-inline const TValue* Lookup(const TKeyValues& values, std::u16string_view name)
+inline std::optional<TValue> Lookup(const TKeyValues& values, std::u16string_view name)
 {
     const int i = values.Find(name);
-    return i < 0 ? nullptr : &values.Values()[static_cast<std::size_t>(i)];
+    if (i < 0)
+        return std::nullopt;
+    return values.Values()[static_cast<std::size_t>(i)];
 }
 
 inline std::string Utf16Le(std::u16string_view text, bool terminated = true)

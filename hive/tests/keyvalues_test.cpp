@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <stdexcept>
@@ -14,6 +15,26 @@
 
 using namespace Hive;
 using namespace Hive::Testing;
+
+namespace {
+
+// A text value's line for name, every unit outside printable ASCII escaped.
+std::string ValueLine(std::u16string_view name)
+{
+    std::string line = "\"";
+    for (const char16_t unit : name) {
+        if (unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\') {
+            line += static_cast<char>(unit);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%04x", static_cast<unsigned>(unit));
+            line += hex;
+        }
+    }
+    return line + "\"=\"\"\n";
+}
+
+} // namespace
 
 // A name given again and again is one value with the last data and every line, in file
 // order, wherever its lines went as they grew; erasing a value leaves the others whole.
@@ -64,8 +85,13 @@ TEST(HiveKeyValues, NamesAreFoundIgnoringCaseWhateverTheirLengthAndTheHashSeed)
     for (const std::uint64_t seed :
         { TKeyValues::ProcessSeed(), std::uint64_t { 0 }, std::uint64_t { 1 }, ~std::uint64_t { 0 } }) {
         TKeyValues values(seed);
-        for (const std::u16string& name : names)
-            values.Merge(TValue { name, kRegSz, {}, {} });
+        std::size_t offset = 0;
+        for (const std::u16string& name : names) {
+            const std::string line = ValueLine(name);
+            values.Add(line, offset, name);
+            offset += line.size();
+        }
+        values.Seal();
         ASSERT_EQ(values.Values().size(), names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::u16string kelvin = FoldCase(names[i]);
@@ -90,4 +116,46 @@ TEST(HiveKeyValues, NamesAreFoundIgnoringCaseWhateverTheirLengthAndTheHashSeed)
         EXPECT_LT(values.Find(names[0]), 0);
         EXPECT_LT(values.Find(names.back()), 0);
     }
+}
+
+// The table keeps each value's own lines and decodes them when asked: names written with
+// escapes, a name given again in other case (the first spelling and place, the last data,
+// the lines of both), the first value right after the section line and the last one at the
+// file's end without a newline; erasing and copying keep all of that.
+TEST(HiveKeyValues, DecodesEscapedNamesAndMergesOtherCaseWhereverTheValuesStand)
+{
+    const std::string first = "\"Esc\\x41pe\\\"d\\\\\"=\"one\"\n";
+    const std::string middle = "\"plain\"=dword:00000010\n";
+    const std::string again = "\"ESCAPE\\\"D\\\\\"=hex(2):41,00,\\\n  00,00\n";
+    const std::string other = "[Other] 1\n\"escApe\\\"d\\\\\"=\"not this key\"\n";
+    const std::string last = "\"@\"=\"at the end\"";
+    const std::string file = Header("[K] 1\n" + first + middle + "\n" + other + "[K] 2\n" + again + last);
+    TKeyValues values;
+    ASSERT_EQ(FindKey(file, u"K", values), TKeyLookup::Found);
+    ASSERT_EQ(values.Size(), 3u);
+    const TValue escaped = values.Values()[0];
+    EXPECT_EQ(escaped.Name, u"EscApe\"d\\");
+    EXPECT_EQ(escaped.Type, kRegExpandSz);
+    EXPECT_EQ(escaped.Data, Utf16Le(u"A", true));
+    ASSERT_EQ(escaped.Lines.size(), 2u);
+    EXPECT_EQ(file.substr(escaped.Lines[0].Begin, escaped.Lines[0].End - escaped.Lines[0].Begin), first);
+    EXPECT_EQ(file.substr(escaped.Lines[1].Begin, escaped.Lines[1].End - escaped.Lines[1].Begin), again);
+    EXPECT_EQ(values.Find(u"escape\"D\\"), 0);
+    EXPECT_EQ(values.Values()[1].Data, std::string("\x10\0\0\0", 4));
+    const TValue end = values.Values()[2];
+    EXPECT_EQ(end.Name, u"@");
+    EXPECT_EQ(end.Data, Utf16Le(u"at the end"));
+    ASSERT_EQ(end.Lines.size(), 1u);
+    EXPECT_EQ(end.Lines[0].End, file.size());
+
+    TKeyValues copy;
+    copy.CopyFrom(values);
+    copy.Erase(0);
+    ASSERT_EQ(copy.Size(), 2u);
+    EXPECT_LT(copy.Find(u"escape\"d\\"), 0);
+    EXPECT_EQ(copy.Find(u"@"), 1);
+    EXPECT_EQ(copy.LinesOf(1).front().Begin, end.Lines[0].Begin);
+    // The original keeps its values.
+    EXPECT_EQ(values.Find(u"@"), 2);
+    EXPECT_EQ(values.LinesOf(0).size(), 2u);
 }

@@ -221,6 +221,47 @@ void ExpectSameAsReference(const std::string& file, std::u16string_view key, con
         FindKey(WithoutRanges(file, { value.Lines.begin(), value.Lines.end() }), key, after);
         EXPECT_LT(after.Find(value.Name), 0) << what << i;
     }
+    ExpectEachValueFoundAlone(file, key, values, lookup, what);
+}
+
+void ExpectEachValueFoundAlone(const std::string& file, std::u16string_view key, const TKeyValues& whole,
+    TKeyLookup lookup, const std::string& what)
+{
+    const auto alone = [&](std::u16string_view name, std::size_t pieceSize, std::string_view shown) {
+        TKeyValues values;
+        const std::u16string wanted(name);
+        // With the name given as plain too (pieces of 3), names of plain bytes are told
+        // from them.
+        values.KeepOnly([&wanted](std::u16string_view candidate) { return NamesEqual(candidate, wanted); },
+            pieceSize == 3 ? std::u16string_view(wanted) : std::u16string_view());
+        TKeyLookup found = TKeyLookup::NoKey;
+        if (pieceSize == 0) {
+            found = FindKey(file, key, values);
+        } else {
+            TPieceReader reader(file, pieceSize);
+            found = FindKey(reader, key, values, pieceSize);
+        }
+        EXPECT_EQ(found, lookup) << what << shown;
+        return values;
+    };
+    for (std::size_t i = 0; i < whole.Size(); ++i) {
+        const TValue value = whole.Values()[i];
+        for (const std::size_t pieceSize : { std::size_t { 0 }, std::size_t { 3 }, std::size_t { 64 } }) {
+            // Any case of the name finds the one value, as the whole lookup has it.
+            const TKeyValues values = alone(FoldCase(value.Name), pieceSize, " alone");
+            ASSERT_EQ(values.Size(), 1u) << what << " alone " << i << "/" << pieceSize;
+            const TValue found = values.Values()[0];
+            EXPECT_EQ(found.Name, value.Name) << what << i;
+            EXPECT_EQ(found.Type, value.Type) << what << i;
+            EXPECT_EQ(found.Data, value.Data) << what << i;
+            ASSERT_EQ(found.Lines.size(), value.Lines.size()) << what << i;
+            for (std::size_t k = 0; k < found.Lines.size(); ++k) {
+                EXPECT_EQ(found.Lines[k].Begin, value.Lines[k].Begin) << what << i;
+                EXPECT_EQ(found.Lines[k].End, value.Lines[k].End) << what << i;
+            }
+        }
+    }
+    EXPECT_EQ(alone(u"no such name \u20ac", 0, " no such name").Size(), 0u) << what;
 }
 
 // Several keys looked up in one pass, over the whole file and read in pieces, find for each

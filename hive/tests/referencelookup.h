@@ -41,6 +41,12 @@ void ExpectSameInPieces(const std::string& file, std::u16string_view key, const 
 // lines out leaves a file whose key no longer has it.
 void ExpectSameAsReference(const std::string& file, std::u16string_view key, const std::string& what);
 
+// For each value of whole (what the lookup over the whole file found), a lookup that keeps
+// only that name, over the whole file and read in pieces, finds that value alone, with the
+// same name, data and lines.
+void ExpectEachValueFoundAlone(const std::string& file, std::u16string_view key, const TKeyValues& whole,
+    TKeyLookup lookup, const std::string& what);
+
 // Several keys looked up in one pass, over the whole file and read in pieces, find for each
 // what a lookup of it alone finds, also with keys given twice (in other case) and a path
 // no key can have.

@@ -55,8 +55,8 @@ TEST(HiveFindKey, EveryValueTypeOfAWine8Hive)
     ASSERT_EQ(values.Values().size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        const TValue* value = Lookup(values, c.name);
-        ASSERT_NE(value, nullptr) << i;
+        const std::optional<TValue> value = Lookup(values, c.name);
+        ASSERT_TRUE(value.has_value()) << i;
         EXPECT_EQ(value->Type, c.type) << i;
         EXPECT_EQ(value->Data, c.data) << i;
         EXPECT_TRUE(NamesEqual(values.Values()[i].Name, c.name)) << "file order, " << i;
@@ -96,11 +96,11 @@ noise line
     }
     EXPECT_EQ(Lookup(values, u"Spaced")->Data, Utf16Le(u"ok"));
     // "Cont" takes the line after it, so "Swallowed" is no value; "Tail" takes the "[K]".
-    const TValue& cont = *Lookup(values, u"Cont");
+    const TValue cont = *Lookup(values, u"Cont");
     ASSERT_EQ(cont.Lines.size(), 1u);
     EXPECT_EQ(file.substr(cont.Lines[0].Begin, cont.Lines[0].End - cont.Lines[0].Begin),
         "\"Cont\"=hex:01,\\\n\"Swallowed\"=\"looks like a value\"\n");
-    const TValue& tail = *Lookup(values, u"Tail");
+    const TValue tail = *Lookup(values, u"Tail");
     EXPECT_EQ(file.substr(tail.Lines[0].Begin, tail.Lines[0].End - tail.Lines[0].Begin),
         "\"Tail\"=hex:0a,\\\n[K]\n");
 }
@@ -124,7 +124,7 @@ TEST(HiveFindKey, ASectionLineInsideAHexListOpensNoKey)
     EXPECT_EQ(FindKey(file, u"Fake", values), TKeyLookup::NoKey);
     EXPECT_EQ(FindKey(file, u"Fake2", values), TKeyLookup::NoKey);
     ASSERT_EQ(FindKey(file, u"Real", values), TKeyLookup::Found);
-    EXPECT_NE(Lookup(values, u"x"), nullptr);
+    EXPECT_TRUE(Lookup(values, u"x").has_value());
     EXPECT_EQ(Lookup(values, u"Bin2")->Type, kRegNone); // "[Fake2]" is no hex list
     EXPECT_EQ(FindKey(file, u"After", values), TKeyLookup::Found);
 
@@ -141,5 +141,5 @@ TEST(HiveFindKey, ASectionLineInsideAHexListOpensNoKey)
 )");
     EXPECT_EQ(FindKey(refused, u"Fake3", values), TKeyLookup::NoKey);
     ASSERT_EQ(FindKey(refused, u"Real", values), TKeyLookup::Found);
-    EXPECT_NE(Lookup(values, u"v"), nullptr);
+    EXPECT_TRUE(Lookup(values, u"v").has_value());
 }

@@ -101,16 +101,55 @@ TEST(PlainCollation, OtherCharactersHaveNoKey)
     const TPlainCollation plain(ListCollator(0));
     for (const char* text : { "Stra\xdf"
                               "e",
-             "Preis \x80", "\xe6sthetik",
+             "\xe6sthetik",
              "\x8c"
              "uvre",
              "Tab\there",
              "no\xa0"
              "break",
-             "dots\x85", "\x81", "\x7f", "Grad\xb0", "\xbd" }) {
+             "dots\x85", "\x81", "\x7f", "\xbd", "\x99", "\xb2" }) {
         std::string keys = "kept";
         EXPECT_FALSE(plain.AppendKey(text, keys)) << text;
         EXPECT_EQ(keys, "kept");
+    }
+}
+
+// The signs that weigh as one character (€ among them) have keys, and texts of them, of
+// ASCII and of letters compare by their keys as the collator compares them.
+TEST(PlainCollation, SignsOfTheirOwnHaveKeysThatCompareAsTheCollator)
+{
+    for (int lang : { 0, 1 }) {
+        const QCollator collator = ListCollator(lang);
+        const TPlainCollation plain(collator);
+        std::string keys;
+        ASSERT_TRUE(plain.AppendKey("Preis \x80", keys));
+        std::string pool = "aAeE09 -.,\xe4\xc4\xe9";
+        for (unsigned byte = 0x80; byte <= 0xff; ++byte) {
+            const std::string sign(1, static_cast<char>(byte));
+            std::string key;
+            if (plain.AppendKey(sign, key) && !(byte >= 0xc0 || (byte >= 0x8a && byte <= 0x9f)))
+                pool += sign;
+        }
+        std::mt19937 random(11 + lang);
+        std::vector<std::string> texts;
+        for (int i = 0; i < 300; ++i) {
+            std::string text;
+            for (std::size_t k = random() % 6; k > 0; --k)
+                text += pool[random() % pool.size()];
+            texts.push_back(text);
+        }
+        for (const std::string& a : texts) {
+            std::string keyA;
+            ASSERT_TRUE(plain.AppendKey(a, keyA));
+            for (const std::string& b : texts) {
+                std::string keyB;
+                ASSERT_TRUE(plain.AppendKey(b, keyB));
+                ASSERT_EQ(Sign(std::string_view(keyA).compare(keyB)),
+                    Sign(collator.compare(Platform::ToQString(a), Platform::ToQString(b))))
+                    << "lang " << lang << ": \"" << Platform::Cp1252ToUtf8(a) << "\" vs \""
+                    << Platform::Cp1252ToUtf8(b) << "\"";
+            }
+        }
     }
 }
 
@@ -133,7 +172,7 @@ std::vector<std::string> OrderByCollatorKeys(const std::vector<std::string>& tex
 
 TEST(SortItems, GivesTheCollatorKeysOrderWithAndWithoutPlainKeys)
 {
-    // Lists of plain texts only, and lists in which one text needs the collator (ß, €, a
+    // Lists of plain texts only, and lists in which one text needs the collator (ß, a
     // C1 byte, a control): both ways must give the same order, ties kept.
     const std::vector<std::string> others { "Stra\xdf"
                                             "e",
@@ -157,11 +196,11 @@ TEST(SortItems, GivesTheCollatorKeysOrderWithAndWithoutPlainKeys)
 
             TItemList items;
             for (std::size_t i = 0; i < texts.size(); ++i)
-                items.push_back(std::make_unique<TMoebelItem>(std::to_string(i), texts[i]));
+                items.Add(std::to_string(i), texts[i]);
             Catalogue::SortItems(items, Catalogue::CollationLanguage(lang));
             std::vector<std::string> sorted;
             for (const auto& item : items)
-                sorted.push_back(item->DisplayText + "#" + item->ValueName);
+                sorted.push_back(std::string(item->DisplayText()) + "#" + std::string(item->ValueName()));
             ASSERT_EQ(sorted, OrderByCollatorKeys(texts, lang)) << "lang " << lang << ", seed " << seed;
         }
     }

@@ -421,6 +421,60 @@ TEST(Registry, TextsReadAlikeInAnyOrder)
     EXPECT_EQ(registry.ReadString("tab"), "a\tb");
 }
 
+// Every text value of a key, read three ways: name by name (GetValueNames, ReadString), in
+// one pass (ReadStrings) and last first, giving the key's room back (TakeStrings); and one
+// value's opening answers for any other name as an opening of them all. Cases: Wine's
+// forms, names that read with '?', and a key of more than a megabyte, with and without a
+// name given twice far apart.
+TEST(Registry, TextValuesReadAlikeByNameInOnePassAndLastFirst)
+{
+    const std::string lossy
+        = "WINE REGISTRY Version 2\n[K]\n\"a\\x4e00\"=\"\\x4e00 eins\"\n\"b\\x4e00\"=\"1\"\n"
+          "\"b\\x4e01\"=\"2\"\n\"c?\"=\"literal\"\n\"c\\x4e00\"=\"lossy\"\n\"n\"=dword:1\n";
+    std::string large = "WINE REGISTRY Version 2\n[K]\n";
+    for (int i = 0; i < 40000; ++i)
+        large += "\"Item" + std::to_string(i) + "\"=\"Text " + std::to_string(i) + " \\x20ac\"\n";
+    const std::string repeated = large + "\"ITEM7\"=\"later\"\n";
+    const std::pair<std::string, const char*> cases[] = { { kWine8Hive, kFurniture },
+        { kWine8Hive, kGadgets }, { lossy, "K" }, { large, "K" }, { repeated, "K" } };
+    for (const auto& [hive, key] : cases) {
+        TPrefix host(hive);
+        std::vector<std::pair<std::string, std::string>> byName;
+        {
+            TRegistry registry = host.Registry();
+            ASSERT_TRUE(registry.OpenKeyReadOnly(key));
+            std::vector<std::string> names;
+            registry.GetValueNames(names);
+            for (const std::string& name : names) {
+                try {
+                    byName.emplace_back(name, registry.ReadString(name));
+                } catch (const ERegistryError&) {
+                }
+            }
+        }
+        std::vector<std::pair<std::string, std::string>> onePass;
+        std::vector<std::pair<std::string, std::string>> lastFirst;
+        TRegistry registry = host.Registry();
+        ASSERT_TRUE(registry.OpenKeyReadOnly(key));
+        registry.ReadStrings(
+            [&](std::string_view name, std::string_view text) { onePass.emplace_back(name, text); });
+        registry.TakeStrings(
+            [&](std::string_view name, std::string_view text) { lastFirst.emplace_back(name, text); });
+        std::reverse(lastFirst.begin(), lastFirst.end());
+        EXPECT_EQ(onePass, byName) << key;
+        EXPECT_EQ(lastFirst, byName) << key;
+        EXPECT_FALSE(registry.ValueExists(byName.front().first)); // TakeStrings closed the key
+
+        for (const std::size_t at : { std::size_t { 0 }, byName.size() / 2, byName.size() - 1 }) {
+            TRegistry one = host.Registry();
+            ASSERT_TRUE(one.OpenKeyReadOnly(key, byName[at].first));
+            EXPECT_EQ(one.ReadString(byName[at].first), byName[at].second) << key << at;
+            EXPECT_EQ(one.ReadString(byName.back().first), byName.back().second) << key << at;
+            EXPECT_EQ(one.ReadString(byName.front().first), byName.front().second) << key << at;
+        }
+    }
+}
+
 // A text's runs of ASCII are converted a group of units at a time: any other unit, wherever
 // it stands, reads as it does alone, and a NUL ends the text.
 TEST(Registry, TextsReadAlikeWhereverAnUnusualCharacterStands)

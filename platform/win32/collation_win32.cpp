@@ -40,9 +40,9 @@ int TCaptionCollator::Compare(std::string_view a, std::string_view b) const
 }
 
 // Through CompareStringEx itself: the order is then the one Compare gives by construction.
-std::vector<std::size_t> TCaptionCollator::StableOrder(const std::vector<std::string_view>& texts) const
+std::vector<std::uint32_t> TCaptionCollator::StableOrder(std::size_t count, const TTextAt& textAt) const
 {
-    return StableOrderByCompare(*this, texts);
+    return StableOrderByCompare(*this, count, textAt);
 }
 
 } // namespace Platform

@@ -138,6 +138,12 @@ bool TRegistry::OpenKeyReadOnly(std::string_view key)
     return impl_->Open(key, false);
 }
 
+bool TRegistry::OpenKeyReadOnly(std::string_view key, std::string_view)
+{
+    // The system's registry reads one value by name whatever the key holds.
+    return impl_->Open(key, false);
+}
+
 bool TRegistry::OpenKey(std::string_view key)
 {
     return impl_->Open(key, true);
@@ -166,6 +172,40 @@ std::string TRegistry::ReadString(std::string_view name) const
 void TRegistry::GetValueNames(std::vector<std::string>& names) const
 {
     impl_->Key.GetValueNames(names);
+}
+
+void TRegistry::TakeStrings(const std::function<void(std::string_view name, std::string_view text)>& visit)
+{
+    std::vector<std::pair<std::string, std::string>> strings;
+    ReadStrings(
+        [&strings](std::string_view name, std::string_view text) { strings.emplace_back(name, text); });
+    for (auto at = strings.rbegin(); at != strings.rend(); ++at)
+        visit(at->first, at->second);
+    impl_->Key.Close();
+}
+
+std::optional<std::string> TRegistry::StoredName(std::string_view name) const
+{
+    const std::optional<TRawValue> raw = impl_->Key.ReadRaw(name);
+    if (!raw)
+        return std::nullopt;
+    return Win32::Cp1252FromWide(raw->Name);
+}
+
+void TRegistry::ReadStrings(
+    const std::function<void(std::string_view name, std::string_view text)>& visit) const
+{
+    std::vector<std::string> names;
+    impl_->Key.GetValueNames(names);
+    for (const std::string& name : names) {
+        std::string text;
+        try {
+            text = impl_->Key.ReadString(name);
+        } catch (const ERegistryError&) {
+            continue; // not text
+        }
+        visit(name, text);
+    }
 }
 
 bool TRegistry::DeleteValue(std::string_view name)
