@@ -89,7 +89,7 @@ void BM_ParseBlockLongBodyLine(benchmark::State& state)
     for (int i = 0; line.size() < n; ++i)
         line += "  __furntex(\"t" + std::to_string(i % 97) + "\"),\"s\",0);    ";
     line.resize(n);
-    const std::vector<std::string> lines { "function furnLang()", line, "furnend()" };
+    const Platform::TTextLines lines { "function furnLang()", line, "furnend()" };
     for (auto _ : state) {
         Removal::TScriptBlock block;
         benchmark::DoNotOptimize(Removal::ParseBlock(lines, 0, block));
@@ -103,7 +103,7 @@ BENCHMARK(BM_ParseBlockLongBodyLine)->RangeMultiplier(4)->Range(16 << 10, 1 << 2
 void BM_ParseBlockLongHeaderLine(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const std::vector<std::string> lines { "function " + std::string(n, ' ') + "furnLang()", "furnend()" };
+    const Platform::TTextLines lines { "function " + std::string(n, ' ') + "furnLang()", "furnend()" };
     for (auto _ : state) {
         Removal::TScriptBlock block;
         benchmark::DoNotOptimize(Removal::ParseBlock(lines, 0, block));
@@ -120,7 +120,7 @@ BENCHMARK(BM_ParseBlockLongHeaderLine)
 void BM_ParseBlockBlankBodyLine(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const std::vector<std::string> lines { "function furnLang()", std::string(n, ' ') + "x", "furnend()" };
+    const Platform::TTextLines lines { "function furnLang()", std::string(n, ' ') + "x", "furnend()" };
     for (auto _ : state) {
         Removal::TScriptBlock block;
         benchmark::DoNotOptimize(Removal::ParseBlock(lines, 0, block));

@@ -66,14 +66,14 @@ int ListCommand(const TInstallation& installation, std::optional<TKind> only, TR
 
 int ShowCommand(const TInstallation& installation, const TListedItem& item, TReporter& reporter)
 {
-    // Only the files that can hold the item's header first; when one does, every
-    // candidate file, for the other blocks that use its names.
+    // Only the files that can hold the item's header first; when one does, the other
+    // candidate files too, for the other blocks that use its names.
     const std::string blockName(item.Item->BlockName());
     std::vector<TSurveyedScript> scripts = SurveyScripts(
         installation.FileSystem(), installation.ImportDir(), false, { blockName }, nullptr, blockName);
     if (std::any_of(scripts.begin(), scripts.end(),
             [](const TSurveyedScript& script) { return !script.Holds.empty() && script.Holds.front(); }))
-        scripts = SurveyScripts(installation.FileSystem(), installation.ImportDir(), false, { blockName });
+        CompleteSurvey(installation.FileSystem(), installation.ImportDir(), false, scripts, { blockName });
     const TPreviewIndex previews(installation.FileSystem(), installation.AgencyDir(), { item });
     const TItemReport report = ReportItem(item, scripts, previews);
 

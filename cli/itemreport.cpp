@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "itemreport.h"
 
+#include "nameset.h"
+
 #include <algorithm>
-#include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace Cli {
 
@@ -21,10 +24,21 @@ const std::vector<std::string>& NamesOf(const Removal::TScriptBlock& block, TNam
     return block.SurfaceNames;
 }
 
-bool Uses(const Removal::TScriptBlock& block, TNameKind kind, const std::string& name)
+using TBlockOf = std::pair<const TSurveyedScript*, const Removal::TScriptBlock*>;
+
+// Which of blocks use each name of one kind, each block once per name, in the order of
+// blocks: one pass over their names, however many a block references.
+std::unordered_map<std::string_view, std::vector<const TBlockOf*>> UsersByName(
+    const std::vector<TBlockOf>& blocks, TNameKind kind)
 {
-    const auto& names = NamesOf(block, kind);
-    return std::find(names.begin(), names.end(), name) != names.end();
+    std::unordered_map<std::string_view, std::vector<const TBlockOf*>> users;
+    for (const TBlockOf& block : blocks)
+        for (const std::string& name : NamesOf(*block.second, kind)) {
+            std::vector<const TBlockOf*>& of = users[name];
+            if (of.empty() || of.back() != &block)
+                of.push_back(&block);
+        }
+    return users;
 }
 
 } // namespace
@@ -50,8 +64,8 @@ TItemReport ReportItem(
     const std::string blockName(item.Item->BlockName());
 
     // The item's blocks, and every block that stays when it goes.
-    std::vector<std::pair<const TSurveyedScript*, const Removal::TScriptBlock*>> own;
-    std::vector<std::pair<const TSurveyedScript*, const Removal::TScriptBlock*>> others;
+    std::vector<TBlockOf> own;
+    std::vector<TBlockOf> others;
     for (const TSurveyedScript& script : scripts) {
         if (!script.Candidate)
             continue;
@@ -64,23 +78,28 @@ TItemReport ReportItem(
         }
     }
 
+    const TNameKind kinds[] = { TNameKind::JpegTexture, TNameKind::BmpTexture, TNameKind::Surface };
+    std::unordered_map<std::string_view, std::vector<const TBlockOf*>> users[3];
+    if (!own.empty())
+        for (std::size_t k = 0; k < 3; ++k)
+            users[k] = UsersByName(others, kinds[k]);
     for (const auto& [script, block] : own) {
         TItemBlock& entry = report.Blocks.emplace_back();
         entry.ScriptPath = script->WindowsPath;
         entry.HeaderName = block->HeaderName;
         entry.FirstLine = block->FirstLine + 1;
         entry.LastLine = block->EndLine;
-        for (const TNameKind kind : { TNameKind::JpegTexture, TNameKind::BmpTexture, TNameKind::Surface }) {
-            std::set<std::string> seen;
-            for (const std::string& name : NamesOf(*block, kind)) {
-                if (!seen.insert(name).second)
+        for (std::size_t k = 0; k < 3; ++k) {
+            Removal::TNameSet seen(NamesOf(*block, kinds[k]).size());
+            for (const std::string& name : NamesOf(*block, kinds[k])) {
+                if (!seen.Insert(name))
                     continue;
                 TNameUse& use = entry.Names.emplace_back();
-                use.Kind = kind;
+                use.Kind = kinds[k];
                 use.Name = name;
-                for (const auto& [otherScript, other] : others)
-                    if (Uses(*other, kind, name))
-                        use.AlsoUsedBy.push_back({ other->HeaderName, otherScript->WindowsPath });
+                if (const auto found = users[k].find(name); found != users[k].end())
+                    for (const TBlockOf* other : found->second)
+                        use.AlsoUsedBy.push_back({ other->second->HeaderName, other->first->WindowsPath });
             }
         }
     }

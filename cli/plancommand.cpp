@@ -45,11 +45,11 @@ std::string ScriptDiff(const TPlannedScript& script)
 {
     std::vector<std::string> oldLines;
     std::vector<std::string> newLines;
-    for (const std::string& line : script.OldLines)
-        oldLines.push_back(Shown(line, true));
+    for (std::size_t i = 0; i < script.OldLines.size(); ++i)
+        oldLines.push_back(Shown(script.OldLines[i], true));
     if (script.Action == TPlannedScript::TAction::Rewrite)
-        for (const std::string& line : script.NewLines)
-            newLines.push_back(Shown(line, true));
+        for (std::size_t i = 0; i < script.NewLines.size(); ++i)
+            newLines.push_back(Shown(script.NewLines.Saved(i), true));
     const std::string path = Shown(script.WindowsPath);
     return UnifiedDiff(oldLines, newLines, "a/" + path,
         script.Action == TPlannedScript::TAction::Rewrite ? "b/" + path : std::string("/dev/null"));

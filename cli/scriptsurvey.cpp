@@ -8,8 +8,52 @@
 #include "textutil.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Cli {
+
+namespace {
+
+void ParseScript(const Platform::TFileSystem& fileSystem, TSurveyedScript& script,
+    const std::vector<std::string>& probes, const std::unordered_set<std::string>* wantedKeys)
+{
+    Platform::TTextLines lines = fileSystem.LoadHostLines(script.HostPath, script.WindowsPath);
+    if (script.Candidate) {
+        if (wantedKeys)
+            AddHeaderKeys(lines, *wantedKeys, script.HeaderKeys);
+        for (const std::string& probe : probes)
+            script.Holds.push_back(Removal::FindItemHeader(lines, probe) >= 0);
+    }
+    script.Blocks = Removal::CollectBlocks(lines);
+}
+
+// Calls take(rec, candidate) for each "*.uni" file of importDir the survey looks at, in
+// the enumeration's order.
+template <typename TTake>
+void ForEachScript(
+    const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers, TTake&& take)
+{
+    Platform::TDirEnumeration entries = Removal::EnumerateScripts(fileSystem, importDir);
+    Platform::TSearchRec rec;
+    while (entries.Next(rec)) {
+        if (Platform::IsDirectoryOrLinkToOne(rec))
+            continue;
+        const bool candidate = Platform::Contains(rec.Name, "{");
+        if (candidate || withOthers)
+            take(rec, candidate);
+    }
+}
+
+TSurveyedScript Entry(std::string_view importDir, const Platform::TSearchRec& rec, bool candidate)
+{
+    TSurveyedScript script;
+    script.WindowsPath = std::string(importDir) + rec.Name;
+    script.HostPath = rec.HostPath;
+    script.Candidate = candidate;
+    return script;
+}
+
+} // namespace
 
 std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes,
@@ -17,47 +61,45 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
 {
     const std::string lowerHolding = Platform::LowerAscii(holding);
     std::vector<TSurveyedScript> scripts;
-    Platform::TDirEnumeration entries = fileSystem.Enumerate(importDir, "*.uni");
-    Platform::TSearchRec rec;
-    while (entries.Next(rec)) {
-        if (Platform::IsDirectoryOrLinkToOne(rec))
-            continue;
-        const bool candidate = Platform::Contains(rec.Name, "{");
-        if (!candidate && !withOthers)
-            continue;
-        std::string windowsPath = std::string(importDir) + rec.Name;
-        std::vector<std::string> lines;
-        if (lowerHolding.empty()) {
-            lines = fileSystem.LoadHostLines(rec.HostPath, windowsPath);
-        } else {
-            const std::string bytes = fileSystem.LoadHostBytes(rec.HostPath, windowsPath);
-            if (Removal::FindIgnoringAsciiCase(bytes, lowerHolding) == std::string::npos)
-                continue;
-            lines = Platform::SplitLines(bytes);
-        }
-        TSurveyedScript& script = scripts.emplace_back();
-        script.WindowsPath = std::move(windowsPath);
-        script.HostPath = rec.HostPath;
-        script.Candidate = candidate;
-        if (candidate) {
-            if (wantedKeys)
-                AddHeaderKeys(lines, *wantedKeys, script.HeaderKeys);
-            for (const std::string& probe : probes)
-                script.Holds.push_back(Removal::FindItemHeader(lines, probe) >= 0);
-        }
-        script.Blocks = Removal::CollectBlocks(lines);
-    }
+    std::string buffer; // the pre-filter's pieces of every file
+    ForEachScript(fileSystem, importDir, withOthers, [&](const Platform::TSearchRec& rec, bool candidate) {
+        const std::string windowsPath = std::string(importDir) + rec.Name;
+        if (!lowerHolding.empty()
+            && !Removal::FileHoldsName(fileSystem, rec.HostPath, windowsPath, lowerHolding, buffer))
+            return;
+        scripts.push_back(Entry(importDir, rec, candidate));
+        ParseScript(fileSystem, scripts.back(), probes, wantedKeys);
+    });
     return scripts;
 }
 
-void AddHeaderKeys(const std::vector<std::string>& lines, const std::unordered_set<std::string>& wanted,
+void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers,
+    std::vector<TSurveyedScript>& scripts, const std::vector<std::string>& probes,
+    const std::unordered_set<std::string>* wantedKeys)
+{
+    std::unordered_map<std::string, std::size_t> surveyed; // host path -> index in scripts
+    for (std::size_t i = 0; i < scripts.size(); ++i)
+        surveyed.emplace(scripts[i].HostPath.string(), i);
+    std::vector<TSurveyedScript> all;
+    ForEachScript(fileSystem, importDir, withOthers, [&](const Platform::TSearchRec& rec, bool candidate) {
+        if (const auto found = surveyed.find(rec.HostPath.string()); found != surveyed.end()) {
+            all.push_back(std::move(scripts[found->second]));
+            return;
+        }
+        all.push_back(Entry(importDir, rec, candidate));
+        ParseScript(fileSystem, all.back(), probes, wantedKeys);
+    });
+    scripts = std::move(all);
+}
+
+void AddHeaderKeys(const Platform::TTextLines& lines, const std::unordered_set<std::string>& wanted,
     std::vector<std::string>& keys)
 {
     std::size_t longest = 0;
     for (const std::string& key : wanted)
         longest = std::max(longest, key.size());
-    for (const std::string& line : lines) {
-        const std::string_view trimmed = Platform::TrimView(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view trimmed = Platform::TrimView(lines[i]);
         if (trimmed.size() < 8 || !Platform::EqualsIgnoreAsciiCase(trimmed.substr(0, 8), "function"))
             continue;
         const std::string_view rest = Platform::TrimView(trimmed.substr(8));

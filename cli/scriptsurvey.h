@@ -30,19 +30,29 @@ struct TSurveyedScript {
 // Every "*.uni" file of importDir (directories and links to them left out), in the
 // enumeration's order, with its blocks. withOthers false keeps the candidates only.
 // probes are block names tested with the scan's own header test; wantedKeys, when given,
-// the header keys to look for. holding, when not empty, keeps only the files whose bytes
-// hold that block name with ASCII case ignored, as the scan's own pre-filter: the others
-// cannot hold its header, and are read but not parsed. A file that cannot be read raises
+// the header keys to look for. holding, when not empty, parses only the files whose bytes
+// hold that block name with ASCII case ignored, through the scan's own pre-filter
+// (Removal::FileHoldsName): the others cannot hold its header, are read only as far as
+// the pre-filter reads, and are left out. A file that cannot be read raises
 // Platform::EFileError.
 std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes = {},
     const std::unordered_set<std::string>* wantedKeys = nullptr, std::string_view holding = {});
 
+// Adds the files a pre-filter left out, parsed with the same probes and keys, so that
+// scripts then is the whole survey, in the enumeration's order; the files already there
+// are not read again. The folder is listed again instead of keeping the left-out files'
+// names: nothing is held of the tens of thousands of files an absent item's survey passes
+// over.
+void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers,
+    std::vector<TSurveyedScript>& scripts, const std::vector<std::string>& probes = {},
+    const std::unordered_set<std::string>* wantedKeys = nullptr);
+
 // The header keys ("furn"/"serv" + name, lower case) among wanted that a header line of
 // lines matches in the scan's header test, tried at every "(" of the line. A later "("
 // only gives a longer key, so the tries stop past the longest wanted key: a line cannot
 // cost more than its length. Names ending in a blank are not found here: probe them.
-void AddHeaderKeys(const std::vector<std::string>& lines, const std::unordered_set<std::string>& wanted,
+void AddHeaderKeys(const Platform::TTextLines& lines, const std::unordered_set<std::string>& wanted,
     std::vector<std::string>& keys);
 
 // Whether a block is one the deletion of blockName removes.

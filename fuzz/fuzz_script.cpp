@@ -145,13 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> original = Platform::SplitLines(
         lineEnd == std::string_view::npos ? std::string_view() : text.substr(lineEnd + 1));
     const auto count = static_cast<std::int32_t>(original.size());
+    const Platform::TTextLines originalText(original);
 
     // The parser on every header and on a few other lines.
     for (std::int32_t i = 0; i < count; ++i) {
         if (!Removal::IsBlockHeader(original[i]) && i % 17 != 0)
             continue;
         Removal::TScriptBlock block;
-        const std::int32_t end = Removal::ParseBlock(original, i, block);
+        const std::int32_t end = Removal::ParseBlock(originalText, i, block);
         Check(end > i && end <= count);
         Check(block.HeaderName.size() <= Removal::kMaxNameLength);
         CheckNames(block.SurfaceNames, Removal::kMaxNameLength);
@@ -159,11 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckNames(block.JpegNames, Removal::kMaxNameLength);
     }
 
-    std::vector<std::string> lines = original;
+    Platform::TTextLines removed = originalText;
     Removal::TAssetLists lists;
     Removal::TRemainingNames remaining;
-    const std::int32_t header = Removal::FindItemHeader(lines, blockName);
-    const Removal::TRemoveResult removal = Removal::RemoveBlock(blockName, lines, lists, header, &remaining);
+    const std::int32_t header = Removal::FindItemHeader(removed, blockName);
+    const Removal::TRemoveResult removal
+        = Removal::RemoveBlock(blockName, removed, lists, header, &remaining);
+    const std::vector<std::string> lines = removed.Strings();
     const bool deleteScriptFile = removal.DeleteScriptFile;
     const bool linesChanged = removal.LinesChanged;
 

@@ -16,19 +16,8 @@ namespace Platform {
 std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < size && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.emplace_back(text.substr(start));
+    ForEachLine(text,
+        [&](std::size_t offset, std::size_t length) { lines.emplace_back(text.substr(offset, length)); });
     return lines;
 }
 
@@ -37,15 +26,14 @@ std::vector<std::string> LoadLinesFromHost(const std::filesystem::path& file, st
     return SplitLines(ReadFileBytes(file, displayName));
 }
 
-void SaveLinesToHost(
-    const std::filesystem::path& file, const std::vector<std::string>& lines, std::string_view displayName)
+void SaveLinesToHost(const std::filesystem::path& file, const TTextLines& lines, std::string_view displayName)
 {
     // Writing a file anew fails on a read-only one, as on Windows and under Wine; the
     // rename of an atomic save would otherwise replace it regardless.
     const TEntryInfo info = PathInfo(file, true);
     if (info.Exists() && info.Kind != TEntryKind::Directory && info.ReadOnly)
         throw EFileError(DisplayName(file, displayName), std::strerror(EACCES));
-    AtomicWriteFile(file, JoinLinesCrLf(lines), displayName);
+    AtomicWriteFile(file, lines.JoinCrLf(), displayName);
 }
 
 std::string JoinLinesCrLf(const std::vector<std::string>& lines)
@@ -111,14 +99,13 @@ void TFileSystem::ReadHostBytes(const std::filesystem::path& file, std::string_v
     ReadFileBytesInPieces(file, displayName, buffer, consume);
 }
 
-std::vector<std::string> TFileSystem::LoadHostLines(
-    const std::filesystem::path& file, std::string_view displayName) const
+TTextLines TFileSystem::LoadHostLines(const std::filesystem::path& file, std::string_view displayName) const
 {
-    return LoadLinesFromHost(file, displayName);
+    return TTextLines(LoadHostBytes(file, displayName));
 }
 
-void TFileSystem::SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-    const std::vector<std::string>& lines) const
+void TFileSystem::SaveHostLines(
+    const std::filesystem::path& file, std::string_view displayName, const TTextLines& lines) const
 {
     SaveLinesToHost(file, lines, displayName);
 }

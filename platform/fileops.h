@@ -4,6 +4,7 @@
 #include "direnum.h"
 #include "folderhandle.h"
 #include "inputfile.h"
+#include "textlines.h"
 #include "wineprefix.h"
 
 #include <filesystem>
@@ -40,8 +41,8 @@ std::vector<std::string> LoadLinesFromHost(
     const std::filesystem::path& file, std::string_view displayName = {});
 // CR LF after every line. A read-only file (no write bit for anyone) is not replaced:
 // EFileError, the file unchanged.
-void SaveLinesToHost(const std::filesystem::path& file, const std::vector<std::string>& lines,
-    std::string_view displayName = {});
+void SaveLinesToHost(
+    const std::filesystem::path& file, const TTextLines& lines, std::string_view displayName = {});
 
 // The bytes SaveLinesToHost writes for lines: CR LF after every line.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
@@ -120,12 +121,12 @@ public:
     // LoadHostBytes returns changes this alike. EFileError names displayName.
     virtual void ReadHostBytes(const std::filesystem::path& file, std::string_view displayName,
         std::string& buffer, const std::function<bool(std::string_view)>& consume) const;
-    // A script file's lines (LoadLinesFromHost); EFileError names displayName.
-    virtual std::vector<std::string> LoadHostLines(
-        const std::filesystem::path& file, std::string_view displayName) const;
+    // A script file's lines, spans of its bytes as LoadHostBytes returns them; EFileError
+    // names displayName.
+    virtual TTextLines LoadHostLines(const std::filesystem::path& file, std::string_view displayName) const;
     // Replaces a script file (SaveLinesToHost); EFileError names displayName.
-    virtual void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-        const std::vector<std::string>& lines) const;
+    virtual void SaveHostLines(
+        const std::filesystem::path& file, std::string_view displayName, const TTextLines& lines) const;
     // Removes one file as HostDeleteFile does (a read-only file stays, a link goes itself);
     // false when it stays.
     virtual bool RemoveFile(const TFileRemoval& file) const;
@@ -144,7 +145,8 @@ public:
     // Removes one file from the prefix by moving it to targetName in the open folder
     // target, under the same rules as RemoveFile; mode and modification time are
     // kept. Across file systems the file is copied, flushed and then removed. False when
-    // it stays where it was; EFileError when the copy cannot be made.
+    // it stays where it was; EFileError when the copy cannot be made. The move is made
+    // durable by SyncFolder(target), once for a run of moves.
     virtual bool MoveFileOut(
         const TFileRemoval& file, const TFolderHandle& target, const std::string& targetName) const;
     // Deletes a value of a key below HKEY_CURRENT_USER (TRegistry::DeleteValue).
@@ -179,13 +181,12 @@ public:
     {
         inner_->ReadHostBytes(file, displayName, buffer, consume);
     }
-    std::vector<std::string> LoadHostLines(
-        const std::filesystem::path& file, std::string_view displayName) const override
+    TTextLines LoadHostLines(const std::filesystem::path& file, std::string_view displayName) const override
     {
         return inner_->LoadHostLines(file, displayName);
     }
     void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-        const std::vector<std::string>& lines) const override
+        const TTextLines& lines) const override
     {
         inner_->SaveHostLines(file, displayName, lines);
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "assetdeletion.h"
 
+#include "nameset.h"
+
 #include "hostpath.h"
 #include "textutil.h"
 #include "treewalk.h"
@@ -54,9 +56,12 @@ void DeleteFilesInTree(
     Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(dir);
     if (!folder.Handle.IsOpen())
         return;
+    // Each name once, however often it is listed, before it is lower-cased.
     std::unordered_set<std::string> lowerNames;
+    TNameSet distinct(names.size());
     for (const std::string& name : names)
-        lowerNames.insert(Platform::LowerAscii(name));
+        if (distinct.Insert(name))
+            lowerNames.insert(Platform::LowerAscii(name));
     std::string windowsDir(dir);
     if (windowsDir.empty() || windowsDir.back() != '\\')
         windowsDir.push_back('\\');
@@ -103,14 +108,13 @@ std::vector<int> DeleteSurfaceFiles(const Platform::TFileSystem& fileSystem, std
         firstByLower.try_emplace(LowerAsciiCopy(entries.back()), entries.size() - 1);
     }
 
-    std::unordered_set<std::string_view> done; // names outlives it
-    done.reserve(std::min<std::size_t>(names.size(), std::size_t { 1 } << 20));
+    TNameSet done(names.size());
     std::vector<Platform::TFileRemoval> removals;
     std::vector<std::size_t> removalOf; // the name each removal is for
     std::unordered_set<std::string> scheduled; // disk names of those removals
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
-        if (!IsPlainSurfaceName(name) || !done.insert(name).second)
+        if (!done.Insert(name) || !IsPlainSurfaceName(name))
             continue; // a name listed again was dealt with the first time
         const std::string utf8 = Platform::Cp1252ToUtf8(name);
         const std::string* diskName = nullptr;

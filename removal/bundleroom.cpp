@@ -34,8 +34,8 @@ std::uint64_t BundleBytesNeeded(const std::filesystem::path& root, const TDeleti
         if (script.Action == TPlannedScript::TAction::Rewrite) {
             std::uint64_t size = Platform::PathInfo(script.HostPath, true).Size;
             if (size == 0)
-                for (const std::string& line : script.OldLines)
-                    size += line.size() + 2;
+                for (std::size_t i = 0; i < script.OldLines.size(); ++i)
+                    size += script.OldLines[i].size() + 2;
             need += size;
         } else {
             need += MovedBytes(root, script.HostPath);

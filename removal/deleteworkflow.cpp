@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "deleteworkflow.h"
 
+#include "nameset.h"
+
 #include "assetdeletion.h"
 #include "bundleroom.h"
 #include "deletionplan.h"
@@ -232,7 +234,8 @@ TStepsEnd RunSteps(IDeleteWindow& window, const Platform::TFileSystem& fileSyste
     }
     if (!lists.Surfaces.empty()) {
         window.ShowStatus(texts.DeletingSurface);
-        DeleteSurfaceFiles(fileSystem, agencyDir, lists.Surfaces);
+        // Each name once: a block may list one millions of times.
+        DeleteSurfaceFiles(fileSystem, agencyDir, DistinctNames(lists.Surfaces));
     }
 
     window.ShowStatus(texts.DeletingRegistry);

@@ -4,6 +4,7 @@
 #include "assetdeletion.h"
 #include "entrydeletion.h"
 #include "itemheader.h"
+#include "nameset.h"
 
 #include "fileerror.h"
 #include "folderhandle.h"
@@ -36,11 +37,12 @@ std::string FileNameOf(std::string_view windowsPath)
 }
 
 // The item's blocks among a script's lines as they stood before the change.
-std::vector<TPlannedBlock> ItemBlocks(std::vector<std::string> lines, std::string_view blockName)
+std::vector<TPlannedBlock> ItemBlocks(Platform::TTextLines lines, std::string_view blockName)
 {
     const TItemHeader itemHeader(blockName);
     std::vector<TPlannedBlock> blocks;
-    const std::vector<TScriptBlock> collected = CollectBlocks(lines);
+    // The ranges only: the names went into the lists when the scan read the blocks.
+    const std::vector<TScriptBlock> collected = CollectBlocks(lines, {}, TBlockParts::RangeOnly);
     for (const TScriptBlock& block : collected)
         if (itemHeader.Names(block.HeaderName) || collected.size() == 1)
             blocks.push_back({ block.HeaderName, block.FirstLine + 1, block.EndLine });
@@ -49,24 +51,35 @@ std::vector<TPlannedBlock> ItemBlocks(std::vector<std::string> lines, std::strin
 
 } // namespace
 
-std::vector<std::string> TPlanRecorder::CurrentLines(
+Platform::TTextLines TPlanRecorder::CurrentLines(
     const std::filesystem::path& file, std::string_view displayName) const
 {
     const auto found = scripts_.find(file.string());
     if (found == scripts_.end())
         return Inner().LoadHostLines(file, displayName);
-    return found->second.Removed ? std::vector<std::string>() : found->second.Lines;
+    // Recorded lines read back as their save would write them, TABs marked as blanks too.
+    return found->second.Removed ? Platform::TTextLines()
+                                 : Platform::TTextLines(found->second.Lines.JoinCrLf());
+}
+
+Platform::TTextLines TPlanRecorder::LinesBefore(
+    const std::filesystem::path& file, std::string_view displayName, const Platform::TTextLines* lines) const
+{
+    const std::shared_ptr<const std::string> last
+        = lines ? lastRead_.Of(file.string(), *lines) : lastRead_.Of(file.string());
+    if (last && !scripts_.contains(file.string()))
+        return Platform::TTextLines(last);
+    return CurrentLines(file, displayName);
 }
 
 std::string TPlanRecorder::LoadHostBytes(
     const std::filesystem::path& file, std::string_view displayName) const
 {
-    // The scan reads script files as bytes: a recorded script reads as its recorded lines
-    // would be saved, which split into the same lines again.
+    // A recorded script reads as its recorded lines would be saved.
     const auto found = scripts_.find(file.string());
     if (found == scripts_.end())
         return Inner().LoadHostBytes(file, displayName);
-    return found->second.Removed ? std::string() : Platform::JoinLinesCrLf(found->second.Lines);
+    return found->second.Removed ? std::string() : found->second.Lines.JoinCrLf();
 }
 
 void TPlanRecorder::ReadHostBytes(const std::filesystem::path& file, std::string_view displayName,
@@ -80,16 +93,20 @@ void TPlanRecorder::ReadHostBytes(const std::filesystem::path& file, std::string
         consume(bytes);
 }
 
-std::vector<std::string> TPlanRecorder::LoadHostLines(
+Platform::TTextLines TPlanRecorder::LoadHostLines(
     const std::filesystem::path& file, std::string_view displayName) const
 {
     // A script file the plan has removed holds nothing for a later item: the real scan
     // would not meet it at all, and an empty file has no header and no block.
-    return CurrentLines(file, displayName);
+    if (scripts_.contains(file.string()))
+        return CurrentLines(file, displayName);
+    Platform::TTextLines lines = Inner().LoadHostLines(file, displayName);
+    lastRead_.Remember(file.string(), lines);
+    return lines;
 }
 
-void TPlanRecorder::SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-    const std::vector<std::string>& lines) const
+void TPlanRecorder::SaveHostLines(
+    const std::filesystem::path& file, std::string_view displayName, const Platform::TTextLines& lines) const
 {
     // The real save refuses a read-only file before it writes anything.
     const Platform::TEntryInfo info = Platform::PathInfo(file, true);
@@ -100,7 +117,7 @@ void TPlanRecorder::SaveHostLines(const std::filesystem::path& file, std::string
     event.Role = Platform::TFileRole::Script;
     event.DisplayName = displayName;
     event.HostPath = file;
-    event.Before = CurrentLines(file, displayName);
+    event.Before = LinesBefore(file, displayName, &lines);
     event.After = lines;
     TScriptState& state = scripts_[file.string()];
     state.Removed = false;
@@ -130,10 +147,10 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     }
     event.Kind = TEventKind::FileRemoved;
     if (file.Role == Platform::TFileRole::Script) {
-        event.Before = CurrentLines(file.HostPath, file.DisplayName);
+        event.Before = LinesBefore(file.HostPath, file.DisplayName, nullptr);
         TScriptState& state = scripts_[key];
         state.Removed = true;
-        state.Lines.clear();
+        state.Lines = Platform::TTextLines();
     }
     removed_[key] = true;
     events_.push_back(std::move(event));
@@ -248,9 +265,9 @@ TDeletionPlan PlanDeletion(
         }
         // A name listed many times (a block may reference one millions of times) is one
         // name that matches nothing: each is looked at once.
-        std::unordered_set<std::string_view> seen;
+        TNameSet seen(names.size());
         for (const std::string& name : names)
-            if (seen.insert(name).second && met.insert(Platform::LowerAscii(name)).second)
+            if (seen.Insert(name) && met.insert(Platform::LowerAscii(name)).second)
                 plan.Unmatched.push_back({ kind, name, { folder } });
     };
     const std::string jpgDir = request.AgencyDir + "JPG\\";
@@ -288,9 +305,10 @@ TDeletionPlan PlanDeletion(
     }
     if (!lists.Surfaces.empty()) {
         mark = events.size();
-        // One listing of the folder for all names, as the deletion does.
-        DeleteSurfaceFiles(recorder, request.AgencyDir, lists.Surfaces);
-        collect(TPlannedAssetKind::Surface, srfDir, lists.Surfaces, mark);
+        // One listing of the folder for all names, each once, as the deletion does.
+        const std::vector<std::string> surfaces = DistinctNames(lists.Surfaces);
+        DeleteSurfaceFiles(recorder, request.AgencyDir, surfaces);
+        collect(TPlannedAssetKind::Surface, srfDir, surfaces, mark);
     }
 
     mark = events.size();

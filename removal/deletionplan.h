@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,8 @@ public:
         Platform::TFileRole Role = Platform::TFileRole::Picture;
         std::string DisplayName; // Windows path; for registry events the key
         std::filesystem::path HostPath;
-        std::vector<std::string> Before; // a script's lines before the change
-        std::vector<std::string> After; // a rewritten script's new lines
+        Platform::TTextLines Before; // a script's lines before the change, as read
+        Platform::TTextLines After; // a rewritten script's new lines (TABs marked as saved)
         std::string ValueName; // registry events
         std::string ValueData; // the value's text, when it is text
     };
@@ -51,7 +52,7 @@ public:
     const std::vector<TEvent>& Events() const { return events_; }
     // Hands over a recorded script's lines before and after its change (they can be the
     // size of the script), leaving the event without them.
-    void TakeLines(std::size_t event, std::vector<std::string>& before, std::vector<std::string>& after)
+    void TakeLines(std::size_t event, Platform::TTextLines& before, Platform::TTextLines& after)
     {
         before = std::move(events_[event].Before);
         after = std::move(events_[event].After);
@@ -60,10 +61,10 @@ public:
     std::string LoadHostBytes(const std::filesystem::path& file, std::string_view displayName) const override;
     void ReadHostBytes(const std::filesystem::path& file, std::string_view displayName, std::string& buffer,
         const std::function<bool(std::string_view)>& consume) const override;
-    std::vector<std::string> LoadHostLines(
+    Platform::TTextLines LoadHostLines(
         const std::filesystem::path& file, std::string_view displayName) const override;
     void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-        const std::vector<std::string>& lines) const override;
+        const Platform::TTextLines& lines) const override;
     bool RemoveFile(const Platform::TFileRemoval& file) const override;
     bool MoveFileOut(const Platform::TFileRemoval& file, const Platform::TFolderHandle& target,
         const std::string& targetName) const override;
@@ -73,18 +74,23 @@ public:
 private:
     struct TScriptState {
         bool Removed = false;
-        std::vector<std::string> Lines; // when not removed: the recorded content
+        Platform::TTextLines Lines; // when not removed: the recorded content
     };
 
-    // The view's current lines of a script file (recorded, or the disk's).
-    std::vector<std::string> CurrentLines(
-        const std::filesystem::path& file, std::string_view displayName) const;
+    // The view's current lines of a script file (recorded, or the disk's), as read back.
+    Platform::TTextLines CurrentLines(const std::filesystem::path& file, std::string_view displayName) const;
+    // The lines of a file before its first recorded change: those the last reading of the
+    // disk gave, when lines are spans of its bytes, without reading it again.
+    // lines: those handed back for saving, when they are; else any held reading of the file.
+    Platform::TTextLines LinesBefore(const std::filesystem::path& file, std::string_view displayName,
+        const Platform::TTextLines* lines) const;
 
     // Recording is what the view is for: a const file system that records.
     mutable std::vector<TEvent> events_;
     mutable std::map<std::string, TScriptState> scripts_; // by host path
     mutable std::map<std::string, bool> removed_; // host paths of files recorded as gone
     mutable std::map<std::pair<std::string, std::string>, bool> values_; // key, name: lower case
+    mutable Platform::TLastRead lastRead_; // the disk's lines, while the scan holds them
 };
 
 enum class TPlannedAssetKind { Texture, Preview, Surface };
@@ -101,8 +107,8 @@ struct TPlannedScript {
     std::filesystem::path HostPath;
     bool Refused = false; // a deletion the disk would refuse: the run stops with its message
     std::vector<TPlannedBlock> Blocks; // the item's blocks that go, with their lines before
-    std::vector<std::string> OldLines;
-    std::vector<std::string> NewLines; // Rewrite only
+    Platform::TTextLines OldLines; // as read
+    Platform::TTextLines NewLines; // Rewrite only; Saved() gives each line as written
 };
 
 struct TPlannedFile {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #if defined(__x86_64__)
@@ -272,6 +273,59 @@ void AppendStrippedLower(std::string_view text, std::string& out)
     }
 #endif
     AppendStrippedLowerByWords(text, out);
+}
+
+namespace {
+
+// Feeds the pieces of a file to the search; a name across two pieces is found too: the
+// last bytes of each piece are kept for the start of the next.
+class TNameInPieces final {
+public:
+    explicit TNameInPieces(std::string_view lowerName)
+        : name_(lowerName)
+    {
+    }
+
+    bool Found() const { return found_; }
+
+    // False once the name is found, so that the reading stops there.
+    bool Feed(std::string_view piece)
+    {
+        const std::size_t overlap = name_.size() - 1;
+        if (!carry_.empty()) {
+            window_.assign(carry_);
+            window_.append(piece.substr(0, overlap));
+            if (FindIgnoringAsciiCase(window_, name_) != std::string_view::npos)
+                return !(found_ = true);
+        }
+        if (FindIgnoringAsciiCase(piece, name_) != std::string_view::npos)
+            return !(found_ = true);
+        if (piece.size() >= overlap) {
+            carry_.assign(piece.substr(piece.size() - overlap));
+        } else {
+            carry_.append(piece);
+            if (carry_.size() > overlap)
+                carry_.erase(0, carry_.size() - overlap);
+        }
+        return true;
+    }
+
+private:
+    std::string_view name_; // never empty
+    std::string carry_; // the last name_.size() - 1 bytes before the piece
+    std::string window_;
+    bool found_ = false;
+};
+
+} // namespace
+
+bool FileHoldsName(const Platform::TFileSystem& fileSystem, const std::filesystem::path& file,
+    std::string_view displayName, std::string_view lowerName, std::string& buffer)
+{
+    TNameInPieces search(lowerName);
+    fileSystem.ReadHostBytes(
+        file, displayName, buffer, [&search](std::string_view piece) { return search.Feed(piece); });
+    return search.Found();
 }
 
 } // namespace Removal

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "fileops.h"
+
+#include <filesystem>
+
 namespace Removal {
 
 // Where lowerNeedle first occurs in text, each "A".."Z" of text matching the needle's
@@ -19,5 +23,13 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view lowerN
 // and with "A".."Z" lower-cased: what a block's body text can hold of it, for the check
 // whether a file may use a name.
 void AppendStrippedLower(std::string_view text, std::string& out);
+
+// Whether a file's bytes hold lowerName (never empty) with ASCII case ignored, as
+// FindIgnoringAsciiCase finds it: the header test needs the lower-cased key inside a
+// lower-cased line, so a script file without its block name cannot hold the item's
+// header. The file is read in pieces through buffer (kept by the caller across files) and
+// only up to the first occurrence. A file that cannot be read raises Platform::EFileError.
+bool FileHoldsName(const Platform::TFileSystem& fileSystem, const std::filesystem::path& file,
+    std::string_view displayName, std::string_view lowerName, std::string& buffer);
 
 } // namespace Removal

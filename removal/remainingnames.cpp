@@ -2,6 +2,7 @@
 #include "remainingnames.h"
 
 #include "namesearch.h"
+#include "nameset.h"
 #include "scriptparser.h"
 
 #include <algorithm>
@@ -27,21 +28,19 @@ void AppendAll(std::string& store, const std::vector<std::string>& names)
     }
 }
 
+// Drops the names a remaining block uses; the stored names are looked at once each, and
+// every listed name is one lookup in the table of the distinct stored ones.
 void EraseUsed(std::vector<std::string>& list, const std::string& store)
 {
     if (list.empty() || store.empty())
         return;
-    std::unordered_set<std::string_view> wanted(list.begin(), list.end());
-    std::unordered_set<std::string_view> used;
+    TNameSet used;
     for (std::size_t pos = 0; pos < store.size();) {
         const auto length = static_cast<unsigned char>(store[pos]);
-        const std::string_view name(store.data() + pos + 1, length);
-        if (wanted.contains(name))
-            used.insert(name);
+        used.Insert(std::string_view(store.data() + pos + 1, length));
         pos += 1 + length;
     }
-    if (!used.empty())
-        std::erase_if(list, [&used](const std::string& name) { return used.contains(name); });
+    std::erase_if(list, [&used](const std::string& name) { return used.Contains(name); });
 }
 
 // What of a listed name a block's body text must hold for the block to use it. Texture
@@ -79,26 +78,29 @@ std::string Needle(std::string_view name, std::string_view completion)
     return std::string(longest);
 }
 
-// The names of one list still to be decided, with the needle each is looked for by. The
-// names are copies: the list itself changes when the used ones are erased.
+// The names of one list still to be decided, each once, with the needle each is looked
+// for by.
 struct TUndecided {
-    std::unordered_set<std::string> Names;
-    std::vector<std::pair<std::string, std::string>> Needles; // name, needle
-    std::unordered_set<std::string> Used;
+    TNameSet Names;
+    std::vector<std::string> Needles; // by the name's number
+    std::vector<bool> Used; // by the name's number
+    std::size_t UsedCount = 0;
 
     TUndecided(const std::vector<std::string>& list, std::string_view completion)
+        : Names(list.size())
     {
         for (const std::string& name : list)
-            if (Names.insert(name).second)
-                Needles.emplace_back(name, Needle(name, completion));
+            if (Names.Insert(name))
+                Needles.push_back(Needle(name, completion));
+        Used.assign(Needles.size(), false);
     }
 
-    bool Done() const { return Used.size() == Names.size(); }
+    bool Done() const { return UsedCount == Needles.size(); }
 
     bool AnyIn(std::string_view text) const
     {
-        for (const auto& [name, needle] : Needles)
-            if (!Used.contains(name) && FindIgnoringAsciiCase(text, needle) != std::string_view::npos)
+        for (std::size_t i = 0; i < Needles.size(); ++i)
+            if (!Used[i] && FindIgnoringAsciiCase(text, Needles[i]) != std::string_view::npos)
                 return true;
         return false;
     }
@@ -106,8 +108,8 @@ struct TUndecided {
     // An undecided name with an empty needle: every file may use it.
     bool AnyEverywhere() const
     {
-        for (const auto& [name, needle] : Needles)
-            if (needle.empty() && !Used.contains(name))
+        for (std::size_t i = 0; i < Needles.size(); ++i)
+            if (Needles[i].empty() && !Used[i])
                 return true;
         return false;
     }
@@ -115,22 +117,26 @@ struct TUndecided {
     std::size_t LongestNeedle() const
     {
         std::size_t longest = 0;
-        for (const auto& entry : Needles)
-            longest = std::max(longest, entry.second.size());
+        for (const std::string& needle : Needles)
+            longest = std::max(longest, needle.size());
         return longest;
     }
 
     void Mark(const std::vector<std::string>& names)
     {
-        for (const std::string& name : names)
-            if (Names.contains(name))
-                Used.insert(name);
+        for (const std::string& name : names) {
+            const std::size_t i = Names.IndexOf(name);
+            if (i != TNameSet::kNone && !Used[i]) {
+                Used[i] = true;
+                ++UsedCount;
+            }
+        }
     }
 
     void Erase(std::vector<std::string>& list) const
     {
-        if (!Used.empty())
-            std::erase_if(list, [this](const std::string& name) { return Used.contains(name); });
+        if (UsedCount > 0)
+            std::erase_if(list, [this](const std::string& name) { return Used[Names.IndexOf(name)]; });
     }
 };
 
@@ -185,8 +191,7 @@ void TUnparsedScripts::RemoveUsed(
         }
         if (!holds)
             continue;
-        std::vector<std::string> lines
-            = Platform::SplitLines(fileSystem.LoadHostBytes(script.File, script.ScriptPath));
+        Platform::TTextLines lines = fileSystem.LoadHostLines(script.File, script.ScriptPath);
         for (const TScriptBlock& block : CollectBlocks(lines)) {
             surfaces.Mark(block.SurfaceNames);
             jpegs.Mark(block.JpegNames);

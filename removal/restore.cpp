@@ -570,7 +570,7 @@ private:
 void AddNamesOfItem(
     const std::string& script, const std::string& blockName, std::set<std::pair<TTree, std::string>>& names)
 {
-    std::vector<std::string> lines = Platform::SplitLines(script);
+    Platform::TTextLines lines(script);
     const std::string furn = ("furn" + blockName).substr(0, kMaxNameLength);
     const std::string serv = ("serv" + blockName).substr(0, kMaxNameLength);
     for (const TScriptBlock& block : CollectBlocks(lines)) {

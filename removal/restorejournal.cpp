@@ -107,10 +107,22 @@ void TRestoreJournal::WriteSaved(const std::string& name, std::string_view bytes
     Platform::WriteNewFileAt(files_, name, bytes, (dir_ / kSavedFilesFolder / name).string());
 }
 
-void TRestoreJournal::SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-    const std::vector<std::string>& lines) const
+Platform::TTextLines TRestoreJournal::LoadHostLines(
+    const std::filesystem::path& file, std::string_view displayName) const
 {
-    const std::string original = Platform::ReadFileBytes(file, displayName);
+    Platform::TTextLines lines = Inner().LoadHostLines(file, displayName);
+    lastRead_.Remember(file.string(), lines);
+    return lines;
+}
+
+void TRestoreJournal::SaveHostLines(
+    const std::filesystem::path& file, std::string_view displayName, const Platform::TTextLines& lines) const
+{
+    // The original is the reading the new lines were made from (the prefix is locked and
+    // the planner checked), so a huge script is not read and held a second time.
+    const std::shared_ptr<const std::string> read = lastRead_.Of(file.string(), lines);
+    const std::string fresh = read ? std::string() : Platform::ReadFileBytes(file, displayName);
+    const std::string& original = read ? *read : fresh;
     TBundleEntry entry;
     entry.Kind = TBundleEntryKind::ScriptRewrite;
     entry.Role = Platform::TFileRole::Script;
@@ -118,7 +130,7 @@ void TRestoreJournal::SaveHostLines(const std::filesystem::path& file, std::stri
     entry.HostPath = file;
     entry.Saved = NextSavedName(file);
     entry.OriginalSha256 = Sha256Hex(original);
-    entry.WrittenSha256 = Sha256Hex(Platform::JoinLinesCrLf(lines));
+    entry.WrittenSha256 = Sha256Hex(lines.JoinCrLf());
     // The save makes a new file: the restore gives the original back its time and owner.
     if (const auto stamp = Platform::ReadFileStamp(file)) {
         entry.ModifiedNs = stamp->ModifiedNs;
@@ -159,8 +171,10 @@ bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
 {
     manifest_.Entries.push_back(RemovalEntry(file));
     Save();
-    if (Inner().MoveFileOut(file, files_, manifest_.Entries.back().Saved))
+    if (Inner().MoveFileOut(file, files_, manifest_.Entries.back().Saved)) {
+        Platform::SyncFolder(files_);
         return true;
+    }
     // It stays where it was (read-only, gone meanwhile): nothing to put back. The next
     // save of the manifest drops the entry.
     manifest_.Entries.pop_back();
@@ -181,6 +195,9 @@ std::vector<bool> TRestoreJournal::RemoveFiles(const std::vector<Platform::TFile
     removed.reserve(files.size());
     for (std::size_t k = 0; k < files.size(); ++k)
         removed.push_back(Inner().MoveFileOut(files[k], files_, manifest_.Entries[first + k].Saved));
+    // One flush of the bundle's folder makes every move of the run durable.
+    if (!files.empty())
+        Platform::SyncFolder(files_);
     // Entries of files that stayed have nothing to put back.
     std::size_t kept = first;
     for (std::size_t k = 0; k < files.size(); ++k) {

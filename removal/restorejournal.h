@@ -31,8 +31,10 @@ public:
     // Records the run's end. EFileError when the manifest cannot be saved.
     void Finish(TBundleState state) const;
 
+    Platform::TTextLines LoadHostLines(
+        const std::filesystem::path& file, std::string_view displayName) const override;
     void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-        const std::vector<std::string>& lines) const override;
+        const Platform::TTextLines& lines) const override;
     bool RemoveFile(const Platform::TFileRemoval& file) const override;
     // Records every removal first, with one save of the manifest, then moves the files;
     // the entries of files that stayed are dropped with one more save.
@@ -50,6 +52,7 @@ private:
     Platform::TFolderHandle files_;
     mutable TBundleManifest manifest_;
     mutable unsigned counter_ = 0;
+    mutable Platform::TLastRead lastRead_; // the script's bytes the scan holds
 };
 
 // The current UTC time as ISO 8601 with milliseconds ("2026-12-22T07:31:12.345Z").

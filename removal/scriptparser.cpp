@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace Removal {
 
@@ -17,12 +18,123 @@ constexpr std::string_view kTextureSeparator = "\"),\"";
 constexpr std::string_view kSurfaceSeparator = "\",";
 constexpr std::string_view kEndMarker = "furnend()";
 
+// A body text at hand as a whole (ExtractAssetRefs).
+class TWholeText final {
+public:
+    explicit TWholeText(std::string_view text)
+        : text_(text)
+    {
+    }
+
+    std::size_t Find(std::string_view needle, std::size_t pos) const { return text_.find(needle, pos); }
+    std::string_view View(std::size_t from, std::size_t to) const { return text_.substr(from, to - from); }
+    void Release(std::size_t) { }
+
+private:
+    std::string_view text_;
+};
+
+// A block's body text made from its lines as the extraction reads on, a piece of lines at
+// a time: each line normalised (trimmed, ASCII lower-cased, blanks removed) with a ";"
+// after it unless it ends with one or is empty. The text before the extraction's position
+// is dropped as it moves on, so a body of millions of lines is never held whole; one line
+// is always made whole, however long.
+class TLinesText final {
+public:
+    TLinesText(const Platform::TTextLines& lines, std::int32_t first, std::int32_t end,
+        const std::function<void()>& progress)
+        : lines_(lines)
+        , next_(first)
+        , end_(end)
+        , progress_(progress)
+    {
+    }
+
+    // Where needle first occurs at or after pos (never before the position released).
+    std::size_t Find(std::string_view needle, std::size_t pos)
+    {
+        std::size_t from = pos;
+        for (;;) {
+            const std::size_t at = std::string_view(text_).find(needle, from - base_);
+            if (at != std::string_view::npos)
+                return base_ + at;
+            // An occurrence across the end of the text made so far starts in its last bytes.
+            const std::size_t made = base_ + text_.size();
+            if (!More())
+                return std::string_view::npos;
+            if (made + 1 > needle.size())
+                from = std::max(from, made + 1 - needle.size());
+        }
+    }
+
+    // Text Find has made, at or after the position released.
+    std::string_view View(std::size_t from, std::size_t to) const
+    {
+        return std::string_view(text_).substr(from - base_, to - from);
+    }
+
+    // Nothing before pos is asked for again.
+    void Release(std::size_t pos)
+    {
+        const std::size_t done = pos - base_;
+        if (done >= kPiece && done * 2 > text_.size()) {
+            text_.erase(0, done);
+            base_ = pos;
+        }
+    }
+
+    // Whether a line made so far holds the needle watched: a marker holds no ";", so it
+    // never reaches over a line's end into the next line.
+    void Watch(std::string_view needle) { watched_ = needle; }
+    bool Held() const { return held_; }
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+
+    // Appends lines until a piece is made; false when no line is left.
+    bool More()
+    {
+        if (next_ >= end_)
+            return false;
+        const std::size_t start = text_.size();
+        while (next_ < end_ && text_.size() - start < kPiece) {
+            if (progress_ && ++made_ % kProgressEvery == 0)
+                progress_();
+            const std::string_view line = Platform::TrimView(lines_[static_cast<std::size_t>(next_++)]);
+            const std::size_t lineStart = text_.size();
+            text_.resize(lineStart + line.size() + 1);
+            char* out = text_.data() + lineStart;
+            for (const char c : line) {
+                *out = Platform::LowerAscii(c);
+                out += c != ' ';
+            }
+            if (out != text_.data() + lineStart && out[-1] != ';')
+                *out++ = ';';
+            text_.resize(static_cast<std::size_t>(out - text_.data()));
+        }
+        if (!watched_.empty() && !held_
+            && std::string_view(text_).substr(start).find(watched_) != std::string_view::npos)
+            held_ = true;
+        return true;
+    }
+
+    const Platform::TTextLines& lines_;
+    std::int32_t next_;
+    std::int32_t end_;
+    const std::function<void()>& progress_;
+    std::string text_; // the body text from base_ on
+    std::size_t base_ = 0;
+    std::uint32_t made_ = 0;
+    std::string_view watched_;
+    bool held_ = false;
+};
+
 // First occurrence of a needle at or after a position that only ever grows. The answer
 // stays right until the position passes it, so a scan that asks again and again reads
 // the text once instead of once per question.
-class TForwardFind final {
+template <typename TText> class TForwardFind final {
 public:
-    TForwardFind(std::string_view text, std::string_view needle)
+    TForwardFind(TText& text, std::string_view needle)
         : text_(text)
         , needle_(needle)
     {
@@ -31,62 +143,136 @@ public:
     std::size_t From(std::size_t pos)
     {
         if (!known_ || (at_ != std::string_view::npos && at_ < pos)) {
-            at_ = text_.find(needle_, pos);
+            at_ = text_.Find(needle_, pos);
             known_ = true;
         }
         return at_;
     }
 
 private:
-    std::string_view text_;
+    TText& text_;
     std::string_view needle_;
     std::size_t at_ = std::string_view::npos;
     bool known_ = false;
 };
 
-// The completion comes before the cut, so a long name loses its completion.
-std::string CompleteAndCut(std::string_view name, bool complete, std::string_view completion)
-{
-    std::string stored(name.substr(0, kMaxNameLength));
-    if (complete && stored.size() < kMaxNameLength)
-        stored.append(completion.substr(0, kMaxNameLength - stored.size()));
-    return stored;
-}
+// Whether a needle lies wholly inside [pos, end) of made text, for positions and ends that
+// only ever grow: the first occurrence at or after pos is kept, and the text between pos
+// and the end is searched once however often it is asked about. It never reads past the
+// end it is given, so it does not make the rest of a body text.
+template <typename TText> class TBoundedFind final {
+public:
+    TBoundedFind(TText& text, std::string_view needle)
+        : text_(text)
+        , needle_(needle)
+    {
+    }
 
-void ExtractWithMarker(std::string_view body, std::string_view marker, TScriptBlock& block)
+    bool Within(std::size_t pos, std::size_t end)
+    {
+        if (at_ != std::string_view::npos && at_ < pos)
+            at_ = std::string_view::npos;
+        if (at_ == std::string_view::npos) {
+            std::size_t from = pos;
+            if (searched_ + 1 > needle_.size())
+                from = std::max(from, searched_ + 1 - needle_.size());
+            if (end > from) {
+                const std::size_t found = text_.View(from, end).find(needle_);
+                if (found != std::string_view::npos)
+                    at_ = from + found;
+            }
+            searched_ = std::max(searched_, at_ != std::string_view::npos ? at_ + needle_.size() - 1 : end);
+        }
+        return at_ != std::string_view::npos && at_ + needle_.size() <= end;
+    }
+
+private:
+    TText& text_;
+    std::string_view needle_;
+    std::size_t at_ = std::string_view::npos;
+    std::size_t searched_
+        = 0; // every occurrence that starts before this less the needle's size but one is known
+};
+
+// The names a block's body text references, kind by kind in the order found, each behind
+// its length (stored names are at most kMaxNameLength bytes) until the body is read: the
+// block's lists are then made at their final size, not grown to twice it on the way.
+class TFoundNames final {
+public:
+    // The completion comes before the cut, so a long name loses its completion.
+    void AddSurface(std::string_view name, bool complete) { Add(surfaces_, name, complete, ".srf"); }
+    void AddJpeg(std::string_view name) { Add(jpegs_, name, false, {}); }
+    void AddBmp(std::string_view name, bool complete) { Add(bmps_, name, complete, ".bmp"); }
+
+    void AppendTo(TScriptBlock& block) const
+    {
+        AppendAll(surfaces_, block.SurfaceNames);
+        AppendAll(jpegs_, block.JpegNames);
+        AppendAll(bmps_, block.BmpNames);
+    }
+
+private:
+    static void Add(std::string& store, std::string_view name, bool complete, std::string_view completion)
+    {
+        const std::size_t lengthAt = store.size();
+        store.push_back('\0');
+        const std::string_view cut = name.substr(0, kMaxNameLength);
+        store.append(cut);
+        if (complete && cut.size() < kMaxNameLength)
+            store.append(completion.substr(0, kMaxNameLength - cut.size()));
+        store[lengthAt] = static_cast<char>(store.size() - lengthAt - 1);
+    }
+
+    static void AppendAll(const std::string& store, std::vector<std::string>& list)
+    {
+        std::size_t count = 0;
+        for (std::size_t pos = 0; pos < store.size(); pos += 1 + static_cast<unsigned char>(store[pos]))
+            ++count;
+        list.reserve(list.size() + count);
+        for (std::size_t pos = 0; pos < store.size(); pos += 1 + static_cast<unsigned char>(store[pos]))
+            list.emplace_back(store, pos + 1, static_cast<unsigned char>(store[pos]));
+    }
+
+    std::string surfaces_;
+    std::string jpegs_;
+    std::string bmps_;
+};
+
+template <typename TText>
+void ExtractWithMarker(
+    TText& body, std::string_view marker, TFoundNames& found, const std::function<void()>& progress)
 {
-    TForwardFind markers(body, marker);
-    TForwardFind textureSeparators(body, kTextureSeparator);
-    TForwardFind surfaceSeparators(body, kSurfaceSeparator);
-    TForwardFind surfaceExtensions(body, ".srf");
+    TForwardFind<TText> markers(body, marker);
+    TForwardFind<TText> textureSeparators(body, kTextureSeparator);
+    TForwardFind<TText> surfaceSeparators(body, kSurfaceSeparator);
+    TBoundedFind<TText> surfaceExtensions(body, ".srf");
 
     std::size_t pos = 0;
-    for (;;) {
-        const std::size_t found = markers.From(pos);
-        if (found == std::string_view::npos)
+    for (std::uint32_t seen = 1;; ++seen) {
+        if (progress && seen % kProgressEvery == 0)
+            progress();
+        body.Release(pos);
+        const std::size_t at = markers.From(pos);
+        if (at == std::string_view::npos)
             return;
-        pos = found + marker.size();
+        pos = at + marker.size();
         const std::size_t textureEnd = textureSeparators.From(pos);
         // The rest only shrinks, so no later marker can find a separator either.
         if (textureEnd == std::string_view::npos)
             return;
-        const std::string_view texture = body.substr(pos, textureEnd - pos);
+        const std::string_view texture = body.View(pos, textureEnd);
         pos = textureEnd + kTextureSeparator.size();
         if (!texture.empty()) {
             if (Platform::Contains(texture, ".jpg"))
-                block.JpegNames.push_back(CompleteAndCut(texture, false, {}));
+                found.AddJpeg(texture);
             else
-                block.BmpNames.push_back(
-                    CompleteAndCut(texture, !Platform::Contains(texture, ".bmp"), ".bmp"));
+                found.AddBmp(texture, !Platform::Contains(texture, ".bmp"));
         }
         const std::size_t surfaceEnd = surfaceSeparators.From(pos);
         if (surfaceEnd == std::string_view::npos || surfaceEnd == pos)
             continue;
         // The surface name reaches from pos to its separator; the rest stays at pos.
-        const std::string_view surface = body.substr(pos, surfaceEnd - pos);
-        const std::size_t extension = surfaceExtensions.From(pos);
-        const bool hasExtension = extension != std::string_view::npos && extension + 4 <= surfaceEnd;
-        block.SurfaceNames.push_back(CompleteAndCut(surface, !hasExtension, ".srf"));
+        found.AddSurface(body.View(pos, surfaceEnd), !surfaceExtensions.Within(pos, surfaceEnd));
     }
 }
 
@@ -191,8 +377,27 @@ bool IsBlockHeader(std::string_view line)
     return StartsWithLower(rest, "furn") || StartsWithLower(rest, "serv");
 }
 
+namespace {
+
+// IsBlockHeader of the line with its TABs as blanks, without making that line: trimming
+// takes TABs as it takes blanks, so only the byte after "function" tells them apart.
+bool IsBlockHeaderTabsBlanked(std::string_view line)
+{
+    const std::string_view trimmed = Platform::TrimView(line);
+    if (trimmed.size() < 9 || (trimmed[8] != ' ' && trimmed[8] != '\t')
+        || !StartsWithLower(trimmed, "function"))
+        return false;
+    const std::string_view rest = Platform::TrimView(trimmed.substr(9));
+    return StartsWithLower(rest, "furn") || StartsWithLower(rest, "serv");
+}
+
+} // namespace
+
 bool IsHeaderLine(std::string_view line)
 {
+    // Most lines are no header: only one that is one with its TABs blanks is copied.
+    if (!IsBlockHeaderTabsBlanked(line))
+        return false;
     std::string blanked(line);
     std::replace(blanked.begin(), blanked.end(), '\t', ' ');
     if (!IsBlockHeader(blanked))
@@ -221,14 +426,17 @@ bool StartsWithEndMarker(std::string_view line)
 
 } // namespace
 
-std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t headerIndex, TScriptBlock& block)
+std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIndex, TScriptBlock& block,
+    const std::function<void()>& progress, TBlockParts parts)
 {
     const auto count = static_cast<std::int32_t>(lines.size());
     if (headerIndex < 0 || headerIndex >= count)
         return headerIndex < 0 ? 0 : count;
 
     // A line without "function" has no name; the caller only passes headers, which have it.
-    const std::string header = Platform::LowerAscii(Platform::TrimView(lines[headerIndex]));
+    std::string header = Platform::LowerAscii(Platform::TrimView(lines[headerIndex]));
+    if (lines.TabsBlanked(static_cast<std::size_t>(headerIndex)))
+        std::replace(header.begin(), header.end(), '\t', ' ');
     const std::size_t function = header.find("function");
     block.HeaderName.clear();
     if (function != std::string::npos) {
@@ -240,63 +448,75 @@ std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t head
                                   .substr(0, kMaxNameLength));
     }
 
-    // Each line is normalised straight onto the end of the body text; the end marker's
-    // line is taken off again. The text is made as large as it can get first: a body of
-    // millions of lines would otherwise grow to twice its size on the way.
-    std::string body;
-    std::size_t most = 0;
-    for (std::int32_t i = headerIndex + 1; i < count; ++i) {
-        most += lines[i].size() + 1;
-        if (StartsWithEndMarker(lines[i]))
+    // The end marker's line first: a line, trimmed, without blanks and lower-cased as the
+    // body text takes it, that starts with the marker. Without one the block keeps no names.
+    std::int32_t end = headerIndex + 1;
+    for (; end < count; ++end) {
+        if (progress && (end - headerIndex) % kProgressEvery == 0)
+            progress();
+        if (StartsWithEndMarker(lines[static_cast<std::size_t>(end)]))
             break;
     }
-    body.reserve(most);
-    std::int32_t current = headerIndex + 1;
-    while (current < count) {
-        const std::size_t start = body.size();
-        for (const char c : Platform::TrimView(lines[current]))
-            if (c != ' ')
-                body.push_back(Platform::LowerAscii(c));
-        const std::string_view line = std::string_view(body).substr(start);
-        if (Platform::StartsWith(line, kEndMarker)) {
-            body.resize(start);
-            ExtractAssetRefs(body, block);
-            return current + 1;
-        }
-        if (!line.empty() && line.back() != ';')
-            body.push_back(';');
-        ++current;
+    if (end == count)
+        return count;
+    if (parts == TBlockParts::RangeOnly)
+        return end + 1;
+
+    // The body text is made for each marker as the extraction reads on; the second marker
+    // is looked for only when a line holds it.
+    TFoundNames found;
+    bool roomMarkers = false;
+    {
+        TLinesText body(lines, headerIndex + 1, end, progress);
+        body.Watch(kRoomAddTexMatMarker);
+        ExtractWithMarker(body, kFurnTexMarker, found, progress);
+        roomMarkers = body.Held();
     }
-    return current;
+    if (roomMarkers) {
+        TLinesText body(lines, headerIndex + 1, end, progress);
+        ExtractWithMarker(body, kRoomAddTexMatMarker, found, progress);
+    }
+    block.SurfaceNames.clear();
+    block.BmpNames.clear();
+    block.JpegNames.clear();
+    found.AppendTo(block);
+    return end + 1;
 }
 
-std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines)
+std::vector<TScriptBlock> CollectBlocks(
+    Platform::TTextLines& lines, const std::function<void()>& progress, TBlockParts parts)
 {
     std::vector<TScriptBlock> blocks;
     const auto count = static_cast<std::int32_t>(lines.size());
     std::int32_t current = 0;
+    std::int32_t examined = 0;
     while (current < count - 1) {
-        std::string& line = lines[current];
-        std::replace(line.begin(), line.end(), '\t', ' ');
-        if (!IsBlockHeader(line)) {
+        if (progress && ++examined % kProgressEvery == 0)
+            progress();
+        const auto index = static_cast<std::size_t>(current);
+        lines.BlankTabs(index);
+        if (!IsBlockHeaderTabsBlanked(lines[index])) {
             ++current;
             continue;
         }
         TScriptBlock& block = blocks.emplace_back();
         block.FirstLine = current;
-        block.EndLine = ParseBlock(lines, current, block);
+        block.EndLine = ParseBlock(lines, current, block, progress, parts);
         current = block.EndLine;
     }
     return blocks;
 }
 
-void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block)
+void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block, const std::function<void()>& progress)
 {
+    TWholeText body(bodyText);
+    TFoundNames found;
+    ExtractWithMarker(body, kFurnTexMarker, found, progress);
+    ExtractWithMarker(body, kRoomAddTexMatMarker, found, progress);
     block.SurfaceNames.clear();
     block.BmpNames.clear();
     block.JpegNames.clear();
-    ExtractWithMarker(bodyText, kFurnTexMarker, block);
-    ExtractWithMarker(bodyText, kRoomAddTexMatMarker, block);
+    found.AppendTo(block);
 }
 
 } // namespace Removal

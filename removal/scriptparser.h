@@ -6,7 +6,10 @@
 
 #include "scriptblock.h"
 
+#include "textlines.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,17 +36,32 @@ bool IsBlockHeader(std::string_view line);
 // has run into the next block, its own end marker missing.
 bool IsHeaderLine(std::string_view line);
 
+// A parse calls its progress callback after every this many lines or references, so a
+// window keeps handling its messages inside one huge script file.
+inline constexpr std::int32_t kProgressEvery = 1 << 16;
+
+// What a block collection reads of each block.
+enum class TBlockParts {
+    NamesToo, // header name, line range and every name the body references
+    RangeOnly, // header name and line range: the body is not read for names
+};
+
 // Reads the block whose header is lines[headerIndex] into block (HeaderName and names)
 // and returns the index of the first line after its end marker, or the number of lines
-// when there is none (the block then keeps no names).
-std::int32_t ParseBlock(const std::vector<std::string>& lines, std::int32_t headerIndex, TScriptBlock& block);
+// when there is none (the block then keeps no names). The header line is read with its
+// TABs as blanks when lines marks it so.
+std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIndex, TScriptBlock& block,
+    const std::function<void()>& progress = {}, TBlockParts parts = TBlockParts::NamesToo);
 
-// Collects the blocks of a loaded script file in file order. Turns the TABs of every line
-// it examines (all but block bodies, end markers and the last line) into blanks.
-std::vector<TScriptBlock> CollectBlocks(std::vector<std::string>& lines);
+// Collects the blocks of a loaded script file in file order. Marks the TABs of every line
+// it examines (all but block bodies, end markers and the last line) as blanks, so that
+// the line is saved with blanks.
+std::vector<TScriptBlock> CollectBlocks(Platform::TTextLines& lines,
+    const std::function<void()>& progress = {}, TBlockParts parts = TBlockParts::NamesToo);
 
 // Fills block's three name lists from a body text, first the "__furntex(" references,
 // then the "roomaddtexmat(" ones, each in the order found.
-void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block);
+void ExtractAssetRefs(
+    std::string_view bodyText, TScriptBlock& block, const std::function<void()>& progress = {});
 
 } // namespace Removal

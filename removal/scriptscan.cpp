@@ -47,78 +47,30 @@ void AddNames(TScriptBlock& block, TAssetLists& lists)
 
 // The lines between a block's header and its end (the end marker, when there is one,
 // cannot be a header).
-bool BodyHoldsHeader(const std::vector<std::string>& lines, const TScriptBlock& block)
+bool BodyHoldsHeader(const Platform::TTextLines& lines, const TScriptBlock& block)
 {
     const auto end = std::min<std::int32_t>(block.EndLine, static_cast<std::int32_t>(lines.size()));
     for (std::int32_t i = block.FirstLine + 1; i < end; ++i)
-        if (IsHeaderLine(lines[i]))
+        if (IsHeaderLine(lines[static_cast<std::size_t>(i)]))
             return true;
     return false;
 }
 
-// Whether a file's bytes, arriving in pieces, hold the lower-cased block name with ASCII
-// case ignored: the header test needs the lower-cased key inside a lower-cased line, so a
-// file without it cannot hold the item's header. A name across two pieces is found too:
-// the last bytes of each piece are kept for the start of the next.
-class TNameInPieces final {
-public:
-    explicit TNameInPieces(std::string_view lowerName)
-        : name_(lowerName)
-    {
-    }
-
-    void Restart()
-    {
-        carry_.clear();
-        found_ = false;
-    }
-
-    bool Found() const { return found_; }
-
-    // False once the name is found, so that the reading stops there.
-    bool Feed(std::string_view piece)
-    {
-        const std::size_t overlap = name_.size() - 1;
-        if (!carry_.empty()) {
-            window_.assign(carry_);
-            window_.append(piece.substr(0, overlap));
-            if (FindIgnoringAsciiCase(window_, name_) != std::string_view::npos)
-                return !(found_ = true);
-        }
-        if (FindIgnoringAsciiCase(piece, name_) != std::string_view::npos)
-            return !(found_ = true);
-        if (piece.size() >= overlap) {
-            carry_.assign(piece.substr(piece.size() - overlap));
-        } else {
-            carry_.append(piece);
-            if (carry_.size() > overlap)
-                carry_.erase(0, carry_.size() - overlap);
-        }
-        return true;
-    }
-
-private:
-    std::string_view name_; // never empty
-    std::string carry_; // the last name_.size() - 1 bytes before the piece
-    std::string window_;
-    bool found_ = false;
-};
-
 // Handles one loaded script file as StripScript does.
 TStripResult StripLines(const Platform::TFileSystem& fileSystem, const std::filesystem::path& scriptFile,
-    std::string_view scriptPath, std::vector<std::string>& lines, std::string_view blockName,
-    TAssetLists& lists, TRemainingNames* remaining)
+    std::string_view scriptPath, Platform::TTextLines& lines, std::string_view blockName, TAssetLists& lists,
+    TRemainingNames* remaining, const std::function<void()>& progress)
 {
     TStripResult result;
     const std::int32_t header = FindItemHeader(lines, blockName);
     if (header < 0) {
         if (remaining)
-            for (const TScriptBlock& block : CollectBlocks(lines))
+            for (const TScriptBlock& block : CollectBlocks(lines, progress))
                 remaining->Add(block);
         return result;
     }
     result.HeaderFound = true;
-    const TRemoveResult removal = RemoveBlock(blockName, lines, lists, header, remaining);
+    const TRemoveResult removal = RemoveBlock(blockName, lines, lists, header, remaining, progress);
     if (removal.LinesChanged)
         fileSystem.SaveHostLines(scriptFile, scriptPath, lines);
     result.DeleteScriptFile = removal.DeleteScriptFile;
@@ -128,13 +80,13 @@ TStripResult StripLines(const Platform::TFileSystem& fileSystem, const std::file
 
 } // namespace
 
-std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_view blockName)
+std::int32_t FindItemHeader(const Platform::TTextLines& lines, std::string_view blockName)
 {
     const TItemHeader itemHeader(blockName);
     std::string lower;
     const auto count = static_cast<std::int32_t>(lines.size());
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string& line = lines[i];
+        const std::string_view line = lines[static_cast<std::size_t>(i)];
         // Only "function" may stand before the key, so most lines need no lower-casing.
         const std::string_view trimmed = Platform::TrimView(line);
         if (trimmed.size() < 8 || !Platform::EqualsIgnoreAsciiCase(trimmed.substr(0, 8), "function"))
@@ -148,11 +100,11 @@ std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_v
     return -1;
 }
 
-TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& lines, TAssetLists& lists,
-    std::int32_t headerIndex, TRemainingNames* remaining)
+TRemoveResult RemoveBlock(std::string_view blockName, Platform::TTextLines& lines, TAssetLists& lists,
+    std::int32_t headerIndex, TRemainingNames* remaining, const std::function<void()>& progress)
 {
     TRemoveResult result;
-    std::vector<TScriptBlock> blocks = CollectBlocks(lines);
+    std::vector<TScriptBlock> blocks = CollectBlocks(lines, progress);
 
     const TItemHeader itemHeader(blockName);
     // The one block is the item's only when it is the header the scan matched; a header
@@ -202,10 +154,7 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
     // earlier blocks where they were.
     for (auto it = matching.rbegin(); it != matching.rend(); ++it) {
         const TScriptBlock& block = **it;
-        if (static_cast<std::int32_t>(lines.size()) > block.FirstLine)
-            lines.erase(lines.begin() + block.FirstLine,
-                lines.begin()
-                    + std::min<std::int32_t>(block.EndLine, static_cast<std::int32_t>(lines.size())));
+        lines.Erase(static_cast<std::size_t>(block.FirstLine), static_cast<std::size_t>(block.EndLine));
         result.LinesChanged = true;
     }
     others.RemoveUsed(lists);
@@ -215,8 +164,18 @@ TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& 
 TStripResult StripScript(const Platform::TFileSystem& fileSystem, const std::filesystem::path& scriptFile,
     std::string_view scriptPath, std::string_view blockName, TAssetLists& lists, TRemainingNames* remaining)
 {
-    std::vector<std::string> lines = fileSystem.LoadHostLines(scriptFile, scriptPath);
-    return StripLines(fileSystem, scriptFile, scriptPath, lines, blockName, lists, remaining);
+    Platform::TTextLines lines = fileSystem.LoadHostLines(scriptFile, scriptPath);
+    return StripLines(fileSystem, scriptFile, scriptPath, lines, blockName, lists, remaining, {});
+}
+
+Platform::TDirEnumeration EnumerateScripts(
+    const Platform::TFileSystem& fileSystem, std::string_view importDir)
+{
+    // Listed as Enumerate lists it, without the stat per entry: kinds come with the names.
+    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(importDir);
+    return folder.Handle.IsOpen()
+        ? Platform::TDirEnumeration(std::move(folder.Handle), folder.HostPath, "*.uni", false)
+        : Platform::TDirEnumeration(folder.Error);
 }
 
 TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_view importDir,
@@ -226,11 +185,7 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
     lists.Jpegs.clear();
     lists.Bmps.clear();
 
-    // Listed as Enumerate lists it, without the stat per entry: kinds come with the names.
-    Platform::TWinePrefix::TFolder folder = fileSystem.OpenFolder(importDir);
-    Platform::TDirEnumeration scripts = folder.Handle.IsOpen()
-        ? Platform::TDirEnumeration(std::move(folder.Handle), folder.HostPath, "*.uni", false)
-        : Platform::TDirEnumeration(folder.Error);
+    Platform::TDirEnumeration scripts = EnumerateScripts(fileSystem, importDir);
     // A folder that exists but cannot be listed would hide the item's block; deleting its
     // pictures and entry then would leave the block without them. No folder at all holds
     // no script file.
@@ -245,9 +200,6 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
     const std::string lowerName = Platform::LowerAscii(blockName);
     TRemainingNames remaining; // names of the blocks that stay in the parsed files
     TUnparsedScripts unparsed; // the files that cannot hold the item
-    TNameInPieces search(lowerName);
-    const std::function<bool(std::string_view)> feed
-        = [&search](std::string_view piece) { return search.Feed(piece); };
     std::string buffer; // the pieces of every file pass through here
     bool anyDeleted = false;
     bool anyFailed = false;
@@ -259,16 +211,13 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
             continue;
         if (Platform::Contains(rec.Name, "{")) {
             std::string scriptPath = std::string(importDir) + rec.Name;
-            search.Restart();
-            if (!lowerName.empty())
-                fileSystem.ReadHostBytes(rec.HostPath, scriptPath, buffer, feed);
-            if (!lowerName.empty() && !search.Found()) {
+            if (!lowerName.empty()
+                && !FileHoldsName(fileSystem, rec.HostPath, scriptPath, lowerName, buffer)) {
                 unparsed.Keep(rec.HostPath, std::move(scriptPath));
             } else {
-                std::vector<std::string> lines
-                    = Platform::SplitLines(fileSystem.LoadHostBytes(rec.HostPath, scriptPath));
-                const TStripResult strip
-                    = StripLines(fileSystem, rec.HostPath, scriptPath, lines, blockName, lists, &remaining);
+                Platform::TTextLines lines = fileSystem.LoadHostLines(rec.HostPath, scriptPath);
+                const TStripResult strip = StripLines(fileSystem, rec.HostPath, scriptPath, lines, blockName,
+                    lists, &remaining, processMessages);
                 if (strip.Malformed)
                     anyFailed = true;
                 if (strip.HeaderFound && strip.DeleteScriptFile) {

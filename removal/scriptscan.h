@@ -45,15 +45,17 @@ struct TStripResult {
 
 // Index of the first line that is the item's header ("function" furn<name> or serv<name>
 // followed by "("), or -1.
-std::int32_t FindItemHeader(const std::vector<std::string>& lines, std::string_view blockName);
+std::int32_t FindItemHeader(const Platform::TTextLines& lines, std::string_view blockName);
 
 // Removes the item's blocks from lines and adds their names to the lists; lists.Previews
 // is emptied first. headerIndex is the line FindItemHeader matched: a file whose one block
 // starts there is marked for deletion rather than changed. Names of the blocks that stay
 // are added to remaining, when given. A malformed block of the item leaves lines and lists
-// as they were and every block of the file in remaining.
-TRemoveResult RemoveBlock(std::string_view blockName, std::vector<std::string>& lines, TAssetLists& lists,
-    std::int32_t headerIndex, TRemainingNames* remaining = nullptr);
+// as they were and every block of the file in remaining. progress runs as CollectBlocks
+// runs it.
+TRemoveResult RemoveBlock(std::string_view blockName, Platform::TTextLines& lines, TAssetLists& lists,
+    std::int32_t headerIndex, TRemainingNames* remaining = nullptr,
+    const std::function<void()>& progress = {});
 
 // Handles one script file: scriptFile on the host, scriptPath its Windows path for error
 // texts. A changed file is saved atomically (through fileSystem); a file to delete is left to the caller.
@@ -62,9 +64,16 @@ TStripResult StripScript(const Platform::TFileSystem& fileSystem, const std::fil
     std::string_view scriptPath, std::string_view blockName, TAssetLists& lists,
     TRemainingNames* remaining = nullptr);
 
+// The "*.uni" entries of importDir as the scan lists them: without a stat per entry, the
+// kinds coming with the names (an import folder can hold tens of thousands of files).
+// Not open when the folder cannot be opened.
+Platform::TDirEnumeration EnumerateScripts(
+    const Platform::TFileSystem& fileSystem, std::string_view importDir);
+
 // Removes the item's block from every candidate script file ("*.uni", name with "{") of
 // importDir (a Windows path ending with a backslash) and fills the lists with the assets
-// no remaining block of those files uses. processMessages runs between script files.
+// no remaining block of those files uses. processMessages runs between script files and,
+// inside a file that is parsed, every kProgressEvery lines or references.
 // ScriptNotDeleted when any whole-file deletion failed or any file held a malformed block
 // of the item. An import folder that exists but cannot be listed raises
 // Platform::EFileError naming it, before any change.

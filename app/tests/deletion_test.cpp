@@ -10,10 +10,12 @@
 #include "restore.h"
 #include "restorebundle.h"
 #include "restorejournal.h"
+#include "scriptparser.h"
 #include "textutil.h"
 #include "tmeldungsfenster.h"
 #include "treesnapshot.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QFrame>
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -231,6 +234,42 @@ TEST_F(DeletionTest, GadgetAloneInItsScriptFileTakesTheFileAlongInEnglish)
         QStringList({ QString::fromUtf8("Kinderstühle"), "Lampe", QString::fromUtf8("Vase Übergröße") }));
     EXPECT_EQ(MainForm->GadgetCount(), 3);
     EXPECT_EQ(MainForm->FurnitureCount(), 7);
+}
+
+// The question's plan of an item whose one script file holds a block of many references:
+// the window handles its events while that one file is parsed, not only between files.
+TEST_F(DeletionTest, ThePlanOfOneHugeScriptFileKeepsTheWindowHandlingEvents)
+{
+    Start("en_US.UTF-8", {}, [](const SampleHost::TSampleHost& planted) {
+        const auto& uhr = SampleHost::FindItem(planted, "Uhr");
+        for (const auto& entry : fs::directory_iterator(planted.ImportDir))
+            if (entry.path() != uhr.ScriptFile)
+                fs::remove_all(entry.path());
+        std::string script = TestSupport::ReadAll(uhr.ScriptFile);
+        std::string references;
+        for (int i = 0; i < 4 * Removal::kProgressEvery; ++i)
+            references += "__furntex(\"\"),\"s" + std::to_string(i % 100) + "\",0);\r\n";
+        script.insert(script.find('\n', script.find("function")) + 1, references);
+        std::ofstream(uhr.ScriptFile, std::ios::binary | std::ios::trunc) << script;
+    });
+    MainForm->show();
+    // Counted while the window is busy with the plan, before the question is shown.
+    int handledWhilePlanning = 0;
+    auto* tick = new QTimer(&context);
+    tick->setInterval(0);
+    QObject::connect(tick, &QTimer::timeout, tick, [&handledWhilePlanning] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        if (cursor && cursor->shape() == Qt::WaitCursor && !QApplication::activeModalWidget())
+            ++handledWhilePlanning;
+    });
+    tick->start();
+
+    Delete("GadgetCombo", "DelGadgetKnopf", 2, "NeinKnopf"); // Uhr \ Wand
+
+    EXPECT_GT(handledWhilePlanning, 0);
+    EXPECT_TRUE(questionTexts.contains(
+        QStringLiteral("1 uni-file, 1 texture, 1 preview image and 1 surface file will be deleted.")))
+        << questionTexts.join('|').toStdString();
 }
 
 TEST_F(DeletionTest, AnsweringNeinChangesNothingAndShowsNoStatusPanel)

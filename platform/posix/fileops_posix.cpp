@@ -283,7 +283,6 @@ bool TFileSystem::MoveFileOut(
             return false;
         }
     }
-    ::fsync(targetDirFd);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "drivepath.h"
 #include "fileops.h"
 #include "hostpath.h"
+#include "textlines.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,29 @@ TEST(SplitLines, EndsAtCrLfOrCrLf)
         { "a\n\rb", { "a", "", "b" } }, // LF CR is two line ends
         { "tab\there", { "tab\there" } },
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+        EXPECT_EQ(TTextLines(c.text).Strings(), c.lines) << testing::PrintToString(c.text);
+    }
+}
+
+// Lines are spans of one buffer: a TAB mark changes what is saved, never what is read, and
+// a copy erases and marks its own lines while it shares the bytes.
+TEST(TextLines, MarksAndErasesPerCopyAndSavesCrLf)
+{
+    TTextLines lines(std::string("a\tb\nkeep\r\n\tlast"));
+    const TTextLines before = lines;
+    lines.BlankTabs(0);
+    lines.BlankTabs(2);
+    lines.Erase(1, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "a\tb");
+    EXPECT_EQ(lines.Saved(0), "a b");
+    EXPECT_EQ(lines.JoinCrLf(), "a b\r\n last\r\n");
+    EXPECT_EQ(before.Strings(), (std::vector<std::string> { "a\tb", "keep", "\tlast" }));
+    EXPECT_EQ(before.Bytes(), lines.Bytes());
+    lines.Erase(1, 99); // past the end: up to the end
+    EXPECT_EQ(lines.Strings(), (std::vector<std::string> { "a b" }));
 }
 
 TEST(SplitDrivePath, OnlyAbsoluteDrivePathsNameSomething)

@@ -78,7 +78,7 @@ void AddPlan(const TDeletionPlan& plan, TExpected& expected)
             expected.Removed.insert(Canonical(script.HostPath));
             expected.Rewritten.erase(Canonical(script.HostPath));
         } else if (script.Action == TPlannedScript::TAction::Rewrite) {
-            expected.Rewritten[Canonical(script.HostPath)] = Platform::JoinLinesCrLf(script.NewLines);
+            expected.Rewritten[Canonical(script.HostPath)] = script.NewLines.JoinCrLf();
         }
     }
     if (plan.StopsAfterScan)

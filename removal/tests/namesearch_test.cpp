@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// FindIgnoringAsciiCase against lower-casing the text and searching it plainly.
+// FindIgnoringAsciiCase against lower-casing the text and searching it plainly; the name
+// table the passes over a block's names use.
 
 #include "namesearch.h"
+#include "nameset.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,33 @@ TEST(AppendStrippedLower, DropsBytesUpTo32AndLowerCasesAsciiLettersOnly)
         Removal::AppendStrippedLower(text, out);
         ASSERT_EQ(out, expected) << round;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Many references to few names, the empty name and one longer than a chunk of kept bytes:
+// each name keeps the number it first got while the table grows, and holds its own copy.
+TEST(NameSet, NumbersEachNameOnceAcrossGrowth)
+{
+    Removal::TNameSet set(3);
+    std::vector<std::string> names { "", std::string(70000, 'x') };
+    for (int i = 0; i < 5000; ++i)
+        names.push_back("s" + std::to_string(i));
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::string copy = names[i]; // the table must not keep the caller's bytes
+            const auto [index, added] = set.InsertAt(copy);
+            EXPECT_EQ(index, i);
+            EXPECT_EQ(added, round == 0);
+        }
+    EXPECT_EQ(set.Size(), names.size());
+    EXPECT_EQ(set.IndexOf("s4999"), names.size() - 1);
+    EXPECT_FALSE(set.Contains("s5000"));
+    EXPECT_FALSE(set.Contains("S1"));
+    EXPECT_EQ(
+        Removal::DistinctNames({ "b", "a", "b", "", "a", "" }), (std::vector<std::string> { "b", "a", "" }));
 }
 
 } // namespace

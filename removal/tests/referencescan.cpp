@@ -280,7 +280,7 @@ TScanResult ScanScripts(const Platform::TFileSystem& fileSystem, std::string_vie
             continue;
         if (Platform::Contains(rec.Name, "{")) {
             const std::string scriptPath = std::string(importDir) + rec.Name;
-            std::vector<std::string> lines = fileSystem.LoadHostLines(rec.HostPath, scriptPath);
+            std::vector<std::string> lines = fileSystem.LoadHostLines(rec.HostPath, scriptPath).Strings();
             const std::int32_t header = FindItemHeader(lines, blockName);
             if (header < 0) {
                 for (TScriptBlock& block : CollectBlocks(lines))

@@ -26,13 +26,13 @@ TResult Remove(Strings lines, const std::string& blockName)
     TResult r;
     Removal::TAssetLists lists;
     lists.Previews = { "stale" };
-    const int header = Removal::FindItemHeader(lines, blockName);
+    Platform::TTextLines text(lines);
+    const int header = Removal::FindItemHeader(text, blockName);
     EXPECT_GE(header, 0) << "no header for " << blockName;
-    const Removal::TRemoveResult removal
-        = Removal::RemoveBlock(blockName, lines, lists, header, &r.Remaining);
+    const Removal::TRemoveResult removal = Removal::RemoveBlock(blockName, text, lists, header, &r.Remaining);
     r.DeleteScriptFile = removal.DeleteScriptFile;
     r.LinesChanged = removal.LinesChanged;
-    r.Lines = std::move(lines);
+    r.Lines = text.Strings();
     r.Surfaces = std::move(lists.Surfaces);
     r.Jpegs = std::move(lists.Jpegs);
     r.Bmps = std::move(lists.Bmps);
@@ -83,7 +83,7 @@ TEST(FindItemHeaderTest, MatchesOnlyTheItemsHeader)
 
 TEST(CollectBlocksTest, CollectsAdjacentBlocksAndTurnsTabsOutsideBodies)
 {
-    Strings lines = Join(
+    Platform::TTextLines lines = Join(
         { { "a\tb" }, Block("furnA", { "\tx" }), Block("\tservB", {}), { "func\ttion furnC()", "last\t" } });
     const auto blocks = Removal::CollectBlocks(lines);
     ASSERT_EQ(blocks.size(), 2u);
@@ -91,7 +91,7 @@ TEST(CollectBlocksTest, CollectsAdjacentBlocksAndTurnsTabsOutsideBodies)
     EXPECT_EQ(blocks[0].EndLine, 4);
     EXPECT_EQ(blocks[1].HeaderName, "servb");
     EXPECT_EQ(blocks[1].FirstLine, 4);
-    EXPECT_EQ(lines,
+    EXPECT_EQ(lines.Strings(),
         (Strings { "a b", "function furnA()", "\tx", "furnend()", "function  servB()", "furnend()",
             "func tion furnC()", "last\t" }));
 }

@@ -72,7 +72,7 @@ public:
     int Changes() const { return changes_; }
 
     void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-        const std::vector<std::string>& lines) const override
+        const Platform::TTextLines& lines) const override
     {
         Change(displayName);
         TFileSystemDecorator::SaveHostLines(file, displayName, lines);

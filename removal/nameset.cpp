@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "nameset.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace Removal {
+
+namespace {
+
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+std::size_t HashOf(std::string_view name)
+{
+    return std::hash<std::string_view> {}(name);
+}
+
+} // namespace
+
+TNameSet::TNameSet(std::size_t expected)
+{
+    // Twice the names at most, and no more than a first table of a few MiB for a hint
+    // that counts every reference: the table grows when the names come.
+    std::size_t capacity = 16;
+    while (capacity * 3 < std::min<std::size_t>(expected, std::size_t { 1 } << 16) * 4)
+        capacity *= 2;
+    slots_.resize(capacity);
+}
+
+std::uint32_t TNameSet::IndexAt(const TSlot& slot)
+{
+    std::uint32_t index = 0;
+    std::memcpy(&index, slot.Kept, sizeof index);
+    return index;
+}
+
+std::size_t TNameSet::Find(std::string_view name, std::size_t hash) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash);
+    for (std::size_t i = (hash >> 32 ^ hash) & mask;; i = (i + 1) & mask) {
+        const TSlot& slot = slots_[i];
+        if (!slot.Kept
+            || (slot.Hash == tag && slot.Size == name.size()
+                && std::memcmp(slot.Kept + sizeof(std::uint32_t), name.data(), name.size()) == 0))
+            return i;
+    }
+}
+
+std::pair<std::size_t, bool> TNameSet::InsertAt(std::string_view name)
+{
+    const std::size_t hash = HashOf(name);
+    std::size_t at = Find(name, hash);
+    if (slots_[at].Kept)
+        return { IndexAt(slots_[at]), false };
+    // At most three quarters full: linear probing stays short.
+    if ((count_ + 1) * 4 > slots_.size() * 3) {
+        Grow();
+        at = Find(name, hash);
+    }
+    slots_[at] = { Keep(name, static_cast<std::uint32_t>(count_)), static_cast<std::uint32_t>(name.size()),
+        static_cast<std::uint32_t>(hash) };
+    return { count_++, true };
+}
+
+const char* TNameSet::Keep(std::string_view name, std::uint32_t index)
+{
+    const std::size_t size = sizeof index + name.size();
+    if (size > kChunkSize) {
+        chunks_.push_back(std::make_unique<char[]>(size));
+        std::memcpy(chunks_.back().get(), &index, sizeof index);
+        std::memcpy(chunks_.back().get() + sizeof index, name.data(), name.size());
+        const char* kept = chunks_.back().get();
+        // The chunk being filled stays the last one.
+        if (chunks_.size() > 1)
+            std::swap(chunks_[chunks_.size() - 1], chunks_[chunks_.size() - 2]);
+        return kept;
+    }
+    if (chunkLeft_ < size) {
+        chunks_.push_back(std::make_unique<char[]>(kChunkSize));
+        chunkLeft_ = kChunkSize;
+    }
+    char* kept = chunks_.back().get() + (kChunkSize - chunkLeft_);
+    std::memcpy(kept, &index, sizeof index);
+    std::memcpy(kept + sizeof index, name.data(), name.size());
+    chunkLeft_ -= size;
+    return kept;
+}
+
+std::size_t TNameSet::IndexOf(std::string_view name) const
+{
+    const TSlot& slot = slots_[Find(name, HashOf(name))];
+    return slot.Kept ? IndexAt(slot) : kNone;
+}
+
+void TNameSet::Grow()
+{
+    std::vector<TSlot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const TSlot& slot : old) {
+        if (!slot.Kept)
+            continue;
+        // The hash's high half is not kept: the name is hashed again.
+        const std::size_t hash = HashOf(std::string_view(slot.Kept + sizeof(std::uint32_t), slot.Size));
+        std::size_t i = (hash >> 32 ^ hash) & mask;
+        while (slots_[i].Kept)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+std::vector<std::string> DistinctNames(const std::vector<std::string>& names)
+{
+    std::vector<std::string> distinct;
+    TNameSet seen(names.size());
+    for (const std::string& name : names)
+        if (seen.Insert(name))
+            distinct.push_back(name);
+    return distinct;
+}
+
+} // namespace Removal
