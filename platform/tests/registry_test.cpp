@@ -657,8 +657,8 @@ TEST(Registry, DeleteFollowsASymlinkAndWritesAHardLinkedHiveInPlace)
 // The deletion in one reading of the hive: the lines handed over before anything changes
 // are the ones ReadValueLines gives, and the hive is the old one without them (every
 // occurrence of a name given twice, the file's last line without a line end, a hard-linked
-// hive rewritten in place). Nothing is handed over or written when the value is not there,
-// and what keep throws leaves the hive as it was.
+// hive rewritten in place, a symbolic link's target replaced). Nothing is handed over or written when the
+// value is not there, and what keep throws leaves the hive as it was.
 TEST(Registry, DeleteInOneReadingHandsOverTheLinesBeforeAnythingChanges)
 {
     const std::string repeated
@@ -672,7 +672,7 @@ TEST(Registry, DeleteInOneReadingHandsOverTheLinesBeforeAnythingChanges)
         const char* key;
         std::string name;
         std::vector<std::string> lines; // in file order; none: nothing to delete
-        bool hardLinked = false;
+        enum { None, Hard, Symbolic } link = None;
     };
     const Case cases[] = {
         { kWine8Hive, kGadgets, "bin",
@@ -680,7 +680,8 @@ TEST(Registry, DeleteInOneReadingHandsOverTheLinesBeforeAnythingChanges)
               "  18,19,1a,1b,1c,1d,1e,1f,20\n" } },
         { kWine8Hive, kFurniture, "Sessel01:2",
             { "\"Sessel01:2\"=\"Sessel \\\"Bequem\\\" \\xc4 \\xf6 \\xdf \\x20ac\"\n" } },
-        { kWine8Hive, kGadgets, "Vase", { "\"Vase\"=\"\"\n" }, true },
+        { kWine8Hive, kGadgets, "Vase", { "\"Vase\"=\"\"\n" }, Case::Hard },
+        { kWine8Hive, kGadgets, "Vase", { "\"Vase\"=\"\"\n" }, Case::Symbolic },
         { repeated, "K", "a", { "\"a\"=\"1\"\n", "\"A\"=\"2\"\n" } },
         { unterminated, kGadgets, "Later", { "\"Later\"=\"spaeter\"" } },
         { kWine8Hive, kGadgets, "Absent", {} },
@@ -689,9 +690,13 @@ TEST(Registry, DeleteInOneReadingHandsOverTheLinesBeforeAnythingChanges)
     };
     for (const Case& c : cases) {
         TPrefix host(c.hive);
-        const auto other = host.Temp.Path() / "backup.reg";
-        if (c.hardLinked)
+        const auto other = host.Temp.Path() / "other.reg";
+        if (c.link == Case::Hard)
             std::filesystem::create_hard_link(host.Hive(), other);
+        if (c.link == Case::Symbolic) {
+            std::filesystem::rename(host.Hive(), other);
+            std::filesystem::create_symlink(other, host.Hive());
+        }
         std::string expected = c.hive;
         std::string lines;
         for (const std::string& line : c.lines) {
@@ -707,9 +712,10 @@ TEST(Registry, DeleteInOneReadingHandsOverTheLinesBeforeAnythingChanges)
         EXPECT_EQ(kept, c.lines.empty() ? std::vector<std::string> {} : std::vector<std::string> { lines })
             << c.name;
         EXPECT_EQ(ReadAll(host.Hive()), expected) << c.name;
-        if (c.hardLinked) {
+        if (c.link != Case::None) {
             EXPECT_EQ(ReadAll(other), expected) << c.name;
         }
+        EXPECT_EQ(std::filesystem::is_symlink(host.Hive()), c.link == Case::Symbolic);
         EXPECT_EQ(EntryCount(host.Root), 1u) << c.name << ": no temporary file left";
     }
 
