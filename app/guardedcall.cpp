@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStringDecoder>
 
@@ -29,36 +28,6 @@ QString MessageText(const char* what)
     return Platform::ToQString(bytes.toStdString());
 }
 
-// The message box breaks its text between words to its own width; a run without blanks
-// wider than that (a long path) would be broken anywhere or cut. Such a run is cut in its
-// middle with an ellipsis instead, so that its beginning and its file name stay in view.
-QString WithLongRunsCut(const QString& text, int maxWidth, const QFontMetrics& metrics)
-{
-    QString shown;
-    static const QRegularExpression kRuns(QStringLiteral("(\\s+)"));
-    qsizetype from = 0;
-    const auto addRun = [&](const QString& run) {
-        const auto cut = Dialogs::CutInMiddle(
-            static_cast<std::size_t>(run.size()), maxWidth, [&](std::size_t head, std::size_t tail) {
-                if (head == static_cast<std::size_t>(run.size()))
-                    return metrics.horizontalAdvance(run);
-                return metrics.horizontalAdvance(run.left(static_cast<qsizetype>(head)) + QChar(0x2026)
-                    + run.right(static_cast<qsizetype>(tail)));
-            });
-        shown += cut.Cut ? run.left(static_cast<qsizetype>(cut.Head)) + QChar(0x2026)
-                + run.right(static_cast<qsizetype>(cut.Tail))
-                         : run;
-    };
-    for (auto it = kRuns.globalMatch(text); it.hasNext();) {
-        const auto blank = it.next();
-        addRun(text.mid(from, blank.capturedStart() - from));
-        shown += blank.captured();
-        from = blank.capturedEnd();
-    }
-    addRun(text.mid(from));
-    return shown;
-}
-
 } // namespace
 
 void ShowStandardError(QWidget* parent, const std::exception& error)
@@ -71,8 +40,14 @@ void ShowStandardError(QWidget* parent, const std::exception& error)
     // breaks lines; no part of the box may lie beyond the screen.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
-    const int room = std::max(80, std::min(screenWidth / 2, 500) - 20);
-    const QString shown = WithLongRunsCut(text, room, QFontMetrics(box.font()));
+    // A run without blanks wider than the box's text (a long path) would be broken anywhere
+    // or cut: it is cut in its middle instead, so that its file name stays in view.
+    const QFontMetrics metrics(box.font());
+    const QString shown = QString::fromStdU16String(Dialogs::WithLongRunsCut(
+        text.toStdU16String(), Dialogs::ErrorTextRoom(screenWidth), [&metrics](std::u16string_view run) {
+            return metrics.horizontalAdvance(
+                QString::fromUtf16(run.data(), static_cast<qsizetype>(run.size())));
+        }));
     if (shown != text) {
         box.setText(shown);
         box.setToolTip(text);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tinputguard.h"
 
-#include "tickcounter.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -48,8 +46,7 @@ bool BelongsTo(const QObject* object, const QWidget& window)
 
 TInputGuard::TInputGuard(QWidget& window, std::uint32_t visibleAfterMs)
     : window_(window)
-    , start_(Platform::GetTickCount())
-    , visibleAfterMs_(visibleAfterMs)
+    , clock_(visibleAfterMs)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -61,8 +58,7 @@ TInputGuard::~TInputGuard()
 
 void TInputGuard::Tick()
 {
-    if (disabler_ || ticks_++ % kTicksPerLook != 0
-        || Platform::TicksBetween(start_, Platform::GetTickCount()) < visibleAfterMs_)
+    if (!clock_.Tick())
         return;
     disabler_.emplace(window_);
     // The work does not return to the event loop: the disabled look is drawn now.

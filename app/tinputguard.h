@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "tickcounter.h"
 #include "twindowdisabler.h"
 
 #include <QObject>
@@ -17,18 +18,15 @@ class QWidget;
 // Tick, disables the window visibly until the scope ends.
 class TInputGuard final : public QObject {
 public:
-    static constexpr std::uint32_t kVisibleAfterMs = 300;
-
-    explicit TInputGuard(QWidget& window, std::uint32_t visibleAfterMs = kVisibleAfterMs);
+    explicit TInputGuard(
+        QWidget& window, std::uint32_t visibleAfterMs = Platform::TBusyClock::kVisibleAfterMs);
     ~TInputGuard() override;
     TInputGuard(const TInputGuard&) = delete;
     TInputGuard& operator=(const TInputGuard&) = delete;
 
-    // Called now and then by the work; disables the window once the time has run out. A
-    // walk calls it for every file, so the clock is read at the first call and at every
-    // kTicksPerLook-th one after it.
+    // Called now and then by the work; disables the window once the time has run out
+    // (Platform::TBusyClock).
     void Tick();
-    static constexpr std::uint32_t kTicksPerLook = 64;
 
     bool ShownBusy() const { return disabler_.has_value(); }
 
@@ -37,8 +35,6 @@ protected:
 
 private:
     QWidget& window_;
-    std::uint32_t start_;
-    std::uint32_t visibleAfterMs_;
-    std::uint32_t ticks_ = 0;
+    Platform::TBusyClock clock_;
     std::optional<TWindowDisabler> disabler_;
 };

@@ -635,16 +635,10 @@ std::int32_t TMainForm::FillList(Removal::TItemKind kind)
         // The catalogue gives the sorted order; the list shows one line per item in it,
         // control characters written out. A line whose caption cannot tell it apart names
         // its value in its tooltip and to a screen reader.
-        const std::vector<bool> apart = Catalogue::CaptionsTellApart(items);
         std::vector<TItemLines::TLine> texts;
         texts.reserve(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const Catalogue::TMoebelItem& item = *items[i];
-            TItemLines::TLine line { Q(Dialogs::VisibleText(item.DisplayText())), {} };
-            if (!apart[i])
-                line.Tip = Q(Catalogue::NameForQuestion(item.DisplayText(), item.ValueName(), false));
-            texts.push_back(std::move(line));
-        }
+        for (const Catalogue::TListLine& line : Catalogue::ListLines(items))
+            texts.push_back({ Q(line.Caption), Q(line.Tip) });
         lines.Reset(std::move(texts));
     }
     // New items: nothing known of their previews.
@@ -820,11 +814,7 @@ int TMainForm::ReloadList()
 
 void TMainForm::UsePictureTrees()
 {
-    std::vector<std::filesystem::path> roots;
-    for (const char* tree : { "JPG\\", "BMP\\" })
-        if (const auto host = fileSystem_.ToHostPath(agencyDir_ + tree))
-            roots.push_back(*host);
-    previewMisses_.SetRoots(std::move(roots));
+    previewMisses_.SetRoots(Catalogue::PictureTreeRoots(fileSystem_, agencyDir_));
 }
 
 const Catalogue::TItemList& TMainForm::Items(Removal::TItemKind kind) const

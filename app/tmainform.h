@@ -4,9 +4,9 @@
 #include "deleteworkflow.h"
 #include "fileops.h"
 #include "itemlist.h"
+#include "previewmisses.h"
 #include "restorebundle.h"
 #include "restoreflow.h"
-#include "tpreviewmisses.h"
 #include "twindowdisabler.h"
 #include "wineprefix.h"
 
@@ -187,7 +187,7 @@ private:
     // between (the reload enables the window for the final hold) starts nothing.
     bool deletionRunning_ = false;
     int previewSearches_ = 0;
-    TPreviewMisses previewMisses_;
+    Catalogue::TPreviewMisses previewMisses_;
     std::string prefixName_;
     // From showing until the window manager has framed the window: it is kept on screen.
     bool placing_ = false;

@@ -3,6 +3,7 @@
 
 #include "plannerkeys.h"
 #include "registry.h"
+#include "textutil.h"
 
 #include <algorithm>
 #include <cstring>
@@ -155,6 +156,21 @@ std::string NameForQuestion(std::string_view displayText, std::string_view value
     if (!tellsApart)
         name += " [" + std::string(valueName) + "]";
     return name;
+}
+
+std::vector<TListLine> ListLines(const TItemList& items)
+{
+    const std::vector<bool> apart = CaptionsTellApart(items);
+    std::vector<TListLine> lines;
+    lines.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TMoebelItem& item = *items[i];
+        TListLine line { Platform::VisibleText(item.DisplayText()), {} };
+        if (!apart[i])
+            line.Tip = Platform::VisibleText(NameForQuestion(item.DisplayText(), item.ValueName(), false));
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 } // namespace Catalogue

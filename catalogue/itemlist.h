@@ -130,4 +130,17 @@ std::string NameForQuestion(const TItemList& items, std::string_view displayText
 // The same, told whether the caption tells the item apart.
 std::string NameForQuestion(std::string_view displayText, std::string_view valueName, bool tellsApart);
 
+// One line of a list as both windows show it (CP1252).
+struct TListLine {
+    std::string Caption; // the display text, control characters written out
+    // Where the caption alone does not tell the item apart: the caption in quotes and the
+    // value name in brackets, written out alike, for the line's tooltip and its accessible
+    // name. Empty otherwise.
+    std::string Tip;
+};
+
+// The lines of items in their order. Shared captions are counted once for the whole list,
+// so a long list of equal captions costs no more than any other.
+std::vector<TListLine> ListLines(const TItemList& items);
+
 } // namespace Catalogue

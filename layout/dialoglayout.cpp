@@ -174,6 +174,42 @@ TMiddleCut CutInMiddle(
     return { head, tail, true };
 }
 
+std::u16string WithLongRunsCut(
+    std::u16string_view text, int maxWidth, const std::function<int(std::u16string_view)>& width)
+{
+    const auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    std::u16string shown;
+    shown.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        const bool blanks = blank(text[at]);
+        while (end < text.size() && blank(text[end]) == blanks)
+            ++end;
+        const std::u16string_view run = text.substr(at, end - at);
+        at = end;
+        if (blanks) {
+            shown += run;
+            continue;
+        }
+        const auto joined = [&](std::size_t head, std::size_t tail) {
+            return std::u16string(run.substr(0, head)) + u'\u2026'
+                + std::u16string(run.substr(run.size() - tail));
+        };
+        const TMiddleCut cut = CutInMiddle(run.size(), maxWidth, [&](std::size_t head, std::size_t tail) {
+            return head + tail >= run.size() ? width(run) : width(joined(head, tail));
+        });
+        shown += cut.Cut ? joined(cut.Head, cut.Tail) : std::u16string(run);
+    }
+    return shown;
+}
+
+int ErrorTextRoom(int screenWidth)
+{
+    constexpr int kMargins = 20;
+    return std::max(80, std::min(screenWidth / 2, 500) - kMargins);
+}
+
 int PointsToPixels(int points)
 {
     return MulDiv(points, kDesignedPixelsPerInch, kPointsPerInch);

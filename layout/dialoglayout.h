@@ -140,6 +140,17 @@ struct TMiddleCut {
 TMiddleCut CutInMiddle(
     std::size_t length, int maxWidth, const std::function<int(std::size_t head, std::size_t tail)>& width);
 
+// An error box's text with every run without blanks wider than maxWidth (a long path, as
+// width measures it in the box's font) cut in its middle with "…" (U+2026), so that its
+// beginning and its file name stay in view; blanks (space, tab, line breaks) and shorter
+// runs stay as they are. The box breaks the rest between words.
+std::u16string WithLongRunsCut(
+    std::u16string_view text, int maxWidth, const std::function<int(std::u16string_view)>& width);
+
+// The width an error box on a screen this wide gives its text before it breaks lines: at most
+// half the screen and at most 500 pixels, less the box's margins.
+int ErrorTextRoom(int screenWidth);
+
 // A message broken into lines with line feeds (the workflows write their messages so, for
 // a console too) with the dialogs' line separator "|" in their place.
 std::string LinesFromLineFeeds(std::string text);

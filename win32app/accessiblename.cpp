@@ -13,6 +13,7 @@ namespace {
 struct TAnnotation {
     std::wstring Name;
     std::wstring Description;
+    std::function<std::wstring(long)> ChildName;
 };
 
 // The annotations by control; only the window's own thread touches them.
@@ -106,6 +107,11 @@ public:
     {
         if (IsSelf(child) && !annotation_.Name.empty())
             return Text(annotation_.Name, name);
+        if (child.vt == VT_I4 && child.lVal > 0 && annotation_.ChildName) {
+            const std::wstring given = annotation_.ChildName(child.lVal);
+            if (!given.empty())
+                return Text(given, name);
+        }
         return inner_->get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
@@ -215,10 +221,22 @@ void AnnotateControl(HWND control, const std::wstring& name, const std::wstring&
     if (!control)
         return;
     const bool known = Annotations().count(control) != 0;
-    Annotations()[control] = { name, description };
+    TAnnotation& annotation = Annotations()[control];
+    annotation.Name = name;
+    annotation.Description = description;
     if (!known)
         SetWindowSubclass(control, Subclass, kSubclassId, 0);
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void AnnotateChildren(HWND control, std::function<std::wstring(long childId)> childName)
+{
+    if (!control)
+        return;
+    const bool known = Annotations().count(control) != 0;
+    Annotations()[control].ChildName = std::move(childName);
+    if (!known)
+        SetWindowSubclass(control, Subclass, kSubclassId, 0);
 }
 
 } // namespace Win32Ui

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "tdialogwindow.h"
 
+#include "dialoglayout.h"
 #include "win32util.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <map>
@@ -80,9 +83,21 @@ void TDialogWindow::Create()
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TDialogWindow::Procedure));
 
     picture_ = NewChild(window_, L"STATIC", SS_ICON | SS_REALSIZECONTROL, kIdPicture);
-    for (int i = 0; i < Dialogs::kMaxLines; ++i)
-        lines_[static_cast<std::size_t>(i)]
-            = NewChild(window_, L"STATIC", SS_LEFT | SS_NOPREFIX, kIdFirstLine + i);
+    // A line takes the mouse (SS_NOTIFY), so that a cut line's tooltip can show its whole text.
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+        GetModuleHandleW(nullptr), nullptr);
+    for (int i = 0; i < Dialogs::kMaxLines; ++i) {
+        HWND line = NewChild(window_, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, kIdFirstLine + i);
+        lines_[static_cast<std::size_t>(i)] = line;
+        TTTOOLINFOW tool {};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(line);
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     // The focus order is the creation order: the buttons, then the check box.
     if (kind_ == TKind::Question) {
         ja_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdJa);
@@ -92,6 +107,31 @@ void TDialogWindow::Create()
         ok_ = NewChild(window_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, kIdOK);
     }
     checkbox_ = NewChild(window_, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, kIdCheckbox);
+}
+
+void TDialogWindow::SetLineTip(HWND line, std::wstring text)
+{
+    TTTOOLINFOW tool {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(line);
+    tool.lpszText = text.data();
+    SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::wstring TDialogWindow::LineTip(int index) const
+{
+    if (index < 0 || index >= Dialogs::kMaxLines)
+        return {};
+    std::wstring text(65536, L'\0');
+    TTTOOLINFOW tool {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(lines_[static_cast<std::size_t>(index)]);
+    tool.lpszText = text.data();
+    SendMessageW(tips_, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
 }
 
 int TDialogWindow::Dpi() const
@@ -107,21 +147,15 @@ std::uint8_t TDialogWindow::Execute(const std::string& title, const std::string&
         title, text, iconKind, owner, defaultButton, buttons, buttonTexts, showCheckbox)));
 }
 
-TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
+SIZE TDialogWindow::LayOut(const TQuestionOptions& options, UINT dpi, const RECT& work)
 {
     const std::string& text = options.Text;
     const TIconKind iconKind = options.IconKind;
-    HWND owner = options.OwnerForm;
     const TButtons buttons = options.Buttons;
     const std::vector<std::string>& buttonTexts = options.ButtonTexts;
     const bool showCheckbox = options.ShowCheckbox;
-    if (running_)
-        return Dismissed();
     const bool question = kind_ == TKind::Question;
-    // The dialog goes to its owner's monitor first, so that it measures at that resolution.
-    const RECT work = MonitorRect(owner, true);
-    SetWindowPos(window_, nullptr, work.left, work.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
-    const UINT dpi = static_cast<UINT>(Dpi());
+    dpi_ = dpi;
 
     DeleteObject(font_);
     DeleteObject(boldFont_);
@@ -172,11 +206,14 @@ TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
             picture_, Dialogs::kPictureLeft, geometry_.PictureTop, kPictureExtent, kPictureExtent, dpi);
         SetAccessibleName(picture_, PictureName(iconKind));
     }
+    // A whole line in a tooltip wraps within the work area.
+    SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, (work.right - work.left) / 2);
     std::wstring description;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         HWND label = lines_[i];
         if (i >= geometry_.Lines.size()) {
             ShowWindow(label, SW_HIDE);
+            SetLineTip(label, {});
             continue;
         }
         const Dialogs::TextLine& line = geometry_.Lines[i];
@@ -189,7 +226,10 @@ TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
             Scale(Dialogs::LineTop(static_cast<int>(i) + 1, geometry_.LineHeight), dpi), size.cx, size.cy,
             SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(label, SW_SHOWNA);
-        description += (description.empty() ? L"" : L" ") + FromCp1252(line.Caption);
+        // A cut line's tooltip is its whole text; a whole one has none.
+        std::wstring whole = FromCp1252(line.Caption);
+        SetLineTip(label, whole != caption ? TipText(whole) : std::wstring());
+        description += (description.empty() ? L"" : L" ") + whole;
     }
     SetAccessibleDescription(window_, description);
 
@@ -219,9 +259,38 @@ TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
     PlaceDesigned(checkbox_, kCheckboxLeft, geometry_.CheckboxTop, kCheckboxWidth, kCheckboxHeight, dpi);
     ShowWindow(checkbox_, showCheckbox ? SW_SHOWNA : SW_HIDE);
 
-    // The outer size decides the place: centred over the owner's frame, then on the screen.
-    const SIZE outer = OuterSize(Scale(geometry_.ClientWidth, static_cast<UINT>(dpi)),
+    return OuterSize(Scale(geometry_.ClientWidth, static_cast<UINT>(dpi)),
         Scale(geometry_.ClientHeight, static_cast<UINT>(dpi)), kStyle, kExStyle, dpi);
+}
+
+void TDialogWindow::ResolutionChanged(UINT dpi, const RECT& suggested)
+{
+    // Moved to a monitor of another resolution: laid out again for it, where the system
+    // suggests, and all of it on that monitor's work area.
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const SIZE outer = LayOut(shown_, dpi, work);
+    const Dialogs::TPoint at = Dialogs::KeepOnScreen({ suggested.left, suggested.top },
+        { outer.cx, outer.cy }, { work.left, work.top, work.right - work.left, work.bottom - work.top });
+    placedAt_ = { at.X, at.Y };
+    SetWindowPos(window_, nullptr, at.X, at.Y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+TAnswer TDialogWindow::Execute(const TQuestionOptions& options)
+{
+    if (running_)
+        return Dismissed();
+    const bool question = kind_ == TKind::Question;
+    HWND owner = options.OwnerForm;
+    shown_ = options;
+    // The dialog goes to its owner's monitor first, so that it measures at that resolution.
+    const RECT work = MonitorRect(owner, true);
+    SetWindowPos(window_, nullptr, work.left, work.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    const SIZE outer = LayOut(shown_, static_cast<UINT>(Dpi()), work);
+    // The outer size decides the place: centred over the owner's frame, then on the screen.
     placedAt_ = DialogPlace(owner, outer);
     SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     SetWindowPos(window_, HWND_TOPMOST, placedAt_.x, placedAt_.y, outer.cx, outer.cy, SWP_NOACTIVATE);
@@ -315,6 +384,10 @@ LRESULT TDialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORBTN:
         SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case 0x02E0: // WM_DPICHANGED: the dialog moved to a monitor of another resolution
+        if (running_)
+            ResolutionChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     default:
         break;
     }

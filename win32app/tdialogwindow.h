@@ -5,7 +5,10 @@
 // "TMeldungsfenster"), laid out by the same rules as the Qt dialogs (the layout unit): up to
 // ten lines split at "|", a bold line for "<b>" in the question, the client area from the
 // widest line and the button row, placed by its outer size centred over the owner window
-// and kept on its screen. Designed pixels are scaled by the monitor's resolution.
+// and kept on its screen. Designed pixels are scaled by the monitor's resolution, and the
+// dialog is laid out again when moved to a monitor of another one. A line too wide for the
+// screen is cut in its middle; its whole text is the line's tooltip and part of the
+// dialog's accessible description.
 
 #include "dialoganswer.h"
 #include "dialoglayout.h"
@@ -59,8 +62,12 @@ public:
     // The last showing's layout in designed pixels, and where its frame went.
     const Dialogs::TDialogGeometry& Geometry() const { return geometry_; }
     POINT PlacedAt() const { return placedAt_; }
+    // The resolution the last showing is laid out at.
+    UINT LaidOutDpi() const { return dpi_; }
     HWND Handle() const { return window_; }
     bool Visible() const { return window_ && IsWindowVisible(window_); }
+    // The tooltip of the line at index (from 0): the whole text of a line shown cut, else empty.
+    std::wstring LineTip(int index) const;
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -71,6 +78,12 @@ private:
     TAnswer Dismissed() const { return kind_ == TKind::Question ? TAnswer::Abbruch : TAnswer::Ja; }
     bool TakeKey(const MSG& message);
     int Dpi() const;
+    // Lays the showing out at dpi for a monitor of that work area: fonts, lines, picture,
+    // buttons, check box; returns the window's outer size.
+    SIZE LayOut(const TQuestionOptions& options, UINT dpi, const RECT& work);
+    // WM_DPICHANGED while shown: laid out again at dpi, placed at the suggested rectangle.
+    void ResolutionChanged(UINT dpi, const RECT& suggested);
+    void SetLineTip(HWND line, std::wstring text);
 
     TKind kind_;
     HWND window_ = nullptr;
@@ -81,6 +94,7 @@ private:
     HWND abbruch_ = nullptr;
     HWND ok_ = nullptr;
     HWND checkbox_ = nullptr;
+    HWND tips_ = nullptr;
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
     int points_ = 8;
@@ -88,6 +102,8 @@ private:
     TAnswer answer_ = TAnswer::Abbruch;
     Dialogs::TDialogGeometry geometry_;
     POINT placedAt_ {};
+    TQuestionOptions shown_;
+    UINT dpi_ = 96;
 };
 
 } // namespace Win32Ui

@@ -115,10 +115,9 @@ void THistoryWindow::Fill(const std::vector<std::size_t>& selected)
     }
 }
 
-void THistoryWindow::FitColumns(const THistoryCaptions& captions)
+void THistoryWindow::FitColumns(const THistoryCaptions& captions, UINT dpi)
 {
     // Each column as wide as its widest cell or its heading, with the list's own margins.
-    const UINT dpi = WindowDpi(list_);
     const auto width = [this](const std::string& text) {
         return static_cast<int>(
             SendMessageW(list_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(FromCp1252(text).c_str())));
@@ -135,12 +134,9 @@ void THistoryWindow::FitColumns(const THistoryCaptions& captions)
     }
 }
 
-void THistoryWindow::LayOut(HWND owner, const std::string& note)
+SIZE THistoryWindow::LayOut(UINT dpi, const RECT& work)
 {
-    // The dialog goes to its owner's monitor first, so that it measures at that resolution.
-    const RECT work = MonitorRect(owner, true);
-    SetWindowPos(window_, nullptr, work.left, work.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
-    const UINT dpi = WindowDpi(window_);
+    dpi_ = dpi;
     DeleteObject(font_);
     font_ = CreateDialogFont(kFontPoints, false, dpi);
     for (HWND control : { note_, list_, empty_, restore_, close_ })
@@ -154,10 +150,10 @@ void THistoryWindow::LayOut(HWND owner, const std::string& note)
     const int inner = width - 2 * kMargin;
 
     int top = kMargin;
-    ShowWindow(note_, note.empty() ? SW_HIDE : SW_SHOWNA);
+    ShowWindow(note_, noteText_.empty() ? SW_HIDE : SW_SHOWNA);
     int noteHeight = 0;
-    if (!note.empty()) {
-        const std::wstring text = FromCp1252(note);
+    if (!noteText_.empty()) {
+        const std::wstring text = FromCp1252(noteText_);
         SetWindowTextW(note_, text.c_str());
         HDC dc = GetDC(window_);
         HGDIOBJ old = SelectObject(dc, font_);
@@ -173,7 +169,7 @@ void THistoryWindow::LayOut(HWND owner, const std::string& note)
     ShowWindow(empty_, emptyShown ? SW_SHOWNA : SW_HIDE);
     const int below = (emptyShown ? kLineHeight + kGap : 0) + kGap + kButtonHeight + kMargin;
     const int listHeight = std::max(kMinListHeight, std::min(kListHeight, roomHeight - top - below));
-    if (!note.empty())
+    if (!noteText_.empty())
         PlaceDesigned(note_, kMargin, kMargin, inner, noteHeight, dpi);
     PlaceDesigned(list_, kMargin, top, inner, listHeight, dpi);
     top += listHeight + kGap;
@@ -193,12 +189,36 @@ void THistoryWindow::LayOut(HWND owner, const std::string& note)
     PlaceDesigned(close_, width - kMargin - buttonWidth, top, buttonWidth, kButtonHeight, dpi);
     PlaceDesigned(restore_, width - kMargin - 2 * buttonWidth - kGap, top, buttonWidth, kButtonHeight, dpi);
     const int height = top + kButtonHeight + kMargin;
+    FitColumns(*captions_, dpi);
+    return OuterSize(Scale(width, dpi), Scale(height, dpi), kStyle, kExStyle, dpi);
+}
 
+void THistoryWindow::PlaceOver(HWND owner)
+{
+    // The dialog goes to its owner's monitor first, so that it measures at that resolution.
+    const RECT work = MonitorRect(owner, true);
+    SetWindowPos(window_, nullptr, work.left, work.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    const SIZE outer = LayOut(WindowDpi(window_), work);
     // The outer size decides the place: centred over the owner's frame, then on the screen.
-    const SIZE outer = OuterSize(Scale(width, dpi), Scale(height, dpi), kStyle, kExStyle, dpi);
     placedAt_ = DialogPlace(owner, outer);
     SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     SetWindowPos(window_, HWND_TOP, placedAt_.x, placedAt_.y, outer.cx, outer.cy, SWP_NOACTIVATE);
+}
+
+void THistoryWindow::ResolutionChanged(UINT dpi, const RECT& suggested)
+{
+    // Moved to a monitor of another resolution: laid out again for it, where the system
+    // suggests, and all of it on that monitor's work area.
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const SIZE outer = LayOut(dpi, work);
+    const Dialogs::TPoint at = Dialogs::KeepOnScreen({ suggested.left, suggested.top },
+        { outer.cx, outer.cy }, { work.left, work.top, work.right - work.left, work.bottom - work.top });
+    placedAt_ = { at.X, at.Y };
+    SetWindowPos(window_, nullptr, at.X, at.Y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window_, nullptr, TRUE);
 }
 
 std::vector<std::size_t> THistoryWindow::Execute(const Removal::THistory& history,
@@ -215,8 +235,9 @@ std::vector<std::size_t> THistoryWindow::Execute(const Removal::THistory& histor
         if (const auto first = Removal::FirstRestorable(history))
             selected.push_back(*first);
     Fill(selected);
-    LayOut(owner, offered.empty() ? std::string() : note);
-    FitColumns(captions);
+    captions_ = &captions;
+    noteText_ = offered.empty() ? std::string() : note;
+    PlaceOver(owner);
     SelectionChanged();
 
     // Modal: the owner takes no input until the dialog closes. The offer is taken with
@@ -233,6 +254,7 @@ std::vector<std::size_t> THistoryWindow::Execute(const Removal::THistory& histor
     DestroyWindow(window_);
     window_ = nullptr;
     history_ = nullptr;
+    captions_ = nullptr;
     return chosen_;
 }
 
@@ -372,6 +394,9 @@ LRESULT THistoryWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSTATIC:
         SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case 0x02E0: // WM_DPICHANGED: the dialog moved to a monitor of another resolution
+        ResolutionChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     default:
         break;
     }

@@ -7,10 +7,12 @@
 // can be restored, and Restore / Close. Several rows may be selected; Restore is enabled
 // while every selected row is a bundle that can still be put back. Placed as the question
 // is: by its outer size centred over the owner window and kept on its screen, in the
-// system's dialog font at 9 points, designed pixels scaled by the monitor's resolution, and
-// never wider or taller than the screen's work area.
+// system's dialog font at 9 points, designed pixels scaled by the monitor's resolution (laid
+// out again when it moves to a monitor of another one), and never wider or taller than the
+// screen's work area.
 
 #include "restorehistory.h"
+#include "win32util.h"
 
 #include <windows.h>
 
@@ -55,18 +57,24 @@ public:
         const std::vector<std::size_t>& offered, const std::string& note, HWND owner,
         const THistoryCaptions& captions);
 
-    // While shown: the window, and where its frame went.
+    // While shown: the window, where its frame went, and the resolution it is laid out at.
     HWND Handle() const { return window_; }
     POINT PlacedAt() const { return placedAt_; }
+    UINT Dpi() const { return dpi_; }
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Create(const THistoryCaptions& captions);
     void Fill(const std::vector<std::size_t>& selected);
-    void FitColumns(const THistoryCaptions& captions);
-    // Places the controls and the window over owner at the owner's monitor's resolution.
-    void LayOut(HWND owner, const std::string& note);
+    void FitColumns(const THistoryCaptions& captions, UINT dpi);
+    // Places the controls at dpi in fonts of that resolution, for a monitor of that work
+    // area; returns the window's outer size.
+    SIZE LayOut(UINT dpi, const RECT& work);
+    // Lays the dialog out at the owner's monitor's resolution and centres it over owner.
+    void PlaceOver(HWND owner);
+    // WM_DPICHANGED: laid out again at dpi, placed at the suggested rectangle on its monitor.
+    void ResolutionChanged(UINT dpi, const RECT& suggested);
     std::vector<std::size_t> SelectedRows() const;
     void SelectionChanged();
     void Restore();
@@ -75,6 +83,9 @@ private:
     bool Damaged(int row) const;
 
     const Removal::THistory* history_ = nullptr;
+    const THistoryCaptions* captions_ = nullptr;
+    std::string noteText_;
+    UINT dpi_ = kDesignedDpi;
     HWND window_ = nullptr;
     HWND note_ = nullptr;
     HWND list_ = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tmainwindow.h"
 
+#include "accessiblename.h"
 #include "dialoglayout.h"
 #include "win32util.h"
 
@@ -94,6 +95,7 @@ TMainWindow::TMainWindow()
         kDesignedPosition.x, kDesignedPosition.y, kClientWidth, kClientHeight, nullptr, nullptr,
         GetModuleHandleW(nullptr), this);
     CreateControls();
+    CreateTips();
     captions_ = kDesigned;
     ApplyCaptions(kDesigned);
 
@@ -116,6 +118,9 @@ TMainWindow::~TMainWindow()
 {
     if (shortcuts_)
         DestroyAcceleratorTable(shortcuts_);
+    for (HWND combo : { furnCombo_, gadgetCombo_ })
+        if (HWND list = DropList(combo))
+            RemoveWindowSubclass(list, DropListProcedure, 0);
     if (IsWindow(window_)) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
@@ -220,8 +225,8 @@ void TMainWindow::ApplyCaptions(const TMainCaptions& captions)
     SetWindowTextW(statusTitle_, FromCp1252(captions.Status).c_str());
     SetWindowTextW(statusLabel_, L"");
     // A list is named after its page; the page control after the pages it holds.
-    SetAccessibleName(furnCombo_, FromCp1252(captions.FurnitureTab));
-    SetAccessibleName(gadgetCombo_, FromCp1252(captions.GadgetTab));
+    DescribeSelectedLine(Removal::TItemKind::Furniture);
+    DescribeSelectedLine(Removal::TItemKind::Gadget);
     SetAccessibleName(pageControl_, FromCp1252(captions.FurnitureTab + ", " + captions.GadgetTab));
     SetAccessibleName(statusPanel_, FromCp1252(captions.Status));
     if (font_)
@@ -238,14 +243,18 @@ TFramedImageView& TMainWindow::View(Removal::TItemKind kind)
     return kind == Removal::TItemKind::Furniture ? *moebelImage_ : *gadgetImage_;
 }
 
-int TMainWindow::SetLines(Removal::TItemKind kind, const std::vector<std::string>& texts)
+int TMainWindow::SetLines(Removal::TItemKind kind, const std::vector<Catalogue::TListLine>& lines)
 {
     HWND combo = Combo(kind);
+    std::vector<std::wstring>& tips = kind == Removal::TItemKind::Furniture ? furnitureTips_ : gadgetTips_;
+    tips.clear();
+    tips.reserve(lines.size());
     SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const LRESULT at
-            = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromCp1252(texts[i]).c_str()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        tips.push_back(FromCp1252(lines[i].Tip));
+        const LRESULT at = SendMessageW(
+            combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromCp1252(lines[i].Caption).c_str()));
         if (at >= 0)
             SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
     }
@@ -254,7 +263,95 @@ int TMainWindow::SetLines(Removal::TItemKind kind, const std::vector<std::string
     const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
     if (count > 0)
         SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    DescribeSelectedLine(kind);
     return count;
+}
+
+std::wstring TMainWindow::LineTip(Removal::TItemKind kind, int at) const
+{
+    HWND combo = Combo(kind);
+    if (at < 0 || at >= static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)))
+        return {};
+    const auto index
+        = static_cast<std::size_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    const std::vector<std::wstring>& tips
+        = kind == Removal::TItemKind::Furniture ? furnitureTips_ : gadgetTips_;
+    return index < tips.size() ? tips[index] : std::wstring();
+}
+
+HWND TMainWindow::DropList(HWND combo)
+{
+    COMBOBOXINFO info {};
+    info.cbSize = sizeof info;
+    return combo && GetComboBoxInfo(combo, &info) ? info.hwndList : nullptr;
+}
+
+void TMainWindow::CreateTips()
+{
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+        GetModuleHandleW(nullptr), nullptr);
+    // A long caption's tip wraps instead of running off the screen.
+    SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, Scale(400, WindowDpi(window_)));
+    for (HWND combo : { furnCombo_, gadgetCombo_ }) {
+        HWND list = DropList(combo);
+        for (HWND tool : { combo, list }) {
+            if (!tool)
+                continue;
+            TTTOOLINFOW info {};
+            info.cbSize = sizeof info;
+            info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            info.hwnd = window_;
+            info.uId = reinterpret_cast<UINT_PTR>(tool);
+            info.lpszText = LPSTR_TEXTCALLBACKW;
+            SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        }
+        if (list) {
+            SetWindowSubclass(list, DropListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+            const Removal::TItemKind kind
+                = combo == furnCombo_ ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget;
+            // A screen reader reads a line by its tip where its caption does not tell it apart.
+            AnnotateChildren(
+                list, [this, kind](long child) { return LineTip(kind, static_cast<int>(child) - 1); });
+        }
+    }
+}
+
+LRESULT CALLBACK TMainWindow::DropListProcedure(
+    HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    if (message == WM_MOUSEMOVE) {
+        // Another line under the mouse: the shown tip goes, and the next one is that line's.
+        auto* self = reinterpret_cast<TMainWindow*>(data);
+        const auto hit = static_cast<DWORD>(SendMessageW(list, LB_ITEMFROMPOINT, 0, lParam));
+        const int line = HIWORD(hit) ? -1 : static_cast<int>(LOWORD(hit));
+        if (line != self->hoveredLine_) {
+            self->hoveredLine_ = line;
+            SendMessageW(self->tips_, TTM_POP, 0, 0);
+        }
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+std::wstring TMainWindow::TipFor(HWND control) const
+{
+    for (const Removal::TItemKind kind : { Removal::TItemKind::Furniture, Removal::TItemKind::Gadget }) {
+        HWND combo = Combo(kind);
+        if (control == combo)
+            return LineTip(kind, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)));
+        if (control == DropList(combo))
+            return LineTip(kind, hoveredLine_);
+    }
+    return {};
+}
+
+void TMainWindow::DescribeSelectedLine(Removal::TItemKind kind)
+{
+    HWND combo = Combo(kind);
+    const std::string& page
+        = kind == Removal::TItemKind::Furniture ? captions_.FurnitureTab : captions_.GadgetTab;
+    AnnotateControl(
+        combo, FromCp1252(page), LineTip(kind, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))));
 }
 
 std::optional<std::size_t> TMainWindow::Selected(Removal::TItemKind kind) const
@@ -422,9 +519,11 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
         if (code == CBN_SELCHANGE && (id == kIdFurnCombo || id == kIdGadgetCombo)) {
+            const Removal::TItemKind kind
+                = id == kIdFurnCombo ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget;
+            DescribeSelectedLine(kind);
             if (handlers_.Selected)
-                handlers_.Selected(
-                    id == kIdFurnCombo ? Removal::TItemKind::Furniture : Removal::TItemKind::Gadget);
+                handlers_.Selected(kind);
             return 0;
         }
         if (code == BN_CLICKED && (id == kIdDelMoebelKnopf || id == kIdDelGadgetKnopf)) {
@@ -448,12 +547,34 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->hwndFrom == tips_ && header->code == TTN_GETDISPINFOW) {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            // Kept until the next request: the tooltip reads the text after this returns.
+            tipText_ = TipText(TipFor(reinterpret_cast<HWND>(info->hdr.idFrom)));
+            info->lpszText = tipText_.data();
+            return 0;
+        }
         if (header->hwndFrom == pageControl_ && header->code == TCN_SELCHANGE) {
             ShowPage(static_cast<int>(SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0)));
             return 0;
         }
         break;
     }
+    case WM_ACTIVATE:
+        // The focus goes back where it was when the window was left; at first to the
+        // furniture list, with its focus mark shown from the start, not only after a key.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(window_, focus))
+                focusBefore_ = focus;
+        } else if (!HIWORD(wParam)) {
+            HWND focus = focusBefore_ && IsChild(window_, focusBefore_) && IsWindowVisible(focusBefore_)
+                ? focusBefore_
+                : furnCombo_;
+            SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+            SetFocus(focus);
+        }
+        return 0;
     case WM_SETCURSOR:
         if (Busy()) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));

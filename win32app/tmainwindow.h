@@ -12,6 +12,7 @@
 
 #include "ideletewindow.h"
 #include "itemkind.h"
+#include "itemlist.h"
 #include "tdialogwindow.h"
 #include "tframedimageview.h"
 
@@ -90,9 +91,14 @@ public:
     // it was one and has been handled.
     bool TranslateShortcut(MSG& message);
 
-    // Fills a list with texts (CP1252); the box sorts them. The first line is selected.
-    // Returns the number of lines.
-    int SetLines(Removal::TItemKind kind, const std::vector<std::string>& texts);
+    // Fills a list with lines (CP1252); the box sorts them by caption. The first line is
+    // selected. A line's tip is its tooltip (the closed list's for the selected line, the
+    // open list's for the line under the mouse) and the open list's accessible name of the
+    // line; the selected line's tip is the list's accessible description. Returns the
+    // number of lines.
+    int SetLines(Removal::TItemKind kind, const std::vector<Catalogue::TListLine>& lines);
+    // The tip of the box's line at (its order), empty when the caption says it all.
+    std::wstring LineTip(Removal::TItemKind kind, int at) const;
     // The index (into the texts given) of the selected line, if any.
     std::optional<std::size_t> Selected(Removal::TItemKind kind) const;
     // The index of each line in the box's order.
@@ -128,6 +134,16 @@ private:
     void LayOut(UINT dpi);
     void ShowPage(int page);
     HWND Combo(Removal::TItemKind kind) const;
+    // The open list of a combo box.
+    static HWND DropList(HWND combo);
+    // Tooltips for both lists, closed and open.
+    void CreateTips();
+    // The list's accessible name (its page) and description (the selected line's tip).
+    void DescribeSelectedLine(Removal::TItemKind kind);
+    // The tooltip's text for the tool of control.
+    std::wstring TipFor(HWND control) const;
+    static LRESULT CALLBACK DropListProcedure(
+        HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
 
     HWND window_ = nullptr;
     HWND pageControl_ = nullptr;
@@ -140,6 +156,15 @@ private:
     HWND okKnopf_ = nullptr;
     HWND restoreKnopf_ = nullptr;
     HACCEL shortcuts_ = nullptr;
+    HWND tips_ = nullptr;
+    // The control that had the focus when the window was last left.
+    HWND focusBefore_ = nullptr;
+    std::wstring tipText_;
+    // Each list's tips by the index of the lines as given (the lines' item data).
+    std::vector<std::wstring> furnitureTips_;
+    std::vector<std::wstring> gadgetTips_;
+    // The open list's line under the mouse, so that its tooltip follows the line.
+    int hoveredLine_ = -1;
     HWND statusPanel_ = nullptr;
     HWND statusTitle_ = nullptr;
     HWND statusLabel_ = nullptr;

@@ -2,6 +2,8 @@
 #include "twindowprogram.h"
 
 #include "accessiblename.h"
+#include "errorbox.h"
+#include "tsearchguard.h"
 
 #include "wicpicture.h"
 #include "win32util.h"
@@ -156,11 +158,9 @@ int TWindowProgram::FillList(TItemKind kind)
     const auto collation = Catalogue::CollationLanguage(Texts::LangIndex());
     items = furniture ? Catalogue::LoadFurnitureItems(prefix_, collation)
                       : Catalogue::LoadGadgetItems(prefix_, collation);
-    std::vector<std::string> lines;
-    lines.reserve(items.size());
-    for (const auto& item : items)
-        lines.push_back(Dialogs::VisibleText(item->DisplayText()));
-    const int count = window_.SetLines(kind, lines);
+    // New items: nothing known of their previews.
+    previewMisses_.Clear();
+    const int count = window_.SetLines(kind, Catalogue::ListLines(items));
     if (count == 0)
         ShowFoundPreview(kind, nullptr); // an emptied list shows no item's preview
     return count;
@@ -178,7 +178,12 @@ void TWindowProgram::LoadBothLists()
         requests.push_back({ furniture, true });
     if (gadget)
         requests.push_back({ gadget, false });
-    Catalogue::LookupPreviews(fileSystem_, agencyDir_, requests);
+    previewMisses_.SetRoots(Catalogue::PictureTreeRoots(fileSystem_, agencyDir_));
+    TSearchGuard guard(window_);
+    Catalogue::LookupPreviews(fileSystem_, agencyDir_, requests, [&guard] { guard.Tick(); });
+    for (const Catalogue::TPreviewRequest& request : requests)
+        if (request.Item->PreviewFile().empty())
+            previewMisses_.NoteMiss(request.Item);
     if (furniture)
         ShowFoundPreview(TItemKind::Furniture, furniture);
     if (gadget)
@@ -207,8 +212,16 @@ void TWindowProgram::ShowPreview(TItemKind kind)
     Catalogue::TMoebelItem* item = SelectedItem(kind);
     if (!item)
         return;
-    // The search runs without handling messages, so the window takes no input meanwhile.
-    Catalogue::LookupPreview(fileSystem_, agencyDir_, *item, kind == TItemKind::Furniture);
+    // The window takes no input while the search runs, and shows itself busy when it runs
+    // long. A search that found nothing is not made again while the picture trees stay.
+    TSearchGuard guard(window_);
+    previewMisses_.SetRoots(Catalogue::PictureTreeRoots(fileSystem_, agencyDir_));
+    if (!previewMisses_.KnownMiss(item)) {
+        Catalogue::LookupPreview(
+            fileSystem_, agencyDir_, *item, kind == TItemKind::Furniture, [&guard] { guard.Tick(); });
+        if (item->PreviewFile().empty())
+            previewMisses_.NoteMiss(item);
+    }
     ShowFoundPreview(kind, item);
 }
 
@@ -266,7 +279,7 @@ void ShowError(HWND owner, const std::exception& error)
                           static_cast<int>(what.size()), nullptr, 0)
         > 0;
     const std::wstring text = utf8 ? FromUtf8(what) : FromCp1252(what);
-    MessageBoxW(owner, text.c_str(), FromCp1252(Texts::kProgramName).c_str(), MB_ICONERROR | MB_OK);
+    ShowErrorBox(owner, text, FromCp1252(Texts::kProgramName));
 }
 
 } // namespace Win32Ui

@@ -14,6 +14,7 @@
 
 #include "fileops.h"
 #include "itemlist.h"
+#include "previewmisses.h"
 #include "tmoebelitem.h"
 #include "wineprefix.h"
 
@@ -80,6 +81,8 @@ private:
     std::string importDir_;
     Catalogue::TItemList furniture_;
     Catalogue::TItemList gadgets_;
+    // Items whose search found nothing, not searched again while the picture trees stay.
+    Catalogue::TPreviewMisses previewMisses_;
 };
 
 // A failure's message in an error box over owner.

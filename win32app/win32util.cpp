@@ -176,6 +176,18 @@ SIZE MeasureText(HWND window, HFONT font, std::wstring_view text)
     return size;
 }
 
+std::wstring TipText(std::wstring_view text)
+{
+    const Dialogs::TMiddleCut cut = Dialogs::CutInMiddle(
+        text.size(), static_cast<int>(kTipChars), [&](std::size_t head, std::size_t tail) {
+            return static_cast<int>(head + tail >= text.size() ? text.size() : head + tail + 1);
+        });
+    if (!cut.Cut)
+        return std::wstring(text);
+    return std::wstring(text.substr(0, cut.Head)) + L'\u2026'
+        + std::wstring(text.substr(text.size() - cut.Tail));
+}
+
 void SetAccessibleName(HWND control, const std::wstring& name)
 {
     AnnotateControl(control, name);

@@ -64,6 +64,11 @@ SIZE MeasureText(HWND window, HFONT font, std::wstring_view text);
 void SetAccessibleName(HWND control, const std::wstring& name);
 void SetAccessibleDescription(HWND control, const std::wstring& description);
 
+// A tooltip's text: the whole text, or, past what a tooltip keeps, the text cut in its
+// middle with "…" as the dialogs cut a long line, so that its end (a value name) still shows.
+inline constexpr std::size_t kTipChars = 1000;
+std::wstring TipText(std::wstring_view text);
+
 // Tells assistive technology that control's text changed; assertive makes it an alert
 // (the outcome of a run) that a screen reader speaks at once.
 void AnnounceText(HWND control, bool assertive);

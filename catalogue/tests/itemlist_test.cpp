@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "itemlist.h"
 #include "prefixfixture.h"
+#include "textutil.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +103,47 @@ TEST(LoadItemList, MissingKeyOrHiveGivesAnEmptyList)
     fixture.WriteHive(std::string(kFurnitureSection) + "\"a\"=\"Tisch\"\n");
     EXPECT_TRUE(LoadGadgetItems(fixture.Prefix(), CollationLanguage(0)).empty());
     EXPECT_EQ(LoadFurnitureItems(fixture.Prefix(), CollationLanguage(0)).size(), 1u);
+}
+
+struct TListLineCase {
+    const char* ValueName;
+    const char* DisplayText;
+    const char* Caption;
+    const char* Tip; // "" for none
+};
+
+TEST(ListLines, WriteOutControlCharactersAndNameTheValueWhereTheCaptionDoesNotTellApart)
+{
+    const std::vector<TListLineCase> cases {
+        { "Tisch01", "Tisch", "Tisch", "" },
+        { "Gleich1", "Gleich", "Gleich", "\"Gleich\" [Gleich1]" },
+        { "Gleich2", "Gleich", "Gleich", "\"Gleich\" [Gleich2]" },
+        { "Leer", "", "", "\"\" [Leer]" },
+        { "Blank", "   ", "   ", "\"   \" [Blank]" },
+        // A caption of control characters only is blank too; the tip shows them as the line does.
+        { "Tab\x01", "\t\n", "\\t\\n", "\"\\t\\n\" [Tab\\x01]" },
+        { "Ctl",
+            "Ctl\x01"
+            "A\rB",
+            "Ctl\\x01A\\rB", "" },
+    };
+    TItemList items;
+    for (const TListLineCase& c : cases)
+        items.Add(c.ValueName, c.DisplayText);
+    const std::vector<TListLine> lines = ListLines(items);
+    ASSERT_EQ(lines.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].ValueName);
+        EXPECT_EQ(lines[i].Caption, cases[i].Caption);
+        EXPECT_EQ(lines[i].Tip, cases[i].Tip);
+        // The same rule as the dialogs' name, written out.
+        if (lines[i].Tip.empty())
+            EXPECT_TRUE(CaptionTellsApart(items, items[i]->DisplayText()));
+        else
+            EXPECT_EQ(lines[i].Tip,
+                Platform::VisibleText(
+                    NameForQuestion(items, items[i]->DisplayText(), items[i]->ValueName())));
+    }
 }
 
 } // namespace

@@ -209,6 +209,29 @@ TEST(MiddleCutTest, KeepsTheMostThatFitsWithTheHeadNeverShorter)
     EXPECT_EQ(MaxLineWidth(50, 8), 1);
 }
 
+TEST(LongRunsCutTest, OnlyRunsWiderThanTheRoomAreCutAndBlanksStay)
+{
+    // Each character 10 pixels; 100 pixels of room.
+    const auto width = [](std::u16string_view run) { return static_cast<int>(run.size()) * 10; };
+    const struct {
+        std::u16string Text;
+        std::u16string Shown;
+    } cases[] = {
+        { u"", u"" },
+        { u"Kann nicht lesen:", u"Kann nicht lesen:" },
+        { u"Datei C:\\Ordner\\Ordner\\Datei.uni fehlt", u"Datei C:\\Or\u2026.uni fehlt" },
+        { u"  \tvorn\r\n" + std::u16string(30, u'x') + u"\n", u"  \tvorn\r\nxxxxx\u2026xxxx\n" },
+        { std::u16string(10, u'y'), std::u16string(10, u'y') },
+    };
+    for (const auto& c : cases) {
+        const std::u16string shown = WithLongRunsCut(c.Text, 100, width);
+        EXPECT_TRUE(shown == c.Shown) << std::string(shown.begin(), shown.end());
+    }
+    EXPECT_EQ(ErrorTextRoom(1280), 480);
+    EXPECT_EQ(ErrorTextRoom(640), 300);
+    EXPECT_EQ(ErrorTextRoom(100), 80);
+}
+
 TEST(VisibleTextTest, ControlCharactersAreWrittenOutAsTheCommandLineShowsThem)
 {
     EXPECT_EQ(VisibleText(std::string("Ctl\x01"

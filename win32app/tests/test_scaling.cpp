@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The designed pixel positions scaled by the screen's resolution, whatever it is: the main
 // window's client area and controls, the question's client area from the shared layout,
-// and both windows wholly on the screen's work area. Run at 96 pixels per inch and, with
-// ZORVIK_EXPECT_DPI set, at another resolution the prefix was given.
+// the history dialog, all wholly on the screen's work area; and the question and the history
+// dialog laid out again when moved to a monitor of another resolution. Run at 96 pixels per inch
+// and, with ZORVIK_EXPECT_DPI set, at another resolution the prefix was given.
 #include "tdialogwindow.h"
+#include "thistorywindow.h"
 #include "tmainwindow.h"
 #include "win32util.h"
 
+#include "historysample.h"
 #include "windowtestsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -18,6 +24,7 @@ namespace {
 
 using namespace Win32Ui;
 
+using WindowTest::ExpectOnWorkArea;
 using WindowTest::g_inspect;
 using WindowTest::OnTimer;
 
@@ -29,18 +36,7 @@ RECT InClient(const TMainWindow& main, int id)
     return rect;
 }
 
-void ExpectOnWorkArea(HWND window)
-{
-    RECT outer;
-    GetWindowRect(window, &outer);
-    const RECT work = MonitorRect(window, true);
-    EXPECT_GE(outer.left, work.left);
-    EXPECT_GE(outer.top, work.top);
-    EXPECT_LE(outer.right, work.right);
-    EXPECT_LE(outer.bottom, work.bottom);
-}
-
-TEST(ScalingTest, TheWindowAndTheQuestionScaleWithTheScreen)
+TEST(ScalingTest, TheWindowAndTheQuestionScaleWithTheScreenAndTheQuestionFollowsAChange)
 {
     TMainWindow main;
     const UINT dpi = WindowDpi(main.Handle());
@@ -74,6 +70,22 @@ TEST(ScalingTest, TheWindowAndTheQuestionScaleWithTheScreen)
         MapWindowPoints(nullptr, question, reinterpret_cast<POINT*>(&no), 2);
         EXPECT_EQ(no.top, Scale(g.ButtonTop, dpi));
         ExpectOnWorkArea(question);
+        // Moved onto a monitor of the other resolution: laid out again for it.
+        const UINT other = dpi == 96 ? 144 : 96;
+        RECT suggested;
+        GetWindowRect(question, &suggested);
+        SendMessageW(question, 0x02E0, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_EQ(main.Question().LaidOutDpi(), other);
+        const Dialogs::TDialogGeometry& again = main.Question().Geometry();
+        GetWindowRect(GetDlgItem(question, kIdNein), &no);
+        MapWindowPoints(nullptr, question, reinterpret_cast<POINT*>(&no), 2);
+        EXPECT_EQ(no.top, Scale(again.ButtonTop, other));
+        EXPECT_EQ(no.left, Scale(again.Buttons->Nein, other));
+        LOGFONTW font {};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(question, kIdNein), WM_GETFONT, 0, 0)),
+            sizeof font, &font);
+        EXPECT_EQ(font.lfHeight, -MulDiv(9, static_cast<int>(other), 72));
+        ExpectOnWorkArea(question);
         PostMessageW(question, WM_CLOSE, 0, 0);
     };
     SetTimer(nullptr, 0, 50, OnTimer);
@@ -81,6 +93,72 @@ TEST(ScalingTest, TheWindowAndTheQuestionScaleWithTheScreen)
                      "chten Sie dieses M\xf6"
                      "belst\xfc"
                      "ck l\xf6schen?|<b>\"Sessel Alba\"|Ge\xe4ndert wird 1 Skriptdatei.");
+}
+
+RECT InDialog(HWND dialog, int id)
+{
+    RECT rect;
+    GetWindowRect(GetDlgItem(dialog, id), &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The history dialog's controls at dpi: the list's margins, the buttons' height and gap, the
+// font's size, and all of it on the work area. (The frame is left out: Wine keeps it at the
+// screen's resolution whatever the message says.)
+void ExpectHistoryAt(HWND dialog, UINT dpi)
+{
+    const RECT close = InDialog(dialog, kIdHistoryClose);
+    const RECT restore = InDialog(dialog, kIdHistoryRestore);
+    EXPECT_EQ(close.bottom - close.top, Scale(25, dpi));
+    EXPECT_EQ(close.left - restore.right, Scale(8, dpi));
+    RECT list;
+    list = InDialog(dialog, kIdHistoryList);
+    EXPECT_EQ(list.left, Scale(12, dpi));
+    EXPECT_EQ(list.top, Scale(12, dpi));
+    EXPECT_EQ(close.right - list.left, Scale(600 - 2 * 12, dpi));
+    EXPECT_EQ(close.top - list.bottom, Scale(8, dpi));
+    LOGFONTW font {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(dialog, kIdHistoryList), WM_GETFONT, 0, 0)),
+        sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -MulDiv(9, static_cast<int>(dpi), 72));
+    ExpectOnWorkArea(dialog);
+}
+
+TEST(ScalingTest, TheHistoryScalesWithTheScreenAndFollowsAResolutionChange)
+{
+    TMainWindow main;
+    ShowWindow(main.Handle(), SW_SHOW);
+    const UINT dpi = WindowDpi(main.Handle());
+    const UINT other = dpi == 96 ? 144 : 96;
+    const Removal::THistory history = HistorySample::SampleHistory();
+    THistoryWindow dialog;
+    bool inspected = false;
+    g_inspect = [&] {
+        HWND window = dialog.Handle();
+        EXPECT_EQ(dialog.Dpi(), dpi);
+        ExpectHistoryAt(window, dpi);
+        // Dragged onto a monitor of the other resolution: the system suggests a rectangle
+        // there (here, where the dialog stands).
+        RECT suggested;
+        GetWindowRect(window, &suggested);
+        SendMessageW(window, 0x02E0, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_EQ(dialog.Dpi(), other);
+        ExpectHistoryAt(window, other);
+        RECT moved;
+        GetWindowRect(window, &moved);
+        const RECT work = MonitorRect(window, true);
+        EXPECT_EQ(moved.left, std::min(suggested.left, work.right - (moved.right - moved.left)));
+        EXPECT_EQ(moved.top, std::min(suggested.top, work.bottom - (moved.bottom - moved.top)));
+        // Still the dialog it was: the row selected, Restore on.
+        EXPECT_EQ(SendMessageW(GetDlgItem(window, kIdHistoryList), LVM_GETSELECTEDCOUNT, 0, 0), 1);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kIdHistoryRestore)));
+        inspected = true;
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    };
+    SetTimer(nullptr, 0, 50, OnTimer);
+    EXPECT_TRUE(dialog.Execute(history, {}, "", main.Handle(), HistorySample::Captions()).empty());
+    EXPECT_TRUE(inspected);
 }
 
 } // namespace

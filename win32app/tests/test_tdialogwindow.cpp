@@ -2,6 +2,7 @@
 // The Win32 dialogs against the layout unit the Qt dialogs use: for the same texts the
 // same lines, line pitch, client size, button row and placement over the owner, measured
 // on the real windows under Wine.
+#include "errorbox.h"
 #include "tdialogwindow.h"
 
 #include "dialoglayout.h"
@@ -181,7 +182,7 @@ TEST_F(DialogTest, MessageKeepsTheBoldMarkAndEnterIsOK)
     EXPECT_FALSE(dialog.Visible());
 }
 
-TEST_F(DialogTest, EscapeAnswersAbbruchAndALongLineStaysOnTheScreen)
+TEST_F(DialogTest, EscapeAnswersAbbruchAndALongLineIsCutToStayOnTheScreen)
 {
     TDialogWindow dialog(TDialogWindow::TKind::Question);
     dialog.SetFontPointSize(9);
@@ -198,9 +199,57 @@ TEST_F(DialogTest, EscapeAnswersAbbruchAndALongLineStaysOnTheScreen)
             RECT client;
             GetClientRect(window, &client);
             EXPECT_LE(no.right, client.right);
+            // Cut in its middle; the whole line in the dialog's description, and as much of it
+            // as a tooltip keeps, cut in its middle too, in the line's tooltip.
+            const std::wstring whole(5000, L'W');
+            wchar_t shown[6000] {};
+            GetWindowTextW(GetDlgItem(window, kIdFirstLine + 1), shown, 6000);
+            const std::wstring cut = shown;
+            EXPECT_LT(cut.size(), whole.size());
+            EXPECT_EQ(cut.front(), L'W');
+            EXPECT_EQ(cut.back(), L'W');
+            EXPECT_NE(cut.find(L'\u2026'), std::wstring::npos);
+            const std::wstring tip = dialog.LineTip(1);
+            EXPECT_EQ(tip.size(), kTipChars);
+            EXPECT_EQ(tip, TipText(whole));
+            EXPECT_EQ(tip.find_first_not_of(L'W'), tip.find(L'\u2026'));
+            EXPECT_EQ(tip.find(L'\u2026'), tip.rfind(L'\u2026'));
+            EXPECT_TRUE(dialog.LineTip(0).empty()) << "a whole line needs no tooltip";
+            EXPECT_EQ(WindowTest::AccessibleText(window, CHILDID_SELF, true), L"Frage " + whole + L" Ende");
         },
         VK_ESCAPE);
     EXPECT_EQ(answer, TAnswer::Abbruch);
+}
+
+// An error about a very long path or name stays on the screen: the run is cut in its middle,
+// its beginning and end in view, the whole text in the box's description and tooltip.
+TEST_F(DialogTest, AnErrorBoxWithALongRunStaysOnTheScreen)
+{
+    std::wstring path = L"C:\\";
+    while (path.size() < 1000)
+        path += L"Ordner\\";
+    path += L"Datei.uni";
+    for (const std::wstring& run : { path, std::wstring(1000, L'x') + L"y" }) {
+        const std::wstring text = L"Die Datei kann nicht gelesen werden: " + run;
+        bool inspected = false;
+        g_inspect = [&] {
+            HWND box = FindWindowW(L"#32770", L"Zorvik");
+            ASSERT_TRUE(box);
+            WindowTest::ExpectOnWorkArea(box);
+            wchar_t shown[2048] {};
+            GetDlgItemTextW(box, 0xFFFF, shown, 2048);
+            const std::wstring line = shown;
+            EXPECT_EQ(line.rfind(L"Die Datei kann nicht gelesen werden: ", 0), 0u) << "the words stay whole";
+            EXPECT_NE(line.find(L'\u2026'), std::wstring::npos);
+            EXPECT_EQ(line.back(), run.back()) << "the run's end, the file name, stays in view";
+            EXPECT_EQ(WindowTest::AccessibleText(box, CHILDID_SELF, true), text);
+            inspected = true;
+            PostMessageW(box, WM_CLOSE, 0, 0);
+        };
+        SetTimer(nullptr, 0, 100, OnTimer);
+        ShowErrorBox(owner_, text, L"Zorvik");
+        EXPECT_TRUE(inspected);
+    }
 }
 
 } // namespace

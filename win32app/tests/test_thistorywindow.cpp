@@ -8,6 +8,7 @@
 #include "dialoglayout.h"
 #include "win32util.h"
 
+#include "historysample.h"
 #include "windowtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -20,48 +21,14 @@
 namespace {
 
 using namespace Win32Ui;
+using HistorySample::Bundle;
+using HistorySample::Captions;
+using HistorySample::SampleHistory;
 using Removal::TBundleState;
 
 using WindowTest::AccessibleName;
 using WindowTest::g_inspect;
 using WindowTest::OnTimer;
-
-Removal::TBundleInfo Bundle(const char* id, const char* start, TBundleState state)
-{
-    Removal::TBundleInfo bundle;
-    bundle.Id = id;
-    bundle.Manifest.DisplayText = id;
-    bundle.Manifest.StartTime = start;
-    bundle.Manifest.State = state;
-    return bundle;
-}
-
-// Three bundles (newest restored, then two deletions) and a damaged one.
-Removal::THistory SampleHistory()
-{
-    Removal::TBundleListing listing;
-    listing.Bundles = { Bundle("Alt", "2026-01-01T10:00:00Z", TBundleState::Complete),
-        Bundle("Mitte", "2026-01-02T10:00:00Z", TBundleState::Complete),
-        Bundle("Neu", "2026-01-03T10:00:00Z", TBundleState::Restored) };
-    listing.Damaged = { Removal::TDamagedBundle { "x", "Kaputt", "not JSON", std::nullopt } };
-    return Removal::MakeHistory(listing);
-}
-
-THistoryCaptions Captions()
-{
-    THistoryCaptions captions;
-    captions.Title = "Zorvik \x97 Verlauf";
-    captions.ListName = "Verlauf";
-    captions.Time = "Zeit";
-    captions.Kind = "Art";
-    captions.Name = "Name";
-    captions.State = "Zustand";
-    captions.Restore = "Wiederherstellen";
-    captions.Close = "Schlie\xdf"
-                     "en";
-    captions.NothingToRestore = "Nichts wiederherzustellen.";
-    return captions;
-}
 
 // An owner window at a known place.
 HWND Owner()

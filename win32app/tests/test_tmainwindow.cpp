@@ -2,14 +2,18 @@
 // The Win32 main window as the delete workflow sees it: its controls and their designed
 // places, the lists in Windows' own order, the busy state (disabled, hourglass, the status
 // panel readable, a close request and a second delete ignored), the question answered
-// through its dialog, and the status panel centred by the window's outer size.
+// through its dialog, the status panel centred by the window's outer size, and the lines'
+// tips for a mouse and a screen reader.
 #include "tmainwindow.h"
+#include "tsearchguard.h"
 
 #include "win32util.h"
 
 #include "windowtestsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
 
 #include <functional>
 
@@ -76,6 +80,23 @@ TEST(MainWindowTest, ControlsStandAtTheirDesignedPlaces)
     EXPECT_FALSE(IsWindowVisible(main.Control(kIdStatusPanel)));
 }
 
+// Shown, the window gives the focus to the furniture list with its focus mark, and takes it
+// back to the control that had it after another window was in front.
+TEST(MainWindowTest, TheFurnitureListHasTheFocusAndShowsItFromTheStart)
+{
+    TMainWindow main;
+    HWND window = main.Handle();
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    EXPECT_EQ(GetFocus(), main.Control(kIdFurnCombo));
+    EXPECT_EQ(SendMessageW(main.Control(kIdFurnCombo), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0);
+    SetFocus(main.Control(kIdOKKnopf));
+    SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SetFocus(nullptr);
+    SendMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFocus(), main.Control(kIdOKKnopf));
+}
+
 TEST(MainWindowTest, EveryControlHasAName)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -112,7 +133,10 @@ TEST(MainWindowTest, ListsAreInWindowsOrderAndMapBackToTheirItems)
     // Windows orders a sorted combo box by the user's locale, ignoring case, umlauts beside
     // their base letters.
     const std::vector<std::string> texts { "Zebra", "\xc4pfel", "apfel", "Birne", "\xe4rger" };
-    ASSERT_EQ(main.SetLines(TItemKind::Furniture, texts), 5);
+    std::vector<Catalogue::TListLine> lines;
+    for (const std::string& text : texts)
+        lines.push_back({ text, {} });
+    ASSERT_EQ(main.SetLines(TItemKind::Furniture, lines), 5);
     const std::vector<std::size_t> order = main.LineOrder(TItemKind::Furniture);
     ASSERT_EQ(order.size(), 5u);
     EXPECT_EQ(order.back(), 0u); // "Zebra" last
@@ -120,6 +144,97 @@ TEST(MainWindowTest, ListsAreInWindowsOrderAndMapBackToTheirItems)
     EXPECT_EQ(main.Selected(TItemKind::Furniture), order.front());
     EXPECT_EQ(main.SetLines(TItemKind::Gadget, {}), 0);
     EXPECT_FALSE(main.Selected(TItemKind::Gadget));
+}
+
+// The main window's tooltip control.
+HWND TipsOf(HWND main)
+{
+    struct TFind {
+        HWND Owner;
+        HWND Found;
+    } find { main, nullptr };
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) {
+            auto* f = reinterpret_cast<TFind*>(data);
+            wchar_t type[64] {};
+            GetClassNameW(window, type, 64);
+            if (std::wstring(type) == TOOLTIPS_CLASSW && GetWindow(window, GW_OWNER) == f->Owner) {
+                f->Found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.Found;
+}
+
+// The text the window gives its tooltip for control.
+std::wstring TipText(const TMainWindow& main, HWND control)
+{
+    NMTTDISPINFOW info {};
+    info.hdr.hwndFrom = TipsOf(main.Handle());
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(control);
+    info.hdr.code = TTN_GETDISPINFOW;
+    info.uFlags = TTF_IDISHWND;
+    SendMessageW(main.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    return info.lpszText ? info.lpszText : L"";
+}
+
+// A line whose caption does not tell its item apart names its value in the tooltip, in the
+// list's accessible description while it is selected, and as the open list's line name.
+TEST(MainWindowTest, ALineThatCannotBeToldApartNamesItsValue)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        TMainWindow main;
+        TMainCaptions captions;
+        captions.FurnitureTab = "M\xf6"
+                                "bel";
+        main.ApplyCaptions(captions);
+        ASSERT_TRUE(TipsOf(main.Handle()));
+        // Given out of order: the box sorts them, the tips follow their lines.
+        ASSERT_EQ(main.SetLines(TItemKind::Furniture,
+                      { { "Tisch", "" }, { "Gleich", "\"Gleich\" [G2]" }, { "Gleich", "\"Gleich\" [G1]" },
+                          { "", "\"\" [Leer]" } }),
+            4);
+        HWND combo = main.Control(kIdFurnCombo);
+        COMBOBOXINFO box {};
+        box.cbSize = sizeof box;
+        ASSERT_TRUE(GetComboBoxInfo(combo, &box));
+        const std::vector<std::size_t> order = main.LineOrder(TItemKind::Furniture);
+        const std::vector<std::wstring> expected { L"", L"\"Gleich\" [G2]", L"\"Gleich\" [G1]",
+            L"\"\" [Leer]" };
+        for (int at = 0; at < 4; ++at) {
+            SCOPED_TRACE(at);
+            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+            // As a user's choice does: the box tells its parent.
+            SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(kIdFurnCombo, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(combo));
+            const std::wstring& tip = expected[order[static_cast<std::size_t>(at)]];
+            EXPECT_EQ(main.LineTip(TItemKind::Furniture, at), tip);
+            EXPECT_EQ(TipText(main, combo), tip);
+            EXPECT_EQ(AccessibleName(combo), L"M\u00f6bel");
+            EXPECT_EQ(WindowTest::AccessibleText(combo, CHILDID_SELF, true), tip);
+            if (!tip.empty()) {
+                EXPECT_EQ(WindowTest::AccessibleText(box.hwndList, at + 1, false), tip);
+            }
+        }
+        EXPECT_TRUE(main.LineTip(TItemKind::Furniture, 4).empty());
+        // A tip longer than a tooltip keeps is cut in its middle: the value name still shows.
+        const std::string longCaption(3000, 'W');
+        main.SetLines(TItemKind::Furniture,
+            { { longCaption, "\"" + longCaption + "\" [Lang1]" },
+                { longCaption, "\"" + longCaption + "\" [Lang2]" } });
+        const std::wstring longTip = TipText(main, combo);
+        EXPECT_EQ(longTip.size(), kTipChars);
+        EXPECT_NE(longTip.find(L'\u2026'), std::wstring::npos);
+        const std::wstring end = longTip.substr(longTip.size() - 10);
+        EXPECT_TRUE(end == L"W\" [Lang1]" || end == L"W\" [Lang2]") << std::string(end.begin(), end.end());
+        // The open list's tooltip is the line's under the mouse; none over no line.
+        EXPECT_TRUE(TipText(main, box.hwndList).empty());
+    }
+    CoUninitialize();
 }
 
 TEST(MainWindowTest, BusyStateKeepsTheStatusReadableAndIgnoresCloseAndDelete)
@@ -159,6 +274,43 @@ TEST(MainWindowTest, BusyStateKeepsTheStatusReadableAndIgnoresCloseAndDelete)
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdDelMoebelKnopf, BN_CLICKED),
         reinterpret_cast<LPARAM>(main.Control(kIdDelMoebelKnopf)));
     EXPECT_EQ(deletes, 1);
+}
+
+// A preview search leaves the window's enabled state alone while it is short, shows the
+// window busy once it runs long, and never ends a run's busy state.
+TEST(MainWindowTest, ALongSearchShowsTheWindowBusyAShortOneDoesNot)
+{
+    TMainWindow main;
+    HWND window = main.Handle();
+    ShowWindow(window, SW_SHOW);
+    {
+        TSearchGuard guard(main, 60 * 1000);
+        for (int i = 0; i < 1000; ++i)
+            guard.Tick();
+        EXPECT_FALSE(guard.ShownBusy());
+        EXPECT_TRUE(IsWindowEnabled(window));
+    }
+    {
+        TSearchGuard guard(main, 0);
+        guard.Tick();
+        EXPECT_TRUE(guard.ShownBusy());
+        EXPECT_FALSE(IsWindowEnabled(window));
+        EXPECT_TRUE(main.Busy());
+    }
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_FALSE(main.Busy());
+    // A run's reload: the run's busy state stays after the search.
+    main.SetRunning(true);
+    main.BeginBusy();
+    {
+        TSearchGuard guard(main, 0);
+        guard.Tick();
+        EXPECT_FALSE(guard.ShownBusy());
+    }
+    EXPECT_FALSE(IsWindowEnabled(window));
+    main.EndBusy();
+    main.SetRunning(false);
+    EXPECT_TRUE(IsWindowEnabled(window));
 }
 
 // Ctrl+Z, through the window's accelerator, and the button ask for the restore; neither

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "fileops.h"
+
 #include <filesystem>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -11,6 +14,8 @@
 // the trees has changed (a file or folder added, removed or renamed in it changes its
 // modification time) or the list is reloaded. Checking is one status query per folder of the
 // trees as they were when the miss was noted, not a walk.
+namespace Catalogue {
+
 class TPreviewMisses final {
 public:
     // roots: the picture trees' host folders (missing ones are allowed).
@@ -35,3 +40,10 @@ private:
     TStamp stamp_;
     bool stamped_ = false;
 };
+
+// The host folders of the picture trees a preview search walks (agencyDir + "JPG\" and
+// + "BMP\"), for TPreviewMisses::SetRoots; a tree that names no host folder is left out.
+std::vector<std::filesystem::path> PictureTreeRoots(
+    const Platform::TFileSystem& fileSystem, std::string_view agencyDir);
+
+} // namespace Catalogue

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "tpreviewmisses.h"
+#include "previewmisses.h"
+
+#include <string>
 
 #include <system_error>
 
 namespace fs = std::filesystem;
+
+namespace Catalogue {
 
 namespace {
 
@@ -94,3 +98,14 @@ void TPreviewMisses::Clear()
     stamp_.clear();
     stamped_ = false;
 }
+
+std::vector<fs::path> PictureTreeRoots(const Platform::TFileSystem& fileSystem, std::string_view agencyDir)
+{
+    std::vector<fs::path> roots;
+    for (const char* tree : { "JPG\\", "BMP\\" })
+        if (const auto host = fileSystem.ToHostPath(std::string(agencyDir) + tree))
+            roots.push_back(*host);
+    return roots;
+}
+
+} // namespace Catalogue
