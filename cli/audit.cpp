@@ -73,15 +73,11 @@ bool EndsInBlank(std::string_view name)
 
 } // namespace
 
-std::unordered_set<std::string> AuditKeys(const TInstallation& installation)
+Removal::TItemHeaderSet AuditKeys(const TInstallation& installation)
 {
-    std::unordered_set<std::string> keys;
-    for (const TListedItem& listed : installation.Items()) {
-        const Removal::TItemHeader itemHeader(listed.Item->BlockName());
-        keys.insert(itemHeader.FurnName());
-        keys.insert(itemHeader.ServName());
-    }
-    return keys;
+    const std::vector<TListedItem>& items = installation.Items();
+    return Removal::TItemHeaderSet(
+        items.size(), [&items](std::uint32_t at) { return items[at].Item->BlockName(); });
 }
 
 std::vector<std::string> AuditProbes(const TInstallation& installation)
@@ -94,7 +90,7 @@ std::vector<std::string> AuditProbes(const TInstallation& installation)
 }
 
 TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts,
-    const std::unordered_set<std::string>& entryKeys)
+    const Removal::TItemHeaderSet& entryKeys)
 {
     TAuditReport report;
     const Platform::TFileSystem& fileSystem = installation.FileSystem();
@@ -139,7 +135,7 @@ TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurv
             usedSurface.insert(block.SurfaceNames.begin(), block.SurfaceNames.end());
             if (!script.Candidate)
                 continue;
-            if (!entryKeys.contains(block.HeaderName))
+            if (!entryKeys.Contains(block.HeaderName))
                 report.BlocksWithoutEntry.push_back(
                     { script.WindowsPath, block.HeaderName, block.FirstLine + 1 });
             const std::pair<TNameKind, const std::vector<std::string>*> kinds[] = {

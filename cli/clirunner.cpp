@@ -119,7 +119,7 @@ int ShowCommand(const TInstallation& installation, const TListedItem& item, TRep
 
 int AuditCommand(const TInstallation& installation, TReporter& reporter)
 {
-    const std::unordered_set<std::string> keys = AuditKeys(installation);
+    const Removal::TItemHeaderSet keys = AuditKeys(installation);
     const std::vector<TSurveyedScript> scripts = SurveyScripts(
         installation.FileSystem(), installation.ImportDir(), true, AuditProbes(installation), &keys);
     const TAuditReport report = RunAudit(installation, scripts, keys);

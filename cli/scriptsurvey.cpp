@@ -15,7 +15,7 @@ namespace Cli {
 namespace {
 
 void ParseScript(const Platform::TFileSystem& fileSystem, TSurveyedScript& script,
-    const std::vector<std::string>& probes, const std::unordered_set<std::string>* wantedKeys)
+    const std::vector<std::string>& probes, const Removal::TItemHeaderSet* wantedKeys)
 {
     Platform::TTextLines lines = fileSystem.LoadHostLines(script.HostPath, script.WindowsPath);
     if (script.Candidate) {
@@ -57,7 +57,7 @@ TSurveyedScript Entry(std::string_view importDir, const Platform::TSearchRec& re
 
 std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes,
-    const std::unordered_set<std::string>* wantedKeys, std::string_view holding)
+    const Removal::TItemHeaderSet* wantedKeys, std::string_view holding)
 {
     const std::string lowerHolding = Platform::LowerAscii(holding);
     std::vector<TSurveyedScript> scripts;
@@ -75,7 +75,7 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
 
 void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers,
     std::vector<TSurveyedScript>& scripts, const std::vector<std::string>& probes,
-    const std::unordered_set<std::string>* wantedKeys)
+    const Removal::TItemHeaderSet* wantedKeys)
 {
     std::unordered_map<std::string, std::size_t> surveyed; // host path -> index in scripts
     for (std::size_t i = 0; i < scripts.size(); ++i)
@@ -92,12 +92,10 @@ void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view im
     scripts = std::move(all);
 }
 
-void AddHeaderKeys(const Platform::TTextLines& lines, const std::unordered_set<std::string>& wanted,
+void AddHeaderKeys(const Platform::TTextLines& lines, const Removal::TItemHeaderSet& wanted,
     std::vector<std::string>& keys)
 {
-    std::size_t longest = 0;
-    for (const std::string& key : wanted)
-        longest = std::max(longest, key.size());
+    const std::size_t longest = wanted.Longest();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view trimmed = Platform::TrimView(lines[i]);
         if (trimmed.size() < 8 || !Platform::EqualsIgnoreAsciiCase(trimmed.substr(0, 8), "function"))
@@ -109,7 +107,7 @@ void AddHeaderKeys(const Platform::TTextLines& lines, const std::unordered_set<s
             if (key.size() > longest)
                 break;
             const std::string lower = Platform::LowerAscii(key);
-            if (wanted.contains(lower))
+            if (wanted.Contains(lower))
                 keys.push_back(lower);
         }
     }
