@@ -92,8 +92,8 @@ void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view im
     scripts = std::move(all);
 }
 
-void AddHeaderKeys(const Platform::TTextLines& lines, const Removal::TItemHeaderSet& wanted,
-    std::vector<std::string>& keys)
+void AddHeaderKeys(
+    const Platform::TTextLines& lines, const Removal::TItemHeaderSet& wanted, std::vector<std::string>& keys)
 {
     const std::size_t longest = wanted.Longest();
     for (std::size_t i = 0; i < lines.size(); ++i) {

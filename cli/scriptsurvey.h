@@ -52,8 +52,8 @@ void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view im
 // lines matches in the scan's header test, tried at every "(" of the line. A later "("
 // only gives a longer key, so the tries stop past the longest wanted key: a line cannot
 // cost more than its length. Names ending in a blank are not found here: probe them.
-void AddHeaderKeys(const Platform::TTextLines& lines, const Removal::TItemHeaderSet& wanted,
-    std::vector<std::string>& keys);
+void AddHeaderKeys(
+    const Platform::TTextLines& lines, const Removal::TItemHeaderSet& wanted, std::vector<std::string>& keys);
 
 // Whether a block is one the deletion of blockName removes.
 bool IsItemBlock(const Removal::TScriptBlock& block, std::string_view blockName);
