@@ -52,8 +52,9 @@ std::vector<std::string> AuditProbes(const TInstallation& installation);
 Removal::TItemHeaderSet AuditKeys(const TInstallation& installation);
 
 // scripts: SurveyScripts of every "*.uni" file with AuditProbes and AuditKeys; keys:
-// AuditKeys, the header names of the listed items.
+// AuditKeys, the header names of the listed items, given up as soon as the blocks are
+// checked.
 TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts,
-    const Removal::TItemHeaderSet& keys);
+    Removal::TItemHeaderSet keys);
 
 } // namespace Cli

@@ -33,6 +33,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Cli {
@@ -119,10 +120,10 @@ int ShowCommand(const TInstallation& installation, const TListedItem& item, TRep
 
 int AuditCommand(const TInstallation& installation, TReporter& reporter)
 {
-    const Removal::TItemHeaderSet keys = AuditKeys(installation);
+    Removal::TItemHeaderSet keys = AuditKeys(installation);
     const std::vector<TSurveyedScript> scripts = SurveyScripts(
         installation.FileSystem(), installation.ImportDir(), true, AuditProbes(installation), &keys);
-    const TAuditReport report = RunAudit(installation, scripts, keys);
+    const TAuditReport report = RunAudit(installation, scripts, std::move(keys));
 
     if (reporter.Json()) {
         TJson entries = TJson::array();
