@@ -20,12 +20,16 @@ compare_setup() {
 # hyperfine_rounds DIR ROUNDS HYPERFINE-ARGUMENTS...: ROUNDS runs of hyperfine, the first
 # shown, each exported as DIR/<round>.csv.
 hyperfine_rounds() {
-  local dir=$1 rounds=$2 round out
+  local dir=$1 rounds=$2 round
   shift 2
   for round in $(seq "$rounds"); do
-    out=/dev/null
-    [ "$round" = 1 ] && out=/dev/stdout
-    hyperfine --export-csv "$dir/$round.csv" "$@" >"$out"
+    # The first round goes to the script's own output as it stands (appended to, never
+    # reopened and truncated when that output is a file); the others are dropped.
+    if [ "$round" = 1 ]; then
+      hyperfine --export-csv "$dir/$round.csv" "$@"
+    else
+      hyperfine --export-csv "$dir/$round.csv" "$@" >/dev/null
+    fi
   done
 }
 
