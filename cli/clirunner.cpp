@@ -69,8 +69,7 @@ int ListCommand(const TInstallation& installation, std::optional<TKind> only, TR
 // Runs side on another thread while main runs on this one, and returns when both have
 // ended; side runs here after main when no thread can be started. main's exception wins
 // over side's, as when side ran after it.
-template <typename TSide, typename TMain>
-void Alongside(TSide&& side, TMain&& main)
+template <typename TSide, typename TMain> void Alongside(TSide&& side, TMain&& main)
 {
     std::exception_ptr sideFailure;
     auto runSide = [&]() noexcept {
@@ -108,13 +107,16 @@ int ShowCommand(const TInstallation& installation, const TListedItem& item, TRep
     const std::string blockName(item.Item->BlockName());
     std::vector<TSurveyedScript> scripts;
     std::optional<TPreviewIndex> previews;
-    Alongside([&] { previews.emplace(installation.FileSystem(), installation.AgencyDir(), std::vector { item }); },
+    Alongside(
+        [&] { previews.emplace(installation.FileSystem(), installation.AgencyDir(), std::vector { item }); },
         [&] {
-            scripts = SurveyScripts(
-                installation.FileSystem(), installation.ImportDir(), false, { blockName }, nullptr, blockName);
-            if (std::any_of(scripts.begin(), scripts.end(),
-                    [](const TSurveyedScript& script) { return !script.Holds.empty() && script.Holds.front(); }))
-                CompleteSurvey(installation.FileSystem(), installation.ImportDir(), false, scripts, { blockName });
+            scripts = SurveyScripts(installation.FileSystem(), installation.ImportDir(), false, { blockName },
+                nullptr, blockName);
+            if (std::any_of(scripts.begin(), scripts.end(), [](const TSurveyedScript& script) {
+                    return !script.Holds.empty() && script.Holds.front();
+                }))
+                CompleteSurvey(
+                    installation.FileSystem(), installation.ImportDir(), false, scripts, { blockName });
         });
     const TItemReport report = ReportItem(item, scripts, *previews);
 

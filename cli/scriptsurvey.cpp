@@ -62,10 +62,11 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
 {
     std::vector<TSurveyedScript> scripts;
     if (holding.empty()) {
-        ForEachScript(fileSystem, importDir, withOthers, [&](const Platform::TSearchRec& rec, bool candidate) {
-            scripts.push_back(Entry(importDir, rec, candidate));
-            ParseScript(fileSystem, scripts.back(), probes, wantedKeys);
-        });
+        ForEachScript(
+            fileSystem, importDir, withOthers, [&](const Platform::TSearchRec& rec, bool candidate) {
+                scripts.push_back(Entry(importDir, rec, candidate));
+                ParseScript(fileSystem, scripts.back(), probes, wantedKeys);
+            });
         return scripts;
     }
     // The pre-filter looks through a batch of files at once; the batch's files are then
@@ -76,7 +77,8 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
     std::vector<Removal::TNameProbeFile> batch;
     std::vector<bool> candidates;
     auto takeBatch = [&] {
-        const Removal::TNameProbeResults found = Removal::FilesHoldName(fileSystem, batch, lowerHolding, buffer);
+        const Removal::TNameProbeResults found
+            = Removal::FilesHoldName(fileSystem, batch, lowerHolding, buffer);
         for (std::size_t i = 0; i < batch.size(); ++i) {
             if (i == found.FailedAt)
                 std::rethrow_exception(found.Failure);

@@ -343,8 +343,8 @@ constexpr std::size_t kFilesPerThread = 64;
 
 } // namespace
 
-TNameProbeResults FilesHoldName(const Platform::TFileSystem& fileSystem, std::span<const TNameProbeFile> files,
-    std::string_view lowerName, std::string& buffer)
+TNameProbeResults FilesHoldName(const Platform::TFileSystem& fileSystem,
+    std::span<const TNameProbeFile> files, std::string_view lowerName, std::string& buffer)
 {
     TNameProbeResults results;
     results.Holds.assign(files.size(), 0);
@@ -360,7 +360,8 @@ TNameProbeResults FilesHoldName(const Platform::TFileSystem& fileSystem, std::sp
             if (i >= files.size() || i > failedAt.load(std::memory_order_relaxed))
                 return;
             try {
-                results.Holds[i] = FileHoldsName(fileSystem, files[i].HostPath, files[i].DisplayName, lowerName, pieces)
+                results.Holds[i]
+                    = FileHoldsName(fileSystem, files[i].HostPath, files[i].DisplayName, lowerName, pieces)
                     ? 1
                     : 0;
             } catch (...) {
@@ -375,8 +376,8 @@ TNameProbeResults FilesHoldName(const Platform::TFileSystem& fileSystem, std::sp
     };
 
     const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
-    const std::size_t wanted
-        = std::min<std::size_t>({ std::min(cores, kMaxProbeThreads), (files.size() + kFilesPerThread - 1) / kFilesPerThread });
+    const std::size_t wanted = std::min<std::size_t>(
+        { std::min(cores, kMaxProbeThreads), (files.size() + kFilesPerThread - 1) / kFilesPerThread });
     std::vector<std::string> helperBuffers(wanted > 1 ? wanted - 1 : 0);
     std::vector<std::thread> helpers;
     helpers.reserve(helperBuffers.size()); // only a thread's start can fail below

@@ -55,8 +55,8 @@ struct TNameProbeResults {
     std::size_t FailedAt = 0;
     std::exception_ptr Failure;
 };
-TNameProbeResults FilesHoldName(const Platform::TFileSystem& fileSystem, std::span<const TNameProbeFile> files,
-    std::string_view lowerName, std::string& buffer);
+TNameProbeResults FilesHoldName(const Platform::TFileSystem& fileSystem,
+    std::span<const TNameProbeFile> files, std::string_view lowerName, std::string& buffer);
 
 // How many files a caller hands to FilesHoldName at once: enough to keep the threads
 // busy, few enough that their names stay small.
