@@ -148,12 +148,12 @@ TEST(FilesHoldName, GivesTheFileByFileResultsUpToTheFirstFailureInOrder)
             break;
         }
     }
-    ASSERT_EQ(firstMissing, 579u);
+    ASSERT_EQ(firstMissing, 581u); // and four more missing after it
     EXPECT_EQ(results.FailedAt, firstMissing);
     try {
         std::rethrow_exception(results.Failure);
     } catch (const Platform::EFileError& error) {
-        EXPECT_EQ(error.File(), "f579.uni");
+        EXPECT_EQ(error.File(), "f581.uni");
     }
 
     const std::vector<Removal::TNameProbeFile> none;
