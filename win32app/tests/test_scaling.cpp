@@ -40,8 +40,9 @@ TEST(ScalingTest, TheWindowAndTheQuestionScaleWithTheScreenAndTheQuestionFollows
 {
     TMainWindow main;
     const UINT dpi = WindowDpi(main.Handle());
-    if (const char* expected = std::getenv("ZORVIK_EXPECT_DPI"))
+    if (const char* expected = std::getenv("ZORVIK_EXPECT_DPI")) {
         ASSERT_EQ(dpi, static_cast<UINT>(std::atoi(expected)));
+    }
     RECT client;
     GetClientRect(main.Handle(), &client);
     EXPECT_EQ(client.right, Scale(492, dpi));

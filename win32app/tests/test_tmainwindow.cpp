@@ -115,7 +115,6 @@ TEST(MainWindowTest, EveryControlHasAName)
         captions.Restore = "Restore\x85";
         captions.Status = "Status";
         main.ApplyCaptions(captions);
-        HWND window = main.Handle();
         // The lists are named after their pages, the buttons by their captions.
         EXPECT_EQ(AccessibleName(main.Control(kIdFurnCombo)), L"M\u00f6bel");
         EXPECT_EQ(AccessibleName(main.Control(kIdGadgetCombo)), L"Gegenst\u00e4nde");
