@@ -8,6 +8,7 @@
 #include "textutil.h"
 
 #include <algorithm>
+#include <exception>
 #include <unordered_map>
 
 namespace Cli {
@@ -59,17 +60,46 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes,
     const Removal::TItemHeaderSet* wantedKeys, std::string_view holding)
 {
-    const std::string lowerHolding = Platform::LowerAscii(holding);
     std::vector<TSurveyedScript> scripts;
+    if (holding.empty()) {
+        ForEachScript(
+            fileSystem, importDir, withOthers, [&](const Platform::TSearchRec& rec, bool candidate) {
+                scripts.push_back(Entry(importDir, rec, candidate));
+                ParseScript(fileSystem, scripts.back(), probes, wantedKeys);
+            });
+        return scripts;
+    }
+    // The pre-filter looks through a batch of files at once; the batch's files are then
+    // taken in order, so what is parsed and the first error are those of a file-by-file
+    // walk.
+    const std::string lowerHolding = Platform::LowerAscii(holding);
     std::string buffer; // the pre-filter's pieces of every file
+    std::vector<Removal::TNameProbeFile> batch;
+    std::vector<bool> candidates;
+    auto takeBatch = [&] {
+        const Removal::TNameProbeResults found
+            = Removal::FilesHoldName(fileSystem, batch, lowerHolding, buffer);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (i == found.FailedAt)
+                std::rethrow_exception(found.Failure);
+            if (!found.Holds[i])
+                continue;
+            TSurveyedScript& script = scripts.emplace_back();
+            script.WindowsPath = std::move(batch[i].DisplayName);
+            script.HostPath = std::move(batch[i].HostPath);
+            script.Candidate = candidates[i];
+            ParseScript(fileSystem, script, probes, wantedKeys);
+        }
+        batch.clear();
+        candidates.clear();
+    };
     ForEachScript(fileSystem, importDir, withOthers, [&](const Platform::TSearchRec& rec, bool candidate) {
-        const std::string windowsPath = std::string(importDir) + rec.Name;
-        if (!lowerHolding.empty()
-            && !Removal::FileHoldsName(fileSystem, rec.HostPath, windowsPath, lowerHolding, buffer))
-            return;
-        scripts.push_back(Entry(importDir, rec, candidate));
-        ParseScript(fileSystem, scripts.back(), probes, wantedKeys);
+        batch.push_back({ rec.HostPath, std::string(importDir) + rec.Name });
+        candidates.push_back(candidate);
+        if (batch.size() == Removal::kNameProbeBatch)
+            takeBatch();
     });
+    takeBatch();
     return scripts;
 }
 
