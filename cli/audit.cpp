@@ -73,15 +73,11 @@ bool EndsInBlank(std::string_view name)
 
 } // namespace
 
-std::unordered_set<std::string> AuditKeys(const TInstallation& installation)
+Removal::TItemHeaderSet AuditKeys(const TInstallation& installation)
 {
-    std::unordered_set<std::string> keys;
-    for (const TListedItem& listed : installation.Items()) {
-        const Removal::TItemHeader itemHeader(listed.Item->BlockName());
-        keys.insert(itemHeader.FurnName());
-        keys.insert(itemHeader.ServName());
-    }
-    return keys;
+    const std::vector<TListedItem>& items = installation.Items();
+    return Removal::TItemHeaderSet(
+        items.size(), [&items](std::uint32_t at) { return items[at].Item->BlockName(); });
 }
 
 std::vector<std::string> AuditProbes(const TInstallation& installation)
@@ -94,30 +90,11 @@ std::vector<std::string> AuditProbes(const TInstallation& installation)
 }
 
 TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts,
-    const std::unordered_set<std::string>& entryKeys)
+    Removal::TItemHeaderSet entryKeys)
 {
     TAuditReport report;
     const Platform::TFileSystem& fileSystem = installation.FileSystem();
     const std::string& agencyDir = installation.AgencyDir();
-
-    // Entries against headers: one set of the header keys of every candidate file; a
-    // name the set cannot hold (it ends in a blank) gets the scan's own header test.
-    std::unordered_set<std::string> headerKeys;
-    for (const TSurveyedScript& script : scripts)
-        headerKeys.insert(script.HeaderKeys.begin(), script.HeaderKeys.end());
-    const std::vector<std::string> probes = AuditProbes(installation);
-    for (const TListedItem& listed : installation.Items()) {
-        const Removal::TItemHeader itemHeader(listed.Item->BlockName());
-        bool held = headerKeys.contains(itemHeader.FurnName()) || headerKeys.contains(itemHeader.ServName());
-        if (!held && EndsInBlank(listed.Item->BlockName())) {
-            const auto probe
-                = std::find(probes.begin(), probes.end(), listed.Item->BlockName()) - probes.begin();
-            for (const TSurveyedScript& script : scripts)
-                held = held || (script.Candidate && script.Holds.at(static_cast<std::size_t>(probe)));
-        }
-        if (!held)
-            report.EntriesWithoutBlock.push_back(listed);
-    }
 
     const std::vector<TFoundFile> jpgFiles = WalkFiles(fileSystem, agencyDir + "JPG\\");
     const std::vector<TFoundFile> bmpFiles = WalkFiles(fileSystem, agencyDir + "BMP\\");
@@ -139,7 +116,7 @@ TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurv
             usedSurface.insert(block.SurfaceNames.begin(), block.SurfaceNames.end());
             if (!script.Candidate)
                 continue;
-            if (!entryKeys.contains(block.HeaderName))
+            if (!entryKeys.Contains(block.HeaderName))
                 report.BlocksWithoutEntry.push_back(
                     { script.WindowsPath, block.HeaderName, block.FirstLine + 1 });
             const std::pair<TNameKind, const std::vector<std::string>*> kinds[] = {
@@ -168,19 +145,43 @@ TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurv
             }
         }
     }
+    // Each of the three parts below is as large as the item list at most; one at a time,
+    // their room is used again rather than added up.
+    entryKeys = Removal::TItemHeaderSet(0, {});
 
     // Unreferenced files: named by no block and no listed item's preview.
-    const TPreviewPrefixes previewPrefixes(installation.Items());
-    auto isPreview = [&](const TFoundFile& file) { return previewPrefixes.Matches(file.LowerName); };
-    const std::pair<const std::vector<TFoundFile>*, const std::unordered_set<std::string>*> trees[] = {
-        { &jpgFiles, &usedJpeg },
-        { &bmpFiles, &usedBmp },
-        { &srfFiles, &usedSurface },
-    };
-    for (const auto& [files, used] : trees)
-        for (const TFoundFile& file : *files)
-            if (!(file.NameExact && used->contains(file.LowerName)) && !isPreview(file))
-                report.UnreferencedFiles.push_back(file.WindowsPath);
+    {
+        const TPreviewPrefixes previewPrefixes(installation.Items());
+        auto isPreview = [&](const TFoundFile& file) { return previewPrefixes.Matches(file.LowerName); };
+        const std::pair<const std::vector<TFoundFile>*, const std::unordered_set<std::string>*> trees[] = {
+            { &jpgFiles, &usedJpeg },
+            { &bmpFiles, &usedBmp },
+            { &srfFiles, &usedSurface },
+        };
+        for (const auto& [files, used] : trees)
+            for (const TFoundFile& file : *files)
+                if (!(file.NameExact && used->contains(file.LowerName)) && !isPreview(file))
+                    report.UnreferencedFiles.push_back(file.WindowsPath);
+    }
+
+    // Entries against headers: one set of the header keys of every candidate file; a
+    // name the set cannot hold (it ends in a blank) gets the scan's own header test.
+    std::unordered_set<std::string> headerKeys;
+    for (const TSurveyedScript& script : scripts)
+        headerKeys.insert(script.HeaderKeys.begin(), script.HeaderKeys.end());
+    const std::vector<std::string> probes = AuditProbes(installation);
+    for (const TListedItem& listed : installation.Items()) {
+        const Removal::TItemHeader itemHeader(listed.Item->BlockName());
+        bool held = headerKeys.contains(itemHeader.FurnName()) || headerKeys.contains(itemHeader.ServName());
+        if (!held && EndsInBlank(listed.Item->BlockName())) {
+            const auto probe
+                = std::find(probes.begin(), probes.end(), listed.Item->BlockName()) - probes.begin();
+            for (const TSurveyedScript& script : scripts)
+                held = held || (script.Candidate && script.Holds.at(static_cast<std::size_t>(probe)));
+        }
+        if (!held)
+            report.EntriesWithoutBlock.push_back(listed);
+    }
     return report;
 }
 

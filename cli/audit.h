@@ -5,10 +5,10 @@
 // that no file provides, and files that nothing names. It reports; it never deletes.
 
 #include "installation.h"
+#include "itemheader.h"
 #include "itemreport.h"
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace Cli {
@@ -47,12 +47,14 @@ struct TAuditReport {
 // blank or control character): SurveyScripts tests them with the scan's own header test.
 std::vector<std::string> AuditProbes(const TInstallation& installation);
 
-// The header keys of every listed item ("furn"/"serv" + block name, lower case).
-std::unordered_set<std::string> AuditKeys(const TInstallation& installation);
+// The header keys of every listed item ("furn"/"serv" + block name, lower case); it reads
+// the names from installation's items, which must outlive it.
+Removal::TItemHeaderSet AuditKeys(const TInstallation& installation);
 
 // scripts: SurveyScripts of every "*.uni" file with AuditProbes and AuditKeys; keys:
-// AuditKeys, the header names of the listed items.
+// AuditKeys, the header names of the listed items, given up as soon as the blocks are
+// checked.
 TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurveyedScript>& scripts,
-    const std::unordered_set<std::string>& keys);
+    Removal::TItemHeaderSet keys);
 
 } // namespace Cli

@@ -33,6 +33,9 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace Cli {
@@ -64,18 +67,59 @@ int ListCommand(const TInstallation& installation, std::optional<TKind> only, TR
     return kExitDone;
 }
 
+// Runs side on another thread while main runs on this one, and returns when both have
+// ended; side runs here after main when no thread can be started. main's exception wins
+// over side's, as when side ran after it.
+template <typename TSide, typename TMain> void Alongside(TSide&& side, TMain&& main)
+{
+    std::exception_ptr sideFailure;
+    auto runSide = [&]() noexcept {
+        try {
+            side();
+        } catch (...) {
+            sideFailure = std::current_exception();
+        }
+    };
+    std::thread thread;
+    try {
+        thread = std::thread(runSide);
+    } catch (const std::system_error&) {
+    }
+    try {
+        main();
+    } catch (...) {
+        if (thread.joinable())
+            thread.join();
+        throw;
+    }
+    if (thread.joinable())
+        thread.join();
+    else
+        runSide();
+    if (sideFailure)
+        std::rethrow_exception(sideFailure);
+}
+
 int ShowCommand(const TInstallation& installation, const TListedItem& item, TReporter& reporter)
 {
     // Only the files that can hold the item's header first; when one does, the other
     // candidate files too, for the other blocks that use its names.
+    // The preview trees are walked alongside: neither walk changes what the other reads.
     const std::string blockName(item.Item->BlockName());
-    std::vector<TSurveyedScript> scripts = SurveyScripts(
-        installation.FileSystem(), installation.ImportDir(), false, { blockName }, nullptr, blockName);
-    if (std::any_of(scripts.begin(), scripts.end(),
-            [](const TSurveyedScript& script) { return !script.Holds.empty() && script.Holds.front(); }))
-        CompleteSurvey(installation.FileSystem(), installation.ImportDir(), false, scripts, { blockName });
-    const TPreviewIndex previews(installation.FileSystem(), installation.AgencyDir(), { item });
-    const TItemReport report = ReportItem(item, scripts, previews);
+    std::vector<TSurveyedScript> scripts;
+    std::optional<TPreviewIndex> previews;
+    Alongside(
+        [&] { previews.emplace(installation.FileSystem(), installation.AgencyDir(), std::vector { item }); },
+        [&] {
+            scripts = SurveyScripts(installation.FileSystem(), installation.ImportDir(), false, { blockName },
+                nullptr, blockName);
+            if (std::any_of(scripts.begin(), scripts.end(), [](const TSurveyedScript& script) {
+                    return !script.Holds.empty() && script.Holds.front();
+                }))
+                CompleteSurvey(
+                    installation.FileSystem(), installation.ImportDir(), false, scripts, { blockName });
+        });
+    const TItemReport report = ReportItem(item, scripts, *previews);
 
     if (reporter.Json()) {
         TJson blocks = TJson::array();
@@ -119,10 +163,10 @@ int ShowCommand(const TInstallation& installation, const TListedItem& item, TRep
 
 int AuditCommand(const TInstallation& installation, TReporter& reporter)
 {
-    const std::unordered_set<std::string> keys = AuditKeys(installation);
+    Removal::TItemHeaderSet keys = AuditKeys(installation);
     const std::vector<TSurveyedScript> scripts = SurveyScripts(
         installation.FileSystem(), installation.ImportDir(), true, AuditProbes(installation), &keys);
-    const TAuditReport report = RunAudit(installation, scripts, keys);
+    const TAuditReport report = RunAudit(installation, scripts, std::move(keys));
 
     if (reporter.Json()) {
         TJson entries = TJson::array();

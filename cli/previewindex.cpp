@@ -8,6 +8,7 @@
 #include "treewalk.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Cli {
 
@@ -81,6 +82,8 @@ TPreviewPrefixes::TPreviewPrefixes(const std::vector<TListedItem>& items)
             ++count;
             bytes += prefix.size();
         }
+    if (bytes > UINT32_MAX)
+        throw std::length_error("too many preview names");
     prefixes_.reserve(count);
     texts_.reserve(bytes);
     for (const TListedItem& item : items) {
@@ -88,11 +91,12 @@ TPreviewPrefixes::TPreviewPrefixes(const std::vector<TListedItem>& items)
             if (lengths_.size() <= prefix.size())
                 lengths_.resize(prefix.size() + 1, false);
             lengths_[prefix.size()] = true;
-            prefixes_.emplace_back(texts_.size(), prefix.size());
+            prefixes_.emplace_back(
+                static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(prefix.size()));
             texts_ += prefix;
         }
     }
-    const auto text = [this](const std::pair<std::size_t, std::size_t>& at) {
+    const auto text = [this](const std::pair<std::uint32_t, std::uint32_t>& at) {
         return std::string_view(texts_).substr(at.first, at.second);
     };
     std::sort(

@@ -7,6 +7,7 @@
 
 #include "installation.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ private:
     // The prefixes' texts one after another, and where each is, sorted by text without
     // repeats: a few bytes a prefix beyond its text, however many items there are.
     std::string texts_;
-    std::vector<std::pair<std::size_t, std::size_t>> prefixes_; // (begin, size) in texts_
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> prefixes_; // (begin, size) in texts_
     std::vector<bool> lengths_;
 };
 

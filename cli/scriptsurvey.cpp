@@ -8,6 +8,7 @@
 #include "textutil.h"
 
 #include <algorithm>
+#include <exception>
 #include <unordered_map>
 
 namespace Cli {
@@ -15,7 +16,7 @@ namespace Cli {
 namespace {
 
 void ParseScript(const Platform::TFileSystem& fileSystem, TSurveyedScript& script,
-    const std::vector<std::string>& probes, const std::unordered_set<std::string>* wantedKeys)
+    const std::vector<std::string>& probes, const Removal::TItemHeaderSet* wantedKeys)
 {
     Platform::TTextLines lines = fileSystem.LoadHostLines(script.HostPath, script.WindowsPath);
     if (script.Candidate) {
@@ -57,25 +58,54 @@ TSurveyedScript Entry(std::string_view importDir, const Platform::TSearchRec& re
 
 std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes,
-    const std::unordered_set<std::string>* wantedKeys, std::string_view holding)
+    const Removal::TItemHeaderSet* wantedKeys, std::string_view holding)
 {
-    const std::string lowerHolding = Platform::LowerAscii(holding);
     std::vector<TSurveyedScript> scripts;
+    if (holding.empty()) {
+        ForEachScript(
+            fileSystem, importDir, withOthers, [&](const Platform::TSearchRec& rec, bool candidate) {
+                scripts.push_back(Entry(importDir, rec, candidate));
+                ParseScript(fileSystem, scripts.back(), probes, wantedKeys);
+            });
+        return scripts;
+    }
+    // The pre-filter looks through a batch of files at once; the batch's files are then
+    // taken in order, so what is parsed and the first error are those of a file-by-file
+    // walk.
+    const std::string lowerHolding = Platform::LowerAscii(holding);
     std::string buffer; // the pre-filter's pieces of every file
+    std::vector<Removal::TNameProbeFile> batch;
+    std::vector<bool> candidates;
+    auto takeBatch = [&] {
+        const Removal::TNameProbeResults found
+            = Removal::FilesHoldName(fileSystem, batch, lowerHolding, buffer);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (i == found.FailedAt)
+                std::rethrow_exception(found.Failure);
+            if (!found.Holds[i])
+                continue;
+            TSurveyedScript& script = scripts.emplace_back();
+            script.WindowsPath = std::move(batch[i].DisplayName);
+            script.HostPath = std::move(batch[i].HostPath);
+            script.Candidate = candidates[i];
+            ParseScript(fileSystem, script, probes, wantedKeys);
+        }
+        batch.clear();
+        candidates.clear();
+    };
     ForEachScript(fileSystem, importDir, withOthers, [&](const Platform::TSearchRec& rec, bool candidate) {
-        const std::string windowsPath = std::string(importDir) + rec.Name;
-        if (!lowerHolding.empty()
-            && !Removal::FileHoldsName(fileSystem, rec.HostPath, windowsPath, lowerHolding, buffer))
-            return;
-        scripts.push_back(Entry(importDir, rec, candidate));
-        ParseScript(fileSystem, scripts.back(), probes, wantedKeys);
+        batch.push_back({ rec.HostPath, std::string(importDir) + rec.Name });
+        candidates.push_back(candidate);
+        if (batch.size() == Removal::kNameProbeBatch)
+            takeBatch();
     });
+    takeBatch();
     return scripts;
 }
 
 void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers,
     std::vector<TSurveyedScript>& scripts, const std::vector<std::string>& probes,
-    const std::unordered_set<std::string>* wantedKeys)
+    const Removal::TItemHeaderSet* wantedKeys)
 {
     std::unordered_map<std::string, std::size_t> surveyed; // host path -> index in scripts
     for (std::size_t i = 0; i < scripts.size(); ++i)
@@ -92,12 +122,10 @@ void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view im
     scripts = std::move(all);
 }
 
-void AddHeaderKeys(const Platform::TTextLines& lines, const std::unordered_set<std::string>& wanted,
-    std::vector<std::string>& keys)
+void AddHeaderKeys(
+    const Platform::TTextLines& lines, const Removal::TItemHeaderSet& wanted, std::vector<std::string>& keys)
 {
-    std::size_t longest = 0;
-    for (const std::string& key : wanted)
-        longest = std::max(longest, key.size());
+    const std::size_t longest = wanted.Longest();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view trimmed = Platform::TrimView(lines[i]);
         if (trimmed.size() < 8 || !Platform::EqualsIgnoreAsciiCase(trimmed.substr(0, 8), "function"))
@@ -109,7 +137,7 @@ void AddHeaderKeys(const Platform::TTextLines& lines, const std::unordered_set<s
             if (key.size() > longest)
                 break;
             const std::string lower = Platform::LowerAscii(key);
-            if (wanted.contains(lower))
+            if (wanted.Contains(lower))
                 keys.push_back(lower);
         }
     }

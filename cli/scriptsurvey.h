@@ -4,6 +4,7 @@
 // A read-only look at the import directory's script files and their blocks, for the
 // commands that report rather than change (show, audit).
 
+#include "itemheader.h"
 #include "scriptblock.h"
 
 #include "fileops.h"
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace Cli {
@@ -37,7 +37,7 @@ struct TSurveyedScript {
 // Platform::EFileError.
 std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSystem,
     std::string_view importDir, bool withOthers, const std::vector<std::string>& probes = {},
-    const std::unordered_set<std::string>* wantedKeys = nullptr, std::string_view holding = {});
+    const Removal::TItemHeaderSet* wantedKeys = nullptr, std::string_view holding = {});
 
 // Adds the files a pre-filter left out, parsed with the same probes and keys, so that
 // scripts then is the whole survey, in the enumeration's order; the files already there
@@ -46,14 +46,14 @@ std::vector<TSurveyedScript> SurveyScripts(const Platform::TFileSystem& fileSyst
 // over.
 void CompleteSurvey(const Platform::TFileSystem& fileSystem, std::string_view importDir, bool withOthers,
     std::vector<TSurveyedScript>& scripts, const std::vector<std::string>& probes = {},
-    const std::unordered_set<std::string>* wantedKeys = nullptr);
+    const Removal::TItemHeaderSet* wantedKeys = nullptr);
 
 // The header keys ("furn"/"serv" + name, lower case) among wanted that a header line of
 // lines matches in the scan's header test, tried at every "(" of the line. A later "("
 // only gives a longer key, so the tries stop past the longest wanted key: a line cannot
 // cost more than its length. Names ending in a blank are not found here: probe them.
-void AddHeaderKeys(const Platform::TTextLines& lines, const std::unordered_set<std::string>& wanted,
-    std::vector<std::string>& keys);
+void AddHeaderKeys(
+    const Platform::TTextLines& lines, const Removal::TItemHeaderSet& wanted, std::vector<std::string>& keys);
 
 // Whether a block is one the deletion of blockName removes.
 bool IsItemBlock(const Removal::TScriptBlock& block, std::string_view blockName);

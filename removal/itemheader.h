@@ -5,8 +5,12 @@
 // audit: "function", then "furn" or "serv" followed by the item's block name (ASCII
 // letters in any case), then "(".
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Removal {
 
@@ -28,6 +32,32 @@ public:
 private:
     std::string furn_;
     std::string serv_;
+};
+
+// The header names of many items at once, with the same answers as a set of every
+// item's FurnName() and ServName(), but without a copy of them: an open-addressing table
+// of item indexes keyed by the folded block name, whose names are read back through
+// nameAt. nameAt must stay valid, and give the same names, as long as the set is used.
+class TItemHeaderSet final {
+public:
+    using TNameAt = std::function<std::string_view(std::uint32_t)>;
+
+    TItemHeaderSet(std::size_t count, TNameAt nameAt);
+
+    // Whether headerName is the FurnName() or the ServName() of one of the items.
+    bool Contains(std::string_view headerName) const;
+
+    // The length of the longest header name (0 without items).
+    std::size_t Longest() const { return longest_; }
+
+private:
+    // The slot of the item whose block name folds as name does, or the empty slot where
+    // such an item would go.
+    std::size_t SlotOf(std::string_view name) const;
+
+    TNameAt nameAt_;
+    std::vector<std::uint32_t> slots_; // item index + 1; 0 is an empty slot
+    std::size_t longest_ = 0;
 };
 
 } // namespace Removal

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 using namespace Cli;
 
 TEST(HeaderKeys, FindWhatTheScansHeaderTestFinds)
@@ -26,12 +31,8 @@ TEST(HeaderKeys, FindWhatTheScansHeaderTestFinds)
         "function furntischfurntisch(",
         "function  furnx ( ( (",
     };
-    std::unordered_set<std::string> wanted;
-    for (const std::string& name : blockNames) {
-        const std::string lower = Platform::LowerAscii(name);
-        wanted.insert("furn" + lower);
-        wanted.insert("serv" + lower);
-    }
+    const Removal::TItemHeaderSet wanted(
+        blockNames.size(), [&blockNames](std::uint32_t at) { return std::string_view(blockNames[at]); });
     for (const char* line : lines) {
         std::vector<std::string> keys;
         AddHeaderKeys({ line }, wanted, keys);
@@ -52,7 +53,44 @@ TEST(HeaderKeys, ALineOfManyParenthesesStopsPastTheLongestWantedKey)
     std::string line = "function furnx";
     for (int i = 0; i < 200'000; ++i)
         line += " (";
+    const std::vector<std::string> blockNames = { "x", "longer" };
+    const Removal::TItemHeaderSet wanted(
+        blockNames.size(), [&blockNames](std::uint32_t at) { return std::string_view(blockNames[at]); });
     std::vector<std::string> keys;
-    AddHeaderKeys({ line }, { "furnx", "furnlonger" }, keys);
+    AddHeaderKeys({ line }, wanted, keys);
     EXPECT_EQ(keys, std::vector<std::string>({ "furnx" }));
+}
+
+// The compact set against the set of every item's two header names it stands for: names
+// that fold alike, one name the start of another, the two prefixes and their near misses.
+TEST(HeaderKeys, TheCompactSetAnswersAsTheSetOfHeaderNames)
+{
+    const std::vector<std::string> blockNames
+        = { "Tisch", "TISCH", "tisch01", "Tisch0", "", "a b", "T\xe4sch", "servTisch", "x" };
+    std::unordered_set<std::string> names;
+    for (const std::string& name : blockNames) {
+        const Removal::TItemHeader header(name);
+        names.insert(header.FurnName());
+        names.insert(header.ServName());
+    }
+    const Removal::TItemHeaderSet set(
+        blockNames.size(), [&blockNames](std::uint32_t at) { return std::string_view(blockNames[at]); });
+    const char* queries[] = { "furntisch", "servtisch", "FURNtisch", "furnTisch", "furntisc", "furntisch0",
+        "furntisch01", "furntisch012", "furn", "serv", "fur", "", "furna b", "furnt\xe4sch", "furnt\xc4sch",
+        "servservtisch", "furnservtisch", "tisch", "xfurntisch", "furnx", "servx", "furnX", "furny" };
+    for (const char* query : queries)
+        EXPECT_EQ(set.Contains(query), names.contains(query)) << query;
+    EXPECT_EQ(set.Longest(), std::string("furnservTisch").size());
+
+    // Many names, each folding alike with a neighbour: every one found in both cases.
+    std::vector<std::string> many;
+    for (int i = 0; i < 5000; ++i)
+        many.push_back((i % 2 ? "Item" : "ITEM") + std::to_string(i / 2));
+    const Removal::TItemHeaderSet large(
+        many.size(), [&many](std::uint32_t at) { return std::string_view(many[at]); });
+    for (int i = 0; i < 2500; ++i) {
+        EXPECT_TRUE(large.Contains("furnitem" + std::to_string(i)));
+        EXPECT_TRUE(large.Contains("servitem" + std::to_string(i)));
+    }
+    EXPECT_FALSE(large.Contains("furnitem2500"));
 }

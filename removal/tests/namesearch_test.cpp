@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
-// FindIgnoringAsciiCase against lower-casing the text and searching it plainly; the name
-// table the passes over a block's names use.
+// FindIgnoringAsciiCase against lower-casing the text and searching it plainly; the pre-filter
+// over many files against FileHoldsName file by file; the name table the passes over a
+// block's names use.
 
 #include "namesearch.h"
 #include "nameset.h"
 
+#include "fileerror.h"
+#include "fileops.h"
+#include "tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <exception>
 #include <random>
 #include <string>
 #include <string_view>
@@ -105,6 +111,58 @@ namespace {
 
 // Many references to few names, the empty name and one longer than a chunk of kept bytes:
 // each name keeps the number it first got while the table grows, and holds its own copy.
+// Enough files for every thread to take many, the name across the edge of a read piece in
+// some, and several files that cannot be read: the results are those of FileHoldsName in
+// order, up to the first of them, whichever thread met it.
+TEST(FilesHoldName, GivesTheFileByFileResultsUpToTheFirstFailureInOrder)
+{
+    const TestSupport::TTempDir dir;
+    const Platform::TFileSystem fileSystem { Platform::TWinePrefix(dir.Path()) };
+    const std::string piece(128 << 10, 'x');
+    std::vector<Removal::TNameProbeFile> files;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".uni";
+        std::string bytes = "function serv";
+        if (i % 50 == 0)
+            bytes = piece.substr(3) + "mOeBel01(";
+        else if (i % 7 == 0)
+            bytes += "MOEBEL01(";
+        else if (i % 5 == 0)
+            bytes += "moebel0";
+        if (i % 97 != 96 || i < 500)
+            dir.Write(name, bytes);
+        files.push_back({ dir.Path() / name, name });
+    }
+    std::string buffer;
+    const Removal::TNameProbeResults results = Removal::FilesHoldName(fileSystem, files, "moebel01", buffer);
+    ASSERT_EQ(results.Holds.size(), files.size());
+    std::size_t firstMissing = files.size();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            ASSERT_EQ(results.Holds[i] != 0,
+                Removal::FileHoldsName(
+                    fileSystem, files[i].HostPath, files[i].DisplayName, "moebel01", buffer))
+                << i;
+        } catch (const Platform::EFileError&) {
+            firstMissing = i;
+            break;
+        }
+    }
+    ASSERT_EQ(firstMissing, 581u); // and four more missing after it
+    EXPECT_EQ(results.FailedAt, firstMissing);
+    try {
+        std::rethrow_exception(results.Failure);
+    } catch (const Platform::EFileError& error) {
+        EXPECT_EQ(error.File(), "f581.uni");
+    }
+
+    const std::vector<Removal::TNameProbeFile> none;
+    const Removal::TNameProbeResults empty = Removal::FilesHoldName(fileSystem, none, "moebel01", buffer);
+    EXPECT_TRUE(empty.Holds.empty());
+    EXPECT_EQ(empty.FailedAt, 0u);
+    EXPECT_FALSE(empty.Failure);
+}
+
 TEST(NameSet, NumbersEachNameOnceAcrossGrowth)
 {
     Removal::TNameSet set(3);
