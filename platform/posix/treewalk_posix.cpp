@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -49,7 +50,7 @@ std::size_t DefaultMaxOpen()
     return std::min<std::size_t>(kMaxWalkFolders, static_cast<std::size_t>(limit.rlim_cur / 4));
 }
 
-// An entry as the walk handles it: the name points into the stream's dirent or into the
+// An entry as the walk handles it: the name points into the folder's entry buffer or into the
 // frame's Pending list, both unchanged until the next entry of that frame is taken.
 struct TEntryView {
     const char* DiskName = nullptr;
@@ -61,11 +62,64 @@ struct TEntry {
     unsigned char Type = DT_UNKNOWN;
 };
 
+// The size of a folder's entry buffer: one read takes a folder of several hundred entries.
+constexpr std::size_t kEntryBufferSize = 32 * 1024;
+
+// A folder's entries read straight from its descriptor. A directory stream would cost a
+// stat and two fcntl calls per folder, and a walk opens a thousand folders and more.
+class TEntryReader final {
+public:
+    // buffer: kEntryBufferSize bytes, kept until the reader is done with.
+    explicit TEntryReader(std::unique_ptr<char[]> buffer = nullptr)
+        : buffer_(std::move(buffer))
+    {
+    }
+
+    // The next entry other than "." and "..", nullptr at the end (or when the folder can
+    // no longer be read, as a listing that fails ends).
+    const dirent64* Next(int fd)
+    {
+        for (;;) {
+            if (pos_ == end_) {
+                if (atEnd_ || !buffer_)
+                    return nullptr;
+                const ssize_t n = ::getdents64(fd, buffer_.get(), kEntryBufferSize);
+                if (n <= 0) {
+                    atEnd_ = true;
+                    return nullptr;
+                }
+                pos_ = 0;
+                end_ = static_cast<std::size_t>(n);
+            }
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer_.get() + pos_);
+            pos_ += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            return entry;
+        }
+    }
+
+    std::unique_ptr<char[]> TakeBuffer()
+    {
+        pos_ = end_ = 0;
+        atEnd_ = true;
+        return std::move(buffer_);
+    }
+
+private:
+    std::unique_ptr<char[]> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool atEnd_ = false;
+};
+
 // One folder on the walk's stack.
 struct TFrame {
-    // The folder; its stream while entries are read from it, and a drained folder opened
-    // again for the *at calls only.
+    // The folder: its entries are read from it through Entries, and a drained folder is
+    // opened again for the *at calls only.
     TFolderHandle Dir;
+    TEntryReader Entries;
 
     bool IsOpen() const { return Dir.IsOpen(); }
     int Fd() const { return FdOf(Dir); }
@@ -102,8 +156,7 @@ public:
             return false;
         TFrame& top = frames_.emplace_back();
         top.Dir = std::move(root);
-        if (!StreamOf(top.Dir))
-            return false;
+        top.Entries = TEntryReader(TakeBuffer());
         top.Identified = true;
         top.Device = st.st_dev;
         top.Inode = st.st_ino;
@@ -124,7 +177,7 @@ public:
 
 private:
     // No copy of the name on the common path: a walk spends its time per entry.
-    static TEntryView NextEntry(TFrame& frame)
+    TEntryView NextEntry(TFrame& frame)
     {
         if (frame.Gone)
             return {};
@@ -134,7 +187,7 @@ private:
             const TEntry& entry = frame.Pending[frame.NextPending++];
             return { entry.DiskName.c_str(), entry.Type };
         }
-        if (const dirent* entry = Platform::NextEntry(StreamOf(frame.Dir)))
+        if (const dirent64* entry = frame.Entries.Next(frame.Fd()))
             return { entry->d_name, entry->d_type };
         return {};
     }
@@ -192,8 +245,7 @@ private:
         windowsSubdir_.resize(parent.WindowsLength);
         hostDir_.append("/").append(diskName);
         frame.Dir = AdoptFolder(std::move(fd), hostDir_);
-        if (!StreamOf(frame.Dir))
-            return;
+        frame.Entries = TEntryReader(TakeBuffer());
         frame.DiskName = diskName;
         windowsSubdir_.append(name_).append("\\");
         frame.HostLength = hostDir_.size();
@@ -205,6 +257,8 @@ private:
 
     void Pop()
     {
+        if (auto buffer = frames_.back().Entries.TakeBuffer())
+            spareBuffers_.push_back(std::move(buffer));
         if (frames_.back().IsOpen()) {
             --open_;
             openBelowRoot_.erase(frames_.size() - 1);
@@ -285,16 +339,29 @@ private:
             }
         }
         if (!frame.Drained && !frame.Gone) {
-            while (const dirent* entry = Platform::NextEntry(StreamOf(frame.Dir)))
+            while (const dirent64* entry = frame.Entries.Next(frame.Fd()))
                 frame.Pending.push_back(TEntry { entry->d_name, entry->d_type });
             frame.Drained = true;
         }
+        if (auto buffer = frame.Entries.TakeBuffer())
+            spareBuffers_.push_back(std::move(buffer));
         frame.Dir.Close();
         openBelowRoot_.erase(openBelowRoot_.begin());
         --open_;
         return true;
     }
 
+    // A buffer for the next folder opened: one given back by a folder done with, else a new one.
+    std::unique_ptr<char[]> TakeBuffer()
+    {
+        if (spareBuffers_.empty())
+            return std::make_unique_for_overwrite<char[]>(kEntryBufferSize);
+        std::unique_ptr<char[]> buffer = std::move(spareBuffers_.back());
+        spareBuffers_.pop_back();
+        return buffer;
+    }
+
+    std::vector<std::unique_ptr<char[]>> spareBuffers_;
     std::string hostDir_;
     const TTreeVisitor& visit_;
     std::size_t maxOpen_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -195,6 +196,51 @@ TEST(WalkTree, AFolderGivenUpIsOpenedAgainAndWalkedToTheEnd)
     EXPECT_EQ(plenty.size(), 3u * (1 + 3 + 9 + 27 + 81 + 243));
     EXPECT_EQ(walk(2), plenty);
     EXPECT_EQ(walk(3), plenty);
+}
+
+// A folder larger than one read of its entries, given up part way through with its
+// remaining entries read into memory, is walked entry for entry in the order the file
+// system lists it, with no entry lost or doubled at the seams between reads.
+TEST(WalkTree, AFolderOfManyReadsGivesEveryEntryOnceInTheListingsOrder)
+{
+    TTempDir temp;
+    const std::string padding(90, 'n');
+    for (int i = 0; i < 1500; ++i)
+        temp.Write("big/" + padding + std::to_string(i) + ".jpg", "x");
+    for (int i = 0; i < 4; ++i)
+        temp.Write("big/s" + std::to_string(i) + "/d/f.jpg", "x");
+
+    // What a directory stream lists, depth first, for folders as the walk enters them.
+    std::vector<std::string> expected;
+    std::function<void(const std::filesystem::path&, const std::string&)> list
+        = [&](const std::filesystem::path& dir, const std::string& subdir) {
+              DIR* stream = ::opendir(dir.c_str());
+              ASSERT_NE(stream, nullptr);
+              while (const dirent* entry = ::readdir(stream)) {
+                  const std::string name = entry->d_name;
+                  if (name == "." || name == "..")
+                      continue;
+                  if (std::filesystem::is_directory(dir / name))
+                      list(dir / name, subdir + name + "\\");
+                  else
+                      expected.push_back(subdir + name);
+              }
+              ::closedir(stream);
+          };
+    list(temp.Path(), "");
+    ASSERT_EQ(expected.size(), 1504u);
+
+    for (const std::size_t maxOpen : { std::size_t { 100 }, std::size_t { 3 } }) {
+        std::vector<std::string> seen;
+        WalkTree(
+            TFolderHandle::Open(temp.Path()), temp.Path().string(),
+            [&](const TTreeFile& file) {
+                seen.push_back(std::string(file.WindowsSubdir) + std::string(file.Name));
+                return TWalkStep::Continue;
+            },
+            TWalkOptions { maxOpen });
+        EXPECT_EQ(seen, expected) << "at most " << maxOpen << " folders open";
+    }
 }
 
 // With the process's own descriptor limit lower than the walk's, no folder is skipped.
