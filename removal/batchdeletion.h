@@ -68,25 +68,11 @@ TBatchResult DeleteBatch(const Platform::TWinePrefix& prefix, const std::vector<
 
 // A window whose question the batch has asked already: every call goes to window, and
 // AskQuestion answers TAnswer::Ja without showing anything.
-class TConfirmedWindow final : public IDeleteWindow {
+class TConfirmedWindow final : public TForwardingWindow<> {
 public:
-    explicit TConfirmedWindow(IDeleteWindow& window)
-        : window_(window)
-    {
-    }
+    using TForwardingWindow::TForwardingWindow;
 
     TAnswer AskQuestion(const std::string&) override { return TAnswer::Ja; }
-    void ShowMessage(const std::string& text) override { window_.ShowMessage(text); }
-    void ShowStatusPanel() override { window_.ShowStatusPanel(); }
-    void HideStatusPanel() override { window_.HideStatusPanel(); }
-    void ShowStatus(const std::string& text) override { window_.ShowStatus(text); }
-    void BeginBusy() override { window_.BeginBusy(); }
-    void EndBusy() override { window_.EndBusy(); }
-    void ProcessMessages() override { window_.ProcessMessages(); }
-    int ReloadList() override { return window_.ReloadList(); }
-
-private:
-    IDeleteWindow& window_;
 };
 
 } // namespace Removal

@@ -41,4 +41,27 @@ public:
     virtual int ReloadList() = 0;
 };
 
+// A window whose calls all go to another one, target; a class built on it overrides the
+// few it answers itself. TBase is IDeleteWindow or an interface that extends it.
+template <typename TBase = IDeleteWindow> class TForwardingWindow : public TBase {
+public:
+    explicit TForwardingWindow(IDeleteWindow& target)
+        : target_(target)
+    {
+    }
+
+    TAnswer AskQuestion(const std::string& text) override { return target_.AskQuestion(text); }
+    void ShowMessage(const std::string& text) override { target_.ShowMessage(text); }
+    void ShowStatusPanel() override { target_.ShowStatusPanel(); }
+    void HideStatusPanel() override { target_.HideStatusPanel(); }
+    void ShowStatus(const std::string& text) override { target_.ShowStatus(text); }
+    void BeginBusy() override { target_.BeginBusy(); }
+    void EndBusy() override { target_.EndBusy(); }
+    void ProcessMessages() override { target_.ProcessMessages(); }
+    int ReloadList() override { return target_.ReloadList(); }
+
+private:
+    IDeleteWindow& target_;
+};
+
 } // namespace Removal

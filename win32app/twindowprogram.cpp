@@ -67,7 +67,8 @@ private:
 };
 
 TWindowProgram::TWindowProgram(Platform::TWinePrefix prefix)
-    : prefix_(prefix)
+    : TForwardingWindow(window_) // bound only: window_ is made before any call reaches it
+    , prefix_(prefix)
     , fileSystem_(std::move(prefix))
 {
     // A failure must not leave a window procedure as an exception: it is shown, as the Qt

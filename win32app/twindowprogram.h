@@ -26,7 +26,7 @@
 
 namespace Win32Ui {
 
-class TWindowProgram final : public Removal::IRestoreWindow {
+class TWindowProgram final : public Removal::TForwardingWindow<Removal::IRestoreWindow> {
 public:
     explicit TWindowProgram(Platform::TWinePrefix prefix);
 
@@ -41,18 +41,9 @@ public:
     // The history of this installation's deletions, and a restore of the one chosen there.
     void RestoreFromHistory();
 
-    // The restore flow's side: the main window's dialogs, status panel and busy state,
-    // both lists, the history dialog.
-    Removal::TAnswer AskQuestion(const std::string& text) override { return window_.AskQuestion(text); }
-    void ShowMessage(const std::string& text) override { window_.ShowMessage(text); }
+    // The restore flow's side: the main window's dialogs, status panel and busy state (the
+    // delete workflow's calls, forwarded to it), both lists, the history dialog.
     void ShowInformation(const std::string& text) override { window_.ShowInformation(text); }
-    void ShowStatusPanel() override { window_.ShowStatusPanel(); }
-    void HideStatusPanel() override { window_.HideStatusPanel(); }
-    void ShowStatus(const std::string& text) override { window_.ShowStatus(text); }
-    void BeginBusy() override { window_.BeginBusy(); }
-    void EndBusy() override { window_.EndBusy(); }
-    void ProcessMessages() override { window_.ProcessMessages(); }
-    int ReloadList() override { return window_.ReloadList(); }
     void ReloadLists() override { LoadBothLists(); }
     std::vector<Removal::TBundleInfo> ChooseFromHistory(const Removal::THistory& history,
         const std::vector<std::size_t>& offered, const std::string& note) override;
