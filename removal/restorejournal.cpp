@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <optional>
 #include <system_error>
 
 namespace Removal {
@@ -110,8 +112,14 @@ void TRestoreJournal::WriteSaved(const std::string& name, std::string_view bytes
 Platform::TTextLines TRestoreJournal::LoadHostLines(
     const std::filesystem::path& file, std::string_view displayName) const
 {
+    // The file's version before and after the reading: the same when nothing wrote to it
+    // meanwhile, so that the reading is that version's bytes.
+    const std::optional<Platform::TFileVersion> before = Platform::FileVersionOf(file);
     Platform::TTextLines lines = Inner().LoadHostLines(file, displayName);
     lastRead_.Remember(file.string(), lines);
+    readVersion_.reset();
+    if (before && Platform::FileVersionOf(file) == before)
+        readVersion_ = before;
     return lines;
 }
 
@@ -131,7 +139,7 @@ void TRestoreJournal::SaveHostLines(
     entry.Saved = NextSavedName(file);
     entry.OriginalSha256 = Sha256Hex(original);
     entry.WrittenSha256 = Sha256Hex(lines.JoinCrLf());
-    // The save makes a new file: the restore gives the original back its time and owner.
+    // The restore writes the original back as a new file: it gives it back its time and owner.
     if (const auto stamp = Platform::ReadFileStamp(file)) {
         entry.ModifiedNs = stamp->ModifiedNs;
         if (stamp->HasOwner) {
@@ -139,10 +147,43 @@ void TRestoreJournal::SaveHostLines(
             entry.OwnerGid = stamp->OwnerGid;
         }
     }
-    WriteSaved(entry.Saved, original);
-    manifest_.Entries.push_back(std::move(entry));
-    Save();
-    Inner().SaveHostLines(file, displayName, lines);
+    // Once the new file is written beside the original, the original itself gets its name
+    // in the bundle, so its bytes never move; the rename then gives the script's path the
+    // new file, and the bundle's name is the original's only one: nothing that writes to
+    // the script later reaches the bundle. Where no link can be made (another file system,
+    // none on this one, a file with other names, a file changed since it was read) the
+    // bundle gets a copy of the reading, as the save's first step.
+    const std::optional<Platform::TFileVersion> version = read ? readVersion_ : std::nullopt;
+    bool linked = false;
+    bool recorded = false;
+    try {
+        Inner().ReplaceHostLines(file, displayName, lines, [&] {
+            linked = version && Platform::LinkUnchangedFile(file, *version, files_, entry.Saved);
+            if (!linked)
+                WriteSaved(entry.Saved, original);
+            Platform::SyncFolder(files_);
+            manifest_.Entries.push_back(entry);
+            recorded = true;
+            Save();
+        });
+    } catch (...) {
+        // The script was not replaced: the bundle must not keep a second name of it.
+        if (linked) {
+            bool dropped = !recorded;
+            if (recorded) {
+                manifest_.Entries.pop_back();
+                try {
+                    Save();
+                    dropped = true;
+                } catch (const std::exception&) {
+                    // The saved manifest may name it: a restore finds the script in place.
+                }
+            }
+            if (dropped)
+                Platform::RemoveEntry(files_, entry.Saved);
+        }
+        throw;
+    }
 }
 
 TBundleEntry TRestoreJournal::RemovalEntry(const Platform::TFileRemoval& file) const

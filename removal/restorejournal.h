@@ -9,10 +9,12 @@
 
 #include "restorebundle.h"
 
+#include "entryops.h"
 #include "fileops.h"
 #include "folderhandle.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,7 @@ private:
     mutable TBundleManifest manifest_;
     mutable unsigned counter_ = 0;
     mutable Platform::TLastRead lastRead_; // the script's bytes the scan holds
+    mutable std::optional<Platform::TFileVersion> readVersion_; // the version they are of
 };
 
 // The current UTC time as ISO 8601 with milliseconds ("2026-12-22T07:31:12.345Z").
