@@ -2,6 +2,7 @@
 #include "restorejournal.h"
 
 #include "entryops.h"
+#include "fewthreads.h"
 #include "fileerror.h"
 #include "folderhandle.h"
 #include "registry.h"
@@ -12,12 +13,18 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
 namespace Removal {
 
 namespace {
+
+// The threads that read removed files for their checksums, the calling one included, and
+// the files a thread must have at least.
+constexpr unsigned kChecksumThreads = 4;
+constexpr std::size_t kChecksumsPerThread = 256;
 
 std::string ErrnoText(int error)
 {
@@ -194,6 +201,11 @@ TBundleEntry TRestoreJournal::RemovalEntry(const Platform::TFileRemoval& file) c
     entry.WindowsPath = file.DisplayName;
     entry.HostPath = file.HostPath;
     entry.Saved = NextSavedName(file.HostPath);
+    return entry;
+}
+
+void TRestoreJournal::AddChecksum(const Platform::TFileRemoval& file, TBundleEntry& entry)
+{
     // Every saved file carries its checksum, so that a restore puts back only what was
     // taken (a link, moved as itself, has none).
     if (Platform::EntryInfo(file.Folder, file.EntryName).Kind == Platform::TEntryKind::File) {
@@ -205,12 +217,12 @@ TBundleEntry TRestoreJournal::RemovalEntry(const Platform::TFileRemoval& file) c
             // Read by the move below, or left where it is.
         }
     }
-    return entry;
 }
 
 bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
 {
     manifest_.Entries.push_back(RemovalEntry(file));
+    AddChecksum(file, manifest_.Entries.back());
     Save();
     if (Inner().MoveFileOut(file, files_, manifest_.Entries.back().Saved)) {
         Platform::SyncFolder(files_);
@@ -230,6 +242,22 @@ std::vector<bool> TRestoreJournal::RemoveFiles(const std::vector<Platform::TFile
     const std::size_t first = manifest_.Entries.size();
     for (const Platform::TFileRemoval& file : files)
         manifest_.Entries.push_back(RemovalEntry(file));
+    // Reading ten thousand small files for their checksums is mostly opening them: a few
+    // threads share it.
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    ForEachOnFewThreads(files.size(), kChecksumThreads, kChecksumsPerThread, [&](std::size_t k, std::size_t) {
+        try {
+            AddChecksum(files[k], manifest_.Entries[first + k]);
+            return true;
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            failure = std::current_exception();
+            return false;
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
     if (!files.empty())
         Save();
     std::vector<bool> removed;

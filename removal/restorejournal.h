@@ -49,6 +49,8 @@ private:
     std::string NextSavedName(const std::filesystem::path& original) const;
     void WriteSaved(const std::string& name, std::string_view bytes) const;
     TBundleEntry RemovalEntry(const Platform::TFileRemoval& file) const;
+    // Safe on several threads at once, for distinct entries.
+    static void AddChecksum(const Platform::TFileRemoval& file, TBundleEntry& entry);
 
     std::filesystem::path dir_;
     Platform::TFolderHandle files_;
