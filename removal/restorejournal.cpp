@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 namespace Removal {
 
@@ -25,6 +26,8 @@ namespace {
 // the files a thread must have at least.
 constexpr unsigned kChecksumThreads = 4;
 constexpr std::size_t kChecksumsPerThread = 256;
+// A reading at least this large gets its checksum on a thread of its own while it is parsed.
+constexpr std::size_t kBackgroundChecksumBytes = std::size_t { 16 } << 20;
 
 std::string ErrnoText(int error)
 {
@@ -49,6 +52,41 @@ std::string UtcNow()
         static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
         static_cast<int>(time.seconds().count()), static_cast<int>(millis));
     return text;
+}
+
+void TReadingChecksum::Start(const std::shared_ptr<const std::string>& bytes)
+{
+    Wait();
+    bytes_ = bytes;
+    try {
+        thread_ = std::thread([this, held = bytes]() mutable noexcept {
+            try {
+                digest_ = Sha256Hex(*held);
+            } catch (...) {
+                digest_.clear(); // made on the calling thread then
+            }
+            held.reset(); // the bytes go when the scan drops them
+        });
+    } catch (const std::system_error&) {
+        bytes_.reset();
+    }
+}
+
+std::optional<std::string> TReadingChecksum::Of(const std::shared_ptr<const std::string>& bytes)
+{
+    // The weak pointer keeps its bytes' control block, so no other bytes can come to share it.
+    if (!bytes || bytes_.owner_before(bytes) || bytes.owner_before(bytes_) || bytes_.expired())
+        return std::nullopt;
+    Wait();
+    if (digest_.empty())
+        return std::nullopt;
+    return digest_;
+}
+
+void TReadingChecksum::Wait()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 TRestoreJournal::TRestoreJournal(
@@ -124,6 +162,8 @@ Platform::TTextLines TRestoreJournal::LoadHostLines(
     const std::optional<Platform::TFileVersion> before = Platform::FileVersionOf(file);
     Platform::TTextLines lines = Inner().LoadHostLines(file, displayName);
     lastRead_.Remember(file.string(), lines);
+    if (lines.Bytes()->size() >= kBackgroundChecksumBytes)
+        readChecksum_.Start(lines.Bytes());
     readVersion_.reset();
     if (before && Platform::FileVersionOf(file) == before)
         readVersion_ = before;
@@ -144,7 +184,9 @@ void TRestoreJournal::SaveHostLines(
     entry.WindowsPath = std::string(displayName);
     entry.HostPath = file;
     entry.Saved = NextSavedName(file);
-    entry.OriginalSha256 = Sha256Hex(original);
+    entry.OriginalSha256 = readChecksum_.Of(read).value_or(std::string());
+    if (entry.OriginalSha256.empty())
+        entry.OriginalSha256 = Sha256Hex(original);
     entry.WrittenSha256 = Sha256Hex(lines.JoinCrLf());
     // The restore writes the original back as a new file: it gives it back its time and owner.
     if (const auto stamp = Platform::ReadFileStamp(file)) {

@@ -314,6 +314,23 @@ TEST_F(RestoreTest, AFaultAtEveryChangeLeavesThePrefixAsItWasOrABundleThatPutsIt
     }
 }
 
+// A large reading's checksum made beside the parse is handed out only for those very
+// bytes, never for another reading, even one with the same content.
+TEST(ReadingChecksum, AnswersOnlyForTheBytesItWasStartedOn)
+{
+    const auto bytes = std::make_shared<const std::string>(std::string(1 << 20, 'x'));
+    const auto same = std::make_shared<const std::string>(*bytes);
+    TReadingChecksum checksum;
+    EXPECT_FALSE(checksum.Of(bytes));
+    checksum.Start(bytes);
+    EXPECT_FALSE(checksum.Of(same));
+    EXPECT_FALSE(checksum.Of(nullptr));
+    EXPECT_EQ(checksum.Of(bytes), Sha256Hex(*bytes));
+    checksum.Start(same);
+    EXPECT_FALSE(checksum.Of(bytes));
+    EXPECT_EQ(checksum.Of(same), Sha256Hex(*same));
+}
+
 // The process's file-size limit below the hive's size: found before anything changes, in
 // a child that has the limit (and ignores SIGXFSZ, as the programs do).
 TEST_F(RestoreTest, AFileSizeLimitBelowTheHivesSizeStopsTheRunBeforeAnyChange)
