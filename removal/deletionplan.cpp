@@ -273,14 +273,14 @@ TDeletionPlan PlanDeletion(
     const std::string jpgDir = request.AgencyDir + "JPG\\";
     const std::string bmpDir = request.AgencyDir + "BMP\\";
     const std::string srfDir = request.AgencyDir + "Srf\\";
-    const auto inTree
-        = [&](TPlannedAssetKind kind, const std::string& folder, const std::vector<std::string>& names) {
-              if (names.empty())
-                  return;
-              mark = events.size();
-              DeleteFilesInTree(recorder, folder, names);
-              collect(kind, folder, names, mark);
-          };
+    const auto inTree = [&](TPlannedAssetKind kind, const std::string& folder, const TNameList& list) {
+        if (list.empty())
+            return;
+        mark = events.size();
+        const std::vector<std::string> names = list.Distinct();
+        DeleteFilesInTree(recorder, folder, names);
+        collect(kind, folder, names, mark);
+    };
     inTree(TPlannedAssetKind::Texture, jpgDir, lists.Jpegs);
     inTree(TPlannedAssetKind::Texture, bmpDir, lists.Bmps);
     if (!lists.Previews.empty()) {
@@ -306,7 +306,7 @@ TDeletionPlan PlanDeletion(
     if (!lists.Surfaces.empty()) {
         mark = events.size();
         // One listing of the folder for all names, each once, as the deletion does.
-        const std::vector<std::string> surfaces = DistinctNames(lists.Surfaces);
+        const std::vector<std::string> surfaces = lists.Surfaces.Distinct();
         DeleteSurfaceFiles(recorder, request.AgencyDir, surfaces);
         collect(TPlannedAssetKind::Surface, srfDir, surfaces, mark);
     }

@@ -194,48 +194,66 @@ private:
         = 0; // every occurrence that starts before this less the needle's size but one is known
 };
 
-// The names a block's body text references, kind by kind in the order found, each behind
-// its length (stored names are at most kMaxNameLength bytes) until the body is read: the
-// block's lists are then made at their final size, not grown to twice it on the way.
+// The names a block's body text references, kind by kind in the order found, each
+// numbered in one table of the distinct names that the block's three lists share: a body
+// of millions of references to a few thousand names makes a few thousand strings. Names
+// are numbered a batch at a time (TNameSet::InsertAll).
 class TFoundNames final {
 public:
     // The completion comes before the cut, so a long name loses its completion.
-    void AddSurface(std::string_view name, bool complete) { Add(surfaces_, name, complete, ".srf"); }
-    void AddJpeg(std::string_view name) { Add(jpegs_, name, false, {}); }
-    void AddBmp(std::string_view name, bool complete) { Add(bmps_, name, complete, ".bmp"); }
+    void AddSurface(std::string_view name, bool complete) { Add(kSurface, name, complete, ".srf"); }
+    void AddJpeg(std::string_view name) { Add(kJpeg, name, false, {}); }
+    void AddBmp(std::string_view name, bool complete) { Add(kBmp, name, complete, ".bmp"); }
 
-    void AppendTo(TScriptBlock& block) const
+    void MoveTo(TScriptBlock& block)
     {
-        AppendAll(surfaces_, block.SurfaceNames);
-        AppendAll(jpegs_, block.JpegNames);
-        AppendAll(bmps_, block.BmpNames);
+        Flush();
+        block.SurfaceNames = TNameList(table_, std::move(ids_[kSurface]));
+        block.JpegNames = TNameList(table_, std::move(ids_[kJpeg]));
+        block.BmpNames = TNameList(table_, std::move(ids_[kBmp]));
     }
 
 private:
-    static void Add(std::string& store, std::string_view name, bool complete, std::string_view completion)
+    enum : std::uint8_t { kSurface, kJpeg, kBmp };
+    static constexpr std::size_t kBatch = 64;
+
+    void Add(std::uint8_t kind, std::string_view name, bool complete, std::string_view completion)
     {
-        const std::size_t lengthAt = store.size();
-        store.push_back('\0');
+        char* stored = bytes_ + pending_ * kMaxNameLength;
         const std::string_view cut = name.substr(0, kMaxNameLength);
-        store.append(cut);
-        if (complete && cut.size() < kMaxNameLength)
-            store.append(completion.substr(0, kMaxNameLength - cut.size()));
-        store[lengthAt] = static_cast<char>(store.size() - lengthAt - 1);
+        std::memcpy(stored, cut.data(), cut.size());
+        std::size_t size = cut.size();
+        if (complete && size < kMaxNameLength) {
+            const std::string_view added = completion.substr(0, kMaxNameLength - size);
+            std::memcpy(stored + size, added.data(), added.size());
+            size += added.size();
+        }
+        names_[pending_] = std::string_view(stored, size);
+        kinds_[pending_] = kind;
+        if (++pending_ == kBatch)
+            Flush();
     }
 
-    static void AppendAll(const std::string& store, std::vector<std::string>& list)
+    void Flush()
     {
-        std::size_t count = 0;
-        for (std::size_t pos = 0; pos < store.size(); pos += 1 + static_cast<unsigned char>(store[pos]))
-            ++count;
-        list.reserve(list.size() + count);
-        for (std::size_t pos = 0; pos < store.size(); pos += 1 + static_cast<unsigned char>(store[pos]))
-            list.emplace_back(store, pos + 1, static_cast<unsigned char>(store[pos]));
+        if (pending_ == 0)
+            return;
+        // The table is made with the first name, so a block without names makes none.
+        if (!table_)
+            table_ = std::make_shared<TNameSet>();
+        std::uint32_t numbers[kBatch];
+        table_->InsertAll(names_, pending_, numbers);
+        for (std::size_t i = 0; i < pending_; ++i)
+            ids_[kinds_[i]].push_back(numbers[i]);
+        pending_ = 0;
     }
 
-    std::string surfaces_;
-    std::string jpegs_;
-    std::string bmps_;
+    TNameList::TTable table_;
+    std::vector<std::uint32_t> ids_[3];
+    char bytes_[kBatch * kMaxNameLength];
+    std::string_view names_[kBatch];
+    std::uint8_t kinds_[kBatch];
+    std::size_t pending_ = 0;
 };
 
 template <typename TText>
@@ -476,10 +494,7 @@ std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIn
         TLinesText body(lines, headerIndex + 1, end, progress);
         ExtractWithMarker(body, kRoomAddTexMatMarker, found, progress);
     }
-    block.SurfaceNames.clear();
-    block.BmpNames.clear();
-    block.JpegNames.clear();
-    found.AppendTo(block);
+    found.MoveTo(block);
     return end + 1;
 }
 
@@ -513,10 +528,7 @@ void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block, const std:
     TFoundNames found;
     ExtractWithMarker(body, kFurnTexMarker, found, progress);
     ExtractWithMarker(body, kRoomAddTexMatMarker, found, progress);
-    block.SurfaceNames.clear();
-    block.BmpNames.clear();
-    block.JpegNames.clear();
-    found.AppendTo(block);
+    found.MoveTo(block);
 }
 
 } // namespace Removal
