@@ -67,8 +67,15 @@ Platform::TTextLines TPlanRecorder::LinesBefore(
 {
     const std::shared_ptr<const std::string> last
         = lines ? lastRead_.Of(file.string(), *lines) : lastRead_.Of(file.string());
-    if (last && !scripts_.contains(file.string()))
+    if (last && !scripts_.contains(file.string())) {
+        if (lastFile_ == file.string() && lastLines_.Bytes() == last) {
+            lastFile_.clear();
+            Platform::TTextLines before = std::move(lastLines_);
+            lastLines_ = Platform::TTextLines();
+            return before;
+        }
         return Platform::TTextLines(last);
+    }
     return CurrentLines(file, displayName);
 }
 
@@ -102,6 +109,8 @@ Platform::TTextLines TPlanRecorder::LoadHostLines(
         return CurrentLines(file, displayName);
     Platform::TTextLines lines = Inner().LoadHostLines(file, displayName);
     lastRead_.Remember(file.string(), lines);
+    lastFile_ = file.string();
+    lastLines_ = lines;
     return lines;
 }
 

@@ -2,6 +2,7 @@
 #include "namelist.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace Removal {
@@ -38,6 +39,11 @@ void TNameList::Append(const TNameList& other)
 {
     if (other.ids_.empty())
         return;
+    if (&other == this) {
+        ids_.reserve(ids_.size() * 2);
+        std::copy_n(ids_.begin(), ids_.size(), std::back_inserter(ids_));
+        return;
+    }
     if (ids_.empty() || table_ == other.table_) {
         table_ = other.table_;
         ids_.insert(ids_.end(), other.ids_.begin(), other.ids_.end());
