@@ -46,12 +46,25 @@ std::u16string Cp1252ToUtf16(std::string_view text);
 std::size_t AsciiUnitsToBytes(const char* utf16le, std::size_t units, char* out);
 
 // "A".."Z" to "a".."z"; every other byte, umlauts included, stays.
+// The byte forms are inline: the script parser calls them for every byte of a file.
 std::string LowerAscii(std::string_view text);
-char LowerAscii(char c);
+inline char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 // Removes leading and trailing bytes with codes up to 32.
-std::string_view TrimView(std::string_view text);
+inline std::string_view TrimView(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
+    return text.substr(begin, end - begin);
+}
 std::string Trim(std::string_view text);
 
 bool StartsWith(std::string_view text, std::string_view prefix);

@@ -18,6 +18,42 @@ constexpr std::string_view kTextureSeparator = "\"),\"";
 constexpr std::string_view kSurfaceSeparator = "\",";
 constexpr std::string_view kEndMarker = "furnend()";
 
+// line lower-cased and without blanks, written at out (room for line's size); returns the
+// end of what it wrote. Eight bytes at a time where they hold no blank, letters lowered
+// in place: body lines are mostly lower-case text without blanks.
+char* NormaliseInto(std::string_view line, char* out)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    const char* in = line.data();
+    const char* const end = in + line.size();
+    for (; end - in >= 8; in += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, sizeof word);
+        // Per byte, with no carry into the next: a blank's low seven bits are 0x20 and
+        // its high bit clear; a capital's low seven bits lie in 'A'..'Z', high bit clear.
+        const std::uint64_t low7 = word & (kOnes * 0x7f);
+        const std::uint64_t blanks = ~((low7 ^ (kOnes * 0x20)) + kOnes * 0x7f) & ~word & kHigh;
+        if (blanks != 0) {
+            for (int i = 0; i < 8; ++i) {
+                *out = Platform::LowerAscii(in[i]);
+                out += in[i] != ' ';
+            }
+            continue;
+        }
+        const std::uint64_t capitals
+            = (low7 + kOnes * (0x80 - 'A')) & ~(low7 + kOnes * (0x80 - 'Z' - 1)) & ~word & kHigh;
+        word |= capitals >> 2;
+        std::memcpy(out, &word, sizeof word);
+        out += 8;
+    }
+    for (; in < end; ++in) {
+        *out = Platform::LowerAscii(*in);
+        out += *in != ' ';
+    }
+    return out;
+}
+
 // A body text at hand as a whole (ExtractAssetRefs).
 class TWholeText final {
 public:
@@ -103,11 +139,7 @@ private:
             const std::string_view line = Platform::TrimView(lines_[static_cast<std::size_t>(next_++)]);
             const std::size_t lineStart = text_.size();
             text_.resize(lineStart + line.size() + 1);
-            char* out = text_.data() + lineStart;
-            for (const char c : line) {
-                *out = Platform::LowerAscii(c);
-                out += c != ' ';
-            }
+            char* out = NormaliseInto(line, text_.data() + lineStart);
             if (out != text_.data() + lineStart && out[-1] != ';')
                 *out++ = ';';
             text_.resize(static_cast<std::size_t>(out - text_.data()));
@@ -378,11 +410,8 @@ std::string ReplaceAll(std::string_view search, std::string_view replacement, st
 std::string NormaliseLine(std::string_view line)
 {
     const std::string_view trimmed = Platform::TrimView(line);
-    std::string out;
-    out.reserve(trimmed.size());
-    for (const char c : trimmed)
-        if (c != ' ')
-            out.push_back(Platform::LowerAscii(c));
+    std::string out(trimmed.size(), '\0');
+    out.resize(static_cast<std::size_t>(NormaliseInto(trimmed, out.data()) - out.data()));
     return out;
 }
 
