@@ -137,5 +137,4 @@ void TNameSet::Grow()
     }
 }
 
-
 } // namespace Removal

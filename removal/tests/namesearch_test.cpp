@@ -3,8 +3,8 @@
 // over many files against FileHoldsName file by file; the name table the passes over a
 // block's names use.
 
-#include "namesearch.h"
 #include "namelist.h"
+#include "namesearch.h"
 #include "nameset.h"
 
 #include "fileerror.h"
@@ -181,8 +181,8 @@ TEST(NameSet, NumbersEachNameOnceAcrossGrowth)
     EXPECT_EQ(set.IndexOf("s4999"), names.size() - 1);
     EXPECT_FALSE(set.Contains("s5000"));
     EXPECT_FALSE(set.Contains("S1"));
-    EXPECT_EQ(
-        (Removal::TNameList { "b", "a", "b", "", "a", "" }).Distinct(), (std::vector<std::string> { "b", "a", "" }));
+    EXPECT_EQ((Removal::TNameList { "b", "a", "b", "", "a", "" }).Distinct(),
+        (std::vector<std::string> { "b", "a", "" }));
 }
 
 // A batch numbers its names as one InsertAt after another would, the table growing in the
