@@ -124,12 +124,13 @@ TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurv
                 { TNameKind::BmpTexture, &block.BmpNames },
                 { TNameKind::Surface, &block.SurfaceNames },
             };
-            for (const auto& [kind, names] : kinds) {
+            for (const auto& kindAndNames : kinds) {
+                const TNameKind kind = kindAndNames.first;
                 const auto& present = kind == TNameKind::JpegTexture ? jpgNames
                     : kind == TNameKind::BmpTexture                  ? bmpNames
                                                                      : srfNames;
                 // A name listed again in the block changes nothing: each is met once.
-                names->ForEachDistinct([&](std::string_view name) {
+                kindAndNames.second->ForEachDistinct([&](std::string_view name) {
                     const bool provided = kind == TNameKind::Surface
                         ? !IsPathLike(name) && present.contains(Platform::LowerAscii(name))
                         : present.contains(Platform::LowerAscii(name));

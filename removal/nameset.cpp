@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "nameset.h"
 
+#include "textutil.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -43,7 +45,7 @@ std::size_t TNameSet::Find(std::string_view name, std::size_t hash) const
         const TSlot& slot = slots_[i];
         if (!slot.Kept
             || (slot.Hash == tag && slot.Size == name.size()
-                && std::memcmp(slot.Kept + sizeof(std::uint32_t), name.data(), name.size()) == 0))
+                && Platform::EqualBytes(slot.Kept + sizeof(std::uint32_t), name.data(), name.size())))
             return i;
     }
 }

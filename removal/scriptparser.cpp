@@ -62,7 +62,10 @@ public:
     {
     }
 
-    std::size_t Find(std::string_view needle, std::size_t pos) const { return text_.find(needle, pos); }
+    std::size_t Find(std::string_view needle, std::size_t pos) const
+    {
+        return Platform::FindBytes(text_, needle, pos);
+    }
     std::string_view View(std::size_t from, std::size_t to) const { return text_.substr(from, to - from); }
     void Release(std::size_t) { }
 
@@ -91,7 +94,7 @@ public:
     {
         std::size_t from = pos;
         for (;;) {
-            const std::size_t at = std::string_view(text_).find(needle, from - base_);
+            const std::size_t at = Platform::FindBytes(text_, needle, from - base_);
             if (at != std::string_view::npos)
                 return base_ + at;
             // An occurrence across the end of the text made so far starts in its last bytes.
@@ -209,7 +212,7 @@ public:
             if (searched_ + 1 > needle_.size())
                 from = std::max(from, searched_ + 1 - needle_.size());
             if (end > from) {
-                const std::size_t found = text_.View(from, end).find(needle_);
+                const std::size_t found = Platform::FindBytes(text_.View(from, end), needle_, 0);
                 if (found != std::string_view::npos)
                     at_ = from + found;
             }
