@@ -440,7 +440,8 @@ TDeleteOutcome RunDeleteWorkflow(IDeleteWindow& window, const Platform::TFileSys
     }
     if (journal) {
         journal->Finish(TBundleState::Complete);
-        PruneBundles(request.BundleRoot, fileSystem.Prefix().Root(), journal->BundleDir());
+        PruneBundles(request.BundleRoot, fileSystem.Prefix().Root(), journal->BundleDir(), kKeptBundles,
+            &journal->Manifest());
     }
     window.ReloadList();
     window.ShowStatus(texts.Done);

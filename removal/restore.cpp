@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -214,6 +215,9 @@ struct TPlaceFolder {
     Platform::TFolderHandle Deepest; // else the deepest folder on the way that exists
     std::size_t Missing = 0; // how many folders are still to be made
     std::string Problem; // the root is gone or a folder on the way is a link or a file
+    // The folder's names by their lower-cased form, in the order listed: read once, when
+    // first asked for.
+    mutable std::optional<std::unordered_map<std::string, std::vector<std::string>>> ByLowerName;
 };
 
 TPlaceFolder OpenPlace(const TPlaces& places, const TPlace& place)
@@ -250,18 +254,50 @@ struct TOccupant {
     std::string Other;
 };
 
-TOccupant OccupantOf(const Platform::TFolderHandle& folder, const std::string& name)
+TOccupant OccupantOf(const TPlaceFolder& folder, const std::string& name)
 {
     TOccupant occupant;
-    occupant.Exact = Platform::EntryInfo(&folder, name).Exists();
-    for (const std::string& entry : Platform::ListFolder(folder)) {
-        if (entry != name && Platform::EqualsIgnoreAsciiCase(entry, name)) {
-            occupant.Other = entry;
-            break;
+    occupant.Exact = Platform::EntryInfo(&folder.Handle, name).Exists();
+    if (!folder.ByLowerName) {
+        folder.ByLowerName.emplace();
+        for (std::string& entry : Platform::ListFolder(folder.Handle))
+            (*folder.ByLowerName)[Platform::LowerAscii(entry)].push_back(std::move(entry));
+    }
+    if (const auto it = folder.ByLowerName->find(Platform::LowerAscii(name)); it != folder.ByLowerName->end()) {
+        for (const std::string& entry : it->second) {
+            if (entry != name) {
+                occupant.Other = entry;
+                break;
+            }
         }
     }
     return occupant;
 }
+
+// The places' folders as the checks see them: each opened once, and listed once, however
+// many entries lie in it. The checks change nothing, so one look serves them all.
+class TPlaceFolders final {
+public:
+    explicit TPlaceFolders(const TPlaces& places)
+        : places_(places)
+    {
+    }
+
+    const TPlaceFolder& Of(const TPlace& place)
+    {
+        std::string key = std::to_string(static_cast<int>(place.Root->Tree));
+        for (const std::string& folder : place.Folders)
+            key += '/' + folder;
+        auto it = folders_.find(key);
+        if (it == folders_.end())
+            it = folders_.emplace(std::move(key), OpenPlace(places_, place)).first;
+        return it->second;
+    }
+
+private:
+    const TPlaces& places_;
+    std::map<std::string, TPlaceFolder> folders_;
+};
 
 std::string Shown(const TBundleEntry& entry)
 {
@@ -322,7 +358,8 @@ struct TEntryPlan {
     TSource Source = TSource::Saved;
     std::string Original; // rewrites: the bytes that go back
     std::string Current; // rewrites: the bytes there now, for the undo
-    std::string Script; // script entries: the saved original, for the assets it uses
+    std::string Script; // script entries: the saved original, for the assets it uses (in
+                        // Original instead where that is set)
     std::uint64_t Size = 0; // removals: the saved file's size
     bool SavedLeft = false; // in place already, yet its saved copy is still in the bundle
 };
@@ -378,11 +415,11 @@ bool SameAsSaved(const Platform::TFolderHandle& folder, const std::string& name,
 }
 
 void CheckRemoval(
-    const TPlaces& places, const std::vector<TBundleRun>& bundles, TEntryPlan& plan, TChecks& checks)
+    TPlaceFolders& folders, const std::vector<TBundleRun>& bundles, TEntryPlan& plan, TChecks& checks)
 {
     const TBundleEntry& entry = *plan.Entry;
     const TBundleRun& bundle = bundles[plan.Bundle];
-    TPlaceFolder folder = OpenPlace(places, *plan.Place);
+    const TPlaceFolder& folder = folders.Of(*plan.Place);
     if (!folder.Problem.empty()) {
         checks.Add(Shown(entry), folder.Problem);
         return;
@@ -391,7 +428,7 @@ void CheckRemoval(
     const std::string staged = kStagedPrefix + entry.Saved;
     bool stagedThere = false;
     if (folder.Handle.IsOpen()) {
-        const TOccupant occupant = OccupantOf(folder.Handle, plan.Place->Name);
+        const TOccupant occupant = OccupantOf(folder, plan.Place->Name);
         if (occupant.Exact || !occupant.Other.empty()) {
             const std::string& there = occupant.Exact ? plan.Place->Name : occupant.Other;
             if (SameAsSaved(folder.Handle, there, entry, bundle)) {
@@ -453,17 +490,17 @@ void CheckRemoval(
 }
 
 void CheckRewrite(
-    const TPlaces& places, const std::vector<TBundleRun>& bundles, TEntryPlan& plan, TChecks& checks)
+    TPlaceFolders& folders, const std::vector<TBundleRun>& bundles, TEntryPlan& plan, TChecks& checks)
 {
     const TBundleEntry& entry = *plan.Entry;
     const TBundleRun& bundle = bundles[plan.Bundle];
-    TPlaceFolder folder = OpenPlace(places, *plan.Place);
+    const TPlaceFolder& folder = folders.Of(*plan.Place);
     if (!folder.Problem.empty() || !folder.Handle.IsOpen()) {
         checks.Add(Shown(entry), folder.Problem.empty() ? "its folder is gone" : folder.Problem);
         return;
     }
     std::string reason;
-    const auto original = Platform::EntryInfo(&bundle.Files, entry.Saved).Kind == Platform::TEntryKind::File
+    auto original = Platform::EntryInfo(&bundle.Files, entry.Saved).Kind == Platform::TEntryKind::File
         ? BytesAt(bundle.Files, entry.Saved, reason)
         : std::nullopt;
     if (!original || Sha256Hex(*original) != entry.OriginalSha256) {
@@ -471,7 +508,7 @@ void CheckRewrite(
             "the saved original of " + Shown(entry) + " is missing or damaged");
         return;
     }
-    const TOccupant occupant = OccupantOf(folder.Handle, plan.Place->Name);
+    const TOccupant occupant = OccupantOf(folder, plan.Place->Name);
     if (!occupant.Exact) {
         checks.Add(Shown(entry),
             occupant.Other.empty() ? std::string("is gone")
@@ -479,12 +516,12 @@ void CheckRewrite(
                     + Platform::Utf8ToCp1252(occupant.Other));
         return;
     }
-    const auto current = BytesAt(folder.Handle, plan.Place->Name, reason);
+    auto current = BytesAt(folder.Handle, plan.Place->Name, reason);
     if (!current) {
         checks.Add(Shown(entry), "cannot be read now: " + reason);
         return;
     }
-    plan.Script = *original;
+    plan.Script = std::move(*original);
     const std::string sha = Sha256Hex(*current);
     if (sha == entry.OriginalSha256) {
         // Cut off before the save, or put back already. Cut off between keeping the
@@ -504,8 +541,8 @@ void CheckRewrite(
         checks.Add(Shown(entry), "its folder cannot be written");
         return;
     }
-    plan.Original = *original;
-    plan.Current = *current;
+    plan.Original = std::move(plan.Script); // the one copy of the bytes, for both
+    plan.Current = std::move(*current);
     plan.Action = TAction::PutBack;
 }
 
@@ -581,16 +618,27 @@ void AddNamesOfItem(
     Platform::TTextLines lines(script);
     const std::string furn = ("furn" + blockName).substr(0, kMaxNameLength);
     const std::string serv = ("serv" + blockName).substr(0, kMaxNameLength);
+    // A block may name a few thousand files millions of times: each distinct name of a
+    // list's table is taken once.
+    std::map<std::pair<const TNameSet*, TTree>, std::vector<bool>> taken;
+    const auto add = [&](const TNameList& list, TTree tree) {
+        std::vector<bool>& seen = taken[{ list.Table(), tree }];
+        for (const std::uint32_t id : list.Ids()) {
+            if (id >= seen.size())
+                seen.resize(std::max<std::size_t>(id + 1, seen.size() * 2));
+            if (seen[id])
+                continue;
+            seen[id] = true;
+            names.insert({ tree, Platform::LowerAscii(list.Table()->Name(id)) });
+        }
+    };
     for (const TScriptBlock& block : CollectBlocks(lines)) {
         if (!Platform::EqualsIgnoreAsciiCase(block.HeaderName, furn)
             && !Platform::EqualsIgnoreAsciiCase(block.HeaderName, serv))
             continue;
-        for (const std::string_view name : block.JpegNames)
-            names.insert({ TTree::Jpg, Platform::LowerAscii(name) });
-        for (const std::string_view name : block.BmpNames)
-            names.insert({ TTree::Bmp, Platform::LowerAscii(name) });
-        for (const std::string_view name : block.SurfaceNames)
-            names.insert({ TTree::Srf, Platform::LowerAscii(name) });
+        add(block.JpegNames, TTree::Jpg);
+        add(block.BmpNames, TTree::Bmp);
+        add(block.SurfaceNames, TTree::Srf);
     }
 }
 
@@ -603,8 +651,8 @@ void CheckSharedAssets(const TPlaces& places, const std::vector<TBundleRun>& bun
     std::set<std::pair<TTree, std::string>> names;
     std::set<std::pair<TTree, std::string>> comingBack;
     for (const TEntryPlan& plan : plans) {
-        if (!plan.Script.empty())
-            AddNamesOfItem(plan.Script, bundles[plan.Bundle].Manifest.BlockName, names);
+        if (const std::string& script = plan.Original.empty() ? plan.Script : plan.Original; !script.empty())
+            AddNamesOfItem(script, bundles[plan.Bundle].Manifest.BlockName, names);
         if (plan.Place && plan.Entry->Kind == TBundleEntryKind::FileRemoval)
             comingBack.insert(
                 { plan.Place->Root->Tree, Platform::LowerAscii(Platform::Utf8ToCp1252(plan.Place->Name)) });
@@ -634,12 +682,12 @@ void CheckSharedAssets(const TPlaces& places, const std::vector<TBundleRun>& bun
                 surfacesThere.insert(surfaces[i]);
     }
 
-    std::vector<std::pair<TTree, std::string>> gone;
+    std::set<std::pair<TTree, std::string>> gone;
     for (const auto& name : missing) {
         const bool there
             = name.first == TTree::Srf ? surfacesThere.contains(name.second) : probe.Found(name.second);
         if (!there)
-            gone.push_back(name);
+            gone.insert(name);
     }
     if (gone.empty())
         return;
@@ -660,10 +708,8 @@ void CheckSharedAssets(const TPlaces& places, const std::vector<TBundleRun>& bun
                 continue;
             const std::pair<TTree, std::string> name { place->Root->Tree,
                 Platform::LowerAscii(Platform::Utf8ToCp1252(place->Name)) };
-            const auto it = std::find(gone.begin(), gone.end(), name);
-            if (it == gone.end())
+            if (gone.erase(name) == 0)
                 continue;
-            gone.erase(it);
             checks.Add(Shown(entry),
                 "the restored item uses it, and it is kept in bundle " + other.Id
                     + ": restore both together");
@@ -717,7 +763,9 @@ void CheckRoom(const std::vector<TBundleRun>& bundles, const std::vector<TEntryP
 struct TDone {
     enum class TKind { MadeFolder, Moved, Copied, Rewritten, Value } Kind = TKind::Moved;
     const TEntryPlan* Plan = nullptr;
-    Platform::TFolderHandle Folder; // the folder the change was made in (the parent, for a folder)
+    // The folder the change was made in (the parent, for a folder), shared by the changes
+    // made in it.
+    std::shared_ptr<const Platform::TFolderHandle> Folder;
     std::string Name; // what was made there
     std::string From; // Moved: the name it came from (in the bundle, or the staged name)
     bool FromBundle = true;
@@ -762,6 +810,15 @@ public:
             done_.push_back({ TDone::TKind::Value, &plan, {}, {}, {}, true });
             break;
         }
+    }
+
+    // Makes the renames of the files put back durable: each folder they went into or came
+    // out of, flushed once, before the registry values and the bundles' last state.
+    void SyncMoves()
+    {
+        for (const Platform::TFolderHandle* folder : unsynced_)
+            Platform::SyncFolder(*folder);
+        unsynced_.clear();
     }
 
     // Takes back every change made, newest first; the reasons of those that could not be.
@@ -840,8 +897,9 @@ private:
         const fs::path file = folder.Handle.HostPath() / plan.Place->Name;
         Change();
         Platform::AtomicWriteFile(file, plan.Original, entry.WindowsPath);
-        done_.push_back(
-            { TDone::TKind::Rewritten, &plan, std::move(folder.Handle), plan.Place->Name, {}, true });
+        done_.push_back({ TDone::TKind::Rewritten, &plan,
+            std::make_shared<const Platform::TFolderHandle>(std::move(folder.Handle)), plan.Place->Name, {},
+            true });
         if (entry.ModifiedNs) {
             Platform::TFileStamp stamp;
             stamp.ModifiedNs = *entry.ModifiedNs;
@@ -852,7 +910,20 @@ private:
         }
     }
 
-    // The place's folder, made (like its parent) where it is gone.
+    // The place's folder, made (like its parent) where it is gone; opened once in a run, for
+    // every file put back into it.
+    std::shared_ptr<const Platform::TFolderHandle> FolderOf(const TEntryPlan& plan)
+    {
+        std::string key = std::to_string(static_cast<int>(plan.Place->Root->Tree));
+        for (const std::string& folder : plan.Place->Folders)
+            key += '/' + folder;
+        if (const auto it = folders_.find(key); it != folders_.end())
+            return it->second;
+        auto folder = std::make_shared<const Platform::TFolderHandle>(MakeFolder(plan));
+        folders_.emplace(std::move(key), folder);
+        return folder;
+    }
+
     Platform::TFolderHandle MakeFolder(const TEntryPlan& plan)
     {
         TPlaceFolder folder = OpenPlace(places_, *plan.Place);
@@ -871,7 +942,8 @@ private:
             Platform::TFolderHandle below = current.OpenBelow(name);
             if (!below.IsOpen())
                 throw Platform::EFileError(Shown(*plan.Entry), "its folder cannot be opened");
-            done_.push_back({ TDone::TKind::MadeFolder, &plan, std::move(current), name, {}, true });
+            done_.push_back({ TDone::TKind::MadeFolder, &plan,
+                std::make_shared<const Platform::TFolderHandle>(std::move(current)), name, {}, true });
             current = std::move(below);
         }
         return current;
@@ -881,7 +953,8 @@ private:
     {
         const TBundleEntry& entry = *plan.Entry;
         const TBundleRun& bundle = bundles_[plan.Bundle];
-        Platform::TFolderHandle target = MakeFolder(plan);
+        const std::shared_ptr<const Platform::TFolderHandle> folder = FolderOf(plan);
+        const Platform::TFolderHandle& target = *folder;
         const std::string& name = plan.Place->Name;
         const std::string staged = kStagedPrefix + entry.Saved;
         const auto failure = [&](int error) {
@@ -893,18 +966,19 @@ private:
             if (const int error = Platform::MoveEntryNoReplace(target, staged, target, name); error != 0)
                 throw failure(error);
             Platform::SyncFolder(target);
-            done_.push_back({ TDone::TKind::Moved, &plan, std::move(target), name, staged, false });
+            done_.push_back({ TDone::TKind::Moved, &plan, folder, name, staged, false });
             return;
         }
         // On one file system the saved file is renamed into its place: never replaced, and
-        // at every moment either in the bundle or in its place.
+        // at every moment either in the bundle or in its place. The folders are flushed once,
+        // after the last file (SyncMoves).
         if (!options_.CopyAcross && bundle.FilesWritable) {
             Change();
             const int error = Platform::MoveEntryNoReplace(bundle.Files, entry.Saved, target, name);
             if (error == 0) {
-                Platform::SyncFolder(target);
-                Platform::SyncFolder(bundle.Files);
-                done_.push_back({ TDone::TKind::Moved, &plan, std::move(target), name, entry.Saved, true });
+                unsynced_.insert(folder.get());
+                unsynced_.insert(&bundle.Files);
+                done_.push_back({ TDone::TKind::Moved, &plan, folder, name, entry.Saved, true });
                 return;
             }
             if (error != EXDEV)
@@ -920,14 +994,13 @@ private:
         if (const int error = Platform::CopyEntryNoReplace(bundle.Files, entry.Saved, target, staged);
             error != 0)
             throw failure(error);
-        done_.push_back({ TDone::TKind::Copied, &plan, std::move(target), staged, {}, true });
+        done_.push_back({ TDone::TKind::Copied, &plan, folder, staged, {}, true });
         TDone& copied = done_.back();
         Change();
-        if (const int error = Platform::MoveEntryNoReplace(copied.Folder, staged, copied.Folder, name);
-            error != 0)
+        if (const int error = Platform::MoveEntryNoReplace(target, staged, target, name); error != 0)
             throw failure(error);
         copied.Name = name;
-        Platform::SyncFolder(copied.Folder);
+        Platform::SyncFolder(target);
     }
 
     bool UndoOne(TDone& done)
@@ -935,18 +1008,18 @@ private:
         const TBundleEntry& entry = *done.Plan->Entry;
         switch (done.Kind) {
         case TDone::TKind::MadeFolder:
-            Platform::RemoveEmptyFolder(done.Folder, done.Name);
+            Platform::RemoveEmptyFolder(*done.Folder, done.Name);
             return true;
         case TDone::TKind::Moved: {
             const TBundleRun& bundle = bundles_[done.Plan->Bundle];
-            const Platform::TFolderHandle& back = done.FromBundle ? bundle.Files : done.Folder;
-            return Platform::MoveEntryNoReplace(done.Folder, done.Name, back, done.From) == 0;
+            const Platform::TFolderHandle& back = done.FromBundle ? bundle.Files : *done.Folder;
+            return Platform::MoveEntryNoReplace(*done.Folder, done.Name, back, done.From) == 0;
         }
         case TDone::TKind::Copied:
-            return Platform::RemoveEntry(done.Folder, done.Name) == 0;
+            return Platform::RemoveEntry(*done.Folder, done.Name) == 0;
         case TDone::TKind::Rewritten:
             Platform::AtomicWriteFile(
-                done.Folder.HostPath() / done.Name, done.Plan->Current, entry.WindowsPath);
+                done.Folder->HostPath() / done.Name, done.Plan->Current, entry.WindowsPath);
             return true;
         case TDone::TKind::Value:
             return Platform::TFileSystem(places_.Prefix()).DeleteRegistryValue(entry.Key, entry.ValueName)
@@ -959,6 +1032,8 @@ private:
     const TPlaces& places_;
     const TRestoreOptions& options_;
     std::vector<TDone> done_;
+    std::map<std::string, std::shared_ptr<const Platform::TFolderHandle>> folders_;
+    std::set<const Platform::TFolderHandle*> unsynced_; // folders renamed in and out of
 };
 
 } // namespace
@@ -1036,6 +1111,7 @@ TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRe
         checks.Add(Platform::Utf8ToCp1252(first.Prefix.string()), "Wine is running for this prefix");
 
     const TPlaces places(prefix, options);
+    TPlaceFolders folders(places);
     std::vector<TEntryPlan> plans;
     std::map<std::string, const TBundleEntry*> claimed;
     bool hiveChecked = false;
@@ -1066,10 +1142,10 @@ TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRe
             }
             switch (entry.Kind) {
             case TBundleEntryKind::ScriptRewrite:
-                CheckRewrite(places, bundles, plan, checks);
+                CheckRewrite(folders, bundles, plan, checks);
                 break;
             case TBundleEntryKind::FileRemoval:
-                CheckRemoval(places, bundles, plan, checks);
+                CheckRemoval(folders, bundles, plan, checks);
                 break;
             case TBundleEntryKind::RegistryValue:
                 // The run's undo leaves the registry alone: its step found the planner
@@ -1100,6 +1176,7 @@ TRestoreResult RestoreBundles(const std::vector<fs::path>& bundleDirs, const TRe
         for (const TEntryPlan& plan : plans)
             if (plan.Action == TAction::PutBack && plan.Entry->Kind != TBundleEntryKind::RegistryValue)
                 run.PutBack(plan);
+        run.SyncMoves();
         for (const TEntryPlan& plan : plans)
             if (plan.Action == TAction::PutBack && plan.Entry->Kind == TBundleEntryKind::RegistryValue)
                 run.PutBack(plan);

@@ -340,7 +340,7 @@ bool HoldsSavedFiles(const std::filesystem::path& dir)
 
 } // namespace
 
-TBundleListing ReadBundleRoot(const std::filesystem::path& root)
+TBundleListing ReadBundleRoot(const std::filesystem::path& root, const TKnownBundle& known)
 {
     TBundleListing listing;
     std::error_code ec;
@@ -363,7 +363,11 @@ TBundleListing ReadBundleRoot(const std::filesystem::path& root)
             TBundleInfo info;
             info.Dir = dir;
             info.Id = id;
-            info.Manifest = LoadManifest(dir);
+            std::error_code same;
+            if (known.Manifest && !known.Dir.empty() && std::filesystem::equivalent(dir, known.Dir, same))
+                info.Manifest = *known.Manifest;
+            else
+                info.Manifest = LoadManifest(dir);
             listing.Bundles.push_back(std::move(info));
         } catch (const Platform::EFileError& error) {
             listing.Damaged.push_back({ dir, id, error.Reason(), PrefixOfDamaged(dir) });
@@ -398,9 +402,10 @@ bool SamePrefix(const std::filesystem::path& a, const std::filesystem::path& b)
     return left.lexically_normal() == right.lexically_normal();
 }
 
-TBundleListing ReadPrefixBundles(const std::filesystem::path& root, const std::filesystem::path& prefix)
+TBundleListing ReadPrefixBundles(
+    const std::filesystem::path& root, const std::filesystem::path& prefix, const TKnownBundle& known)
 {
-    TBundleListing all = ReadBundleRoot(root);
+    TBundleListing all = ReadBundleRoot(root, known);
     TBundleListing mine;
     for (TBundleInfo& bundle : all.Bundles)
         if (SamePrefix(bundle.Manifest.Prefix, prefix))
@@ -428,9 +433,10 @@ void MarkBundle(const std::filesystem::path& bundleDir, TBundleState state)
 }
 
 void PruneBundles(const std::filesystem::path& root, const std::filesystem::path& prefix,
-    const std::filesystem::path& keepDir, std::size_t keep)
+    const std::filesystem::path& keepDir, std::size_t keep, const TBundleManifest* keepManifest)
 {
-    const std::vector<TBundleInfo> bundles = ReadPrefixBundles(root, prefix).Bundles;
+    const std::vector<TBundleInfo> bundles
+        = ReadPrefixBundles(root, prefix, { keepDir, keepManifest }).Bundles;
     for (std::size_t i = keep; i < bundles.size(); ++i) {
         const TBundleInfo& bundle = bundles[i];
         const TBundleState state = bundle.Manifest.State;

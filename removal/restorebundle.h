@@ -118,9 +118,16 @@ struct TBundleListing {
     std::vector<TDamagedBundle> Damaged; // by folder name, newest first
 };
 
+// A bundle whose manifest the caller holds as it was just saved: read from there, not from
+// its file again.
+struct TKnownBundle {
+    std::filesystem::path Dir;
+    const TBundleManifest* Manifest = nullptr;
+};
+
 // Every folder below root: the readable bundles and the damaged ones. A missing root has
 // none; a folder without a manifest and without saved files is no bundle.
-TBundleListing ReadBundleRoot(const std::filesystem::path& root);
+TBundleListing ReadBundleRoot(const std::filesystem::path& root, const TKnownBundle& known = {});
 
 // The readable bundles below root, newest first by the manifests' start times.
 std::vector<TBundleInfo> ListBundles(const std::filesystem::path& root);
@@ -130,7 +137,8 @@ bool SamePrefix(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // ReadBundleRoot for one prefix: its bundles, and the damaged ones that name it or whose
 // prefix cannot be told.
-TBundleListing ReadPrefixBundles(const std::filesystem::path& root, const std::filesystem::path& prefix);
+TBundleListing ReadPrefixBundles(
+    const std::filesystem::path& root, const std::filesystem::path& prefix, const TKnownBundle& known = {});
 
 // The newest bundle of this prefix in state Started (a deletion that was cut off) or
 // Restoring (a restore that was cut off); its state says which.
@@ -142,8 +150,10 @@ void MarkBundle(const std::filesystem::path& bundleDir, TBundleState state);
 
 // Removes the bundles of prefix beyond the newest keep (by the manifests' start times),
 // except those Started or Restoring (they may hold the only copy of a file) and the one
-// just written (keepDir). Bundles of other prefixes and damaged ones are left alone.
+// just written (keepDir, whose manifest keepManifest may give as saved). Bundles of other
+// prefixes and damaged ones are left alone.
 void PruneBundles(const std::filesystem::path& root, const std::filesystem::path& prefix,
-    const std::filesystem::path& keepDir, std::size_t keep = kKeptBundles);
+    const std::filesystem::path& keepDir, std::size_t keep = kKeptBundles,
+    const TBundleManifest* keepManifest = nullptr);
 
 } // namespace Removal

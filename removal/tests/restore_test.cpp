@@ -1108,6 +1108,48 @@ TEST_F(RestoreTest, PuttingBackNeverReplacesAFileThatTookThePlace)
     }
 }
 
+// Thousands of files put back into one folder, with far fewer descriptors allowed than
+// files: the run holds each folder open once, not once per file, and both ways (renamed
+// back, copied back) end byte for byte.
+TEST_F(RestoreTest, ManyFilesComeBackIntoOneFolderWithFewDescriptors)
+{
+    constexpr int kFiles = 400;
+    std::string script = "function furnSessel01(a)\r\n";
+    for (int i = 0; i < kFiles; ++i) {
+        script += "  __furntex(\"\"),\"s" + std::to_string(i) + "\",0);\r\n";
+        fixture_.Write("Agency/Srf/s" + std::to_string(i) + ".srf", "surface " + std::to_string(i));
+    }
+    fixture_.Write("Import/Sessel{1}.uni", script + "furnend()\r\n");
+    before_ = TestSupport::SnapshotTree(fixture_.Root());
+    for (const bool across : { false, true }) {
+        ASSERT_EQ(Delete(fixture_.FileSystem()), TDeleteOutcome::Deleted);
+        ASSERT_FALSE(std::filesystem::exists(fixture_.Host("Agency/Srf/s7.srf")));
+        const auto dir = OnlyBundle();
+        std::size_t open = 0;
+        for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd"))
+            ++open;
+        struct rlimit old { };
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+        struct rlimit low = old;
+        low.rlim_cur = open + 64;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        TRestoreOptions options;
+        options.CopyAcross = across;
+        TRestoreResult result;
+        std::string failure;
+        try {
+            result = RestoreBundle(dir, options);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        ::setrlimit(RLIMIT_NOFILE, &old);
+        EXPECT_EQ(failure, "") << across;
+        EXPECT_TRUE(result.Restored) << across << ": " << DescribeConflicts(result.Conflicts);
+        EXPECT_EQ(Unchanged(), "") << across;
+        std::filesystem::remove_all(dir);
+    }
+}
+
 // Saves cut off by a kill leave ".<name>.XXXXXX" beside user.reg and the script files; the
 // restore removes those and nothing that only looks like them.
 TEST_F(RestoreTest, TheTemporaryFilesOfAnInterruptedRunGoWithTheRestore)
