@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# zorvik-cli's show, plan and delete of an item whose one block holds 5.5 million surface
-# references (100,000 distinct names, a tenth of them with a file in Srf\), against cat of
-# the script followed by one walk of the Agency trees with find (one command, the
+# zorvik-cli's show, plan, delete and restore of an item whose one block holds 5.5 million
+# surface references (100,000 distinct names, a tenth of them with a file in Srf\), against
+# cat of the script followed by one walk of the Agency trees with find (one command, the
 # baseline), in one hyperfine run; then each command's peak memory against the script's
-# size. Every run starts from a fresh copy of the installation, so delete finds the item.
+# size. Every run starts from a fresh copy of the installation, so delete finds the item;
+# restore starts from a fresh copy of the installation and its bundles as one deletion
+# (by the first program) left them, so every program restores the same bundle.
 # Usage: hugeblock_compare.sh <zorvik-cli> <zorvik-samplehost> [<another zorvik-cli>]
 # A second program (an older build, say) is timed in the same run. Short runs (RUNS,
 # default 5) are made ROUNDS times (default 3); each command's ratio to the baseline of the
@@ -36,21 +38,27 @@ sync
 prefix="$dir/prefix"
 script="$prefix/drive_c/Programme/Plansmith/Import/Ostrel{Riesig}.uni"
 fresh="rm -rf $prefix $dir/data && cp -a $dir/template $prefix"
+eval "$fresh"
+"$tool" --prefix "$prefix" delete Riesig --yes >/dev/null 2>&1
+mv "$prefix" "$dir/deleted" && mv "$dir/data" "$dir/deleted-data"
+deleted="rm -rf $prefix $dir/data && cp -a $dir/deleted $prefix && cp -a $dir/deleted-data $dir/data"
 # The baseline as one command: the CSV rows then hold no quotes.
 printf '%s\n' "cat '$script' >/dev/null" "find '$prefix/drive_c/Programme/Plansmith/Agency' >/dev/null" \
   >"$dir/cat-and-find"
 commands=("sh $dir/cat-and-find")
+prepares=(--prepare "$fresh")
 for program in "$tool" ${other:+"$other"}; do
-  for command in "show Riesig" "plan Riesig" "delete Riesig --yes"; do
+  for command in "show Riesig" "plan Riesig" "delete Riesig --yes" "restore"; do
     commands+=("$program --prefix $prefix $command")
+    prepares+=(--prepare "$([ "$command" = restore ] && echo "$deleted" || echo "$fresh")")
   done
 done
-hyperfine_rounds "$dir" "$rounds" --warmup 1 --runs "$runs" --output=null --prepare "$fresh" "${commands[@]}"
+hyperfine_rounds "$dir" "$rounds" --warmup 1 --runs "$runs" --output=null "${prepares[@]}" "${commands[@]}"
 ratio_medians "$dir" "$rounds" '^sh ' 'what = "5.5 million references"' 'cat + find'
 
 # Peak memory (maximum resident set size) against the script's size.
 for command in "${commands[@]:1}"; do
-  eval "$fresh"
+  case $command in *" restore") eval "$deleted" ;; *) eval "$fresh" ;; esac
   /usr/bin/time -f "%M" sh -c "$command >/dev/null 2>&1" 2>"$dir/rss"
   awk -v kb="$(tail -1 "$dir/rss")" -v size="$size" -v c="$command" \
     'BEGIN { printf "%7.1f MiB  %.2fx the script  %s\n", kb / 1024, kb * 1024 / size, c }' | sed "s|$dir/||g"

@@ -64,6 +64,15 @@ struct TPlace {
             key += '/' + Platform::LowerAscii(folder);
         return key + '/' + Platform::LowerAscii(Name);
     }
+
+    // The place's folder as the deletion recorded it, the same for every file in it.
+    std::string FolderKey() const
+    {
+        std::string key = std::to_string(static_cast<int>(Root->Tree));
+        for (const std::string& folder : Folders)
+            key += '/' + folder;
+        return key;
+    }
 };
 
 bool IsOneLevel(TTree tree)
@@ -285,9 +294,7 @@ public:
 
     const TPlaceFolder& Of(const TPlace& place)
     {
-        std::string key = std::to_string(static_cast<int>(place.Root->Tree));
-        for (const std::string& folder : place.Folders)
-            key += '/' + folder;
+        std::string key = place.FolderKey();
         auto it = folders_.find(key);
         if (it == folders_.end())
             it = folders_.emplace(std::move(key), OpenPlace(places_, place)).first;
@@ -914,9 +921,7 @@ private:
     // every file put back into it.
     std::shared_ptr<const Platform::TFolderHandle> FolderOf(const TEntryPlan& plan)
     {
-        std::string key = std::to_string(static_cast<int>(plan.Place->Root->Tree));
-        for (const std::string& folder : plan.Place->Folders)
-            key += '/' + folder;
+        std::string key = plan.Place->FolderKey();
         if (const auto it = folders_.find(key); it != folders_.end())
             return it->second;
         auto folder = std::make_shared<const Platform::TFolderHandle>(MakeFolder(plan));
