@@ -4,8 +4,14 @@
 #include "hivetext.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Hive {
 
@@ -86,6 +92,82 @@ TDataType DataTypeAt(std::string_view s, std::size_t i)
             return { static_cast<std::uint32_t>(type), kRegBinary, end + 2 };
     }
     return {};
+}
+
+// The bytes that end a value name's plain run: its closing quote, an escape, a byte that
+// may decode to another unit, a NUL, the line's end.
+constexpr std::array<bool, 256> kEndsPlainName = [] {
+    std::array<bool, 256> ends {};
+    for (unsigned c = 0x80; c < 256; ++c)
+        ends[c] = true;
+    for (const unsigned char c : { '"', '\\', '\0', '\n' })
+        ends[c] = true;
+    return ends;
+}();
+
+// From pos (a line's beginning) on, past the lines that ParseSection's filter for a plain
+// name passes over, without cutting them into lines first: each begins with the quote of a
+// name of plain bytes, not the wanted one, whose data is no hex list, and ends in a '\n'
+// before the view's last line. The first other line's beginning: ParseSection reads it.
+std::size_t PassUnwantedPlainLines(std::string_view file, std::size_t pos, const TKeyValues& values)
+{
+    const char* const data = file.data();
+    const std::size_t size = file.size();
+    const auto blanksFrom = [&](std::size_t q) {
+        while (q < size && IsBlank(static_cast<unsigned char>(data[q])))
+            ++q;
+        return q;
+    };
+    while (pos < size && data[pos] == '"') {
+        std::size_t close = pos + 1;
+#if defined(__SSE2__)
+        // Sixteen bytes at once: most names end within them.
+        if (size - close >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + close));
+            const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                _mm_or_si128(
+                    _mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+            // The sign bit: a byte from 0x80 on.
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends) | _mm_movemask_epi8(bytes));
+            close += mask != 0 ? static_cast<std::size_t>(__builtin_ctz(mask)) : 16;
+        }
+#endif
+        while (close < size && !kEndsPlainName[static_cast<unsigned char>(data[close])])
+            ++close;
+        if (close >= size || data[close] != '"' || values.WantsPlain(file.substr(pos + 1, close - pos - 1)))
+            return pos;
+        std::size_t q = blanksFrom(close + 1);
+        if (q < size && data[q] == '=') {
+            q = blanksFrom(q + 1);
+            // Only a hex list may go on over the next lines.
+            if (size - q >= 3 && data[q] == 'h' && data[q + 1] == 'e' && data[q + 2] == 'x')
+                return pos;
+        }
+        std::size_t end = 0;
+#if defined(__SSE2__)
+        if (size - q >= 32) {
+            const __m128i newline = _mm_set1_epi8('\n');
+            const auto low = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + q)), newline)));
+            const auto high = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + q + 16)), newline)));
+            if (const unsigned mask = low | high << 16; mask != 0)
+                end = q + static_cast<std::size_t>(__builtin_ctz(mask)) + 1;
+        }
+#endif
+        if (end == 0) {
+            const void* nl = std::memchr(data + q, '\n', size - q);
+            if (!nl)
+                return pos;
+            end = static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1;
+        }
+        // The view's last line may belong to a value that goes on past it.
+        if (end >= size)
+            return pos;
+        pos = end;
+    }
+    return pos;
 }
 
 } // namespace
@@ -183,6 +265,11 @@ TSectionEnd ParseSection(std::string_view file, std::size_t pos, TKeyValues& val
 {
     TParsedValue& parsed = scratch;
     while (pos < file.size()) {
+        if (values.HasPlain()) {
+            pos = PassUnwantedPlainLines(file, pos, values);
+            if (pos >= file.size())
+                break;
+        }
         const TLine line = LineAt(file, pos);
         const std::size_t i = line.Begin + SkipSpaces(Content(file, line), 0);
         const unsigned char c = i < line.ContentEnd ? static_cast<unsigned char>(file[i]) : 0;
