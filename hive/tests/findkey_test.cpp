@@ -107,7 +107,8 @@ TEST(HiveFindKey, OneNameFoundAsTheFullParseHasItInAwkwardSections)
             "[K] 1\n" + many + "\"h\"=hex:01,02,\\\n  \"Tisch01\"=\"swallowed\"\n" + many
                 + "\"e\" = hex(7):41,00,\\\n[Other] 2\n\"Tisch01\"=\"still "
                   "K\"\n\"hexagon\"=\"x\"\n\"v\"=hex:\\\n"
-                + "  03\n" },
+                + "  03\n" + many
+                + "\"h\"= hex:01,\\\n\"Tisch01\"=\"swallowed too\"\n\"h\"=\thex:02,\\\n[Other] 4\n" + many },
         { "CRLF",
             "[K] 1\r\n\"Item1\"=\"a\"\r\n\"Tisch01\"=\"crlf\"\r\n\"Item2\"  \r\n\"Item3\"=\r\n" + many },
         { "last line without its end", "[K] 1\n" + many + "\"Tisch01\"=\"end\"" },
@@ -116,7 +117,8 @@ TEST(HiveFindKey, OneNameFoundAsTheFullParseHasItInAwkwardSections)
             "[K] 1\n" + many
                 + "  \"Tisch01\" = \"spaced\"\n\"Tisch01Tisch01Tisch01Tisch01Tisch01\"=\"long\"\n"
                 + "\"Tisch0\xc3\xbc\"=\"utf-8\"\n\"Tisch01\" \"no equals\"\n\"Item\"\t=\thex:01\n@=\"d\"\n"
-                + "\"\"=\"empty\"\n\"Tisch01\" =\t\"tab\"\n" + many },
+                + "\"\"=\"empty\"\n\"Tisch01\" =\t\"tab\"\n" + many + "\"x\\==\"=\"an escaped '='\"\n"
+                + many },
     };
     for (const TCase& c : cases) {
         const std::string file = Header(c.Body);
