@@ -26,6 +26,7 @@
 #include "systemkind.h"
 #include "texts.h"
 #include "textutil.h"
+#include "wineserverprobe.h"
 
 #include <CLI/CLI.hpp>
 
@@ -33,6 +34,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -239,6 +241,10 @@ int RunCommand(const TCommandLine& line, TReporter& reporter)
     if (command.Needs == TNeeds::Items)
         for (const std::string& text : line.Arguments)
             names.push_back(Platform::Utf8ToCp1252(text));
+    // A plan only reads: whether the planner runs is looked for while the keys are read.
+    std::optional<Platform::TServerLookAhead> lookAhead;
+    if (std::string_view(command.Name) == "plan")
+        lookAhead.emplace(Platform::TWinePrefix(selection.Prefix));
     TInstallation installation { Platform::TWinePrefix(selection.Prefix), command.Needs != TNeeds::Items,
         std::move(names) };
     if (installation.NoInstallation())
