@@ -23,6 +23,7 @@
 #include "commandline.h"
 #include "commandtable.h"
 #include "langprobe.h"
+#include "privatemodule.h"
 #include "systemkind.h"
 #include "texts.h"
 #include "textutil.h"
@@ -336,6 +337,12 @@ int Run(const std::vector<std::string>& arguments, TConsole& console)
     }
     try {
         return RunCommand(line, reporter);
+    } catch (const Platform::EPrivateModule& error) {
+        const std::string file = Platform::Utf8ToCp1252(error.File);
+        return reporter.Fail(kExitNotDone,
+            error.Kind == Platform::EPrivateModule::TKind::Unloadable
+                ? Texts::Fill(Texts::TxtCliModuleUnloadable, { file, Platform::Utf8ToCp1252(error.Reason) })
+                : Texts::Fill(Texts::TxtCliModuleForeign, { file }));
     } catch (const std::exception& error) {
         return reporter.Fail(kExitNotDone, Platform::Utf8ToCp1252(error.what()));
     }

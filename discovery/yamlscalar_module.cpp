@@ -23,8 +23,8 @@ const TZorvikYamlModule& Module()
             Platform::PrivateModuleSymbol(kZorvikYamlModuleFile, kZorvikYamlModuleSymbol));
         const TZorvikYamlModule* found = entry();
         if (!found || found->Version != kZorvikYamlVersion)
-            throw std::runtime_error(std::string("the module ") + Platform::PrivateModuleFolder() + "/"
-                + kZorvikYamlModuleFile + " belongs to another version of zorvik");
+            throw Platform::EPrivateModule(Platform::EPrivateModule::TKind::Foreign,
+                Platform::PrivateModuleFile(kZorvikYamlModuleFile), "");
         return found;
     }();
     return *module;

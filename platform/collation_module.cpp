@@ -22,8 +22,8 @@ const TZorvikCollationModule& Module()
             PrivateModuleSymbol(kZorvikCollationModuleFile, kZorvikCollationModuleSymbol));
         const TZorvikCollationModule* found = entry();
         if (!found || found->Version != kZorvikCollationVersion)
-            throw std::runtime_error(std::string("the module ") + PrivateModuleFolder() + "/"
-                + kZorvikCollationModuleFile + " belongs to another version of zorvik");
+            throw EPrivateModule(
+                EPrivateModule::TKind::Foreign, PrivateModuleFile(kZorvikCollationModuleFile), "");
         return found;
     }();
     return *module;

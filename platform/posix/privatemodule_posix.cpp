@@ -4,10 +4,12 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #ifndef ZORVIK_MODULE_DIR
 #error "ZORVIK_MODULE_DIR: the modules' folder relative to the program's"
@@ -36,9 +38,24 @@ std::string OwnFolder()
 
 } // namespace
 
+EPrivateModule::EPrivateModule(TKind kind, std::string file, std::string reason)
+    : std::runtime_error(kind == TKind::Unloadable
+            ? "the module " + file + " cannot be loaded: " + reason
+            : "the module " + file + " belongs to another build of zorvik")
+    , Kind(kind)
+    , File(std::move(file))
+    , Reason(std::move(reason))
+{
+}
+
 std::string PrivateModuleFolder()
 {
-    return OwnFolder() + "/" + ZORVIK_MODULE_DIR;
+    return (std::filesystem::path(OwnFolder()) / ZORVIK_MODULE_DIR).lexically_normal().string();
+}
+
+std::string PrivateModuleFile(const char* module)
+{
+    return PrivateModuleFolder() + "/" + module;
 }
 
 void* PrivateModuleSymbol(const char* module, const char* symbol)
@@ -47,21 +64,23 @@ void* PrivateModuleSymbol(const char* module, const char* symbol)
     static std::map<std::string, void*> loaded;
     const std::lock_guard<std::mutex> lock(guard);
     void*& handle = loaded[module];
-    const std::string file = PrivateModuleFolder() + "/" + module;
+    const std::string file = PrivateModuleFile(module);
     if (!handle) {
         // Never closed: what it gives out stays valid for the process.
         handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            const char* reason = ::dlerror();
-            throw std::runtime_error("the module " + file + " cannot be loaded ("
-                + (reason ? reason : "unknown") + "); reinstalling zorvik puts it back");
+            const char* error = ::dlerror();
+            std::string reason = error ? error : "unknown";
+            // The loader names the file first: it is in the message already.
+            if (reason.starts_with(file + ": "))
+                reason.erase(0, file.size() + 2);
+            throw EPrivateModule(EPrivateModule::TKind::Unloadable, file, std::move(reason));
         }
     }
     ::dlerror();
     void* address = ::dlsym(handle, symbol);
     if (!address)
-        throw std::runtime_error(
-            "the module " + file + " lacks " + symbol + "; reinstalling zorvik mends it");
+        throw EPrivateModule(EPrivateModule::TKind::Foreign, file, "");
     return address;
 }
 
