@@ -24,6 +24,10 @@ bool HasPictureExtension(std::string_view fileName)
         || Platform::EqualsIgnoreAsciiCase(extension, ".bmp");
 }
 
+// The threads a picture tree is listed on. A large tree's time goes to the kernel reading
+// its folders, which a few threads do side by side; more gain little on a shared disk.
+constexpr std::size_t kPreviewWalkThreads = 4;
+
 // Walks dir (a Windows path ending with a backslash) as FindPreviewFile does and calls
 // found(index, path) for the first match of each prefix in turn; the walk ends when found
 // returns Stop or the tree is done. prefixes must be lower-case.
@@ -37,7 +41,8 @@ void WalkForPrefixes(const Platform::TFileSystem& fileSystem, std::string_view d
         return;
     std::vector<bool> done(prefixes.size(), false);
     std::string path;
-    Platform::WalkTree(std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
+    Platform::WalkTree(
+        std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
         [&](const Platform::TTreeFile& file) {
             if (progress)
                 progress();
@@ -50,7 +55,8 @@ void WalkForPrefixes(const Platform::TFileSystem& fileSystem, std::string_view d
                     return Platform::TWalkStep::Stop;
             }
             return Platform::TWalkStep::Continue;
-        });
+        },
+        Platform::TWalkOptions { .MaxOpenFolders = 0, .Threads = kPreviewWalkThreads });
 }
 
 // What the walks so far know of the first match of each prefix in the JPG and the BMP tree,
