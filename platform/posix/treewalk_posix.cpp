@@ -482,16 +482,22 @@ constexpr std::size_t kListedAheadBytes = 8 * 1024 * 1024;
 // A worker's walk gets at least this many descriptors, else the walk stays on one thread.
 constexpr std::size_t kMinWorkerFolders = 8;
 
+// The subfolders a walk wants to share out: a root with fewer has its subfolders listed
+// in turn, down to kMaxListedLevels levels, and theirs shared out instead.
+constexpr std::size_t kTasksPerThread = 2;
+constexpr std::size_t kMaxListedLevels = 3;
+
 // The walk with the root's subfolders listed ahead by a small pool of workers. The
-// calling thread lists the root, visits its files and merges each subfolder's files back
-// at the subfolder's place; a subfolder no worker has taken yet it walks itself. A
-// worker's walk that fails (no descriptor) is stopped with all others, and the calling
-// thread walks that subfolder again itself from the first file not yet visited, so an
-// error is raised where, and only when, the walk on one thread raises it.
+// calling thread lists the root (and, when it has few subfolders, the levels below it),
+// visits those folders' files and merges each shared-out subfolder's files back at its
+// place; a subfolder no worker has taken yet it walks itself. A worker's walk that fails
+// (no descriptor) is stopped with all others, and the calling thread walks that subfolder
+// again itself from the first file not yet visited, so an error is raised where, and only
+// when, the walk on one thread raises it.
 class TParallelWalker final {
 public:
     TParallelWalker(TFolderHandle root, std::string hostRoot, const TTreeVisitor& visit, std::size_t maxOpen)
-        : root_(std::move(root))
+        : rootHandle_(std::move(root))
         , hostRoot_(StrippedHostRoot(std::move(hostRoot)))
         , visit_(visit)
         , maxOpen_(maxOpen)
@@ -505,32 +511,30 @@ public:
     bool Walk(std::size_t threads)
     {
         struct stat st { };
-        if (!root_.IsOpen() || ::fstat(FdOf(root_), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!rootHandle_.IsOpen() || ::fstat(FdOf(rootHandle_), &st) != 0 || !S_ISDIR(st.st_mode))
             return false;
-        ListRoot();
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].Subfolder)
-                subfolderEntries_.push_back(i);
-        }
-        const std::size_t subfolders = subfolderEntries_.size();
-        subtrees_ = std::vector<TSubtree>(subfolders);
-        StartWorkers(subfolders < 2 ? 0 : std::min(threads - 1, subfolders));
-
-        std::size_t next = 0;
-        for (const TRootEntry& entry : entries_) {
-            const bool stopped = entry.Subfolder ? WalkSubfolder(next++, entry) : VisitRootFile(entry);
-            if (stopped)
-                return true;
-        }
-        return false;
+        ListFolders(threads * kTasksPerThread);
+        subtrees_ = std::vector<TSubtree>(tasks_.size());
+        StartWorkers(tasks_.size() < 2 ? 0 : std::min(threads - 1, tasks_.size()));
+        return VisitFolder(0);
     }
 
 private:
-    struct TRootEntry {
+    // A folder the calling thread lists itself, kept open for its subfolders.
+    struct TListedFolder {
+        TFolderHandle Dir;
+        std::string Host; // its host path
+        std::string Windows; // its CP1252 path below the root, each component followed by a backslash
+        std::vector<std::size_t> Entries; // into entries_, in the listing's order
+    };
+
+    struct TEntry {
         std::string DiskName;
         std::string Name; // in CP1252
         bool Exact = true;
-        bool Subfolder = false; // a folder to walk; otherwise a file
+        enum class TKind { File, Listed, Task, Gone } Kind = TKind::File;
+        std::size_t Parent = 0; // the listed folder that holds it
+        std::size_t Index = 0; // a subfolder's folder in folders_ (Listed) or tasks_ (Task)
     };
 
     struct TSubtree {
@@ -541,12 +545,44 @@ private:
         bool Failed = false;
     };
 
-    // The root's entries in the listing's order, links and folders with a full stop as
-    // the walk on one thread takes them.
-    void ListRoot()
+    // Lists the root, then, while there are fewer than wanted subfolders to share out, the
+    // level below, each folder as the walk on one thread lists it (links and folders with a
+    // full stop are not entered). The folders held open stay within a quarter of the budget.
+    void ListFolders(std::size_t wanted)
+    {
+        folders_.push_back(TListedFolder { std::move(rootHandle_), hostRoot_, {}, {} });
+        ListFolder(0);
+        for (std::size_t level = 1; level < kMaxListedLevels && tasks_.size() < wanted; ++level) {
+            if (folders_.size() + tasks_.size() > maxOpen_ / 4)
+                break;
+            const std::vector<std::size_t> levelTasks = std::exchange(tasks_, {});
+            for (const std::size_t entryIndex : levelTasks) {
+                TEntry& entry = entries_[entryIndex];
+                const TListedFolder& parent = folders_[entry.Parent];
+                TUniqueFd fd(OpenBelow(FdOf(parent.Dir), entry.DiskName.c_str()));
+                if (!fd.IsOpen() && !OutOfDescriptors(errno)) {
+                    entry.Kind = TEntry::TKind::Gone; // passed over, as the walk does
+                    continue;
+                }
+                if (!fd.IsOpen()) {
+                    entry.Index = tasks_.size(); // left to a walk of its own
+                    tasks_.push_back(entryIndex);
+                    continue;
+                }
+                std::string host = parent.Host + "/" + entry.DiskName;
+                std::string windows = parent.Windows + entry.Name + "\\";
+                entry.Kind = TEntry::TKind::Listed;
+                entry.Index = folders_.size();
+                folders_.push_back(TListedFolder { AdoptFolder(std::move(fd), host), host, windows, {} });
+                ListFolder(entry.Index);
+            }
+        }
+    }
+
+    void ListFolder(std::size_t index)
     {
         TEntryReader reader(std::make_unique_for_overwrite<char[]>(kEntryBufferSize));
-        const int fd = FdOf(root_);
+        const int fd = FdOf(folders_[index].Dir);
         std::string name;
         while (const dirent64* entry = reader.Next(fd)) {
             unsigned char type = entry->d_type;
@@ -559,14 +595,45 @@ private:
             if (type == DT_DIR && std::strchr(entry->d_name, '.'))
                 continue;
             const bool exact = SpellName(entry->d_name, name);
-            entries_.push_back(TRootEntry { entry->d_name, name, exact, type == DT_DIR });
+            TEntry listed { entry->d_name, name, exact, TEntry::TKind::File, index, 0 };
+            if (type == DT_DIR) {
+                listed.Kind = TEntry::TKind::Task;
+                listed.Index = tasks_.size();
+                tasks_.push_back(entries_.size());
+            }
+            folders_[index].Entries.push_back(entries_.size());
+            entries_.push_back(std::move(listed));
         }
     }
 
-    bool VisitRootFile(const TRootEntry& entry)
+    // The files of a listed folder and of all below it, in the walk's order; true when
+    // the visitor stopped the walk.
+    bool VisitFolder(std::size_t index)
     {
-        const TTreeFile file { entry.Name, entry.Exact, entry.DiskName, hostRoot_, {}, &root_ };
-        return visit_(file) == TWalkStep::Stop;
+        for (const std::size_t entryIndex : folders_[index].Entries) {
+            const TEntry& entry = entries_[entryIndex];
+            bool stopped = false;
+            switch (entry.Kind) {
+            case TEntry::TKind::File: {
+                const TListedFolder& folder = folders_[index];
+                const TTreeFile file { entry.Name, entry.Exact, entry.DiskName, folder.Host, folder.Windows,
+                    &folder.Dir };
+                stopped = visit_(file) == TWalkStep::Stop;
+                break;
+            }
+            case TEntry::TKind::Listed:
+                stopped = VisitFolder(entry.Index);
+                break;
+            case TEntry::TKind::Task:
+                stopped = WalkSubfolder(entry.Index, entry);
+                break;
+            case TEntry::TKind::Gone:
+                break;
+            }
+            if (stopped)
+                return true;
+        }
+        return false;
     }
 
     enum class TSubtreeWalk { Done, Stopped, OutOfDescriptors };
@@ -575,10 +642,11 @@ private:
     // subfolder that cannot be opened is passed over. Out of descriptors, a quiet walk ends
     // with OutOfDescriptors; any other raises EFileError.
     TSubtreeWalk WalkBelowRoot(
-        const TRootEntry& entry, const TTreeVisitor& visit, std::size_t budget, bool quiet) const
+        const TEntry& entry, const TTreeVisitor& visit, std::size_t budget, bool quiet) const
     {
-        std::string host = hostRoot_ + "/" + entry.DiskName;
-        TUniqueFd fd(OpenBelow(FdOf(root_), entry.DiskName.c_str()));
+        const TListedFolder& parent = folders_[entry.Parent];
+        std::string host = parent.Host + "/" + entry.DiskName;
+        TUniqueFd fd(OpenBelow(FdOf(parent.Dir), entry.DiskName.c_str()));
         if (!fd.IsOpen()) {
             if (!OutOfDescriptors(errno))
                 return TSubtreeWalk::Done;
@@ -587,7 +655,7 @@ private:
             throw EFileError(Utf8ToCp1252(host), std::strerror(errno));
         }
         TFolderHandle folder = AdoptFolder(std::move(fd), host);
-        TWalker walker(std::move(host), visit, budget, entry.Name + "\\");
+        TWalker walker(std::move(host), visit, budget, parent.Windows + entry.Name + "\\");
         if (quiet)
             walker.GiveUpQuietly();
         if (walker.Walk(std::move(folder)))
@@ -595,9 +663,9 @@ private:
         return walker.GaveUp() ? TSubtreeWalk::OutOfDescriptors : TSubtreeWalk::Done;
     }
 
-    // The files of subfolder index (entry), in order, to the visitor: listed by a worker,
-    // or walked here when no worker has taken it.
-    bool WalkSubfolder(std::size_t index, const TRootEntry& entry)
+    // The files of shared-out subfolder index (entry), in order, to the visitor: listed by
+    // a worker, or walked here when no worker has taken it.
+    bool WalkSubfolder(std::size_t index, const TEntry& entry)
     {
         std::unique_lock lock(mutex_);
         head_ = index;
@@ -640,7 +708,7 @@ private:
     // Walks a subfolder on this thread, its first skip files passed over (visited already
     // from a worker's listing). A walk that runs out of descriptors while workers hold some
     // stops them and goes on with all descriptors.
-    bool WalkHere(const TRootEntry& entry, std::size_t skip)
+    bool WalkHere(const TEntry& entry, std::size_t skip)
     {
         for (;;) {
             std::size_t met = 0;
@@ -654,13 +722,13 @@ private:
         }
     }
 
-    // The descriptors one walk below the root may keep open: the limit less the root's,
-    // shared among the workers and this thread.
-    std::size_t Budget() const { return (maxOpen_ - 1) / (workers_.size() + 1); }
+    // The descriptors one walk of a shared-out subfolder may keep open: the limit less the
+    // listed folders', shared among the workers and this thread.
+    std::size_t Budget() const { return (maxOpen_ - folders_.size()) / (workers_.size() + 1); }
 
     void StartWorkers(std::size_t count)
     {
-        budget_ = (maxOpen_ - 1) / (count + 1);
+        budget_ = (maxOpen_ - folders_.size()) / (count + 1);
         if (budget_ < kMinWorkerFolders)
             return;
         try {
@@ -696,11 +764,11 @@ private:
                 index = nextTask_++;
                 subtrees_[index].Taken = true;
             }
-            List(index, entries_[subfolderEntries_[index]]);
+            List(index, entries_[tasks_[index]]);
         }
     }
 
-    void List(std::size_t index, const TRootEntry& entry)
+    void List(std::size_t index, const TEntry& entry)
     {
         TListedFiles listed;
         bool failed = false;
@@ -745,19 +813,21 @@ private:
         changed_.notify_all();
     }
 
-    TFolderHandle root_;
+    TFolderHandle rootHandle_;
     std::string hostRoot_;
     const TTreeVisitor& visit_;
     std::size_t maxOpen_;
-    std::vector<TRootEntry> entries_;
-    std::vector<std::size_t> subfolderEntries_; // where each subfolder stands in entries_
+    // Written before any worker starts, read-only after:
+    std::vector<TListedFolder> folders_; // the root first
+    std::vector<TEntry> entries_;
+    std::vector<std::size_t> tasks_; // the shared-out subfolders' entries, in the walk's order
 
     std::vector<std::thread> workers_;
     std::size_t budget_ = 0; // a worker's descriptors, set before any starts
     std::mutex mutex_;
     std::condition_variable changed_;
     // Guarded by mutex_:
-    std::vector<TSubtree> subtrees_; // the subfolders of entries_, in order
+    std::vector<TSubtree> subtrees_; // one for each of tasks_
     std::size_t nextTask_ = 0; // the first subfolder nobody has taken
     std::size_t head_ = 0; // the subfolder the calling thread is at
     std::size_t aheadBytes_ = 0;

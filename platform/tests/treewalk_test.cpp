@@ -383,6 +383,9 @@ std::filesystem::path MakeWideTree(TTempDir& temp)
         temp.Write("tree/top" + std::to_string(i) + ".jpg", "x");
         fill("g" + std::to_string(i) + (i % 7 == 3 ? ".2003" : "") + "/", 1);
     }
+    // A narrow part: one folder, then a few, then many.
+    for (int i = 0; i < 3; ++i)
+        fill("eng/x/" + std::to_string(i) + "/", 0);
     temp.Write("tree/\xc3\x84ste/\xc3\xb6l.jpg", "x");
     temp.Write("tree/\xe6\x97\xa5/\xe6\x9c\xac.jpg", "x"); // no CP1252 spelling
     std::filesystem::create_directories(root / "leer");
@@ -404,18 +407,23 @@ TEST(WalkTree, OnSeveralThreadsGivesTheWalkOnOnesFilesInItsOrder)
 {
     TTempDir temp;
     const std::filesystem::path root = MakeWideTree(temp);
-    const std::vector<std::string> plain = WalkLines(root, {});
-    ASSERT_GT(plain.size(), 300U);
-    for (const std::size_t maxOpen : { 0, 45, 12 }) {
-        for (const std::size_t threads : { 2, 4, 8 }) {
-            SCOPED_TRACE("max open " + std::to_string(maxOpen) + ", threads " + std::to_string(threads));
-            const TWalkOptions options { maxOpen, threads };
-            EXPECT_EQ(WalkLines(root, options), plain);
-            for (const std::size_t stopAt :
-                { std::size_t { 1 }, std::size_t { 7 }, plain.size() / 2, plain.size() })
-                EXPECT_EQ(WalkLines(root, options, stopAt),
-                    std::vector<std::string>(
-                        plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(stopAt)));
+    // The whole tree, and its narrow part, whose few folders are listed level by level
+    // before any is shared out.
+    for (const std::filesystem::path& walked : { root, root / "eng" }) {
+        const std::vector<std::string> plain = WalkLines(walked, {});
+        ASSERT_GT(plain.size(), 20U);
+        for (const std::size_t maxOpen : { 0, 45, 12 }) {
+            for (const std::size_t threads : { 2, 4, 8 }) {
+                SCOPED_TRACE(walked.filename().string() + ", max open " + std::to_string(maxOpen)
+                    + ", threads " + std::to_string(threads));
+                const TWalkOptions options { maxOpen, threads };
+                EXPECT_EQ(WalkLines(walked, options), plain);
+                for (const std::size_t stopAt :
+                    { std::size_t { 1 }, std::size_t { 7 }, plain.size() / 2, plain.size() })
+                    EXPECT_EQ(WalkLines(walked, options, stopAt),
+                        std::vector<std::string>(
+                            plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(stopAt)));
+            }
         }
     }
     // A visitor's error ends the walk on the calling thread, the workers with it.
