@@ -24,9 +24,10 @@ bool HasPictureExtension(std::string_view fileName)
         || Platform::EqualsIgnoreAsciiCase(extension, ".bmp");
 }
 
-// The threads a picture tree is listed on. A large tree's time goes to the kernel reading
-// its folders, which a few threads do side by side; more gain little on a shared disk.
-constexpr std::size_t kPreviewWalkThreads = 4;
+// The threads a picture tree is walked on: four that list its folders, and the calling one,
+// which mostly visits what they listed. A large tree's time goes to the kernel reading its
+// folders, which a few threads do side by side.
+constexpr std::size_t kPreviewWalkThreads = 5;
 
 // Walks dir (a Windows path ending with a backslash) as FindPreviewFile does and calls
 // found(index, path) for the first match of each prefix in turn; the walk ends when found

@@ -46,12 +46,12 @@ struct TWalkOptions {
     // The root included; at least 2. 0: kMaxWalkFolders, or a quarter of the process's
     // descriptor limit when that is less.
     std::size_t MaxOpenFolders = 0;
-    // The threads that list folders, the calling one included. Above 1 the root's
-    // subfolders are listed ahead on a few threads of their own (the Linux back end; the
-    // Windows one lists on the calling thread) and handed to the visitor in the walk's
-    // order, on the calling thread: the files, their order and where the walk stops are
-    // those of a walk on one thread. The MaxOpenFolders budget is shared among them. For
-    // lookups only: files listed ahead come without their Folder.
+    // The threads the walk runs on, the calling one included. Above 1, Threads - 1 workers
+    // list the root's subfolders ahead (the Linux back end; the Windows one walks on the
+    // calling thread alone), and the calling thread hands what they listed to the visitor
+    // in the walk's order: the files, their order and where the walk stops are those of a
+    // walk on one thread. The MaxOpenFolders budget is shared among them. For lookups only:
+    // files listed ahead come without their Folder.
     std::size_t Threads = 1;
 };
 

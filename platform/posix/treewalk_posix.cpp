@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -475,7 +476,7 @@ private:
 };
 
 // Files a worker hands over at a time.
-constexpr std::size_t kListedChunkFiles = 256;
+constexpr std::size_t kListedChunkFiles = 1024;
 // What the workers may hold listed ahead of the calling thread, over all folders; the one
 // the calling thread is at may hold as much again.
 constexpr std::size_t kListedAheadBytes = 8 * 1024 * 1024;
@@ -669,7 +670,7 @@ private:
     {
         std::unique_lock lock(mutex_);
         head_ = index;
-        changed_.notify_all();
+        room_.notify_all(); // its worker may wait for room
         TSubtree& subtree = subtrees_[index];
         if (!subtree.Taken || stop_) {
             // Nobody lists it, or the workers were stopped and its listing may be cut short.
@@ -680,7 +681,7 @@ private:
         }
         std::size_t visited = 0;
         for (;;) {
-            changed_.wait(lock, [&] { return !subtree.Listed.empty() || subtree.Finished; });
+            headListed_.wait(lock, [&] { return !subtree.Listed.empty() || subtree.Finished; });
             if (subtree.Listed.empty())
                 break;
             const std::size_t bytes = subtree.Listed.front().Bytes();
@@ -688,7 +689,7 @@ private:
             subtree.Listed.pop_front();
             subtree.Bytes -= bytes;
             aheadBytes_ -= bytes;
-            changed_.notify_all();
+            room_.notify_all();
             lock.unlock();
             for (std::size_t i = 0; i < listed.Count(); ++i) {
                 ++visited;
@@ -746,7 +747,7 @@ private:
             stop_ = true;
             stopping_ = true;
         }
-        changed_.notify_all();
+        room_.notify_all();
         for (std::thread& worker : workers_)
             worker.join();
         workers_.clear();
@@ -780,7 +781,7 @@ private:
                                  return TWalkStep::Stop;
                              listed.Add(file);
                              if (listed.Count() == kListedChunkFiles)
-                                 HandOver(index, std::exchange(listed, {}));
+                                 HandOver(index, std::exchange(listed, {}), false, false);
                              return TWalkStep::Continue;
                          },
                          budget_, true)
@@ -789,28 +790,31 @@ private:
             failed = true;
         }
         // A failed listing the calling thread walks again itself.
-        HandOver(index, std::move(listed));
-        const std::lock_guard lock(mutex_);
-        subtrees_[index].Finished = true;
-        subtrees_[index].Failed = failed;
-        changed_.notify_all();
+        HandOver(index, std::move(listed), true, failed);
     }
 
-    // Adds files to a subfolder's listing, waiting while the workers are too far ahead.
-    void HandOver(std::size_t index, TListedFiles listed)
+    // Adds files to a subfolder's listing, waiting while the workers are too far ahead;
+    // with last, the listing is finished. Only the calling thread at this subfolder is
+    // woken: one wake-up for each piece it can visit.
+    void HandOver(std::size_t index, TListedFiles listed, bool last, bool failed)
     {
-        if (listed.Count() == 0)
-            return;
         std::unique_lock lock(mutex_);
         TSubtree& subtree = subtrees_[index];
-        changed_.wait(lock,
-            [&] { return stop_ || (index == head_ ? subtree.Bytes : aheadBytes_) < kListedAheadBytes; });
-        if (stop_)
-            return;
-        subtree.Listed.push_back(std::move(listed));
-        subtree.Bytes += subtree.Listed.back().Bytes();
-        aheadBytes_ += subtree.Listed.back().Bytes();
-        changed_.notify_all();
+        if (listed.Count() != 0) {
+            room_.wait(lock,
+                [&] { return stop_ || (index == head_ ? subtree.Bytes : aheadBytes_) < kListedAheadBytes; });
+            if (stop_)
+                return;
+            subtree.Listed.push_back(std::move(listed));
+            subtree.Bytes += subtree.Listed.back().Bytes();
+            aheadBytes_ += subtree.Listed.back().Bytes();
+        }
+        if (last) {
+            subtree.Finished = true;
+            subtree.Failed = failed;
+        }
+        if (index == head_)
+            headListed_.notify_one();
     }
 
     TFolderHandle rootHandle_;
@@ -825,7 +829,8 @@ private:
     std::vector<std::thread> workers_;
     std::size_t budget_ = 0; // a worker's descriptors, set before any starts
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable headListed_; // the calling thread's subfolder has files or is finished
+    std::condition_variable room_; // the workers may list more
     // Guarded by mutex_:
     std::vector<TSubtree> subtrees_; // one for each of tasks_
     std::size_t nextTask_ = 0; // the first subfolder nobody has taken
