@@ -113,6 +113,25 @@ int OpenDescriptors()
     return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }
 
+// Runs check in a child process whose descriptor limit leaves spare descriptors beyond the
+// ones open; true when it returned true there.
+bool HoldsWithSpareDescriptors(int spare, const std::function<bool()>& check)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        rlimit limit {};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + spare);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 // Runs body on a thread with a small stack: a walk that recursed per folder would
@@ -249,23 +268,14 @@ TEST(WalkTree, ALowDescriptorLimitSkipsNoFolder)
     TTempDir temp;
     constexpr int kDepth = 300;
     MakeChain(temp.Path(), kDepth);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit {};
-        ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 8);
-        ::setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_TRUE(HoldsWithSpareDescriptors(8, [&] {
         int visits = 0;
         WalkTree(temp.Path(), [&](const TTreeFile&) {
             ++visits;
             return TWalkStep::Continue;
         });
-        ::_exit(visits == kDepth + 1 ? 0 : 1);
-    }
-    int status = -1;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return visits == kDepth + 1;
+    }));
     RemoveChain(temp.Path(), kDepth);
 }
 
@@ -458,17 +468,7 @@ TEST(WalkTree, OnSeveralThreadsALowDescriptorLimitSkipsNothing)
         MakeChain(dir, 40);
     }
     const std::vector<std::string> plain = WalkLines(temp.Path(), {});
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit {};
-        ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 10);
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        const bool same = WalkLines(temp.Path(), TWalkOptions { 45, 4 }) == plain;
-        ::_exit(same ? 0 : 1);
-    }
-    int status = -1;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(HoldsWithSpareDescriptors(10, [&] {
+        return WalkLines(temp.Path(), TWalkOptions { 45, 4 }) == plain;
+    }));
 }
