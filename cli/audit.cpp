@@ -111,37 +111,40 @@ TAuditReport RunAudit(const TInstallation& installation, const std::vector<TSurv
     std::unordered_set<std::string> usedSurface;
     for (const TSurveyedScript& script : scripts) {
         for (const Removal::TScriptBlock& block : script.Blocks) {
-            usedJpeg.insert(block.JpegNames.begin(), block.JpegNames.end());
-            usedBmp.insert(block.BmpNames.begin(), block.BmpNames.end());
-            usedSurface.insert(block.SurfaceNames.begin(), block.SurfaceNames.end());
+            block.JpegNames.ForEachDistinct([&](std::string_view name) { usedJpeg.emplace(name); });
+            block.BmpNames.ForEachDistinct([&](std::string_view name) { usedBmp.emplace(name); });
+            block.SurfaceNames.ForEachDistinct([&](std::string_view name) { usedSurface.emplace(name); });
             if (!script.Candidate)
                 continue;
             if (!entryKeys.Contains(block.HeaderName))
                 report.BlocksWithoutEntry.push_back(
                     { script.WindowsPath, block.HeaderName, block.FirstLine + 1 });
-            const std::pair<TNameKind, const std::vector<std::string>*> kinds[] = {
+            const std::pair<TNameKind, const Removal::TNameList*> kinds[] = {
                 { TNameKind::JpegTexture, &block.JpegNames },
                 { TNameKind::BmpTexture, &block.BmpNames },
                 { TNameKind::Surface, &block.SurfaceNames },
             };
-            for (const auto& [kind, names] : kinds) {
+            for (const auto& kindAndNames : kinds) {
+                const TNameKind kind = kindAndNames.first;
                 const auto& present = kind == TNameKind::JpegTexture ? jpgNames
                     : kind == TNameKind::BmpTexture                  ? bmpNames
                                                                      : srfNames;
-                for (const std::string& name : *names) {
+                // A name listed again in the block changes nothing: each is met once.
+                kindAndNames.second->ForEachDistinct([&](std::string_view name) {
                     const bool provided = kind == TNameKind::Surface
                         ? !IsPathLike(name) && present.contains(Platform::LowerAscii(name))
                         : present.contains(Platform::LowerAscii(name));
                     if (provided)
-                        continue;
-                    auto [at, added] = missingAt.try_emplace({ kind, name }, report.MissingFiles.size());
+                        return;
+                    auto [at, added]
+                        = missingAt.try_emplace({ kind, std::string(name) }, report.MissingFiles.size());
                     if (added)
-                        report.MissingFiles.push_back({ kind, name, {} });
+                        report.MissingFiles.push_back({ kind, std::string(name), {} });
                     auto& usedBy = report.MissingFiles[at->second].UsedBy;
                     if (usedBy.empty() || usedBy.back().HeaderName != block.HeaderName
                         || usedBy.back().ScriptPath != script.WindowsPath)
                         usedBy.push_back({ block.HeaderName, script.WindowsPath });
-                }
+                });
             }
         }
     }

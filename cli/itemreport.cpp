@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "itemreport.h"
 
-#include "nameset.h"
+#include "namelist.h"
 
 #include <algorithm>
 #include <string_view>
@@ -11,7 +11,7 @@ namespace Cli {
 
 namespace {
 
-const std::vector<std::string>& NamesOf(const Removal::TScriptBlock& block, TNameKind kind)
+const Removal::TNameList& NamesOf(const Removal::TScriptBlock& block, TNameKind kind)
 {
     switch (kind) {
     case TNameKind::JpegTexture:
@@ -33,11 +33,11 @@ std::unordered_map<std::string_view, std::vector<const TBlockOf*>> UsersByName(
 {
     std::unordered_map<std::string_view, std::vector<const TBlockOf*>> users;
     for (const TBlockOf& block : blocks)
-        for (const std::string& name : NamesOf(*block.second, kind)) {
+        NamesOf(*block.second, kind).ForEachDistinct([&](std::string_view name) {
             std::vector<const TBlockOf*>& of = users[name];
             if (of.empty() || of.back() != &block)
                 of.push_back(&block);
-        }
+        });
     return users;
 }
 
@@ -90,17 +90,14 @@ TItemReport ReportItem(
         entry.FirstLine = block->FirstLine + 1;
         entry.LastLine = block->EndLine;
         for (std::size_t k = 0; k < 3; ++k) {
-            Removal::TNameSet seen(NamesOf(*block, kinds[k]).size());
-            for (const std::string& name : NamesOf(*block, kinds[k])) {
-                if (!seen.Insert(name))
-                    continue;
+            NamesOf(*block, kinds[k]).ForEachDistinct([&](std::string_view name) {
                 TNameUse& use = entry.Names.emplace_back();
                 use.Kind = kinds[k];
                 use.Name = name;
                 if (const auto found = users[k].find(name); found != users[k].end())
                     for (const TBlockOf* other : found->second)
                         use.AlsoUsedBy.push_back({ other->second->HeaderName, other->first->WindowsPath });
-            }
+            });
         }
     }
 

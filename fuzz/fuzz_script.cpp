@@ -34,7 +34,7 @@ void Check(bool condition)
         std::abort();
 }
 
-void CheckNames(const std::vector<std::string>& names, std::size_t limit)
+template <typename TNames> void CheckNames(const TNames& names, std::size_t limit)
 {
     for (const auto& name : names)
         Check(name.size() <= limit);

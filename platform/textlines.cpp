@@ -2,6 +2,7 @@
 #include "textlines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -49,7 +50,15 @@ void TTextLines::Split()
     spans_.clear();
     // A line feed ends every line but the last of a file with LF or CR LF line ends: the
     // spans are made at their size, not grown to twice it and copied.
-    spans_.reserve(static_cast<std::size_t>(std::count(bytes_->begin(), bytes_->end(), '\n')) + 1);
+    std::size_t feeds = 0;
+    const char* const end = bytes_->data() + bytes_->size();
+    for (const char* at = bytes_->data();; ++at) {
+        at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        if (!at)
+            break;
+        ++feeds;
+    }
+    spans_.reserve(feeds + 1);
     ForEachLine(*bytes_, [this](std::size_t offset, std::size_t length) {
         spans_.push_back({ static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length) });
     });

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -14,6 +15,17 @@
 #include <vector>
 
 namespace Platform {
+
+// Whether any of the eight bytes at bytes is below 14 (CR is 13, LF 10). Exact for every
+// byte: no carry crosses from one byte into the next.
+inline bool AnyByteBelow14(const char* bytes)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const std::uint64_t low7 = word & (kOnes * 0x7f);
+    return (~(low7 + kOnes * (0x80 - 14)) & ~word & (kOnes * 0x80)) != 0;
+}
 
 // Calls line(offset, length) for each line of text: a line ends at CR, at LF or at CR LF.
 // No final line end needed; an empty text has no lines.
@@ -23,6 +35,11 @@ template <typename TLine> void ForEachLine(std::string_view text, TLine&& line)
     const std::size_t size = text.size();
     std::size_t start = 0;
     for (std::size_t i = 0; i < size; ++i) {
+        // Eight bytes at a time past those that are all above CR.
+        while (i + 8 <= size && !AnyByteBelow14(data + i))
+            i += 8;
+        if (i >= size)
+            break;
         const char c = data[i];
         // Every byte above CR is a line's own: one comparison for nearly all bytes.
         if (static_cast<unsigned char>(c) > '\r' || (c != '\r' && c != '\n'))

@@ -270,11 +270,6 @@ std::u16string Cp1252ToUtf16(std::string_view text)
     return out;
 }
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string LowerAscii(std::string_view text)
 {
     std::string out(text);
@@ -291,17 +286,6 @@ bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b)
         if (LowerAscii(a[i]) != LowerAscii(b[i]))
             return false;
     return true;
-}
-
-std::string_view TrimView(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 std::string Trim(std::string_view text)

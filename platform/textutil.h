@@ -4,6 +4,10 @@
 // Text helpers for the program's strings: std::string of Windows-1252 bytes.
 // File names on disk are UTF-8 (UTF-16 on Windows); conversion happens here, at the boundary.
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,13 +50,72 @@ std::u16string Cp1252ToUtf16(std::string_view text);
 std::size_t AsciiUnitsToBytes(const char* utf16le, std::size_t units, char* out);
 
 // "A".."Z" to "a".."z"; every other byte, umlauts included, stays.
+// The byte forms are inline: the script parser calls them for every byte of a file.
 std::string LowerAscii(std::string_view text);
-char LowerAscii(char c);
+inline char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 // Removes leading and trailing bytes with codes up to 32.
-std::string_view TrimView(std::string_view text);
+inline std::string_view TrimView(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
+    return text.substr(begin, end - begin);
+}
 std::string Trim(std::string_view text);
+
+// memcmp(a, b, size) == 0 without the call, eight bytes at a time: for the short names
+// and markers a script parse compares millions of times.
+inline bool EqualBytes(const char* a, const char* b, std::size_t size)
+{
+    for (; size >= 8; a += 8, b += 8, size -= 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        if (x != y)
+            return false;
+    }
+    for (; size > 0; ++a, ++b, --size)
+        if (*a != *b)
+            return false;
+    return true;
+}
+
+// text.find(needle, from) for a short needle that is usually found a few bytes on: the
+// first bytes are looked at by hand, a longer stretch through memchr.
+inline std::size_t FindBytes(std::string_view text, std::string_view needle, std::size_t from)
+{
+    const std::size_t n = needle.size();
+    if (n == 0)
+        return from <= text.size() ? from : std::string_view::npos;
+    if (text.size() < n)
+        return std::string_view::npos;
+    const char* const data = text.data();
+    const char first = needle[0];
+    const std::size_t lastStart = text.size() - n;
+    std::size_t i = from;
+    while (i <= lastStart) {
+        const std::size_t byHand = std::min(lastStart + 1, i + 32);
+        for (; i < byHand; ++i)
+            if (data[i] == first && EqualBytes(data + i + 1, needle.data() + 1, n - 1))
+                return i;
+        if (i > lastStart)
+            break;
+        const void* at = std::memchr(data + i, first, lastStart + 1 - i);
+        if (!at)
+            break;
+        i = static_cast<std::size_t>(static_cast<const char*>(at) - data);
+    }
+    return std::string_view::npos;
+}
 
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool Contains(std::string_view text, std::string_view part);

@@ -221,11 +221,11 @@ TStepsEnd RunSteps(IDeleteWindow& window, const Platform::TFileSystem& fileSyste
     const std::string bmpDir = agencyDir + "BMP\\";
     if (!lists.Jpegs.empty()) {
         window.ShowStatus(texts.DeletingTextures);
-        DeleteFilesInTree(fileSystem, jpgDir, lists.Jpegs);
+        DeleteFilesInTree(fileSystem, jpgDir, lists.Jpegs.Distinct());
     }
     if (!lists.Bmps.empty()) {
         window.ShowStatus(texts.DeletingTextures);
-        DeleteFilesInTree(fileSystem, bmpDir, lists.Bmps);
+        DeleteFilesInTree(fileSystem, bmpDir, lists.Bmps.Distinct());
     }
     if (!lists.Previews.empty()) {
         window.ShowStatus(texts.DeletingPreview);
@@ -235,7 +235,7 @@ TStepsEnd RunSteps(IDeleteWindow& window, const Platform::TFileSystem& fileSyste
     if (!lists.Surfaces.empty()) {
         window.ShowStatus(texts.DeletingSurface);
         // Each name once: a block may list one millions of times.
-        DeleteSurfaceFiles(fileSystem, agencyDir, DistinctNames(lists.Surfaces));
+        DeleteSurfaceFiles(fileSystem, agencyDir, lists.Surfaces.Distinct());
     }
 
     window.ShowStatus(texts.DeletingRegistry);

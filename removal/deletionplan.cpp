@@ -67,8 +67,15 @@ Platform::TTextLines TPlanRecorder::LinesBefore(
 {
     const std::shared_ptr<const std::string> last
         = lines ? lastRead_.Of(file.string(), *lines) : lastRead_.Of(file.string());
-    if (last && !scripts_.contains(file.string()))
+    if (last && !scripts_.contains(file.string())) {
+        if (lastFile_ == file.string() && lastLines_.Bytes() == last) {
+            lastFile_.clear();
+            Platform::TTextLines before = std::move(lastLines_);
+            lastLines_ = Platform::TTextLines();
+            return before;
+        }
         return Platform::TTextLines(last);
+    }
     return CurrentLines(file, displayName);
 }
 
@@ -102,6 +109,8 @@ Platform::TTextLines TPlanRecorder::LoadHostLines(
         return CurrentLines(file, displayName);
     Platform::TTextLines lines = Inner().LoadHostLines(file, displayName);
     lastRead_.Remember(file.string(), lines);
+    lastFile_ = file.string();
+    lastLines_ = lines;
     return lines;
 }
 
@@ -273,14 +282,14 @@ TDeletionPlan PlanDeletion(
     const std::string jpgDir = request.AgencyDir + "JPG\\";
     const std::string bmpDir = request.AgencyDir + "BMP\\";
     const std::string srfDir = request.AgencyDir + "Srf\\";
-    const auto inTree
-        = [&](TPlannedAssetKind kind, const std::string& folder, const std::vector<std::string>& names) {
-              if (names.empty())
-                  return;
-              mark = events.size();
-              DeleteFilesInTree(recorder, folder, names);
-              collect(kind, folder, names, mark);
-          };
+    const auto inTree = [&](TPlannedAssetKind kind, const std::string& folder, const TNameList& list) {
+        if (list.empty())
+            return;
+        mark = events.size();
+        const std::vector<std::string> names = list.Distinct();
+        DeleteFilesInTree(recorder, folder, names);
+        collect(kind, folder, names, mark);
+    };
     inTree(TPlannedAssetKind::Texture, jpgDir, lists.Jpegs);
     inTree(TPlannedAssetKind::Texture, bmpDir, lists.Bmps);
     if (!lists.Previews.empty()) {
@@ -306,7 +315,7 @@ TDeletionPlan PlanDeletion(
     if (!lists.Surfaces.empty()) {
         mark = events.size();
         // One listing of the folder for all names, each once, as the deletion does.
-        const std::vector<std::string> surfaces = DistinctNames(lists.Surfaces);
+        const std::vector<std::string> surfaces = lists.Surfaces.Distinct();
         DeleteSurfaceFiles(recorder, request.AgencyDir, surfaces);
         collect(TPlannedAssetKind::Surface, srfDir, surfaces, mark);
     }

@@ -91,6 +91,10 @@ private:
     mutable std::map<std::string, bool> removed_; // host paths of files recorded as gone
     mutable std::map<std::pair<std::string, std::string>, bool> values_; // key, name: lower case
     mutable Platform::TLastRead lastRead_; // the disk's lines, while the scan holds them
+    // The spans of the last reading, as read: the lines before a change without splitting
+    // the bytes again.
+    mutable std::string lastFile_;
+    mutable Platform::TTextLines lastLines_;
 };
 
 enum class TPlannedAssetKind { Texture, Preview, Surface };

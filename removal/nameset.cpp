@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "nameset.h"
 
+#include "textutil.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -39,18 +41,43 @@ std::size_t TNameSet::Find(std::string_view name, std::size_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
     const auto tag = static_cast<std::uint32_t>(hash);
-    for (std::size_t i = (hash >> 32 ^ hash) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
         const TSlot& slot = slots_[i];
         if (!slot.Kept
             || (slot.Hash == tag && slot.Size == name.size()
-                && std::memcmp(slot.Kept + sizeof(std::uint32_t), name.data(), name.size()) == 0))
+                && Platform::EqualBytes(slot.Kept + sizeof(std::uint32_t), name.data(), name.size())))
             return i;
     }
 }
 
 std::pair<std::size_t, bool> TNameSet::InsertAt(std::string_view name)
 {
-    const std::size_t hash = HashOf(name);
+    return InsertHashed(name, HashOf(name));
+}
+
+void TNameSet::InsertAll(const std::string_view* names, std::size_t count, std::uint32_t* numbers)
+{
+    constexpr std::size_t kBatch = 32;
+    std::size_t hashes[kBatch];
+    for (std::size_t from = 0; from < count; from += kBatch) {
+        const std::size_t n = std::min(kBatch, count - from);
+        for (std::size_t i = 0; i < n; ++i) {
+            hashes[i] = HashOf(names[from + i]);
+            __builtin_prefetch(&slots_[Home(hashes[i])]);
+        }
+        // The kept bytes of a name that is probably the one in its home slot.
+        for (std::size_t i = 0; i < n; ++i) {
+            const TSlot& slot = slots_[Home(hashes[i])];
+            if (slot.Kept && slot.Hash == static_cast<std::uint32_t>(hashes[i]))
+                __builtin_prefetch(slot.Kept);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            numbers[from + i] = static_cast<std::uint32_t>(InsertHashed(names[from + i], hashes[i]).first);
+    }
+}
+
+std::pair<std::size_t, bool> TNameSet::InsertHashed(std::string_view name, std::size_t hash)
+{
     std::size_t at = Find(name, hash);
     if (slots_[at].Kept)
         return { IndexAt(slots_[at]), false };
@@ -59,8 +86,9 @@ std::pair<std::size_t, bool> TNameSet::InsertAt(std::string_view name)
         Grow();
         at = Find(name, hash);
     }
-    slots_[at] = { Keep(name, static_cast<std::uint32_t>(count_)), static_cast<std::uint32_t>(name.size()),
-        static_cast<std::uint32_t>(hash) };
+    const char* kept = Keep(name, static_cast<std::uint32_t>(count_));
+    slots_[at] = { kept, static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(hash) };
+    names_.emplace_back(kept + sizeof(std::uint32_t), name.size());
     return { count_++, true };
 }
 
@@ -109,16 +137,6 @@ void TNameSet::Grow()
             i = (i + 1) & mask;
         slots_[i] = slot;
     }
-}
-
-std::vector<std::string> DistinctNames(const std::vector<std::string>& names)
-{
-    std::vector<std::string> distinct;
-    TNameSet seen(names.size());
-    for (const std::string& name : names)
-        if (seen.Insert(name))
-            distinct.push_back(name);
-    return distinct;
 }
 
 } // namespace Removal

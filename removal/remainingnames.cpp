@@ -17,20 +17,20 @@ namespace Removal {
 
 namespace {
 
-void AppendAll(std::string& store, const std::vector<std::string>& names)
+void AppendAll(std::string& store, const TNameList& names)
 {
-    for (const std::string& name : names) {
+    names.ForEachDistinct([&store](std::string_view name) {
         // Stored names are cut to kMaxNameLength, so one byte holds the length; a longer
         // name set by hand is cut the same way here.
         const std::size_t length = std::min(name.size(), kMaxNameLength);
         store.push_back(static_cast<char>(length));
-        store.append(name, 0, length);
-    }
+        store.append(name.substr(0, length));
+    });
 }
 
 // Drops the names a remaining block uses; the stored names are looked at once each, and
 // every listed name is one lookup in the table of the distinct stored ones.
-void EraseUsed(std::vector<std::string>& list, const std::string& store)
+void EraseUsed(TNameList& list, const std::string& store)
 {
     if (list.empty() || store.empty())
         return;
@@ -40,7 +40,7 @@ void EraseUsed(std::vector<std::string>& list, const std::string& store)
         used.Insert(std::string_view(store.data() + pos + 1, length));
         pos += 1 + length;
     }
-    std::erase_if(list, [&used](const std::string& name) { return used.Contains(name); });
+    list.EraseIf([&used](std::string_view name) { return used.Contains(name); });
 }
 
 // What of a listed name a block's body text must hold for the block to use it. Texture
@@ -86,12 +86,12 @@ struct TUndecided {
     std::vector<bool> Used; // by the name's number
     std::size_t UsedCount = 0;
 
-    TUndecided(const std::vector<std::string>& list, std::string_view completion)
-        : Names(list.size())
+    TUndecided(const TNameList& list, std::string_view completion)
     {
-        for (const std::string& name : list)
-            if (Names.Insert(name))
-                Needles.push_back(Needle(name, completion));
+        list.ForEachDistinct([&](std::string_view name) {
+            Names.Insert(name);
+            Needles.push_back(Needle(name, completion));
+        });
         Used.assign(Needles.size(), false);
     }
 
@@ -122,21 +122,21 @@ struct TUndecided {
         return longest;
     }
 
-    void Mark(const std::vector<std::string>& names)
+    void Mark(const TNameList& names)
     {
-        for (const std::string& name : names) {
+        names.ForEachDistinct([this](std::string_view name) {
             const std::size_t i = Names.IndexOf(name);
             if (i != TNameSet::kNone && !Used[i]) {
                 Used[i] = true;
                 ++UsedCount;
             }
-        }
+        });
     }
 
-    void Erase(std::vector<std::string>& list) const
+    void Erase(TNameList& list) const
     {
         if (UsedCount > 0)
-            std::erase_if(list, [this](const std::string& name) { return Used[Names.IndexOf(name)]; });
+            list.EraseIf([this](std::string_view name) { return Used[Names.IndexOf(name)]; });
     }
 };
 

@@ -577,11 +577,11 @@ void AddNamesOfItem(
         if (!Platform::EqualsIgnoreAsciiCase(block.HeaderName, furn)
             && !Platform::EqualsIgnoreAsciiCase(block.HeaderName, serv))
             continue;
-        for (const std::string& name : block.JpegNames)
+        for (const std::string_view name : block.JpegNames)
             names.insert({ TTree::Jpg, Platform::LowerAscii(name) });
-        for (const std::string& name : block.BmpNames)
+        for (const std::string_view name : block.BmpNames)
             names.insert({ TTree::Bmp, Platform::LowerAscii(name) });
-        for (const std::string& name : block.SurfaceNames)
+        for (const std::string_view name : block.SurfaceNames)
             names.insert({ TTree::Srf, Platform::LowerAscii(name) });
     }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "namelist.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,12 +15,13 @@ inline constexpr std::size_t kMaxNameLength = 50;
 
 // One function block of a script file, as ParseBlock reads it. The name lists have no
 // fixed capacity: a block keeps every name it references, in the order found, so that
-// every name it uses can protect its file.
+// every name it uses can protect its file. The three lists of one parse share one table
+// of the distinct names.
 struct TScriptBlock {
     std::string HeaderName; // with its "furn" or "serv" prefix
-    std::vector<std::string> SurfaceNames; // each with ".srf"
-    std::vector<std::string> BmpNames; // each with ".bmp"
-    std::vector<std::string> JpegNames; // each containing ".jpg"
+    TNameList SurfaceNames; // each with ".srf"
+    TNameList BmpNames; // each with ".bmp"
+    TNameList JpegNames; // each containing ".jpg"
     std::int32_t FirstLine = 0; // index of the header line
     std::int32_t EndLine = 0; // first line after the end marker
 
@@ -30,9 +33,9 @@ struct TScriptBlock {
 // The four name lists a removal fills and the delete workflow works through, in insertion
 // order with duplicates kept.
 struct TAssetLists {
-    std::vector<std::string> Surfaces; // surface files below Srf\, each with ".srf"
-    std::vector<std::string> Jpegs; // JPEG textures below JPG\, each containing ".jpg"
-    std::vector<std::string> Bmps; // BMP textures below BMP\, each with ".bmp"
+    TNameList Surfaces; // surface files below Srf\, each with ".srf"
+    TNameList Jpegs; // JPEG textures below JPG\, each containing ".jpg"
+    TNameList Bmps; // BMP textures below BMP\, each with ".bmp"
     std::vector<std::string> Previews; // "__fdlg_" + header name without its prefix, no extension
 
     void Clear()

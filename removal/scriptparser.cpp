@@ -18,6 +18,42 @@ constexpr std::string_view kTextureSeparator = "\"),\"";
 constexpr std::string_view kSurfaceSeparator = "\",";
 constexpr std::string_view kEndMarker = "furnend()";
 
+// line lower-cased and without blanks, written at out (room for line's size); returns the
+// end of what it wrote. Eight bytes at a time where they hold no blank, letters lowered
+// in place: body lines are mostly lower-case text without blanks.
+char* NormaliseInto(std::string_view line, char* out)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    const char* in = line.data();
+    const char* const end = in + line.size();
+    for (; end - in >= 8; in += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, sizeof word);
+        // Per byte, with no carry into the next: a blank's low seven bits are 0x20 and
+        // its high bit clear; a capital's low seven bits lie in 'A'..'Z', high bit clear.
+        const std::uint64_t low7 = word & (kOnes * 0x7f);
+        const std::uint64_t blanks = ~((low7 ^ (kOnes * 0x20)) + kOnes * 0x7f) & ~word & kHigh;
+        if (blanks != 0) {
+            for (int i = 0; i < 8; ++i) {
+                *out = Platform::LowerAscii(in[i]);
+                out += in[i] != ' ';
+            }
+            continue;
+        }
+        const std::uint64_t capitals
+            = (low7 + kOnes * (0x80 - 'A')) & ~(low7 + kOnes * (0x80 - 'Z' - 1)) & ~word & kHigh;
+        word |= capitals >> 2;
+        std::memcpy(out, &word, sizeof word);
+        out += 8;
+    }
+    for (; in < end; ++in) {
+        *out = Platform::LowerAscii(*in);
+        out += *in != ' ';
+    }
+    return out;
+}
+
 // A body text at hand as a whole (ExtractAssetRefs).
 class TWholeText final {
 public:
@@ -26,7 +62,10 @@ public:
     {
     }
 
-    std::size_t Find(std::string_view needle, std::size_t pos) const { return text_.find(needle, pos); }
+    std::size_t Find(std::string_view needle, std::size_t pos) const
+    {
+        return Platform::FindBytes(text_, needle, pos);
+    }
     std::string_view View(std::size_t from, std::size_t to) const { return text_.substr(from, to - from); }
     void Release(std::size_t) { }
 
@@ -55,7 +94,7 @@ public:
     {
         std::size_t from = pos;
         for (;;) {
-            const std::size_t at = std::string_view(text_).find(needle, from - base_);
+            const std::size_t at = Platform::FindBytes(text_, needle, from - base_);
             if (at != std::string_view::npos)
                 return base_ + at;
             // An occurrence across the end of the text made so far starts in its last bytes.
@@ -103,11 +142,7 @@ private:
             const std::string_view line = Platform::TrimView(lines_[static_cast<std::size_t>(next_++)]);
             const std::size_t lineStart = text_.size();
             text_.resize(lineStart + line.size() + 1);
-            char* out = text_.data() + lineStart;
-            for (const char c : line) {
-                *out = Platform::LowerAscii(c);
-                out += c != ' ';
-            }
+            char* out = NormaliseInto(line, text_.data() + lineStart);
             if (out != text_.data() + lineStart && out[-1] != ';')
                 *out++ = ';';
             text_.resize(static_cast<std::size_t>(out - text_.data()));
@@ -177,7 +212,7 @@ public:
             if (searched_ + 1 > needle_.size())
                 from = std::max(from, searched_ + 1 - needle_.size());
             if (end > from) {
-                const std::size_t found = text_.View(from, end).find(needle_);
+                const std::size_t found = Platform::FindBytes(text_.View(from, end), needle_, 0);
                 if (found != std::string_view::npos)
                     at_ = from + found;
             }
@@ -194,48 +229,66 @@ private:
         = 0; // every occurrence that starts before this less the needle's size but one is known
 };
 
-// The names a block's body text references, kind by kind in the order found, each behind
-// its length (stored names are at most kMaxNameLength bytes) until the body is read: the
-// block's lists are then made at their final size, not grown to twice it on the way.
+// The names a block's body text references, kind by kind in the order found, each
+// numbered in one table of the distinct names that the block's three lists share: a body
+// of millions of references to a few thousand names makes a few thousand strings. Names
+// are numbered a batch at a time (TNameSet::InsertAll).
 class TFoundNames final {
 public:
     // The completion comes before the cut, so a long name loses its completion.
-    void AddSurface(std::string_view name, bool complete) { Add(surfaces_, name, complete, ".srf"); }
-    void AddJpeg(std::string_view name) { Add(jpegs_, name, false, {}); }
-    void AddBmp(std::string_view name, bool complete) { Add(bmps_, name, complete, ".bmp"); }
+    void AddSurface(std::string_view name, bool complete) { Add(kSurface, name, complete, ".srf"); }
+    void AddJpeg(std::string_view name) { Add(kJpeg, name, false, {}); }
+    void AddBmp(std::string_view name, bool complete) { Add(kBmp, name, complete, ".bmp"); }
 
-    void AppendTo(TScriptBlock& block) const
+    void MoveTo(TScriptBlock& block)
     {
-        AppendAll(surfaces_, block.SurfaceNames);
-        AppendAll(jpegs_, block.JpegNames);
-        AppendAll(bmps_, block.BmpNames);
+        Flush();
+        block.SurfaceNames = TNameList(table_, std::move(ids_[kSurface]));
+        block.JpegNames = TNameList(table_, std::move(ids_[kJpeg]));
+        block.BmpNames = TNameList(table_, std::move(ids_[kBmp]));
     }
 
 private:
-    static void Add(std::string& store, std::string_view name, bool complete, std::string_view completion)
+    enum : std::uint8_t { kSurface, kJpeg, kBmp };
+    static constexpr std::size_t kBatch = 64;
+
+    void Add(std::uint8_t kind, std::string_view name, bool complete, std::string_view completion)
     {
-        const std::size_t lengthAt = store.size();
-        store.push_back('\0');
+        char* stored = bytes_ + pending_ * kMaxNameLength;
         const std::string_view cut = name.substr(0, kMaxNameLength);
-        store.append(cut);
-        if (complete && cut.size() < kMaxNameLength)
-            store.append(completion.substr(0, kMaxNameLength - cut.size()));
-        store[lengthAt] = static_cast<char>(store.size() - lengthAt - 1);
+        std::memcpy(stored, cut.data(), cut.size());
+        std::size_t size = cut.size();
+        if (complete && size < kMaxNameLength) {
+            const std::string_view added = completion.substr(0, kMaxNameLength - size);
+            std::memcpy(stored + size, added.data(), added.size());
+            size += added.size();
+        }
+        names_[pending_] = std::string_view(stored, size);
+        kinds_[pending_] = kind;
+        if (++pending_ == kBatch)
+            Flush();
     }
 
-    static void AppendAll(const std::string& store, std::vector<std::string>& list)
+    void Flush()
     {
-        std::size_t count = 0;
-        for (std::size_t pos = 0; pos < store.size(); pos += 1 + static_cast<unsigned char>(store[pos]))
-            ++count;
-        list.reserve(list.size() + count);
-        for (std::size_t pos = 0; pos < store.size(); pos += 1 + static_cast<unsigned char>(store[pos]))
-            list.emplace_back(store, pos + 1, static_cast<unsigned char>(store[pos]));
+        if (pending_ == 0)
+            return;
+        // The table is made with the first name, so a block without names makes none.
+        if (!table_)
+            table_ = std::make_shared<TNameSet>();
+        std::uint32_t numbers[kBatch];
+        table_->InsertAll(names_, pending_, numbers);
+        for (std::size_t i = 0; i < pending_; ++i)
+            ids_[kinds_[i]].push_back(numbers[i]);
+        pending_ = 0;
     }
 
-    std::string surfaces_;
-    std::string jpegs_;
-    std::string bmps_;
+    TNameList::TTable table_;
+    std::vector<std::uint32_t> ids_[3];
+    char bytes_[kBatch * kMaxNameLength];
+    std::string_view names_[kBatch];
+    std::uint8_t kinds_[kBatch];
+    std::size_t pending_ = 0;
 };
 
 template <typename TText>
@@ -360,11 +413,8 @@ std::string ReplaceAll(std::string_view search, std::string_view replacement, st
 std::string NormaliseLine(std::string_view line)
 {
     const std::string_view trimmed = Platform::TrimView(line);
-    std::string out;
-    out.reserve(trimmed.size());
-    for (const char c : trimmed)
-        if (c != ' ')
-            out.push_back(Platform::LowerAscii(c));
+    std::string out(trimmed.size(), '\0');
+    out.resize(static_cast<std::size_t>(NormaliseInto(trimmed, out.data()) - out.data()));
     return out;
 }
 
@@ -476,10 +526,7 @@ std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIn
         TLinesText body(lines, headerIndex + 1, end, progress);
         ExtractWithMarker(body, kRoomAddTexMatMarker, found, progress);
     }
-    block.SurfaceNames.clear();
-    block.BmpNames.clear();
-    block.JpegNames.clear();
-    found.AppendTo(block);
+    found.MoveTo(block);
     return end + 1;
 }
 
@@ -513,10 +560,7 @@ void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block, const std:
     TFoundNames found;
     ExtractWithMarker(body, kFurnTexMarker, found, progress);
     ExtractWithMarker(body, kRoomAddTexMatMarker, found, progress);
-    block.SurfaceNames.clear();
-    block.BmpNames.clear();
-    block.JpegNames.clear();
-    found.AppendTo(block);
+    found.MoveTo(block);
 }
 
 } // namespace Removal

@@ -25,23 +25,13 @@ std::string PreviewBaseName(const TScriptBlock& block)
     return "__fdlg_" + (block.HeaderName.size() > 4 ? block.HeaderName.substr(4) : std::string());
 }
 
-// Moves the names over: a block can hold millions of them, and only its line range is
-// needed once they are in the lists.
-void Append(std::vector<std::string>& list, std::vector<std::string>& names)
-{
-    if (list.empty()) {
-        list = std::move(names);
-    } else {
-        list.insert(list.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
-    }
-    names.clear();
-}
-
 void AddNames(TScriptBlock& block, TAssetLists& lists)
 {
-    Append(lists.Surfaces, block.SurfaceNames);
-    Append(lists.Jpegs, block.JpegNames);
-    Append(lists.Bmps, block.BmpNames);
+    // Moved over: a block can hold millions of names, and only its line range is needed
+    // once they are in the lists.
+    lists.Surfaces.Take(block.SurfaceNames);
+    lists.Jpegs.Take(block.JpegNames);
+    lists.Bmps.Take(block.BmpNames);
     lists.Previews.push_back(PreviewBaseName(block));
 }
 

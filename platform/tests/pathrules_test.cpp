@@ -50,6 +50,12 @@ TEST(SplitLines, EndsAtCrLfOrCrLf)
         { "\n\n", { "", "" } },
         { "a\n\rb", { "a", "", "b" } }, // LF CR is two line ends
         { "tab\there", { "tab\there" } },
+        // Line ends before, inside and after eight-byte words; control bytes other than CR
+        // and LF, and bytes whose low seven bits are CR or LF, are a line's own.
+        { "0123456789abcdef\r\n0123456\n", { "0123456789abcdef", "0123456" } },
+        { "abcdefgh\x0c\x0b\x0e\x01ijklmnop\rq", { "abcdefgh\x0c\x0b\x0e\x01ijklmnop", "q" } },
+        { "\x8d\x8a\x8d\x8a\x8d\x8a\x8d\x8a\x8d\nx", { "\x8d\x8a\x8d\x8a\x8d\x8a\x8d\x8a\x8d", "x" } },
+        { "1234567\r\n12345678\r\n", { "1234567", "12345678" } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 using namespace Platform;
 
 TEST(Cp1252, EveryByteRoundTripsThroughUtf8AndQString)
@@ -52,6 +55,30 @@ TEST(TextHelpers, LowerCasingTouchesOnlyAsciiLetters)
     EXPECT_TRUE(EqualsIgnoreAsciiCase("Holz.JPG", "holz.jpg"));
     EXPECT_FALSE(EqualsIgnoreAsciiCase("\xc4ste", "\xe4ste"));
     EXPECT_FALSE(EqualsIgnoreAsciiCase("abc", "abcd"));
+}
+
+// The hand-made search agrees with string_view's at every start, for needles found at once,
+// far on (past the bytes looked at by hand), at the very end, overlapping or not at all.
+TEST(TextHelpers, FindBytesAgreesWithFind)
+{
+    std::mt19937 random(3);
+    const std::string needles[]
+        = { "", "a", "ab", "\"),\"", "\",", "aaab", "__furntex(\"", "0123456789abcdef" };
+    for (int round = 0; round < 400; ++round) {
+        std::string text(random() % 90, 'a');
+        for (char& c : text)
+            c = "ab\"),_"[random() % 6];
+        for (const std::string& needle : needles) {
+            if (round % 7 == 0 && text.size() > needle.size())
+                text.replace(text.size() - needle.size(), needle.size(), needle);
+            for (std::size_t from = 0; from <= text.size() + 1; ++from)
+                ASSERT_EQ(FindBytes(text, needle, from), std::string_view(text).find(needle, from))
+                    << text << " / " << needle << " from " << from;
+            EXPECT_EQ(EqualBytes(text.data(), text.data(), text.size()), true);
+        }
+    }
+    EXPECT_FALSE(EqualBytes("0123456789", "0123456789x", 11));
+    EXPECT_FALSE(EqualBytes("01234567x9", "0123456789", 10));
 }
 
 TEST(TextHelpers, TrimRemovesCodesUpToBlank)

@@ -3,6 +3,7 @@
 // over many files against FileHoldsName file by file; the name table the passes over a
 // block's names use.
 
+#include "namelist.h"
 #include "namesearch.h"
 #include "nameset.h"
 
@@ -180,8 +181,65 @@ TEST(NameSet, NumbersEachNameOnceAcrossGrowth)
     EXPECT_EQ(set.IndexOf("s4999"), names.size() - 1);
     EXPECT_FALSE(set.Contains("s5000"));
     EXPECT_FALSE(set.Contains("S1"));
-    EXPECT_EQ(
-        Removal::DistinctNames({ "b", "a", "b", "", "a", "" }), (std::vector<std::string> { "b", "a", "" }));
+    EXPECT_EQ((Removal::TNameList { "b", "a", "b", "", "a", "" }).Distinct(),
+        (std::vector<std::string> { "b", "a", "" }));
+}
+
+// A batch numbers its names as one InsertAt after another would, the table growing in the
+// middle of a batch and a name repeated inside one included.
+TEST(NameSet, NumbersABatchAsOneNameAfterAnother)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back("n" + std::to_string(i * 7 % 1000) + (i % 3 == 0 ? ".srf" : ""));
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    Removal::TNameSet batched;
+    std::vector<std::uint32_t> numbers(views.size());
+    batched.InsertAll(views.data(), views.size(), numbers.data());
+    Removal::TNameSet single;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(numbers[i], single.InsertAt(names[i]).first) << names[i];
+        EXPECT_EQ(batched.Name(numbers[i]), names[i]);
+    }
+    EXPECT_EQ(batched.Size(), single.Size());
+}
+
+// Lists of one table and of two: joining, taking over and dropping keep the order and the
+// duplicates, and the question of a drop is asked once per distinct name.
+TEST(NameList, KeepsOrderAndDuplicatesAcrossTables)
+{
+    using Strings = std::vector<std::string>;
+    Removal::TNameList a { "x", "y", "x" };
+    Removal::TNameList b { "y", "z", "z", "w" };
+    Removal::TNameList joined = a;
+    joined.Append(b); // another table
+    EXPECT_EQ(joined, (Strings { "x", "y", "x", "y", "z", "z", "w" }));
+    joined.Append(joined); // its own table
+    EXPECT_EQ(joined.size(), 14u);
+    EXPECT_EQ(joined[13], "w");
+    EXPECT_EQ(a, (Strings { "x", "y", "x" })); // the copy shares a table it added to
+
+    Removal::TNameList taken;
+    taken.Take(b);
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(taken, (Strings { "y", "z", "z", "w" }));
+    taken.Take(a);
+    EXPECT_EQ(taken, (Strings { "y", "z", "z", "w", "x", "y", "x" }));
+    EXPECT_TRUE(taken == (Removal::TNameList { "y", "z", "z", "w", "x", "y", "x" }));
+    EXPECT_FALSE(taken == (Removal::TNameList { "y", "z", "z", "w", "x", "y" }));
+
+    Strings asked;
+    taken.EraseIf([&asked](std::string_view name) {
+        asked.emplace_back(name);
+        return name == "z" || name == "x";
+    });
+    EXPECT_EQ(asked, (Strings { "y", "z", "w", "x" }));
+    EXPECT_EQ(taken, (Strings { "y", "w", "y" }));
+    EXPECT_EQ(taken.Distinct(), (Strings { "y", "w" }));
+    EXPECT_EQ(taken.Strings(), (Strings { "y", "w", "y" }));
+    taken.EraseIf([](std::string_view) { return true; });
+    EXPECT_TRUE(taken.empty());
+    EXPECT_TRUE(taken.Distinct().empty());
 }
 
 } // namespace

@@ -125,24 +125,38 @@ std::string PreviewBaseName(const TScriptBlock& block)
 
 void AddNames(const TScriptBlock& block, TAssetLists& lists)
 {
-    lists.Surfaces.insert(lists.Surfaces.end(), block.SurfaceNames.begin(), block.SurfaceNames.end());
-    lists.Jpegs.insert(lists.Jpegs.end(), block.JpegNames.begin(), block.JpegNames.end());
-    lists.Bmps.insert(lists.Bmps.end(), block.BmpNames.begin(), block.BmpNames.end());
+    // Name by name, as the lists read: nothing of the lists' own joining is used here.
+    for (const std::string_view name : block.SurfaceNames)
+        lists.Surfaces.push_back(name);
+    for (const std::string_view name : block.JpegNames)
+        lists.Jpegs.push_back(name);
+    for (const std::string_view name : block.BmpNames)
+        lists.Bmps.push_back(name);
     lists.Previews.push_back(PreviewBaseName(block));
 }
 
-void EraseUsed(std::vector<std::string>& list, const std::unordered_set<std::string>& used)
+void EraseUsed(TNameList& list, const std::unordered_set<std::string>& used)
 {
-    std::erase_if(list, [&used](const std::string& name) { return used.contains(name); });
+    TNameList kept;
+    for (const std::string_view name : list)
+        if (!used.contains(std::string(name)))
+            kept.push_back(name);
+    list = std::move(kept);
+}
+
+void Insert(std::unordered_set<std::string>& set, const TNameList& names)
+{
+    for (const std::string_view name : names)
+        set.emplace(name);
 }
 
 void RemoveUsed(TAssetLists& lists, const std::vector<TScriptBlock>& blocks)
 {
     std::unordered_set<std::string> surfaces, jpegs, bmps;
     for (const TScriptBlock& block : blocks) {
-        surfaces.insert(block.SurfaceNames.begin(), block.SurfaceNames.end());
-        jpegs.insert(block.JpegNames.begin(), block.JpegNames.end());
-        bmps.insert(block.BmpNames.begin(), block.BmpNames.end());
+        Insert(surfaces, block.SurfaceNames);
+        Insert(jpegs, block.JpegNames);
+        Insert(bmps, block.BmpNames);
     }
     EraseUsed(lists.Surfaces, surfaces);
     EraseUsed(lists.Jpegs, jpegs);

@@ -33,9 +33,9 @@ TResult Remove(Strings lines, const std::string& blockName)
     r.DeleteScriptFile = removal.DeleteScriptFile;
     r.LinesChanged = removal.LinesChanged;
     r.Lines = text.Strings();
-    r.Surfaces = std::move(lists.Surfaces);
-    r.Jpegs = std::move(lists.Jpegs);
-    r.Bmps = std::move(lists.Bmps);
+    r.Surfaces = lists.Surfaces.Strings();
+    r.Jpegs = lists.Jpegs.Strings();
+    r.Bmps = lists.Bmps.Strings();
     r.Previews = std::move(lists.Previews);
     return r;
 }

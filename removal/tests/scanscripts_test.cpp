@@ -48,9 +48,9 @@ TScan Scan(const TPrefixFixture& fx, const std::string& blockName)
     lists.Bmps = { "stale.bmp" };
     s.Result
         = Removal::ScanScripts(fx.FileSystem(), kImportDir, blockName, lists, [&s] { ++s.MessageCalls; });
-    s.Surfaces = std::move(lists.Surfaces);
-    s.Jpegs = std::move(lists.Jpegs);
-    s.Bmps = std::move(lists.Bmps);
+    s.Surfaces = lists.Surfaces.Strings();
+    s.Jpegs = lists.Jpegs.Strings();
+    s.Bmps = lists.Bmps.Strings();
     s.Previews = std::move(lists.Previews);
     return s;
 }

@@ -149,6 +149,29 @@ TEST(ParseBlockTest, BodyTextJoinsNormalisedLinesWithSemicolons)
     EXPECT_EQ(joined.SurfaceNames, Strings { "granit.srf" });
 }
 
+// A line as the body text takes it, byte by byte: the normalisation looks at eight bytes at
+// a time, so blanks and capitals stand at every place of a word here, beside the bytes
+// next to "A", "Z" and the blank and bytes with the high bit set.
+TEST(ParseBlockTest, NormalisesEveryByteOfALine)
+{
+    const std::string alphabet = " AZ@[a`{\xc1\xda\xe0\xa0\t;x\"!";
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string line(random() % 40, ' ');
+        for (char& c : line)
+            c = alphabet[random() % alphabet.size()];
+        std::string expected;
+        for (const char c : line)
+            if (c != ' ')
+                expected.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        while (!expected.empty() && (expected.front() == '\t'))
+            expected.erase(0, 1);
+        while (!expected.empty() && (expected.back() == '\t'))
+            expected.pop_back();
+        ASSERT_EQ(Removal::NormaliseLine(line), expected) << testing::PrintToString(line);
+    }
+}
+
 TEST(ParseBlockTest, UnterminatedBlockKeepsNoNames)
 {
     int end = -1;
