@@ -272,7 +272,8 @@ TOccupant OccupantOf(const TPlaceFolder& folder, const std::string& name)
         for (std::string& entry : Platform::ListFolder(folder.Handle))
             (*folder.ByLowerName)[Platform::LowerAscii(entry)].push_back(std::move(entry));
     }
-    if (const auto it = folder.ByLowerName->find(Platform::LowerAscii(name)); it != folder.ByLowerName->end()) {
+    if (const auto it = folder.ByLowerName->find(Platform::LowerAscii(name));
+        it != folder.ByLowerName->end()) {
         for (const std::string& entry : it->second) {
             if (entry != name) {
                 occupant.Other = entry;
