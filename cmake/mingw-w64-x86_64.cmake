@@ -29,9 +29,10 @@ set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0602 -DWINVER=0x0602 -DUNICODE -D_UNICO
 set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0602 -DWINVER=0x0602 -DUNICODE -D_UNICODE")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs and other programs the build runs go through Wine's 64-bit loader.
+# Test programs and other programs the build runs go through Wine's 64-bit loader, by way
+# of scripts/wine-test-run, which starts a program again that Wine did not get started.
 find_program(ZORVIK_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(ZORVIK_WINE64 NAMES wine64)
 if(ZORVIK_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZORVIK_WINE64})
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-test-run;${ZORVIK_WINE64}")
 endif()
