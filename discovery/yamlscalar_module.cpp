@@ -17,17 +17,8 @@ namespace {
 
 const TZorvikYamlModule& Module()
 {
-    static const TZorvikYamlModule* module = [] {
-        using TEntry = const TZorvikYamlModule* (*)();
-        const auto entry = reinterpret_cast<TEntry>(
-            Platform::PrivateModuleSymbol(kZorvikYamlModuleFile, kZorvikYamlModuleSymbol));
-        const TZorvikYamlModule* found = entry();
-        if (!found || found->Version != kZorvikYamlVersion)
-            throw Platform::EPrivateModule(Platform::EPrivateModule::TKind::Foreign,
-                Platform::PrivateModuleFile(kZorvikYamlModuleFile), "");
-        return found;
-    }();
-    return *module;
+    return Platform::PrivateModuleTable<TZorvikYamlModule>(
+        kZorvikYamlModuleFile, kZorvikYamlModuleSymbol, kZorvikYamlVersion);
 }
 
 } // namespace

@@ -16,17 +16,8 @@ namespace {
 
 const TZorvikCollationModule& Module()
 {
-    static const TZorvikCollationModule* module = [] {
-        using TEntry = const TZorvikCollationModule* (*)();
-        const auto entry = reinterpret_cast<TEntry>(
-            PrivateModuleSymbol(kZorvikCollationModuleFile, kZorvikCollationModuleSymbol));
-        const TZorvikCollationModule* found = entry();
-        if (!found || found->Version != kZorvikCollationVersion)
-            throw EPrivateModule(
-                EPrivateModule::TKind::Foreign, PrivateModuleFile(kZorvikCollationModuleFile), "");
-        return found;
-    }();
-    return *module;
+    return PrivateModuleTable<TZorvikCollationModule>(
+        kZorvikCollationModuleFile, kZorvikCollationModuleSymbol, kZorvikCollationVersion);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // time a feature needs them: a program whose run needs none of them loads none of their
 // libraries. Linux only.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -31,5 +32,23 @@ void* PrivateModuleSymbol(const char* module, const char* symbol);
 
 // The module's full path, for EPrivateModule.
 std::string PrivateModuleFile(const char* module);
+
+// The table of functions a module hands out: its entry point `symbol` takes no arguments
+// and returns the table, whose Version field must be `version`. Looked up once per table
+// type and kept; EPrivateModule when the module cannot be loaded, lacks the symbol
+// (Foreign) or is of another build (Foreign).
+template <typename TTable>
+const TTable& PrivateModuleTable(const char* module, const char* symbol, std::uint32_t version)
+{
+    static const TTable* const table = [&] {
+        using TEntry = const TTable* (*)();
+        const auto entry = reinterpret_cast<TEntry>(PrivateModuleSymbol(module, symbol));
+        const TTable* found = entry();
+        if (!found || found->Version != version)
+            throw EPrivateModule(EPrivateModule::TKind::Foreign, PrivateModuleFile(module), "");
+        return found;
+    }();
+    return *table;
+}
 
 } // namespace Platform

@@ -201,11 +201,4 @@ std::string TSha256::HexDigest()
     return hex;
 }
 
-std::string Sha256Hex(std::string_view bytes)
-{
-    TSha256 sha;
-    sha.Update(bytes);
-    return sha.HexDigest();
-}
-
 } // namespace Platform

@@ -96,11 +96,4 @@ std::string TSha256::HexDigest()
     return hex;
 }
 
-std::string Sha256Hex(std::string_view bytes)
-{
-    TSha256 hash;
-    hash.Update(bytes);
-    return hash.HexDigest();
-}
-
 } // namespace Platform
