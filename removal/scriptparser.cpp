@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scriptparser.h"
 
+#include "largepages.h"
 #include "textutil.h"
 
 #include <algorithm>
@@ -278,6 +279,11 @@ private:
             table_ = std::make_shared<TNameSet>();
         std::uint32_t numbers[kBatch];
         table_->InsertAll(names_, pending_, numbers);
+        // Grown as a vector grows, each new buffer advised before the copy: a huge body's
+        // lists run to tens of megabytes.
+        for (std::vector<std::uint32_t>& ids : ids_)
+            if (ids.capacity() - ids.size() < pending_)
+                Platform::ReserveLarge(ids, std::max(ids.capacity() * 2, kBatch));
         for (std::size_t i = 0; i < pending_; ++i)
             ids_[kinds_[i]].push_back(numbers[i]);
         pending_ = 0;
