@@ -241,6 +241,11 @@ public:
     void AddJpeg(std::string_view name) { Add(kJpeg, name, false, {}); }
     void AddBmp(std::string_view name, bool complete) { Add(kBmp, name, complete, ".bmp"); }
 
+    // At most this many names of a kind can come: a huge body's lists are then made at
+    // that size once they pass a million, not copied on each doubling. Only what is
+    // written of the buffer takes memory.
+    void ExpectAtMost(std::size_t names) { most_ = names; }
+
     void MoveTo(TScriptBlock& block)
     {
         Flush();
@@ -252,6 +257,7 @@ public:
 private:
     enum : std::uint8_t { kSurface, kJpeg, kBmp };
     static constexpr std::size_t kBatch = 64;
+    static constexpr std::size_t kLargeList = std::size_t { 1 } << 20;
 
     void Add(std::uint8_t kind, std::string_view name, bool complete, std::string_view completion)
     {
@@ -282,8 +288,12 @@ private:
         // Grown as a vector grows, each new buffer advised before the copy: a huge body's
         // lists run to tens of megabytes.
         for (std::vector<std::uint32_t>& ids : ids_)
-            if (ids.capacity() - ids.size() < pending_)
-                Platform::ReserveLarge(ids, std::max(ids.capacity() * 2, kBatch));
+            if (ids.capacity() - ids.size() < pending_) {
+                std::size_t grown = std::max(ids.capacity() * 2, kBatch);
+                if (grown >= kLargeList && most_ > grown)
+                    grown = most_;
+                Platform::ReserveLarge(ids, grown);
+            }
         for (std::size_t i = 0; i < pending_; ++i)
             ids_[kinds_[i]].push_back(numbers[i]);
         pending_ = 0;
@@ -295,6 +305,7 @@ private:
     std::string_view names_[kBatch];
     std::uint8_t kinds_[kBatch];
     std::size_t pending_ = 0;
+    std::size_t most_ = 0;
 };
 
 template <typename TText>
@@ -521,6 +532,18 @@ std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIn
     // The body text is made for each marker as the extraction reads on; the second marker
     // is looked for only when a line holds it.
     TFoundNames found;
+    // Each reference takes a marker and a texture separator of the body text, which is at
+    // most the lines' bytes and a ";" after each; the lines of a block read from a file
+    // lie one after the other in its bytes.
+    if (end > headerIndex + 1) {
+        const std::string_view first = lines[static_cast<std::size_t>(headerIndex + 1)];
+        const std::string_view last = lines[static_cast<std::size_t>(end - 1)];
+        if (last.data() >= first.data()) {
+            const auto text = static_cast<std::size_t>(last.data() + last.size() - first.data())
+                + static_cast<std::size_t>(end - headerIndex - 1);
+            found.ExpectAtMost(2 * (text / (kFurnTexMarker.size() + kTextureSeparator.size()) + 1));
+        }
+    }
     bool roomMarkers = false;
     {
         TLinesText body(lines, headerIndex + 1, end, progress);
