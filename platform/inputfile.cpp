@@ -3,7 +3,6 @@
 
 #include "backend.h"
 #include "fileerror.h"
-#include "largepages.h"
 #include "textutil.h"
 
 #include <algorithm>
@@ -64,10 +63,7 @@ std::string ReadInputFile(TInputFile& file, std::string_view displayName)
     // One byte more than the size, so reaching the end needs no growth (and no copy) of
     // the buffer; the file may still grow while it is read, up to one byte past the limit.
     std::string bytes;
-    const std::size_t size = file.Size > 0 ? file.Size + 1 : 4096;
-    bytes.reserve(size);
-    AdviseLargePages(bytes.data(), size);
-    bytes.resize(size);
+    bytes.resize(file.Size > 0 ? file.Size + 1 : 4096);
     std::size_t got = 0;
     for (;;) {
         const std::ptrdiff_t n = ReadInputFileUpTo(file, bytes.data() + got, bytes.size() - got);

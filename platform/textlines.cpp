@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "textlines.h"
 
-#include "largepages.h"
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -45,25 +43,6 @@ TTextLines::TTextLines(std::initializer_list<std::string_view> lines)
 {
 }
 
-TTextLines::TTextLines(const TTextLines& other)
-    : bytes_(other.bytes_)
-{
-    ReserveLarge(spans_, other.spans_.size());
-    spans_.assign(other.spans_.begin(), other.spans_.end());
-}
-
-TTextLines& TTextLines::operator=(const TTextLines& other)
-{
-    if (this != &other) {
-        bytes_ = other.bytes_;
-        std::vector<TSpan> spans;
-        ReserveLarge(spans, other.spans_.size());
-        spans.assign(other.spans_.begin(), other.spans_.end());
-        spans_.swap(spans);
-    }
-    return *this;
-}
-
 void TTextLines::Split()
 {
     if (bytes_->size() > kLengthMask)
@@ -79,7 +58,7 @@ void TTextLines::Split()
             break;
         ++feeds;
     }
-    ReserveLarge(spans_, feeds + 1);
+    spans_.reserve(feeds + 1);
     ForEachLine(*bytes_, [this](std::size_t offset, std::size_t length) {
         spans_.push_back({ static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length) });
     });

@@ -61,12 +61,6 @@ public:
     TTextLines(std::shared_ptr<const std::string> bytes);
     TTextLines(const std::vector<std::string>& lines);
     TTextLines(std::initializer_list<std::string_view> lines);
-    // A copy shares the bytes and makes its own spans.
-    TTextLines(const TTextLines& other);
-    TTextLines& operator=(const TTextLines& other);
-    TTextLines(TTextLines&&) noexcept = default;
-    TTextLines& operator=(TTextLines&&) noexcept = default;
-    ~TTextLines() = default;
 
     std::size_t size() const { return spans_.size(); }
     bool empty() const { return spans_.empty(); }

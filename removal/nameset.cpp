@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "nameset.h"
 
-#include "largepages.h"
 #include "textutil.h"
 
 #include <algorithm>
@@ -125,10 +124,7 @@ std::size_t TNameSet::IndexOf(std::string_view name) const
 
 void TNameSet::Grow()
 {
-    std::vector<TSlot> old;
-    old.reserve(slots_.size() * 2);
-    Platform::AdviseLargePages(old.data(), slots_.size() * 2 * sizeof(TSlot));
-    old.resize(slots_.size() * 2);
+    std::vector<TSlot> old(slots_.size() * 2);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const TSlot& slot : old) {

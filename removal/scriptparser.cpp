@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "scriptparser.h"
 
-#include "largepages.h"
 #include "textutil.h"
 
 #include <algorithm>
@@ -285,14 +284,12 @@ private:
             table_ = std::make_shared<TNameSet>();
         std::uint32_t numbers[kBatch];
         table_->InsertAll(names_, pending_, numbers);
-        // Grown as a vector grows, each new buffer advised before the copy: a huge body's
-        // lists run to tens of megabytes.
         for (std::vector<std::uint32_t>& ids : ids_)
             if (ids.capacity() - ids.size() < pending_) {
                 std::size_t grown = std::max(ids.capacity() * 2, kBatch);
                 if (grown >= kLargeList && most_ > grown)
                     grown = most_;
-                Platform::ReserveLarge(ids, grown);
+                ids.reserve(grown);
             }
         for (std::size_t i = 0; i < pending_; ++i)
             ids_[kinds_[i]].push_back(numbers[i]);
