@@ -37,12 +37,13 @@ std::string FileNameOf(std::string_view windowsPath)
 }
 
 // The item's blocks among a script's lines as they stood before the change.
-std::vector<TPlannedBlock> ItemBlocks(Platform::TTextLines lines, std::string_view blockName)
+std::vector<TPlannedBlock> ItemBlocks(const Platform::TTextLines& lines, std::string_view blockName)
 {
     const TItemHeader itemHeader(blockName);
     std::vector<TPlannedBlock> blocks;
-    // The ranges only: the names went into the lists when the scan read the blocks.
-    const std::vector<TScriptBlock> collected = CollectBlocks(lines, {}, TBlockParts::RangeOnly);
+    // The ranges only: the names went into the lists when the scan read the blocks. The
+    // lines stay as read, so no copy of them is made to mark.
+    const std::vector<TScriptBlock> collected = CollectBlockRanges(lines);
     for (const TScriptBlock& block : collected)
         if (itemHeader.Names(block.HeaderName) || collected.size() == 1)
             blocks.push_back({ block.HeaderName, block.FirstLine + 1, block.EndLine });

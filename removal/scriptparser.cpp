@@ -490,8 +490,11 @@ bool StartsWithEndMarker(std::string_view line)
 
 } // namespace
 
-std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIndex, TScriptBlock& block,
-    const std::function<void()>& progress, TBlockParts parts)
+namespace {
+
+// ParseBlock, the header line read with its TABs as blanks when headerTabsBlanked.
+std::int32_t ParseBlockAt(const Platform::TTextLines& lines, std::int32_t headerIndex, TScriptBlock& block,
+    const std::function<void()>& progress, TBlockParts parts, bool headerTabsBlanked)
 {
     const auto count = static_cast<std::int32_t>(lines.size());
     if (headerIndex < 0 || headerIndex >= count)
@@ -499,7 +502,7 @@ std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIn
 
     // A line without "function" has no name; the caller only passes headers, which have it.
     std::string header = Platform::LowerAscii(Platform::TrimView(lines[headerIndex]));
-    if (lines.TabsBlanked(static_cast<std::size_t>(headerIndex)))
+    if (headerTabsBlanked)
         std::replace(header.begin(), header.end(), '\t', ' ');
     const std::size_t function = header.find("function");
     block.HeaderName.clear();
@@ -556,8 +559,9 @@ std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIn
     return end + 1;
 }
 
-std::vector<TScriptBlock> CollectBlocks(
-    Platform::TTextLines& lines, const std::function<void()>& progress, TBlockParts parts)
+// CollectBlocks, marking the TABs of the lines it examines in marked when there is one.
+std::vector<TScriptBlock> CollectBlocksIn(const Platform::TTextLines& lines, Platform::TTextLines* marked,
+    const std::function<void()>& progress, TBlockParts parts)
 {
     std::vector<TScriptBlock> blocks;
     const auto count = static_cast<std::int32_t>(lines.size());
@@ -567,17 +571,39 @@ std::vector<TScriptBlock> CollectBlocks(
         if (progress && ++examined % kProgressEvery == 0)
             progress();
         const auto index = static_cast<std::size_t>(current);
-        lines.BlankTabs(index);
+        if (marked)
+            marked->BlankTabs(index);
         if (!IsBlockHeaderTabsBlanked(lines[index])) {
             ++current;
             continue;
         }
         TScriptBlock& block = blocks.emplace_back();
         block.FirstLine = current;
-        block.EndLine = ParseBlock(lines, current, block, progress, parts);
+        block.EndLine = ParseBlockAt(lines, current, block, progress, parts, true);
         current = block.EndLine;
     }
     return blocks;
+}
+
+} // namespace
+
+std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIndex, TScriptBlock& block,
+    const std::function<void()>& progress, TBlockParts parts)
+{
+    const bool blanked = headerIndex >= 0 && static_cast<std::size_t>(headerIndex) < lines.size()
+        && lines.TabsBlanked(static_cast<std::size_t>(headerIndex));
+    return ParseBlockAt(lines, headerIndex, block, progress, parts, blanked);
+}
+
+std::vector<TScriptBlock> CollectBlocks(
+    Platform::TTextLines& lines, const std::function<void()>& progress, TBlockParts parts)
+{
+    return CollectBlocksIn(lines, &lines, progress, parts);
+}
+
+std::vector<TScriptBlock> CollectBlockRanges(const Platform::TTextLines& lines)
+{
+    return CollectBlocksIn(lines, nullptr, {}, TBlockParts::RangeOnly);
 }
 
 void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block, const std::function<void()>& progress)
