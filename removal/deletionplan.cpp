@@ -17,7 +17,6 @@
 #include <cstring>
 #include <set>
 #include <string_view>
-#include <unordered_set>
 
 namespace Removal {
 
@@ -262,22 +261,28 @@ TDeletionPlan PlanDeletion(
     }
 
     // One list of names searched in one folder: what went, what stays, what matched nothing.
+    // The names come each once (a block may reference one millions of times); names that
+    // differ only in ASCII case are one name here, the first one standing for them.
     const auto collect = [&](TPlannedAssetKind kind, const std::string& folder,
                              const std::vector<std::string>& names, std::size_t from) {
-        std::unordered_set<std::string> met;
+        TNameSet met(names.size());
+        std::string lower;
+        const auto lowered = [&lower](std::string_view name) -> std::string_view {
+            lower.assign(name);
+            for (char& c : lower)
+                c = Platform::LowerAscii(c);
+            return lower;
+        };
         for (std::size_t i = from; i < events.size(); ++i) {
             const TPlanRecorder::TEvent& event = events[i];
             if (event.Kind != TEventKind::FileRemoved && event.Kind != TEventKind::FileKept)
                 continue;
             plan.Files.push_back(
                 { kind, event.DisplayName, event.HostPath, event.Kind == TEventKind::FileKept });
-            met.insert(Platform::LowerAscii(FileNameOf(event.DisplayName)));
+            met.Insert(lowered(FileNameOf(event.DisplayName)));
         }
-        // A name listed many times (a block may reference one millions of times) is one
-        // name that matches nothing: each is looked at once.
-        TNameSet seen(names.size());
         for (const std::string& name : names)
-            if (seen.Insert(name) && met.insert(Platform::LowerAscii(name)).second)
+            if (met.Insert(lowered(name)))
                 plan.Unmatched.push_back({ kind, name, { folder } });
     };
     const std::string jpgDir = request.AgencyDir + "JPG\\";
