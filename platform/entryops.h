@@ -46,6 +46,30 @@ bool SameFileSystem(const TFolderHandle& a, const TFolderHandle& b);
 // either cannot be looked at.
 bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// A file's identity with the marks of its last change: two looks at a file that nothing
+// changed in between find the same version.
+struct TFileVersion {
+    TFileIdentity Identity;
+    std::uint64_t Size = 0;
+    std::int64_t ModifiedNs = 0; // the last write
+    std::int64_t ChangedNs = 0; // the last change of bytes or attributes (0 where not told)
+    std::uint32_t Links = 0; // the names the file has
+    bool operator==(const TFileVersion& other) const = default;
+};
+
+// The version of the regular file path names, the entry itself: nothing for a link, a
+// folder, or what cannot be looked at.
+std::optional<TFileVersion> FileVersionOf(const std::filesystem::path& file);
+
+// Gives the regular file path names a second name, name in folder, so that its bytes are
+// kept there without being copied; only while the file is still version and has no other
+// name, so the second name is the one left once the path is replaced by a rename. False
+// when it is not linked: another version, another name, another file system, a file
+// system without links; a name made for a file that turned out to be another one is
+// removed again.
+bool LinkUnchangedFile(const std::filesystem::path& file, const TFileVersion& version,
+    const TFolderHandle& folder, const std::string& name);
+
 // A file's modification time and owner.
 struct TFileStamp {
     std::int64_t ModifiedNs = 0; // nanoseconds since 1970 (UTC)

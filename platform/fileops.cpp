@@ -26,14 +26,15 @@ std::vector<std::string> LoadLinesFromHost(const std::filesystem::path& file, st
     return SplitLines(ReadFileBytes(file, displayName));
 }
 
-void SaveLinesToHost(const std::filesystem::path& file, const TTextLines& lines, std::string_view displayName)
+void SaveLinesToHost(const std::filesystem::path& file, const TTextLines& lines, std::string_view displayName,
+    const std::function<void()>& beforeReplace)
 {
     // Writing a file anew fails on a read-only one, as on Windows and under Wine; the
     // rename of an atomic save would otherwise replace it regardless.
     const TEntryInfo info = PathInfo(file, true);
     if (info.Exists() && info.Kind != TEntryKind::Directory && info.ReadOnly)
         throw EFileError(DisplayName(file, displayName), std::strerror(EACCES));
-    AtomicWriteFile(file, lines.JoinCrLf(), displayName);
+    AtomicWriteFile(file, lines.JoinCrLf(), displayName, beforeReplace);
 }
 
 std::string JoinLinesCrLf(const std::vector<std::string>& lines)
@@ -107,7 +108,13 @@ TTextLines TFileSystem::LoadHostLines(const std::filesystem::path& file, std::st
 void TFileSystem::SaveHostLines(
     const std::filesystem::path& file, std::string_view displayName, const TTextLines& lines) const
 {
-    SaveLinesToHost(file, lines, displayName);
+    ReplaceHostLines(file, displayName, lines, {});
+}
+
+void TFileSystem::ReplaceHostLines(const std::filesystem::path& file, std::string_view displayName,
+    const TTextLines& lines, const std::function<void()>& beforeReplace) const
+{
+    SaveLinesToHost(file, lines, displayName, beforeReplace);
 }
 
 namespace {

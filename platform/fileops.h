@@ -36,13 +36,19 @@ std::vector<std::string> SplitLines(std::string_view text);
 // saved; regular, ours, older than this process) are removed.
 void AtomicWriteFile(
     const std::filesystem::path& file, std::string_view bytes, std::string_view displayName = {});
+// The same, calling beforeReplace once the new bytes are flushed beside the file and just
+// before they replace it (a journal keeps the old file then); what it throws leaves the
+// old file whole and removes the temporary file.
+void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, std::string_view displayName,
+    const std::function<void()>& beforeReplace);
 
 std::vector<std::string> LoadLinesFromHost(
     const std::filesystem::path& file, std::string_view displayName = {});
 // CR LF after every line. A read-only file (no write bit for anyone) is not replaced:
 // EFileError, the file unchanged.
-void SaveLinesToHost(
-    const std::filesystem::path& file, const TTextLines& lines, std::string_view displayName = {});
+// beforeReplace as for AtomicWriteFile.
+void SaveLinesToHost(const std::filesystem::path& file, const TTextLines& lines,
+    std::string_view displayName = {}, const std::function<void()>& beforeReplace = {});
 
 // The bytes SaveLinesToHost writes for lines: CR LF after every line.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
@@ -124,9 +130,16 @@ public:
     // A script file's lines, spans of its bytes as LoadHostBytes returns them; EFileError
     // names displayName.
     virtual TTextLines LoadHostLines(const std::filesystem::path& file, std::string_view displayName) const;
-    // Replaces a script file (SaveLinesToHost); EFileError names displayName.
+    // Replaces a script file (SaveLinesToHost, through ReplaceHostLines); EFileError names
+    // displayName.
     virtual void SaveHostLines(
         const std::filesystem::path& file, std::string_view displayName, const TTextLines& lines) const;
+    // SaveHostLines with beforeReplace called between the flushed write of the new file
+    // beside the old one and the rename over it: a restore journal keeps the old file then
+    // under a second name, with no copy of its bytes. A layer that changes or watches saves
+    // and may stand under a journal overrides this one as well.
+    virtual void ReplaceHostLines(const std::filesystem::path& file, std::string_view displayName,
+        const TTextLines& lines, const std::function<void()>& beforeReplace) const;
     // Removes one file as HostDeleteFile does (a read-only file stays, a link goes itself);
     // false when it stays.
     virtual bool RemoveFile(const TFileRemoval& file) const;
@@ -189,6 +202,11 @@ public:
         const TTextLines& lines) const override
     {
         inner_->SaveHostLines(file, displayName, lines);
+    }
+    void ReplaceHostLines(const std::filesystem::path& file, std::string_view displayName,
+        const TTextLines& lines, const std::function<void()>& beforeReplace) const override
+    {
+        inner_->ReplaceHostLines(file, displayName, lines, beforeReplace);
     }
     bool RemoveFile(const TFileRemoval& file) const override { return inner_->RemoveFile(file); }
     bool MoveFileOut(

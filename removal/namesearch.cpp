@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "namesearch.h"
 
+#include "fewthreads.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -335,8 +337,7 @@ bool FileHoldsName(const Platform::TFileSystem& fileSystem, const std::filesyste
 
 namespace {
 
-// The threads FilesHoldName uses at most, the calling one included: the reading is the
-// kernel's copying and opening, which stops gaining past a few cores.
+// The threads FilesHoldName uses at most, the calling one included.
 constexpr unsigned kMaxProbeThreads = 4;
 // Fewer files than this a thread are not worth its start.
 constexpr std::size_t kFilesPerThread = 64;
@@ -350,15 +351,15 @@ TNameProbeResults FilesHoldName(const Platform::TFileSystem& fileSystem,
     results.Holds.assign(files.size(), 0);
     results.FailedAt = files.size();
 
-    std::atomic<std::size_t> next { 0 };
     // The earliest failure so far; a file past it need not be read.
     std::atomic<std::size_t> failedAt { files.size() };
     std::mutex failureMutex;
-    auto work = [&](std::string& pieces) noexcept {
-        for (;;) {
-            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= files.size() || i > failedAt.load(std::memory_order_relaxed))
-                return;
+    std::vector<std::string> helperBuffers(kMaxProbeThreads - 1);
+    ForEachOnFewThreads(
+        files.size(), kMaxProbeThreads, kFilesPerThread, [&](std::size_t i, std::size_t worker) {
+            if (i > failedAt.load(std::memory_order_relaxed))
+                return false;
+            std::string& pieces = worker == 0 ? buffer : helperBuffers[worker - 1];
             try {
                 results.Holds[i]
                     = FileHoldsName(fileSystem, files[i].HostPath, files[i].DisplayName, lowerName, pieces)
@@ -372,24 +373,8 @@ TNameProbeResults FilesHoldName(const Platform::TFileSystem& fileSystem,
                     failedAt.store(i, std::memory_order_relaxed);
                 }
             }
-        }
-    };
-
-    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
-    const std::size_t wanted = std::min<std::size_t>(
-        { std::min(cores, kMaxProbeThreads), (files.size() + kFilesPerThread - 1) / kFilesPerThread });
-    std::vector<std::string> helperBuffers(wanted > 1 ? wanted - 1 : 0);
-    std::vector<std::thread> helpers;
-    helpers.reserve(helperBuffers.size()); // only a thread's start can fail below
-    try {
-        for (std::string& pieces : helperBuffers)
-            helpers.emplace_back(work, std::ref(pieces));
-    } catch (const std::system_error&) {
-        // No more threads to be had: the ones started and this one share the files.
-    }
-    work(buffer);
-    for (std::thread& helper : helpers)
-        helper.join();
+            return true;
+        });
     return results;
 }
 

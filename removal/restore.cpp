@@ -486,8 +486,16 @@ void CheckRewrite(
     }
     plan.Script = *original;
     const std::string sha = Sha256Hex(*current);
-    if (sha == entry.OriginalSha256)
-        return; // cut off before the save, or put back already
+    if (sha == entry.OriginalSha256) {
+        // Cut off before the save, or put back already. Cut off between keeping the
+        // original under a second name and the rename, the bundle's name is one of the
+        // script's own: it goes, so that nothing written to the script reaches the bundle.
+        const auto saved = Platform::IdentityOf(Platform::JoinHostPath(bundle.Files.HostPath(), entry.Saved));
+        plan.SavedLeft = saved
+            && saved
+                == Platform::IdentityOf(Platform::JoinHostPath(folder.Handle.HostPath(), plan.Place->Name));
+        return;
+    }
     if (sha != entry.WrittenSha256) {
         checks.Add(Shown(entry), "changed since the deletion");
         return;

@@ -2,6 +2,7 @@
 #include "restorejournal.h"
 
 #include "entryops.h"
+#include "fewthreads.h"
 #include "fileerror.h"
 #include "folderhandle.h"
 #include "registry.h"
@@ -11,11 +12,22 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 namespace Removal {
 
 namespace {
+
+// The threads that read removed files for their checksums, the calling one included, and
+// the files a thread must have at least.
+constexpr unsigned kChecksumThreads = 4;
+constexpr std::size_t kChecksumsPerThread = 256;
+// A reading at least this large gets its checksum on a thread of its own while it is parsed.
+constexpr std::size_t kBackgroundChecksumBytes = std::size_t { 16 } << 20;
 
 std::string ErrnoText(int error)
 {
@@ -40,6 +52,41 @@ std::string UtcNow()
         static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
         static_cast<int>(time.seconds().count()), static_cast<int>(millis));
     return text;
+}
+
+void TReadingChecksum::Start(const std::shared_ptr<const std::string>& bytes)
+{
+    Wait();
+    bytes_ = bytes;
+    try {
+        thread_ = std::thread([this, held = bytes]() mutable noexcept {
+            try {
+                digest_ = Sha256Hex(*held);
+            } catch (...) {
+                digest_.clear(); // made on the calling thread then
+            }
+            held.reset(); // the bytes go when the scan drops them
+        });
+    } catch (const std::system_error&) {
+        bytes_.reset();
+    }
+}
+
+std::optional<std::string> TReadingChecksum::Of(const std::shared_ptr<const std::string>& bytes)
+{
+    // The weak pointer keeps its bytes' control block, so no other bytes can come to share it.
+    if (!bytes || bytes_.owner_before(bytes) || bytes.owner_before(bytes_) || bytes_.expired())
+        return std::nullopt;
+    Wait();
+    if (digest_.empty())
+        return std::nullopt;
+    return digest_;
+}
+
+void TReadingChecksum::Wait()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 TRestoreJournal::TRestoreJournal(
@@ -110,8 +157,16 @@ void TRestoreJournal::WriteSaved(const std::string& name, std::string_view bytes
 Platform::TTextLines TRestoreJournal::LoadHostLines(
     const std::filesystem::path& file, std::string_view displayName) const
 {
+    // The file's version before and after the reading: the same when nothing wrote to it
+    // meanwhile, so that the reading is that version's bytes.
+    const std::optional<Platform::TFileVersion> before = Platform::FileVersionOf(file);
     Platform::TTextLines lines = Inner().LoadHostLines(file, displayName);
     lastRead_.Remember(file.string(), lines);
+    if (lines.Bytes()->size() >= kBackgroundChecksumBytes)
+        readChecksum_.Start(lines.Bytes());
+    readVersion_.reset();
+    if (before && Platform::FileVersionOf(file) == before)
+        readVersion_ = before;
     return lines;
 }
 
@@ -129,9 +184,11 @@ void TRestoreJournal::SaveHostLines(
     entry.WindowsPath = std::string(displayName);
     entry.HostPath = file;
     entry.Saved = NextSavedName(file);
-    entry.OriginalSha256 = Sha256Hex(original);
+    entry.OriginalSha256 = readChecksum_.Of(read).value_or(std::string());
+    if (entry.OriginalSha256.empty())
+        entry.OriginalSha256 = Sha256Hex(original);
     entry.WrittenSha256 = Sha256Hex(lines.JoinCrLf());
-    // The save makes a new file: the restore gives the original back its time and owner.
+    // The restore writes the original back as a new file: it gives it back its time and owner.
     if (const auto stamp = Platform::ReadFileStamp(file)) {
         entry.ModifiedNs = stamp->ModifiedNs;
         if (stamp->HasOwner) {
@@ -139,10 +196,43 @@ void TRestoreJournal::SaveHostLines(
             entry.OwnerGid = stamp->OwnerGid;
         }
     }
-    WriteSaved(entry.Saved, original);
-    manifest_.Entries.push_back(std::move(entry));
-    Save();
-    Inner().SaveHostLines(file, displayName, lines);
+    // Once the new file is written beside the original, the original itself gets its name
+    // in the bundle, so its bytes never move; the rename then gives the script's path the
+    // new file, and the bundle's name is the original's only one: nothing that writes to
+    // the script later reaches the bundle. Where no link can be made (another file system,
+    // none on this one, a file with other names, a file changed since it was read) the
+    // bundle gets a copy of the reading, as the save's first step.
+    const std::optional<Platform::TFileVersion> version = read ? readVersion_ : std::nullopt;
+    bool linked = false;
+    bool recorded = false;
+    try {
+        Inner().ReplaceHostLines(file, displayName, lines, [&] {
+            linked = version && Platform::LinkUnchangedFile(file, *version, files_, entry.Saved);
+            if (!linked)
+                WriteSaved(entry.Saved, original);
+            Platform::SyncFolder(files_);
+            manifest_.Entries.push_back(entry);
+            recorded = true;
+            Save();
+        });
+    } catch (...) {
+        // The script was not replaced: the bundle must not keep a second name of it.
+        if (linked) {
+            bool dropped = !recorded;
+            if (recorded) {
+                manifest_.Entries.pop_back();
+                try {
+                    Save();
+                    dropped = true;
+                } catch (const std::exception&) {
+                    // The saved manifest may name it: a restore finds the script in place.
+                }
+            }
+            if (dropped)
+                Platform::RemoveEntry(files_, entry.Saved);
+        }
+        throw;
+    }
 }
 
 TBundleEntry TRestoreJournal::RemovalEntry(const Platform::TFileRemoval& file) const
@@ -153,6 +243,11 @@ TBundleEntry TRestoreJournal::RemovalEntry(const Platform::TFileRemoval& file) c
     entry.WindowsPath = file.DisplayName;
     entry.HostPath = file.HostPath;
     entry.Saved = NextSavedName(file.HostPath);
+    return entry;
+}
+
+void TRestoreJournal::AddChecksum(const Platform::TFileRemoval& file, TBundleEntry& entry)
+{
     // Every saved file carries its checksum, so that a restore puts back only what was
     // taken (a link, moved as itself, has none).
     if (Platform::EntryInfo(file.Folder, file.EntryName).Kind == Platform::TEntryKind::File) {
@@ -164,12 +259,12 @@ TBundleEntry TRestoreJournal::RemovalEntry(const Platform::TFileRemoval& file) c
             // Read by the move below, or left where it is.
         }
     }
-    return entry;
 }
 
 bool TRestoreJournal::RemoveFile(const Platform::TFileRemoval& file) const
 {
     manifest_.Entries.push_back(RemovalEntry(file));
+    AddChecksum(file, manifest_.Entries.back());
     Save();
     if (Inner().MoveFileOut(file, files_, manifest_.Entries.back().Saved)) {
         Platform::SyncFolder(files_);
@@ -189,6 +284,22 @@ std::vector<bool> TRestoreJournal::RemoveFiles(const std::vector<Platform::TFile
     const std::size_t first = manifest_.Entries.size();
     for (const Platform::TFileRemoval& file : files)
         manifest_.Entries.push_back(RemovalEntry(file));
+    // Reading ten thousand small files for their checksums is mostly opening them: a few
+    // threads share it.
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    ForEachOnFewThreads(files.size(), kChecksumThreads, kChecksumsPerThread, [&](std::size_t k, std::size_t) {
+        try {
+            AddChecksum(files[k], manifest_.Entries[first + k]);
+            return true;
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            failure = std::current_exception();
+            return false;
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
     if (!files.empty())
         Save();
     std::vector<bool> removed;

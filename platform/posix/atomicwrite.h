@@ -11,7 +11,8 @@ namespace Platform {
 
 // AtomicWriteFile (fileops.h) with the bytes written by write into the temporary file's
 // descriptor, open for writing at offset 0; what write throws leaves the old file whole.
+// beforeReplace as for AtomicWriteFile.
 void AtomicWriteFileWith(const std::filesystem::path& file, const std::function<void(int fd)>& write,
-    std::string_view displayName = {});
+    std::string_view displayName = {}, const std::function<void()>& beforeReplace = {});
 
 } // namespace Platform

@@ -162,6 +162,59 @@ bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path&
         && l.st_dev == r.st_dev;
 }
 
+namespace {
+
+std::int64_t Nanoseconds(const struct timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+TFileVersion VersionOf(const struct stat& st)
+{
+    TFileVersion version;
+    version.Identity = { static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino) };
+    version.Size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    version.ModifiedNs = Nanoseconds(st.st_mtim);
+    version.ChangedNs = Nanoseconds(st.st_ctim);
+    version.Links = static_cast<std::uint32_t>(st.st_nlink);
+    return version;
+}
+
+} // namespace
+
+std::optional<TFileVersion> FileVersionOf(const std::filesystem::path& file)
+{
+    struct stat st { };
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return VersionOf(st);
+}
+
+bool LinkUnchangedFile(const std::filesystem::path& file, const TFileVersion& version,
+    const TFolderHandle& folder, const std::string& name)
+{
+    const std::optional<TFileVersion> now = FileVersionOf(file);
+    if (!now || *now != version || version.Links != 1)
+        return false;
+    // The path's entry itself is linked, never what a link there leads to.
+    if (::linkat(AT_FDCWD, file.c_str(), Fd(folder), name.c_str(), 0) != 0)
+        return false;
+    // What got the second name is the file looked at: the same file, unchanged, with the
+    // two names only (the link itself changes its change time and count).
+    struct stat made { };
+    TFileVersion expected = version;
+    expected.Links = 2;
+    bool same = ::fstatat(Fd(folder), name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(made.st_mode);
+    if (same) {
+        TFileVersion got = VersionOf(made);
+        got.ChangedNs = expected.ChangedNs;
+        same = got == expected;
+    }
+    if (!same)
+        ::unlinkat(Fd(folder), name.c_str(), 0);
+    return same;
+}
+
 std::optional<TFileStamp> ReadFileStamp(const std::filesystem::path& file)
 {
     struct stat st { };

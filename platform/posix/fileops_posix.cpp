@@ -202,6 +202,12 @@ bool HostDeleteFile(const std::filesystem::path& file)
 
 void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, std::string_view displayName)
 {
+    AtomicWriteFile(file, bytes, displayName, {});
+}
+
+void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, std::string_view displayName,
+    const std::function<void()>& beforeReplace)
+{
     const std::string shown = DisplayName(file, displayName);
     AtomicWriteFileWith(
         file,
@@ -209,11 +215,11 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, 
             if (!WriteAll(fd, bytes))
                 throw EFileError(shown, ErrnoText(errno));
         },
-        displayName);
+        displayName, beforeReplace);
 }
 
-void AtomicWriteFileWith(
-    const std::filesystem::path& file, const std::function<void(int fd)>& write, std::string_view displayName)
+void AtomicWriteFileWith(const std::filesystem::path& file, const std::function<void(int fd)>& write,
+    std::string_view displayName, const std::function<void()>& beforeReplace)
 {
     const std::string shown = DisplayName(file, displayName);
     const std::filesystem::path target = FinalTarget(file);
@@ -249,6 +255,8 @@ void AtomicWriteFileWith(
         throw EFileError(shown, ErrnoText(errno));
     if (!fd.Close())
         throw EFileError(shown, ErrnoText(errno));
+    if (beforeReplace)
+        beforeReplace();
     if (::rename(tempPath.c_str(), target.c_str()) != 0)
         throw EFileError(shown, ErrnoText(errno));
     guard.Release();

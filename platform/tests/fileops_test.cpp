@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "entryops.h"
 #include "fileerror.h"
 #include "fileops.h"
 #include "tempdir.h"
@@ -12,7 +13,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 
 using namespace Platform;
 using TestSupport::ReadAll;
@@ -233,4 +236,80 @@ TEST(SaveLines, RemovesTheTemporaryFilesOfInterruptedSavesFirst)
         (std::set<std::string> { "a{1}.uni", ".a{1}.uni.Zz9Zz9", ".a{1}.uni.Ab3dE", ".a{1}.uni.Ab3d-9",
             ".notes.txt.Ab3dE9", "a{1}.uni.Ab3dE9", ".c{3}.uni.Ab3dE9", ".d{4}.uni.Ab3dE9" }));
     EXPECT_EQ(ReadAll(script), "new\r\n");
+}
+
+// What the step between a save's write and its rename sees: the new file flushed beside
+// the old one, the old one still in place; a failure there leaves the old file whole and
+// no temporary file behind.
+TEST(SaveLines, RunsTheStepBeforeTheRenameWithTheOldFileInPlace)
+{
+    TTempDir temp;
+    const auto file = temp.Write("a{b}.uni", "old\n");
+    std::size_t entries = 0;
+    SaveLinesToHost(file, { "new" }, {}, [&] {
+        EXPECT_EQ(ReadAll(file), "old\n");
+        entries
+            = static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(temp.Path()), {}));
+    });
+    EXPECT_EQ(entries, 2u);
+    EXPECT_EQ(ReadAll(file), "new\r\n");
+    EXPECT_THROW(
+        SaveLinesToHost(file, { "newer" }, {}, [] { throw std::runtime_error("stop"); }), std::runtime_error);
+    EXPECT_EQ(ReadAll(file), "new\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+// A second name for a file is made only while it is the version looked at and has no
+// other name, so that once its path is renamed over the new name is its only one.
+TEST(LinkUnchangedFile, LinksOnlyAnUnchangedFileWithOneName)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(const TTempDir& temp, const std::filesystem::path& file)>
+            After; // after the version
+        bool SecondNameFirst;
+        bool Linked;
+    };
+    const TCase cases[] = {
+        { "Unchanged", {}, false, true },
+        { "WrittenInPlace",
+            [](const TTempDir&, const std::filesystem::path& file) {
+                const TUniqueFd fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+                ASSERT_EQ(::write(fd.Get(), "+", 1), 1);
+            },
+            false, false },
+        { "ReplacedByARename",
+            [](const TTempDir& temp, const std::filesystem::path& file) {
+                std::filesystem::rename(temp.Write("a{1}.uni.new", "script"), file);
+            },
+            false, false },
+        { "WithASecondName", {}, true, false },
+    };
+    for (const TCase& c : cases) {
+        TTempDir temp;
+        const auto file = temp.Write("a{1}.uni", "script");
+        if (c.SecondNameFirst)
+            std::filesystem::create_hard_link(file, temp.Path() / "elsewhere");
+        const auto version = FileVersionOf(file);
+        ASSERT_TRUE(version) << c.Name;
+        if (c.After)
+            c.After(temp, file);
+        std::filesystem::create_directory(temp.Path() / "bundle");
+        const TFolderHandle bundle = TFolderHandle::Open(temp.Path() / "bundle");
+        EXPECT_EQ(LinkUnchangedFile(file, *version, bundle, "0001-a{1}.uni"), c.Linked) << c.Name;
+        EXPECT_EQ(std::filesystem::exists(temp.Path() / "bundle" / "0001-a{1}.uni"), c.Linked) << c.Name;
+        if (c.Linked) {
+            EXPECT_TRUE(std::filesystem::equivalent(file, temp.Path() / "bundle" / "0001-a{1}.uni"));
+        }
+    }
+    TTempDir temp;
+    const auto file = temp.Write("a{1}.uni", "script");
+    std::filesystem::create_symlink(file, temp.Path() / "link{1}.uni");
+    EXPECT_FALSE(FileVersionOf(temp.Path() / "link{1}.uni")) << "a link has no version of its own";
+    if (const auto other = OtherFileSystem(temp.Path())) {
+        const TFolderHandle there = TFolderHandle::Open(*other);
+        EXPECT_FALSE(LinkUnchangedFile(file, *FileVersionOf(file), there, "0001-a{1}.uni"));
+        EXPECT_FALSE(std::filesystem::exists(*other / "0001-a{1}.uni"));
+        std::filesystem::remove_all(*other);
+    }
 }

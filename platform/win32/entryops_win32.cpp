@@ -132,6 +132,74 @@ bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path&
         && l == r;
 }
 
+namespace {
+
+std::int64_t TicksOf(const LARGE_INTEGER& time)
+{
+    return time.QuadPart;
+}
+
+std::int64_t TicksOf(const FILETIME& time)
+{
+    return (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The version of an opened entry; nothing for a reparse point, a folder or a device.
+std::optional<TFileVersion> VersionOfOpened(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!::GetFileInformationByHandle(handle, &info) || ::GetFileType(handle) != FILE_TYPE_DISK
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        return std::nullopt;
+    TFileVersion version;
+    version.Identity.Volume = info.dwVolumeSerialNumber;
+    version.Identity.Index = (std::uint64_t { info.nFileIndexHigh } << 32) | info.nFileIndexLow;
+    version.Size = (std::uint64_t { info.nFileSizeHigh } << 32) | info.nFileSizeLow;
+    version.ModifiedNs = (TicksOf(info.ftLastWriteTime) - kEpochTicks) * 100;
+    FILE_BASIC_INFO basic {};
+    if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+        version.ChangedNs = (TicksOf(basic.ChangeTime) - kEpochTicks) * 100;
+    version.Links = info.nNumberOfLinks;
+    return version;
+}
+
+std::optional<TFileVersion> VersionAt(const std::wstring& path)
+{
+    const TUniqueHandle handle = Win32::OpenEntry(path, FILE_READ_ATTRIBUTES);
+    return handle.IsOpen() ? VersionOfOpened(handle.Get()) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<TFileVersion> FileVersionOf(const std::filesystem::path& file)
+{
+    return VersionAt(Win32::LongPath(file));
+}
+
+bool LinkUnchangedFile(const std::filesystem::path& file, const TFileVersion& version,
+    const TFolderHandle& folder, const std::string& name)
+{
+    const std::wstring source = Win32::LongPath(file);
+    const std::wstring target = EntryPath(&folder, name);
+    if (target.empty())
+        return false;
+    const std::optional<TFileVersion> now = VersionAt(source);
+    // Another volume or a file system without links (FAT) fails here.
+    if (!now || *now != version || version.Links != 1
+        || !::CreateHardLinkW(target.c_str(), source.c_str(), nullptr))
+        return false;
+    // What got the second name is the file looked at, unchanged, with the two names only.
+    TFileVersion expected = version;
+    expected.Links = 2;
+    std::optional<TFileVersion> made = VersionAt(target);
+    if (made)
+        made->ChangedNs = expected.ChangedNs;
+    const bool same = made && *made == expected;
+    if (!same)
+        ::DeleteFileW(target.c_str());
+    return same;
+}
+
 std::optional<TFileStamp> ReadFileStamp(const std::filesystem::path& file)
 {
     WIN32_FILE_ATTRIBUTE_DATA data {};

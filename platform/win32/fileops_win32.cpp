@@ -279,6 +279,12 @@ bool HostDeleteFile(const std::filesystem::path& file)
 
 void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, std::string_view displayName)
 {
+    AtomicWriteFile(file, bytes, displayName, {});
+}
+
+void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, std::string_view displayName,
+    const std::function<void()>& beforeReplace)
+{
     const std::string shown = DisplayName(file, displayName);
     if (!file.is_absolute())
         throw EFileError(shown, ErrnoText(ENOENT));
@@ -312,6 +318,8 @@ void AtomicWriteFile(const std::filesystem::path& file, std::string_view bytes, 
     TTempFileGuard guard(tempPath);
     if (!WriteAllTo(temp.Get(), bytes) || !::FlushFileBuffers(temp.Get()) || !temp.Close())
         throw EFileError(shown, LastErrorText());
+    if (beforeReplace)
+        beforeReplace();
     if (!::MoveFileExW(
             tempPath.c_str(), targetPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw EFileError(shown, LastErrorText());

@@ -60,7 +60,9 @@ struct TFault {
 };
 
 // A layer under the journal that counts the changes reaching the disk and fails at the
-// k-th (1-based; 0: never).
+// k-th (1-based; 0: never). A script's save counts three times: before its new file is
+// written, once it is written (before the journal keeps the original), and after the
+// journal kept it, just before the rename.
 class TFaultyFileSystem final : public Platform::TFileSystemDecorator {
 public:
     TFaultyFileSystem(const Platform::TFileSystem& inner, int failAt, TFault fault)
@@ -71,11 +73,16 @@ public:
     }
     int Changes() const { return changes_; }
 
-    void SaveHostLines(const std::filesystem::path& file, std::string_view displayName,
-        const Platform::TTextLines& lines) const override
+    void ReplaceHostLines(const std::filesystem::path& file, std::string_view displayName,
+        const Platform::TTextLines& lines, const std::function<void()>& beforeReplace) const override
     {
         Change(displayName);
-        TFileSystemDecorator::SaveHostLines(file, displayName, lines);
+        TFileSystemDecorator::ReplaceHostLines(file, displayName, lines, [&] {
+            Change(displayName);
+            if (beforeReplace)
+                beforeReplace();
+            Change(displayName);
+        });
     }
     bool RemoveFile(const Platform::TFileRemoval& file) const override
     {
@@ -114,7 +121,8 @@ private:
 
 // Sessel01 has two blocks: alone in Sessel{1}.uni (that file goes) and beside Tisch in
 // Mix{2}.uni (that file is rewritten). Together they name a JPEG and a BMP texture and a
-// surface file; the preview is a JPEG. Seven changes in all, the value included.
+// surface file; the preview is a JPEG. Seven changes in all, the value included (nine
+// steps for the fault layer, which counts the rewrite's three).
 class RestoreTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -244,7 +252,7 @@ TEST_F(RestoreTest, AFaultAtEveryChangeLeavesThePrefixAsItWasOrABundleThatPutsIt
         request.BundleRoot = probe.Path() / "deleted";
         TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
         ASSERT_EQ(RunDeleteWorkflow(window, counting, request, texts_), TDeleteOutcome::Deleted);
-        ASSERT_EQ(counting.Changes(), 7);
+        ASSERT_EQ(counting.Changes(), 9);
         ASSERT_TRUE(RestoreBundle(ListBundles(request.BundleRoot).front().Dir).Restored);
         ASSERT_EQ(Unchanged(), "");
     }
@@ -277,6 +285,8 @@ TEST_F(RestoreTest, AFaultAtEveryChangeLeavesThePrefixAsItWasOrABundleThatPutsIt
                 EXPECT_EQ(*message, "message:" + Fill(texts_.Failed, report.Failure)) << what;
                 EXPECT_EQ(window.Log[window.Log.size() - 3], "status:Fehler") << what;
                 EXPECT_EQ(LoadManifest(dirOf()).State, TBundleState::Undone) << what;
+                // The bundle keeps no second name of the script left in place.
+                EXPECT_EQ(std::filesystem::hard_link_count(fixture_.Host("Import/Mix{2}.uni")), 1u) << what;
             } else {
                 const pid_t child = ::fork();
                 if (child == 0) {
@@ -297,10 +307,28 @@ TEST_F(RestoreTest, AFaultAtEveryChangeLeavesThePrefixAsItWasOrABundleThatPutsIt
                 const TRestoreResult result = RestoreBundle(dir);
                 EXPECT_TRUE(result.Restored) << what << ": " << DescribeConflicts(result.Conflicts);
                 EXPECT_EQ(Unchanged(), "") << what;
+                EXPECT_EQ(std::filesystem::hard_link_count(fixture_.Host("Import/Mix{2}.uni")), 1u) << what;
             }
             std::filesystem::remove_all(dirOf());
         }
     }
+}
+
+// A large reading's checksum made beside the parse is handed out only for those very
+// bytes, never for another reading, even one with the same content.
+TEST(ReadingChecksum, AnswersOnlyForTheBytesItWasStartedOn)
+{
+    const auto bytes = std::make_shared<const std::string>(std::string(1 << 20, 'x'));
+    const auto same = std::make_shared<const std::string>(*bytes);
+    TReadingChecksum checksum;
+    EXPECT_FALSE(checksum.Of(bytes));
+    checksum.Start(bytes);
+    EXPECT_FALSE(checksum.Of(same));
+    EXPECT_FALSE(checksum.Of(nullptr));
+    EXPECT_EQ(checksum.Of(bytes), Sha256Hex(*bytes));
+    checksum.Start(same);
+    EXPECT_FALSE(checksum.Of(bytes));
+    EXPECT_EQ(checksum.Of(same), Sha256Hex(*same));
 }
 
 // The process's file-size limit below the hive's size: found before anything changes, in
@@ -1175,6 +1203,88 @@ TEST_F(RestoreTest, ABundleDiskTooSmallForTheBundleStopsTheDeletionBeforeItsFirs
     EXPECT_EQ(Unchanged(), "");
     EXPECT_TRUE(ListBundles(disk.Root()).empty());
 }
+
+// How the rewritten script stands before the deletion, and where its bundle goes.
+struct TKeptOriginalCase {
+    const char* Name;
+    bool Linked; // the bundle keeps the original file itself, not a copy
+    std::function<void(RestoreTest&)> Prepare;
+    bool OtherDisk = false;
+};
+
+class KeptOriginalTest : public RestoreTest, public ::testing::WithParamInterface<TKeptOriginalCase> {
+public:
+    TPrefixFixture& Fixture() { return fixture_; }
+};
+
+ino_t InodeOf(const std::filesystem::path& file)
+{
+    struct stat st { };
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A rewritten script's original goes into the bundle as the file itself where a second
+// name can be made for it with nothing else sharing it: the script's path then gets the
+// new file and the bundle's name is the original's only one. Elsewhere (another disk, a
+// file with a second name outside the trees, a script that is a link) the bundle gets a
+// copy. Either way the restore puts everything back byte for byte and leaves the bundle
+// no name of any file the planner writes.
+TEST_P(KeptOriginalTest, TheOriginalIsKeptItselfOrAsACopyAndRestored)
+{
+    const TKeptOriginalCase& c = GetParam();
+    TDeleteRequest request = Request();
+    std::filesystem::path otherDisk;
+    if (c.OtherDisk) {
+        if (!std::filesystem::is_directory("/dev/shm")
+            || Platform::SameFileSystem(std::filesystem::path("/dev/shm"), fixture_.Root()))
+            GTEST_SKIP() << "no second file system at hand";
+        char pattern[] = "/dev/shm/zorvik-kept-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        otherDisk = pattern;
+        request.BundleRoot = otherDisk / "deleted";
+    }
+    if (c.Prepare)
+        c.Prepare(*this);
+    const auto before = TestSupport::SnapshotTree(fixture_.Root());
+    const auto mix = std::filesystem::canonical(fixture_.Host("Import/Mix{2}.uni"));
+    const ino_t original = InodeOf(mix);
+
+    TFakeWindow window(fixture_.Prefix(), TItemKind::Furniture);
+    ASSERT_EQ(RunDeleteWorkflow(window, fixture_.FileSystem(), request, texts_), TDeleteOutcome::Deleted);
+    const auto bundles = ListBundles(request.BundleRoot);
+    ASSERT_EQ(bundles.size(), 1u);
+    const auto saved = bundles.front().Dir / kSavedFilesFolder
+        / SavedNameOf(bundles.front().Dir, "C:\\Import\\Mix{2}.uni");
+    EXPECT_EQ(InodeOf(saved) == original, c.Linked);
+    EXPECT_NE(InodeOf(mix), original) << "the script's path holds the new file";
+    EXPECT_EQ(std::filesystem::hard_link_count(saved), 1u);
+    EXPECT_EQ(std::filesystem::hard_link_count(mix), 1u);
+
+    const TRestoreResult result = RestoreBundle(bundles.front().Dir);
+    EXPECT_TRUE(result.Restored) << DescribeConflicts(result.Conflicts);
+    EXPECT_EQ(TestSupport::FirstDifference(before, TestSupport::SnapshotTree(fixture_.Root())), "");
+    EXPECT_EQ(std::filesystem::hard_link_count(mix), 1u);
+    if (!otherDisk.empty())
+        std::filesystem::remove_all(otherDisk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, KeptOriginalTest,
+    ::testing::Values(TKeptOriginalCase { "SameDisk", true, {} },
+        TKeptOriginalCase { "OtherDisk", false, {}, true },
+        TKeptOriginalCase { "SecondNameOutsideTheTrees", false,
+            [](RestoreTest& test) {
+                auto& fixture = static_cast<KeptOriginalTest&>(test).Fixture();
+                std::filesystem::create_hard_link(
+                    fixture.Host("Import/Mix{2}.uni"), fixture.Root() / "mix-copy");
+            } },
+        TKeptOriginalCase { "ScriptIsALink", false,
+            [](RestoreTest& test) {
+                auto& fixture = static_cast<KeptOriginalTest&>(test).Fixture();
+                const auto mix = fixture.Host("Import/Mix{2}.uni");
+                std::filesystem::rename(mix, fixture.Root() / "mix-real");
+                std::filesystem::create_symlink(fixture.Root() / "mix-real", mix);
+            } }),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A bundle whose disk became read-only: the restore could not record that it is under
 // way, so it changes nothing and says why (it never puts half of it back).

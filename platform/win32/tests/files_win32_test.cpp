@@ -3,6 +3,7 @@
 // reading and saving, over a host whose drive C: is a temporary folder. Wine shows a Unix
 // link to a Windows program as a plain file or folder, so the reparse points here are
 // reported by a fake attribute source for entries that are plain on disk.
+#include "entryops.h"
 #include "fileerror.h"
 #include "fileops.h"
 #include "folderhandle.h"
@@ -353,6 +354,41 @@ TEST_F(FilesWin32, RemovalsAndMovesOutKeepTheRules)
     EXPECT_TRUE(PathInfo(Host("Outside/secret.jpg")).Exists());
     EXPECT_TRUE(disk.DeleteFile("c:\\programme\\plansmith\\agency\\jpg\\SUB\\B.JPG"));
     EXPECT_FALSE(PathInfo(Host("Programme/Plansmith/Agency/JPG/sub/b.jpg")).Exists());
+}
+
+// A script's second name in a bundle (CreateHardLinkW): made for the version looked at
+// with one name, refused for a file written since or with another name already; a save's
+// step before its rename sees the old file in place, and the rename leaves the second name
+// the old file's only one.
+TEST_F(FilesWin32, ASecondNameIsMadeOnlyForAnUnchangedFileWithOneName)
+{
+    const auto script = temp_.Write("drive_c/Import/a{1}.uni", "old");
+    const auto other = temp_.Write("drive_c/Import/b{2}.uni", "other");
+    temp_.Write("bundle/files/keep", "");
+    const TFolderHandle bundle = TFolderHandle::Open(temp_.Path() / "bundle" / "files");
+    ASSERT_TRUE(bundle.IsOpen());
+
+    const auto version = FileVersionOf(script);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->Links, 1u);
+    SaveLinesToHost(script, { "new" }, {},
+        [&] { EXPECT_TRUE(LinkUnchangedFile(script, *version, bundle, "1-a{1}.uni")); });
+    EXPECT_EQ(TestSupport::ReadAll(script), "new\r\n");
+    EXPECT_EQ(TestSupport::ReadAll(temp_.Path() / "bundle/files/1-a{1}.uni"), "old");
+    EXPECT_EQ(FileVersionOf(temp_.Path() / "bundle/files/1-a{1}.uni")->Links, 1u);
+    EXPECT_EQ(FileVersionOf(script)->Links, 1u);
+
+    const auto before = FileVersionOf(other);
+    ASSERT_TRUE(before);
+    temp_.Write("drive_c/Import/b{2}.uni", "other, longer");
+    EXPECT_FALSE(LinkUnchangedFile(other, *before, bundle, "2-b{2}.uni"));
+    EXPECT_FALSE(PathInfo(temp_.Path() / "bundle/files/2-b{2}.uni").Exists());
+    ASSERT_TRUE(::CreateHardLinkW(
+        Win32::LongPath(temp_.Path() / "elsewhere").c_str(), Win32::LongPath(other).c_str(), nullptr));
+    const auto twoNames = FileVersionOf(other);
+    ASSERT_TRUE(twoNames);
+    EXPECT_FALSE(LinkUnchangedFile(other, *twoNames, bundle, "3-b{2}.uni"));
+    EXPECT_FALSE(PathInfo(temp_.Path() / "bundle/files/3-b{2}.uni").Exists());
 }
 
 // A file put in the place of one the listing showed is not the file listed: it stays.
