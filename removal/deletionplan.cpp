@@ -149,7 +149,7 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     event.HostPath = file.HostPath;
     // The disk would refuse it: a read-only file, or a folder that does not let us remove
     // entries. It stays, and the plan says so.
-    if (info.ReadOnly || !Platform::RemovalAllowed(file)) {
+    if (info.ReadOnly || !Platform::RemovalAllowed(file, info)) {
         event.Kind = TEventKind::FileKept;
         events_.push_back(std::move(event));
         return false;
