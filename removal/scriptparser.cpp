@@ -129,6 +129,7 @@ public:
 
 private:
     static constexpr std::size_t kPiece = 64 * 1024;
+    static constexpr std::size_t kRoom = 4 * 1024; // for the line that ends a piece
 
     // Appends lines until a piece is made; false when no line is left.
     bool More()
@@ -136,17 +137,22 @@ private:
         if (next_ >= end_)
             return false;
         const std::size_t start = text_.size();
-        while (next_ < end_ && text_.size() - start < kPiece) {
+        // The text is sized for a piece and its last line ahead and cut to what was made
+        // after: a line is written into room already there, not grown into line by line.
+        std::size_t used = start;
+        while (next_ < end_ && used - start < kPiece) {
             if (progress_ && ++made_ % kProgressEvery == 0)
                 progress_();
             const std::string_view line = Platform::TrimView(lines_[static_cast<std::size_t>(next_++)]);
-            const std::size_t lineStart = text_.size();
-            text_.resize(lineStart + line.size() + 1);
-            char* out = NormaliseInto(line, text_.data() + lineStart);
-            if (out != text_.data() + lineStart && out[-1] != ';')
+            if (text_.size() - used < line.size() + 1)
+                text_.resize(used + std::max(line.size() + 1, kPiece + kRoom));
+            char* const lineStart = text_.data() + used;
+            char* out = NormaliseInto(line, lineStart);
+            if (out != lineStart && out[-1] != ';')
                 *out++ = ';';
-            text_.resize(static_cast<std::size_t>(out - text_.data()));
+            used = static_cast<std::size_t>(out - text_.data());
         }
+        text_.resize(used);
         if (!watched_.empty() && !held_
             && std::string_view(text_).substr(start).find(watched_) != std::string_view::npos)
             held_ = true;
