@@ -45,7 +45,10 @@ if [ -n "$other" ]; then
   plan+=("$other --prefix $dir/values plan Tisch01:2")
 fi
 hyperfine --warmup 2 --runs "$runs" --output=null "${show[@]}"
+# Into a pipe: with its output on /dev/null, GNU grep stops at the first match and reads
+# 96 KiB of the 16.5 MB; plan, and grep into a pipe, read all of it.
 hyperfine --warmup 2 --runs "$runs" --output=null "${plan[@]}"
+hyperfine --warmup 2 --runs "$runs" --output=pipe "${plan[@]}"
 
 # Peak memory (maximum resident set size).
 for command in "${show[@]:1}" "${plan[@]}"; do

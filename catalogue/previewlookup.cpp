@@ -24,6 +24,11 @@ bool HasPictureExtension(std::string_view fileName)
         || Platform::EqualsIgnoreAsciiCase(extension, ".bmp");
 }
 
+// The threads a picture tree is walked on: four that list its folders, and the calling one,
+// which mostly visits what they listed. A large tree's time goes to the kernel reading its
+// folders, which a few threads do side by side.
+constexpr std::size_t kPreviewWalkThreads = 5;
+
 // Walks dir (a Windows path ending with a backslash) as FindPreviewFile does and calls
 // found(index, path) for the first match of each prefix in turn; the walk ends when found
 // returns Stop or the tree is done. prefixes must be lower-case.
@@ -37,7 +42,8 @@ void WalkForPrefixes(const Platform::TFileSystem& fileSystem, std::string_view d
         return;
     std::vector<bool> done(prefixes.size(), false);
     std::string path;
-    Platform::WalkTree(std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
+    Platform::WalkTree(
+        std::move(folder.Handle), Platform::Utf8FromPath(folder.HostPath),
         [&](const Platform::TTreeFile& file) {
             if (progress)
                 progress();
@@ -50,7 +56,8 @@ void WalkForPrefixes(const Platform::TFileSystem& fileSystem, std::string_view d
                     return Platform::TWalkStep::Stop;
             }
             return Platform::TWalkStep::Continue;
-        });
+        },
+        Platform::TWalkOptions { .MaxOpenFolders = 0, .Threads = kPreviewWalkThreads });
 }
 
 // What the walks so far know of the first match of each prefix in the JPG and the BMP tree,

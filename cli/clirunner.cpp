@@ -23,9 +23,11 @@
 #include "commandline.h"
 #include "commandtable.h"
 #include "langprobe.h"
+#include "privatemodule.h"
 #include "systemkind.h"
 #include "texts.h"
 #include "textutil.h"
+#include "wineserverprobe.h"
 
 #include <CLI/CLI.hpp>
 
@@ -33,6 +35,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -239,6 +242,10 @@ int RunCommand(const TCommandLine& line, TReporter& reporter)
     if (command.Needs == TNeeds::Items)
         for (const std::string& text : line.Arguments)
             names.push_back(Platform::Utf8ToCp1252(text));
+    // A plan only reads: whether the planner runs is looked for while the keys are read.
+    std::optional<Platform::TServerLookAhead> lookAhead;
+    if (std::string_view(command.Name) == "plan")
+        lookAhead.emplace(Platform::TWinePrefix(selection.Prefix));
     TInstallation installation { Platform::TWinePrefix(selection.Prefix), command.Needs != TNeeds::Items,
         std::move(names) };
     if (installation.NoInstallation())
@@ -330,6 +337,12 @@ int Run(const std::vector<std::string>& arguments, TConsole& console)
     }
     try {
         return RunCommand(line, reporter);
+    } catch (const Platform::EPrivateModule& error) {
+        const std::string file = Platform::Utf8ToCp1252(error.File);
+        return reporter.Fail(kExitNotDone,
+            error.Kind == Platform::EPrivateModule::TKind::Unloadable
+                ? Texts::Fill(Texts::TxtCliModuleUnloadable, { file, Platform::Utf8ToCp1252(error.Reason) })
+                : Texts::Fill(Texts::TxtCliModuleForeign, { file }));
     } catch (const std::exception& error) {
         return reporter.Fail(kExitNotDone, Platform::Utf8ToCp1252(error.what()));
     }

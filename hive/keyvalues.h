@@ -250,6 +250,8 @@ public:
     // For a filter given a plain name: whether the quoted name written as bytes (a run
     // without '"', '\\', NUL or bytes from 0x80 on) is wanted.
     bool HasPlain() const { return hasPlain_; }
+    // The plain name's length in bytes.
+    std::size_t PlainSize() const { return plainFolded_.size(); }
     bool WantsPlain(std::string_view bytes) const;
 
     // A value's lines as the file has them from fileBegin on (the value's own lines and

@@ -4,8 +4,14 @@
 #include "hivetext.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Hive {
 
@@ -86,6 +92,94 @@ TDataType DataTypeAt(std::string_view s, std::size_t i)
             return { static_cast<std::uint32_t>(type), kRegBinary, end + 2 };
     }
     return {};
+}
+
+// The bytes that end a value name's plain run: its closing quote, an escape, a byte that
+// may decode to another unit, a NUL, the line's end.
+constexpr std::array<bool, 256> kEndsPlainName = [] {
+    std::array<bool, 256> ends {};
+    for (unsigned c = 0x80; c < 256; ++c)
+        ends[c] = true;
+    for (const unsigned char c : { '"', '\\', '\0', '\n' })
+        ends[c] = true;
+    return ends;
+}();
+
+// The line at pos (its first byte a quote) when ParseSection's filter for a plain name
+// passes over it: a name of plain bytes, not the wanted one, data that is no hex list, and
+// a '\n' before the view's last line. The next line's beginning, or npos when ParseSection
+// must read the line.
+std::size_t PassPlainLine(std::string_view file, std::size_t pos, const TKeyValues& values)
+{
+    const char* const data = file.data();
+    const std::size_t size = file.size();
+    const auto blanksFrom = [&](std::size_t q) {
+        while (q < size && IsBlank(static_cast<unsigned char>(data[q])))
+            ++q;
+        return q;
+    };
+    std::size_t close = pos + 1;
+    while (close < size && !kEndsPlainName[static_cast<unsigned char>(data[close])])
+        ++close;
+    if (close >= size || data[close] != '"' || values.WantsPlain(file.substr(pos + 1, close - pos - 1)))
+        return std::string_view::npos;
+    std::size_t q = blanksFrom(close + 1);
+    if (q < size && data[q] == '=') {
+        q = blanksFrom(q + 1);
+        // Only a hex list may go on over the next lines.
+        if (size - q >= 3 && data[q] == 'h' && data[q + 1] == 'e' && data[q + 2] == 'x')
+            return std::string_view::npos;
+    }
+    const void* nl = std::memchr(data + q, '\n', size - q);
+    if (!nl)
+        return std::string_view::npos;
+    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1;
+    // The view's last line may belong to a value that goes on past it.
+    return end >= size ? std::string_view::npos : end;
+}
+
+// From pos (a line's beginning) on, past the lines that ParseSection's filter for a plain
+// name passes over (PassPlainLine), without cutting them into lines first. The first other
+// line's beginning: ParseSection reads it.
+std::size_t PassUnwantedPlainLines(std::string_view file, std::size_t pos, const TKeyValues& values)
+{
+    const char* const data = file.data();
+    const std::size_t size = file.size();
+    const std::size_t wantedSize = values.PlainSize();
+    while (pos < size && data[pos] == '"') {
+#if defined(__SSE2__)
+        // The commonest line first, sixteen bytes at a time: its end found before its
+        // name is judged, so that the next line's work need not wait for the judgement.
+        if (size - pos > 64) {
+            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 1));
+            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 17));
+            const __m128i newline = _mm_set1_epi8('\n');
+            const auto newlines = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, newline)))
+                | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tail, newline))) << 16;
+            // The name's end: a quote, an escape, a NUL, a '\n' or a byte from 0x80 on.
+            const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(head, _mm_set1_epi8('"')),
+                                                  _mm_cmpeq_epi8(head, _mm_set1_epi8('\\'))),
+                _mm_or_si128(_mm_cmpeq_epi8(head, _mm_setzero_si128()), _mm_cmpeq_epi8(head, newline)));
+            const auto nameEnds = static_cast<unsigned>(_mm_movemask_epi8(ends) | _mm_movemask_epi8(head));
+            if (newlines != 0 && nameEnds != 0) {
+                const std::size_t end = pos + 1 + static_cast<std::size_t>(__builtin_ctz(newlines)) + 1;
+                const std::size_t close = pos + 1 + static_cast<std::size_t>(__builtin_ctz(nameEnds));
+                // "name"= and data that begins with neither 'h' nor a blank: no hex list.
+                const auto after = static_cast<unsigned char>(data[close + 2]);
+                if (data[close] == '"' && data[close + 1] == '=' && close + 2 < end && after != 'h'
+                    && !IsBlank(after) && close - pos - 1 != wantedSize) {
+                    pos = end;
+                    continue;
+                }
+            }
+        }
+#endif
+        const std::size_t next = PassPlainLine(file, pos, values);
+        if (next == std::string_view::npos)
+            return pos;
+        pos = next;
+    }
+    return pos;
 }
 
 } // namespace
@@ -183,6 +277,11 @@ TSectionEnd ParseSection(std::string_view file, std::size_t pos, TKeyValues& val
 {
     TParsedValue& parsed = scratch;
     while (pos < file.size()) {
+        if (values.HasPlain()) {
+            pos = PassUnwantedPlainLines(file, pos, values);
+            if (pos >= file.size())
+                break;
+        }
         const TLine line = LineAt(file, pos);
         const std::size_t i = line.Begin + SkipSpaces(Content(file, line), 0);
         const unsigned char c = i < line.ContentEnd ? static_cast<unsigned char>(file[i]) : 0;

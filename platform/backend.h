@@ -17,8 +17,16 @@
 namespace Platform {
 
 struct TFileRemoval;
+class TWinePrefix;
+struct TServerLocations;
 
 namespace Backend {
+
+// WineServerRunning's own look, without a look made ahead (serverlookahead.cpp).
+bool LookForWineServer(const TWinePrefix& prefix, const TServerLocations& locations);
+// Whether that look may be made before it is asked for: not where it depends on what is
+// set later (the planner's folder on Windows).
+bool ServerLookMayBeMadeAhead();
 
 // Throws EFileError naming file as the user knows it (DisplayName) with reason, or with
 // the text of the errno value err.

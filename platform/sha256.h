@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// SHA-256 of bytes, as restore bundles record the files they keep (the system's own
-// cryptography library on each system).
+// SHA-256 of bytes, as restore bundles record the files they keep (BCrypt on Windows, a
+// self-contained implementation elsewhere).
 
 #include <memory>
 #include <string>

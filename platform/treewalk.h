@@ -30,7 +30,8 @@ struct TTreeFile {
     std::string_view WindowsSubdir; // CP1252 path of that folder below the root, each
                                     // component followed by a backslash ("" at the root)
     const TFolderHandle* Folder = nullptr; // the folder that holds it, as the walk opened
-                                           // it: delete relative to it
+                                           // it: delete relative to it; null for a file
+                                           // listed on another thread (Threads > 1)
 
     std::filesystem::path HostPath() const;
 };
@@ -45,6 +46,13 @@ struct TWalkOptions {
     // The root included; at least 2. 0: kMaxWalkFolders, or a quarter of the process's
     // descriptor limit when that is less.
     std::size_t MaxOpenFolders = 0;
+    // The threads the walk runs on, the calling one included. Above 1, Threads - 1 workers
+    // list the root's subfolders ahead (the Linux back end; the Windows one walks on the
+    // calling thread alone), and the calling thread hands what they listed to the visitor
+    // in the walk's order: the files, their order and where the walk stops are those of a
+    // walk on one thread. The MaxOpenFolders budget is shared among them. For lookups only:
+    // files listed ahead come without their Folder.
+    std::size_t Threads = 1;
 };
 
 using TTreeVisitor = std::function<TWalkStep(const TTreeFile&)>;

@@ -15,6 +15,7 @@
 #include "wineprefix.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ struct TServerLocations {
     TServerLocations(std::filesystem::path tmpRoot); // NOLINT(google-explicit-constructor)
     // /tmp, $TMPDIR (unset or empty: none) and /proc.
     static TServerLocations FromEnvironment();
+
+    bool operator==(const TServerLocations&) const = default;
 };
 
 // Which sign of a live server was found.
@@ -67,6 +70,27 @@ std::string DescribeServerProbe(const TServerProbe& probe);
 // lock files first, as they are the cheaper look.
 bool WineServerRunning(
     const TWinePrefix& prefix, const TServerLocations& locations = TServerLocations::FromEnvironment());
+
+// For a command that only reads (a plan): the look WineServerRunning makes for prefix
+// and locations starts at once on a thread of its own, alongside the command's reading
+// (the pass over every process takes a millisecond or more). While the object lives,
+// WineServerRunning for that prefix and those places gives what that look found, at a
+// moment between the object's making and the first question, waiting for it the first
+// time. One at a time: a second one made while another lives, one without a thread to be
+// had, or one where the look depends on what is set later (Windows), changes nothing.
+class TServerLookAhead final {
+public:
+    explicit TServerLookAhead(
+        const TWinePrefix& prefix, const TServerLocations& locations = TServerLocations::FromEnvironment());
+    ~TServerLookAhead();
+    TServerLookAhead(const TServerLookAhead&) = delete;
+    TServerLookAhead& operator=(const TServerLookAhead&) = delete;
+
+    struct TImpl;
+
+private:
+    std::unique_ptr<TImpl> impl_;
+};
 
 // The planner's program folder (its PathName, a CP1252 Windows path), given once the
 // planner's directories are read. Only Windows looks at it (WineServerRunning).

@@ -324,6 +324,14 @@ const TTextTable TxtCliNotPutBack { { "nicht zur\xfc"
                                       "ckgestellt: %s",
     "not put back: %s" } };
 const TTextTable TxtCliWriteError { { "Schreibfehler: %s", "write error: %s" } };
+const TTextTable TxtCliModuleUnloadable {
+    { "das Modul %s l\xe4sst sich nicht laden (%s); eine Neuinstallation "
+      "von zorvik stellt es wieder her",
+        "the module %s cannot be loaded (%s); reinstalling zorvik puts it back" }
+};
+const TTextTable TxtCliModuleForeign { { "das Modul %s geh\xf6rt zu einem anderen Build von zorvik; eine "
+                                         "Neuinstallation von zorvik behebt das",
+    "the module %s belongs to another build of zorvik; reinstalling zorvik mends it" } };
 
 std::string Fill(const TTextTable& table, std::initializer_list<std::string_view> parts)
 {

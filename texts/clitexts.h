@@ -64,6 +64,9 @@ extern const TTextTable TxtCliNoneWindows;
 extern const TTextTable TxtCliNotPutBack;
 // Standard output or error could not be written ("%s": the reason).
 extern const TTextTable TxtCliWriteError;
+// One of zorvik-cli's modules ("%s": its path; then the loader's reason) cannot be used.
+extern const TTextTable TxtCliModuleUnloadable;
+extern const TTextTable TxtCliModuleForeign;
 
 // The table's text in the current language with each "%s" replaced, in order, by the next of
 // parts (CP1252); a "%s" beyond them stays as it is.

@@ -589,6 +589,44 @@ TEST(CliPrefix, NoInstallationAndWhereThePrefixComesFrom)
     EXPECT_NE(german.Err.find("Keine Ostrel-Installation gefunden."), std::string::npos) << german.Err;
 }
 
+// The collator and the YAML reader are modules beside the program, loaded when a command
+// needs them: a plan of one item needs neither, a list the collator, found relative to
+// wherever the program is.
+TEST_F(CliProcess, ModulesLoadOnlyWhenACommandNeedsThemAndAreFoundBesideTheProgram)
+{
+    const fs::path bin = temp_.Path() / "copy" / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(ZORVIK_CLI, bin / "zorvik-cli");
+    const QString copy = QString::fromStdString((bin / "zorvik-cli").string());
+    const QStringList data { "XDG_DATA_HOME=" + QString::fromStdString((temp_.Path() / "data").string()) };
+    const auto run = [&](QStringList arguments, const QStringList& env = {}) {
+        arguments.prepend(prefix_);
+        arguments.prepend("--prefix");
+        return CliTest::RunCliAt(copy, arguments, data + env);
+    };
+    const CliTest::TRun plan = run({ "plan", "Tisch01:2" });
+    EXPECT_EQ(plan.ExitCode, 0) << plan.Err;
+    EXPECT_EQ(plan.Out, Cli({ "plan", "Tisch01:2" }).Out);
+
+    const fs::path modules = (bin / ZORVIK_MODULE_DIR).lexically_normal();
+    const CliTest::TRun missing = run({ "list" });
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(
+        missing.Err.find("the module " + (modules / "zorvik-collation.so").string() + " cannot be loaded ("),
+        std::string::npos)
+        << missing.Err;
+    EXPECT_NE(missing.Err.find("reinstalling zorvik puts it back"), std::string::npos) << missing.Err;
+    const CliTest::TRun german = run({ "list" }, { "LANG=de_DE.UTF-8" });
+    EXPECT_NE(german.Err.find("eine Neuinstallation von zorvik stellt es wieder her"), std::string::npos)
+        << german.Err;
+
+    fs::create_directories(modules);
+    fs::copy_file(ZORVIK_COLLATION_MODULE, modules / "zorvik-collation.so");
+    const CliTest::TRun list = run({ "list" });
+    EXPECT_EQ(list.ExitCode, 0) << list.Err;
+    EXPECT_EQ(list.Out, Cli({ "list" }).Out);
+}
+
 TEST_F(CliProcess, AuditReportsEachPlantedFindingOnce)
 {
     const fs::path import = host_.ImportDir;

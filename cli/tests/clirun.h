@@ -19,7 +19,8 @@ struct TRun {
 };
 
 // env: "NAME=value" pairs set on top of the cleaned environment, later ones winning.
-inline TRun RunCli(const QStringList& arguments, const QStringList& env = {})
+// program: a copy of zorvik-cli elsewhere, say.
+inline TRun RunCliAt(const QString& program, const QStringList& arguments, const QStringList& env = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name :
@@ -33,7 +34,7 @@ inline TRun RunCli(const QStringList& arguments, const QStringList& env = {})
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStringLiteral(ZORVIK_CLI), arguments);
+    process.start(program, arguments);
     TRun run;
     if (!process.waitForFinished(120'000))
         return run;
@@ -41,6 +42,11 @@ inline TRun RunCli(const QStringList& arguments, const QStringList& env = {})
     run.Out = process.readAllStandardOutput().toStdString();
     run.Err = process.readAllStandardError().toStdString();
     return run;
+}
+
+inline TRun RunCli(const QStringList& arguments, const QStringList& env = {})
+{
+    return RunCliAt(QStringLiteral(ZORVIK_CLI), arguments, env);
 }
 
 } // namespace CliTest

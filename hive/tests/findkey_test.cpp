@@ -82,6 +82,53 @@ TEST(HiveFindKey, FilesWineRefuses)
 // hex list might swallow it; generated hives full of such lists, cut at every length,
 // must read exactly as a line-by-line reader reads them (and, under the sanitizers,
 // without an out-of-bounds read).
+// A lookup of one name passes over the lines of other plain names without cutting the
+// section into lines; each awkward form must still come out as the full parse has it.
+TEST(HiveFindKey, OneNameFoundAsTheFullParseHasItInAwkwardSections)
+{
+    struct TCase {
+        const char* What;
+        std::string Body;
+    };
+    const std::string many = [] {
+        std::string lines;
+        for (int i = 0; i < 40; ++i)
+            lines += "\"Item" + std::to_string(i) + "\"=\"M\\x00f6bel\"\n";
+        return lines;
+    }();
+    const TCase cases[] = {
+        { "escaped name, then plain in other case",
+            "[K] 1\n" + many + "\"Ti\\x73ch01\"=\"first\"\n" + many + "\"TISCH01\"=\"last\"\n" },
+        { "case variants", "[K] 1\n\"tisch01\"=\"1\"\n" + many + "\"TiScH01\"=\"2\"\n\"tIsch01\"=\"3\"\n" },
+        { "in two sections",
+            "[K] 1\n\"Tisch01\"=\"1\"\n" + many + "[Other] 2\n\"Tisch01\"=\"other\"\n[k] 3\n" + many
+                + "\"TISCH01\"=\"2\"\n" },
+        { "hex lists going on",
+            "[K] 1\n" + many + "\"h\"=hex:01,02,\\\n  \"Tisch01\"=\"swallowed\"\n" + many
+                + "\"e\" = hex(7):41,00,\\\n[Other] 2\n\"Tisch01\"=\"still "
+                  "K\"\n\"hexagon\"=\"x\"\n\"v\"=hex:\\\n"
+                + "  03\n" + many
+                + "\"h\"= hex:01,\\\n\"Tisch01\"=\"swallowed too\"\n\"h\"=\thex:02,\\\n[Other] 4\n" + many },
+        { "CRLF",
+            "[K] 1\r\n\"Item1\"=\"a\"\r\n\"Tisch01\"=\"crlf\"\r\n\"Item2\"  \r\n\"Item3\"=\r\n" + many },
+        { "last line without its end", "[K] 1\n" + many + "\"Tisch01\"=\"end\"" },
+        { "last line a name alone", "[K] 1\n" + many + "\"Tisch01\"=\"x\"\n\"Item9\"" },
+        { "blanks, long names, bytes past ASCII, no '='",
+            "[K] 1\n" + many
+                + "  \"Tisch01\" = \"spaced\"\n\"Tisch01Tisch01Tisch01Tisch01Tisch01\"=\"long\"\n"
+                + "\"Tisch0\xc3\xbc\"=\"utf-8\"\n\"Tisch01\" \"no equals\"\n\"Item\"\t=\thex:01\n@=\"d\"\n"
+                + "\"\"=\"empty\"\n\"Tisch01\" =\t\"tab\"\n" + many + "\"x\\==\"=\"an escaped '='\"\n"
+                + many },
+    };
+    for (const TCase& c : cases) {
+        const std::string file = Header(c.Body);
+        ExpectSameAsReference(file, u"K", c.What);
+        TKeyValues whole;
+        ASSERT_EQ(FindKey(file, u"K", whole), TKeyLookup::Found) << c.What;
+        ASSERT_GE(whole.Find(u"tisch01"), 0) << c.What;
+    }
+}
+
 TEST(HiveFindKey, AgreesWithALineByLineReaderOnGeneratedAndTruncatedHives)
 {
     const char* pieces[] = {

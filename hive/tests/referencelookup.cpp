@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -227,13 +229,14 @@ void ExpectSameAsReference(const std::string& file, std::u16string_view key, con
 void ExpectEachValueFoundAlone(const std::string& file, std::u16string_view key, const TKeyValues& whole,
     TKeyLookup lookup, const std::string& what)
 {
-    const auto alone = [&](std::u16string_view name, std::size_t pieceSize, std::string_view shown) {
+    // With the name given as plain too, names of plain bytes are told from them, and the
+    // lines with such names are passed over without being cut into lines first.
+    const auto alone = [&](std::u16string_view name, std::size_t pieceSize, bool plain,
+                           std::string_view shown) {
         TKeyValues values;
         const std::u16string wanted(name);
-        // With the name given as plain too (pieces of 3), names of plain bytes are told
-        // from them.
         values.KeepOnly([&wanted](std::u16string_view candidate) { return NamesEqual(candidate, wanted); },
-            pieceSize == 3 ? std::u16string_view(wanted) : std::u16string_view());
+            plain ? std::u16string_view(wanted) : std::u16string_view());
         TKeyLookup found = TKeyLookup::NoKey;
         if (pieceSize == 0) {
             found = FindKey(file, key, values);
@@ -246,9 +249,10 @@ void ExpectEachValueFoundAlone(const std::string& file, std::u16string_view key,
     };
     for (std::size_t i = 0; i < whole.Size(); ++i) {
         const TValue value = whole.Values()[i];
-        for (const std::size_t pieceSize : { std::size_t { 0 }, std::size_t { 3 }, std::size_t { 64 } }) {
+        const std::pair<std::size_t, bool> ways[] = { { 0, false }, { 0, true }, { 3, true }, { 64, false } };
+        for (const auto& [pieceSize, plain] : ways) {
             // Any case of the name finds the one value, as the whole lookup has it.
-            const TKeyValues values = alone(FoldCase(value.Name), pieceSize, " alone");
+            const TKeyValues values = alone(FoldCase(value.Name), pieceSize, plain, " alone");
             ASSERT_EQ(values.Size(), 1u) << what << " alone " << i << "/" << pieceSize;
             const TValue found = values.Values()[0];
             EXPECT_EQ(found.Name, value.Name) << what << i;
@@ -261,7 +265,8 @@ void ExpectEachValueFoundAlone(const std::string& file, std::u16string_view key,
             }
         }
     }
-    EXPECT_EQ(alone(u"no such name \u20ac", 0, " no such name").Size(), 0u) << what;
+    EXPECT_EQ(alone(u"no such name \u20ac", 0, false, " no such name").Size(), 0u) << what;
+    EXPECT_EQ(alone(u"no such name", 0, true, " no such plain name").Size(), 0u) << what;
 }
 
 // Several keys looked up in one pass, over the whole file and read in pieces, find for each

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "wineserverprobe.h"
 
+#include "backend.h"
+
 #include "fileerror.h"
 #include "fileops.h"
 #include "textutil.h"
@@ -199,10 +201,16 @@ void SetHostProgramFolder(std::string_view)
 {
 }
 
+// The signs are about the prefix alone.
+bool Backend::ServerLookMayBeMadeAhead()
+{
+    return true;
+}
+
 // The same signs as ProbeWineServer, the few lock files first: a server whose folder we
 // see answers without the pass over every process, which only a server we cannot see
 // (a private /tmp) needs.
-bool WineServerRunning(const TWinePrefix& prefix, const TServerLocations& locations)
+bool Backend::LookForWineServer(const TWinePrefix& prefix, const TServerLocations& locations)
 {
     const auto folder = ServerFolderName(prefix);
     return folder

@@ -113,6 +113,25 @@ int OpenDescriptors()
     return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }
 
+// Runs check in a child process whose descriptor limit leaves spare descriptors beyond the
+// ones open; true when it returned true there.
+bool HoldsWithSpareDescriptors(int spare, const std::function<bool()>& check)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        rlimit limit {};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + spare);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 // Runs body on a thread with a small stack: a walk that recursed per folder would
@@ -249,23 +268,14 @@ TEST(WalkTree, ALowDescriptorLimitSkipsNoFolder)
     TTempDir temp;
     constexpr int kDepth = 300;
     MakeChain(temp.Path(), kDepth);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit {};
-        ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 8);
-        ::setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_TRUE(HoldsWithSpareDescriptors(8, [&] {
         int visits = 0;
         WalkTree(temp.Path(), [&](const TTreeFile&) {
             ++visits;
             return TWalkStep::Continue;
         });
-        ::_exit(visits == kDepth + 1 ? 0 : 1);
-    }
-    int status = -1;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return visits == kDepth + 1;
+    }));
     RemoveChain(temp.Path(), kDepth);
 }
 
@@ -333,4 +343,132 @@ TEST(WalkTree, AFolderSwappedWhileGivenUpIsPassedOver)
         EXPECT_TRUE(sawG);
         EXPECT_EQ(visitsOfA, kFiles - afterB);
     }
+}
+
+namespace {
+
+// What a visitor learns of a file, as one line.
+std::string Seen(const TTreeFile& file)
+{
+    return std::string(file.WindowsSubdir) + std::string(file.Name) + (file.NameExact ? "" : " (inexact)")
+        + " | " + std::string(file.HostDir) + " | " + std::string(file.DiskName);
+}
+
+std::vector<std::string> WalkLines(
+    const std::filesystem::path& root, TWalkOptions options, std::size_t stopAt = 0)
+{
+    std::vector<std::string> lines;
+    TFolderHandle handle = TFolderHandle::Open(root);
+    const bool stopped = WalkTree(
+        std::move(handle), root.string(),
+        [&](const TTreeFile& file) {
+            lines.push_back(Seen(file));
+            return lines.size() == stopAt ? TWalkStep::Stop : TWalkStep::Continue;
+        },
+        options);
+    EXPECT_EQ(stopped, stopAt != 0 && lines.size() == stopAt);
+    return lines;
+}
+
+// A tree of many folders a few levels deep, with files at every level, folders with a full
+// stop, links to folders and files inside and outside the tree, names CP1252 spells and
+// one it cannot, an empty folder and an unreadable one (readable all the same to root).
+std::filesystem::path MakeWideTree(TTempDir& temp)
+{
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    const std::filesystem::path root = temp.Path() / "tree";
+    const std::function<void(const std::string&, int)> fill = [&](const std::string& dir, int depth) {
+        for (unsigned i = 0, files = next(12); i < files; ++i)
+            temp.Write("tree/" + dir + "f" + std::to_string(i) + ".jpg", "x");
+        if (depth == 3)
+            return;
+        for (unsigned i = 0, folders = next(4); i < folders; ++i)
+            fill(dir + "s" + std::to_string(i) + (next(6) == 0 ? ".alt" : "") + "/", depth + 1);
+    };
+    for (int i = 0; i < 24; ++i) {
+        temp.Write("tree/top" + std::to_string(i) + ".jpg", "x");
+        fill("g" + std::to_string(i) + (i % 7 == 3 ? ".2003" : "") + "/", 1);
+    }
+    // A narrow part: one folder, then a few, then many.
+    for (int i = 0; i < 3; ++i)
+        fill("eng/x/" + std::to_string(i) + "/", 0);
+    temp.Write("tree/\xc3\x84ste/\xc3\xb6l.jpg", "x");
+    temp.Write("tree/\xe6\x97\xa5/\xe6\x9c\xac.jpg", "x"); // no CP1252 spelling
+    std::filesystem::create_directories(root / "leer");
+    temp.Write("tree/zu/geheim.jpg", "x");
+    std::filesystem::permissions(root / "zu", std::filesystem::perms::none);
+    const auto outside = temp.Write("draussen/e.jpg", "x");
+    std::filesystem::create_directory_symlink(outside.parent_path(), root / "Link");
+    std::filesystem::create_directory_symlink(root / "g1", root / "g2" / "Schleife");
+    std::filesystem::create_symlink(outside, root / "g4" / "bild.jpg");
+    return root;
+}
+
+} // namespace
+
+// The walk on several threads meets what the walk on one thread meets, in the same order
+// and with the same texts, wherever the visitor stops it, also with a descriptor budget
+// that makes each thread give folders up.
+TEST(WalkTree, OnSeveralThreadsGivesTheWalkOnOnesFilesInItsOrder)
+{
+    TTempDir temp;
+    const std::filesystem::path root = MakeWideTree(temp);
+    // The whole tree, and its narrow part, whose few folders are listed level by level
+    // before any is shared out.
+    for (const std::filesystem::path& walked : { root, root / "eng" }) {
+        const std::vector<std::string> plain = WalkLines(walked, {});
+        ASSERT_GT(plain.size(), 20U);
+        for (const std::size_t maxOpen : { 0, 45, 12 }) {
+            for (const std::size_t threads : { 2, 4, 8 }) {
+                SCOPED_TRACE(walked.filename().string() + ", max open " + std::to_string(maxOpen)
+                    + ", threads " + std::to_string(threads));
+                const TWalkOptions options { maxOpen, threads };
+                EXPECT_EQ(WalkLines(walked, options), plain);
+                for (const std::size_t stopAt :
+                    { std::size_t { 1 }, std::size_t { 7 }, plain.size() / 2, plain.size() })
+                    EXPECT_EQ(WalkLines(walked, options, stopAt),
+                        std::vector<std::string>(
+                            plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(stopAt)));
+            }
+        }
+    }
+    // A visitor's error ends the walk on the calling thread, the workers with it.
+    int visits = 0;
+    EXPECT_THROW(WalkTree(
+                     TFolderHandle::Open(root), root.string(),
+                     [&](const TTreeFile&) {
+                         if (++visits == 100)
+                             throw std::runtime_error("visitor");
+                         return TWalkStep::Continue;
+                     },
+                     TWalkOptions { 0, 4 }),
+        std::runtime_error);
+    EXPECT_EQ(visits, 100);
+    std::filesystem::permissions(root / "zu", std::filesystem::perms::owner_all);
+}
+
+// Threads that run out of descriptors between them leave the walk to the calling thread,
+// which goes on from the first file not yet visited: nothing is skipped or met twice.
+TEST(WalkTree, OnSeveralThreadsALowDescriptorLimitSkipsNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers look at memory through a pipe of their own, which a process out of
+    // descriptors cannot open: what they report there is false.
+    GTEST_SKIP() << "needs a build without sanitizers";
+#endif
+    TTempDir temp;
+    for (int i = 0; i < 6; ++i) {
+        temp.Write("r" + std::to_string(i) + ".jpg", "x");
+        const auto dir = temp.Path() / ("k" + std::to_string(i));
+        std::filesystem::create_directory(dir);
+        MakeChain(dir, 40);
+    }
+    const std::vector<std::string> plain = WalkLines(temp.Path(), {});
+    EXPECT_TRUE(HoldsWithSpareDescriptors(10, [&] {
+        return WalkLines(temp.Path(), TWalkOptions { 45, 4 }) == plain;
+    }));
 }

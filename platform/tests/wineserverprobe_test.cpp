@@ -112,6 +112,56 @@ TEST(WineServerProbeLocations, ALockThatIsNotAFileIsNoServerAndDoesNotWait)
     EXPECT_EQ(ProbeWineServer(TWinePrefix(prefixDir), locations).Sign, TServerSign::None);
 }
 
+// A look made ahead answers for its own prefix and places while it lives, whatever has
+// changed since it was made; other prefixes and places, and every look after it, are
+// looked at anew.
+TEST(WineServerProbeLocations, ALookMadeAheadAnswersForItsPrefixWhileItLives)
+{
+    TTempDir temp;
+    const auto prefixDir = temp.Path() / "prefix";
+    const auto otherDir = temp.Path() / "other";
+    std::filesystem::create_directories(prefixDir);
+    std::filesystem::create_directories(otherDir);
+    const TWinePrefix prefix(prefixDir);
+    const TWinePrefix other(otherDir);
+    const TServerLocations locations(temp.Path() / "tmp");
+    TServerLocations elsewhere(temp.Path() / "tmp");
+    elsewhere.TmpDir = temp.Path() / "user-tmp";
+    const auto folder = [&](const std::filesystem::path& dir) {
+        const auto server
+            = locations.TmpRoot / (".wine-" + std::to_string(::getuid())) / TestSupport::ServerFolderFor(dir);
+        std::filesystem::create_directories(server);
+        temp.Write(server / "socket", "");
+        temp.Write(server / "lock", "");
+        return server;
+    };
+    const auto server = folder(prefixDir);
+    const auto otherServer = folder(otherDir);
+    {
+        const TServerLookAhead ahead(prefix, locations);
+        EXPECT_FALSE(WineServerRunning(prefix, locations)) << "no server yet";
+        TFakeWineServer fake(std::nullopt, server / "lock");
+        TFakeWineServer otherFake(std::nullopt, otherServer / "lock");
+        ASSERT_TRUE(fake.Ready());
+        ASSERT_TRUE(otherFake.Ready());
+        EXPECT_FALSE(WineServerRunning(prefix, locations)) << "the look made ahead answers";
+        EXPECT_TRUE(WineServerRunning(prefix, elsewhere)) << "other places";
+        EXPECT_TRUE(WineServerRunning(other, locations)) << "another prefix";
+        {
+            const TServerLookAhead second(other, locations);
+            EXPECT_FALSE(WineServerRunning(prefix, locations)) << "a second look ahead changes nothing";
+        }
+        fake.Stop();
+    }
+    EXPECT_FALSE(WineServerRunning(prefix, locations)) << "after the look and the server";
+    TFakeWineServer fake(std::nullopt, server / "lock");
+    ASSERT_TRUE(fake.Ready());
+    {
+        const TServerLookAhead ahead(prefix, locations);
+        EXPECT_TRUE(WineServerRunning(prefix, locations)) << "made while the server runs";
+    }
+}
+
 TEST(WineServerProbeLocations, AMissingPrefixHasNoServer)
 {
     TTempDir temp;

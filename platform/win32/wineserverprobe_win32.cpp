@@ -3,6 +3,8 @@
 // whether the planner runs, found by its processes (processprobe.h).
 #include "wineserverprobe.h"
 
+#include "backend.h"
+
 #include "processprobe.h"
 
 #include <mutex>
@@ -33,7 +35,14 @@ void SetHostProgramFolder(std::string_view folder)
     hostFolder = folder;
 }
 
-bool WineServerRunning(const TWinePrefix&, const TServerLocations&)
+// The planner's folder is given once its directories are read, after a look made ahead
+// would have begun.
+bool Backend::ServerLookMayBeMadeAhead()
+{
+    return false;
+}
+
+bool Backend::LookForWineServer(const TWinePrefix&, const TServerLocations&)
 {
     std::string folder;
     {
