@@ -16,7 +16,11 @@ std::optional<std::uint64_t> HostFileSize(const std::filesystem::path& file)
 
 bool RemovalAllowed(const TFileRemoval& file)
 {
-    const TEntryInfo info = EntryInfo(file.Folder, file.EntryName);
+    return RemovalAllowed(file, EntryInfo(file.Folder, file.EntryName));
+}
+
+bool RemovalAllowed(const TFileRemoval& file, const TEntryInfo& info)
+{
     if (!info.Exists() || info.Kind == TEntryKind::Directory)
         return false;
     if (info.Kind != TEntryKind::Link && info.ReadOnly)

@@ -27,5 +27,7 @@ void CheckRoomToWrite(const std::filesystem::path& folder, std::uint64_t bytes, 
 // directory, is no read-only file, and its folder lets this process remove entries (write
 // and search rights; in a sticky folder, a file of ours or a folder of ours).
 bool RemovalAllowed(const TFileRemoval& file);
+// The same, the entry's EntryInfo (the entry itself, a link not followed) already at hand.
+bool RemovalAllowed(const TFileRemoval& file, const TEntryInfo& entry);
 
 } // namespace Platform

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <set>
 #include <string_view>
-#include <unordered_set>
 
 namespace Removal {
 
@@ -37,12 +36,13 @@ std::string FileNameOf(std::string_view windowsPath)
 }
 
 // The item's blocks among a script's lines as they stood before the change.
-std::vector<TPlannedBlock> ItemBlocks(Platform::TTextLines lines, std::string_view blockName)
+std::vector<TPlannedBlock> ItemBlocks(const Platform::TTextLines& lines, std::string_view blockName)
 {
     const TItemHeader itemHeader(blockName);
     std::vector<TPlannedBlock> blocks;
-    // The ranges only: the names went into the lists when the scan read the blocks.
-    const std::vector<TScriptBlock> collected = CollectBlocks(lines, {}, TBlockParts::RangeOnly);
+    // The ranges only: the names went into the lists when the scan read the blocks. The
+    // lines stay as read, so no copy of them is made to mark.
+    const std::vector<TScriptBlock> collected = CollectBlockRanges(lines);
     for (const TScriptBlock& block : collected)
         if (itemHeader.Names(block.HeaderName) || collected.size() == 1)
             blocks.push_back({ block.HeaderName, block.FirstLine + 1, block.EndLine });
@@ -149,7 +149,7 @@ bool TPlanRecorder::RemoveFile(const Platform::TFileRemoval& file) const
     event.HostPath = file.HostPath;
     // The disk would refuse it: a read-only file, or a folder that does not let us remove
     // entries. It stays, and the plan says so.
-    if (info.ReadOnly || !Platform::RemovalAllowed(file)) {
+    if (info.ReadOnly || !Platform::RemovalAllowed(file, info)) {
         event.Kind = TEventKind::FileKept;
         events_.push_back(std::move(event));
         return false;
@@ -261,22 +261,28 @@ TDeletionPlan PlanDeletion(
     }
 
     // One list of names searched in one folder: what went, what stays, what matched nothing.
+    // The names come each once (a block may reference one millions of times); names that
+    // differ only in ASCII case are one name here, the first one standing for them.
     const auto collect = [&](TPlannedAssetKind kind, const std::string& folder,
                              const std::vector<std::string>& names, std::size_t from) {
-        std::unordered_set<std::string> met;
+        TNameSet met(names.size());
+        std::string lower;
+        const auto lowered = [&lower](std::string_view name) -> std::string_view {
+            lower.assign(name);
+            for (char& c : lower)
+                c = Platform::LowerAscii(c);
+            return lower;
+        };
         for (std::size_t i = from; i < events.size(); ++i) {
             const TPlanRecorder::TEvent& event = events[i];
             if (event.Kind != TEventKind::FileRemoved && event.Kind != TEventKind::FileKept)
                 continue;
             plan.Files.push_back(
                 { kind, event.DisplayName, event.HostPath, event.Kind == TEventKind::FileKept });
-            met.insert(Platform::LowerAscii(FileNameOf(event.DisplayName)));
+            met.Insert(lowered(FileNameOf(event.DisplayName)));
         }
-        // A name listed many times (a block may reference one millions of times) is one
-        // name that matches nothing: each is looked at once.
-        TNameSet seen(names.size());
         for (const std::string& name : names)
-            if (seen.Insert(name) && met.insert(Platform::LowerAscii(name)).second)
+            if (met.Insert(lowered(name)))
                 plan.Unmatched.push_back({ kind, name, { folder } });
     };
     const std::string jpgDir = request.AgencyDir + "JPG\\";

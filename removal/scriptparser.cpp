@@ -129,6 +129,7 @@ public:
 
 private:
     static constexpr std::size_t kPiece = 64 * 1024;
+    static constexpr std::size_t kRoom = 4 * 1024; // for the line that ends a piece
 
     // Appends lines until a piece is made; false when no line is left.
     bool More()
@@ -136,17 +137,22 @@ private:
         if (next_ >= end_)
             return false;
         const std::size_t start = text_.size();
-        while (next_ < end_ && text_.size() - start < kPiece) {
+        // The text is sized for a piece and its last line ahead and cut to what was made
+        // after: a line is written into room already there, not grown into line by line.
+        std::size_t used = start;
+        while (next_ < end_ && used - start < kPiece) {
             if (progress_ && ++made_ % kProgressEvery == 0)
                 progress_();
             const std::string_view line = Platform::TrimView(lines_[static_cast<std::size_t>(next_++)]);
-            const std::size_t lineStart = text_.size();
-            text_.resize(lineStart + line.size() + 1);
-            char* out = NormaliseInto(line, text_.data() + lineStart);
-            if (out != text_.data() + lineStart && out[-1] != ';')
+            if (text_.size() - used < line.size() + 1)
+                text_.resize(used + std::max(line.size() + 1, kPiece + kRoom));
+            char* const lineStart = text_.data() + used;
+            char* out = NormaliseInto(line, lineStart);
+            if (out != lineStart && out[-1] != ';')
                 *out++ = ';';
-            text_.resize(static_cast<std::size_t>(out - text_.data()));
+            used = static_cast<std::size_t>(out - text_.data());
         }
+        text_.resize(used);
         if (!watched_.empty() && !held_
             && std::string_view(text_).substr(start).find(watched_) != std::string_view::npos)
             held_ = true;
@@ -240,6 +246,11 @@ public:
     void AddJpeg(std::string_view name) { Add(kJpeg, name, false, {}); }
     void AddBmp(std::string_view name, bool complete) { Add(kBmp, name, complete, ".bmp"); }
 
+    // At most this many names of a kind can come: a huge body's lists are then made at
+    // that size once they pass a million, not copied on each doubling. Only what is
+    // written of the buffer takes memory.
+    void ExpectAtMost(std::size_t names) { most_ = names; }
+
     void MoveTo(TScriptBlock& block)
     {
         Flush();
@@ -251,6 +262,7 @@ public:
 private:
     enum : std::uint8_t { kSurface, kJpeg, kBmp };
     static constexpr std::size_t kBatch = 64;
+    static constexpr std::size_t kLargeList = std::size_t { 1 } << 20;
 
     void Add(std::uint8_t kind, std::string_view name, bool complete, std::string_view completion)
     {
@@ -278,6 +290,13 @@ private:
             table_ = std::make_shared<TNameSet>();
         std::uint32_t numbers[kBatch];
         table_->InsertAll(names_, pending_, numbers);
+        for (std::vector<std::uint32_t>& ids : ids_)
+            if (ids.capacity() - ids.size() < pending_) {
+                std::size_t grown = std::max(ids.capacity() * 2, kBatch);
+                if (grown >= kLargeList && most_ > grown)
+                    grown = most_;
+                ids.reserve(grown);
+            }
         for (std::size_t i = 0; i < pending_; ++i)
             ids_[kinds_[i]].push_back(numbers[i]);
         pending_ = 0;
@@ -289,6 +308,7 @@ private:
     std::string_view names_[kBatch];
     std::uint8_t kinds_[kBatch];
     std::size_t pending_ = 0;
+    std::size_t most_ = 0;
 };
 
 template <typename TText>
@@ -476,8 +496,11 @@ bool StartsWithEndMarker(std::string_view line)
 
 } // namespace
 
-std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIndex, TScriptBlock& block,
-    const std::function<void()>& progress, TBlockParts parts)
+namespace {
+
+// ParseBlock, the header line read with its TABs as blanks when headerTabsBlanked.
+std::int32_t ParseBlockAt(const Platform::TTextLines& lines, std::int32_t headerIndex, TScriptBlock& block,
+    const std::function<void()>& progress, TBlockParts parts, bool headerTabsBlanked)
 {
     const auto count = static_cast<std::int32_t>(lines.size());
     if (headerIndex < 0 || headerIndex >= count)
@@ -485,7 +508,7 @@ std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIn
 
     // A line without "function" has no name; the caller only passes headers, which have it.
     std::string header = Platform::LowerAscii(Platform::TrimView(lines[headerIndex]));
-    if (lines.TabsBlanked(static_cast<std::size_t>(headerIndex)))
+    if (headerTabsBlanked)
         std::replace(header.begin(), header.end(), '\t', ' ');
     const std::size_t function = header.find("function");
     block.HeaderName.clear();
@@ -515,6 +538,18 @@ std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIn
     // The body text is made for each marker as the extraction reads on; the second marker
     // is looked for only when a line holds it.
     TFoundNames found;
+    // Each reference takes a marker and a texture separator of the body text, which is at
+    // most the lines' bytes and a ";" after each; the lines of a block read from a file
+    // lie one after the other in its bytes.
+    if (end > headerIndex + 1) {
+        const std::string_view first = lines[static_cast<std::size_t>(headerIndex + 1)];
+        const std::string_view last = lines[static_cast<std::size_t>(end - 1)];
+        if (last.data() >= first.data()) {
+            const auto text = static_cast<std::size_t>(last.data() + last.size() - first.data())
+                + static_cast<std::size_t>(end - headerIndex - 1);
+            found.ExpectAtMost(2 * (text / (kFurnTexMarker.size() + kTextureSeparator.size()) + 1));
+        }
+    }
     bool roomMarkers = false;
     {
         TLinesText body(lines, headerIndex + 1, end, progress);
@@ -530,8 +565,9 @@ std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIn
     return end + 1;
 }
 
-std::vector<TScriptBlock> CollectBlocks(
-    Platform::TTextLines& lines, const std::function<void()>& progress, TBlockParts parts)
+// CollectBlocks, marking the TABs of the lines it examines in marked when there is one.
+std::vector<TScriptBlock> CollectBlocksIn(const Platform::TTextLines& lines, Platform::TTextLines* marked,
+    const std::function<void()>& progress, TBlockParts parts)
 {
     std::vector<TScriptBlock> blocks;
     const auto count = static_cast<std::int32_t>(lines.size());
@@ -541,17 +577,39 @@ std::vector<TScriptBlock> CollectBlocks(
         if (progress && ++examined % kProgressEvery == 0)
             progress();
         const auto index = static_cast<std::size_t>(current);
-        lines.BlankTabs(index);
+        if (marked)
+            marked->BlankTabs(index);
         if (!IsBlockHeaderTabsBlanked(lines[index])) {
             ++current;
             continue;
         }
         TScriptBlock& block = blocks.emplace_back();
         block.FirstLine = current;
-        block.EndLine = ParseBlock(lines, current, block, progress, parts);
+        block.EndLine = ParseBlockAt(lines, current, block, progress, parts, true);
         current = block.EndLine;
     }
     return blocks;
+}
+
+} // namespace
+
+std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIndex, TScriptBlock& block,
+    const std::function<void()>& progress, TBlockParts parts)
+{
+    const bool blanked = headerIndex >= 0 && static_cast<std::size_t>(headerIndex) < lines.size()
+        && lines.TabsBlanked(static_cast<std::size_t>(headerIndex));
+    return ParseBlockAt(lines, headerIndex, block, progress, parts, blanked);
+}
+
+std::vector<TScriptBlock> CollectBlocks(
+    Platform::TTextLines& lines, const std::function<void()>& progress, TBlockParts parts)
+{
+    return CollectBlocksIn(lines, &lines, progress, parts);
+}
+
+std::vector<TScriptBlock> CollectBlockRanges(const Platform::TTextLines& lines)
+{
+    return CollectBlocksIn(lines, nullptr, {}, TBlockParts::RangeOnly);
 }
 
 void ExtractAssetRefs(std::string_view bodyText, TScriptBlock& block, const std::function<void()>& progress)

@@ -59,6 +59,9 @@ std::int32_t ParseBlock(const Platform::TTextLines& lines, std::int32_t headerIn
 std::vector<TScriptBlock> CollectBlocks(Platform::TTextLines& lines,
     const std::function<void()>& progress = {}, TBlockParts parts = TBlockParts::NamesToo);
 
+// The blocks CollectBlocks finds with TBlockParts::RangeOnly, the lines left unmarked.
+std::vector<TScriptBlock> CollectBlockRanges(const Platform::TTextLines& lines);
+
 // Fills block's three name lists from a body text, first the "__furntex(" references,
 // then the "roomaddtexmat(" ones, each in the order found.
 void ExtractAssetRefs(

@@ -39,7 +39,8 @@ bool Backend::SystemAllowsRemoval(const TFileRemoval& file)
     // The folder the entry is removed from: the open folder, or the host path's parent.
     const bool open = file.Folder && file.Folder->IsOpen();
     const int dirFd = open ? static_cast<int>(file.Folder->Native()) : AT_FDCWD;
-    const std::string parent = file.HostPath.parent_path().string();
+    // The parent's path is made only when there is no open folder.
+    const std::string parent = open ? std::string() : file.HostPath.parent_path().string();
     struct stat dir { };
     struct stat entry { };
     const bool looked = open ? ::fstat(dirFd, &dir) == 0 : ::stat(parent.c_str(), &dir) == 0;

@@ -182,6 +182,30 @@ TEST(ParseBlockTest, UnterminatedBlockKeepsNoNames)
     EXPECT_TRUE(block.SurfaceNames.empty());
 }
 
+TEST(CollectBlockRangesTest, FindsTheBlocksOfTheMarkingCollectionAndMarksNothing)
+{
+    const Platform::TTextLines lines { "x", "function\tfurnA(\tp)", "__furntex(\"a\"),\"s\",0);",
+        "furnend();", "\tfunction serv\tB ()", "furnEnd ( );", "function furnC()", "furnend();",
+        "function furnOpen()", "a" };
+    Platform::TTextLines marked = lines;
+    const std::vector<TScriptBlock> expected
+        = Removal::CollectBlocks(marked, {}, Removal::TBlockParts::RangeOnly);
+    const std::vector<TScriptBlock> ranges = Removal::CollectBlockRanges(lines);
+    ASSERT_EQ(ranges.size(), expected.size());
+    ASSERT_EQ(ranges.size(), 4u);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        EXPECT_EQ(ranges[i].HeaderName, expected[i].HeaderName) << i;
+        EXPECT_EQ(ranges[i].FirstLine, expected[i].FirstLine) << i;
+        EXPECT_EQ(ranges[i].EndLine, expected[i].EndLine) << i;
+        EXPECT_TRUE(ranges[i].SurfaceNames.empty()) << i;
+    }
+    EXPECT_EQ(ranges[0].HeaderName, "furna");
+    EXPECT_EQ(ranges[1].HeaderName, "servb");
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_FALSE(lines.TabsBlanked(i)) << i;
+    EXPECT_TRUE(marked.TabsBlanked(1));
+}
+
 struct TRefCase {
     const char* Name;
     std::string Body;
