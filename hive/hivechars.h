@@ -4,7 +4,9 @@
 // The character classes of Wine's hive reader. Characters past the end of a text read as
 // NUL, so that the parsing reads like Wine's C code.
 
+#include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
 namespace Hive {
@@ -44,6 +46,18 @@ inline std::size_t SkipSpaces(std::string_view s, std::size_t i)
 inline bool IsBlank(unsigned char c)
 {
     return c != '\n' && IsSpace(c);
+}
+
+// The bytes at which a scan over plain ASCII must stop and look: every byte from 0x80 on,
+// which may decode to another unit, and the ones named.
+constexpr std::array<bool, 256> NonAsciiAnd(std::initializer_list<unsigned char> named)
+{
+    std::array<bool, 256> stops {};
+    for (unsigned c = 0x80; c < 256; ++c)
+        stops[c] = true;
+    for (const unsigned char c : named)
+        stops[c] = true;
+    return stops;
 }
 
 } // namespace Hive

@@ -6,6 +6,7 @@
 // key looked for names none of them, which a comparison of bytes tells, 32 or 64 bytes at
 // a time where the processor has AVX2.
 
+#include "hivechars.h"
 #include "hivelines.h"
 #include "keyvalues.h"
 
@@ -74,14 +75,7 @@ private:
 
     // The bytes after which only decoding tells: an escape, a non-ASCII byte, the path's
     // or the line's end, a NUL.
-    static constexpr std::array<bool, 256> kUndecided = [] {
-        std::array<bool, 256> undecided {};
-        for (unsigned c = 0x80; c < 256; ++c)
-            undecided[c] = true;
-        for (const unsigned char c : { '\\', ']', '\n', '\0' })
-            undecided[c] = true;
-        return undecided;
-    }();
+    static constexpr std::array<bool, 256> kUndecided = NonAsciiAnd({ '\\', ']', '\n', '\0' });
 
     bool usable_ = false;
     std::string bytes_;

@@ -96,14 +96,7 @@ TDataType DataTypeAt(std::string_view s, std::size_t i)
 
 // The bytes that end a value name's plain run: its closing quote, an escape, a byte that
 // may decode to another unit, a NUL, the line's end.
-constexpr std::array<bool, 256> kEndsPlainName = [] {
-    std::array<bool, 256> ends {};
-    for (unsigned c = 0x80; c < 256; ++c)
-        ends[c] = true;
-    for (const unsigned char c : { '"', '\\', '\0', '\n' })
-        ends[c] = true;
-    return ends;
-}();
+constexpr std::array<bool, 256> kEndsPlainName = NonAsciiAnd({ '"', '\\', '\0', '\n' });
 
 // The line at pos (its first byte a quote) when ParseSection's filter for a plain name
 // passes over it: a name of plain bytes, not the wanted one, data that is no hex list, and

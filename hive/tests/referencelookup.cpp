@@ -156,6 +156,19 @@ TReference ReferenceLookup(const std::string& file, std::u16string_view keyPath)
     return ref;
 }
 
+// One value as another has it: name, type, data and the lines it stands on.
+void ExpectSameValue(const TValue& a, const TValue& b, const std::string& what)
+{
+    EXPECT_EQ(a.Name, b.Name) << what;
+    EXPECT_EQ(a.Type, b.Type) << what;
+    EXPECT_EQ(a.Data, b.Data) << what;
+    ASSERT_EQ(a.Lines.size(), b.Lines.size()) << what;
+    for (std::size_t k = 0; k < a.Lines.size(); ++k) {
+        EXPECT_EQ(a.Lines[k].Begin, b.Lines[k].Begin) << what;
+        EXPECT_EQ(a.Lines[k].End, b.Lines[k].End) << what;
+    }
+}
+
 // Both lookups found exactly the same: result, values, their order, data and lines.
 void ExpectSameValues(TKeyLookup lookup, const TKeyValues& values, TKeyLookup wholeLookup,
     const TKeyValues& whole, const std::string& what)
@@ -163,16 +176,8 @@ void ExpectSameValues(TKeyLookup lookup, const TKeyValues& values, TKeyLookup wh
     ASSERT_EQ(lookup, wholeLookup) << what;
     ASSERT_EQ(values.Values().size(), whole.Values().size()) << what;
     for (std::size_t i = 0; i < whole.Values().size(); ++i) {
-        const TValue& a = values.Values()[i];
         const TValue& b = whole.Values()[i];
-        EXPECT_EQ(a.Name, b.Name) << what << i;
-        EXPECT_EQ(a.Type, b.Type) << what << i;
-        EXPECT_EQ(a.Data, b.Data) << what << i;
-        ASSERT_EQ(a.Lines.size(), b.Lines.size()) << what << i;
-        for (std::size_t k = 0; k < a.Lines.size(); ++k) {
-            EXPECT_EQ(a.Lines[k].Begin, b.Lines[k].Begin) << what << i;
-            EXPECT_EQ(a.Lines[k].End, b.Lines[k].End) << what << i;
-        }
+        ExpectSameValue(values.Values()[i], b, what + std::to_string(i));
         EXPECT_EQ(values.Find(b.Name), static_cast<int>(i)) << what << i;
     }
 }
@@ -254,15 +259,7 @@ void ExpectEachValueFoundAlone(const std::string& file, std::u16string_view key,
             // Any case of the name finds the one value, as the whole lookup has it.
             const TKeyValues values = alone(FoldCase(value.Name), pieceSize, plain, " alone");
             ASSERT_EQ(values.Size(), 1u) << what << " alone " << i << "/" << pieceSize;
-            const TValue found = values.Values()[0];
-            EXPECT_EQ(found.Name, value.Name) << what << i;
-            EXPECT_EQ(found.Type, value.Type) << what << i;
-            EXPECT_EQ(found.Data, value.Data) << what << i;
-            ASSERT_EQ(found.Lines.size(), value.Lines.size()) << what << i;
-            for (std::size_t k = 0; k < found.Lines.size(); ++k) {
-                EXPECT_EQ(found.Lines[k].Begin, value.Lines[k].Begin) << what << i;
-                EXPECT_EQ(found.Lines[k].End, value.Lines[k].End) << what << i;
-            }
+            ExpectSameValue(values.Values()[0], value, what + std::to_string(i));
         }
     }
     EXPECT_EQ(alone(u"no such name \u20ac", 0, false, " no such name").Size(), 0u) << what;
